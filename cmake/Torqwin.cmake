@@ -1,0 +1,90 @@
+# Build helpers shared by every subsystem.
+include_guard(GLOBAL)
+
+set(TORQWIN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+
+if(TORQWIN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Headers are included as "platform/x.h", "core/settings/x.h", "ui/frame/x.h".
+set(TORQWIN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+
+# A core or platform library: never links Qt, never includes a Qt header.
+function(torqwin_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${TORQWIN_SRC_ROOT})
+  target_compile_options(${name} PRIVATE ${TORQWIN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TORQWIN_CORE_TARGETS ${name})
+endfunction()
+
+# A Qt Widgets library of the user interface.
+function(torqwin_ui_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PUBLIC ${TORQWIN_SRC_ROOT})
+  target_compile_options(${name} PRIVATE ${TORQWIN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets)
+endfunction()
+
+# A GoogleTest executable registered with CTest. LABELS: core, ui, process, e2e.
+function(torqwin_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TORQWIN_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${TORQWIN_SRC_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE TORQWIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                             TORQWIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A libFuzzer entry point (LLVMFuzzerTestOneInput). With TORQWIN_FUZZ (clang) it becomes a real
+# libFuzzer binary; otherwise it is linked with a replay driver that runs a bounded, seeded
+# mutation loop, registered as a CTest test so every test run exercises it.
+function(torqwin_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  if(TORQWIN_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY TORQWIN_FUZZ_TARGETS ${name})
+  elseif(TORQWIN_BUILD_TESTS)
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_driver.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    add_test(NAME fuzz.${name} COMMAND ${name} 20000 ${ARG_SEEDS})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz")
+  endif()
+endfunction()
+
+# Core libraries must stay free of Qt: checked on every configure.
+function(torqwin_check_layering)
+  get_property(targets GLOBAL PROPERTY TORQWIN_CORE_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs)
+      foreach(l IN LISTS libs)
+        if(l MATCHES "Qt[0-9]*::|Qt[0-9]*(Core|Gui|Widgets)")
+          message(FATAL_ERROR "core target ${t} links Qt (${l}); core libraries must not depend on Qt")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  file(GLOB_RECURSE core_files ${CMAKE_SOURCE_DIR}/src/core/*.h ${CMAKE_SOURCE_DIR}/src/core/*.cpp
+                               ${CMAKE_SOURCE_DIR}/src/platform/*.h ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+  foreach(f IN LISTS core_files)
+    file(STRINGS ${f} qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q[A-Za-z]")
+    if(qt_includes)
+      message(FATAL_ERROR "${f} includes a Qt header; src/core and src/platform must not use Qt")
+    endif()
+  endforeach()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${core_files})
+endfunction()

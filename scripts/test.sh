@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+# then gives each libFuzzer target a short run. Usage: bash scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+JOBS=${JOBS:-$(nproc)}
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Named IPC objects of this run stay apart from any shell the user is running.
+export TORQWIN_IPC_NAMESPACE="torqwin-test-$$"
+
+status=0
+ctest --preset ci --output-on-failure -j "$JOBS" --timeout 300 || status=$?
+
+if [ "${TORQWIN_SKIP_FUZZ:-0}" != "1" ]; then
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1
+fi
+exit $status
