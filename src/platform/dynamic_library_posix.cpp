@@ -1,0 +1,53 @@
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace torqwin::platform {
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+bool DynamicLibrary::open(const std::string& path) {
+  close();
+  error_.clear();
+  if (path.empty() || path.front() != '/') {
+    // A bare name would make dlopen search LD_LIBRARY_PATH and the system folders.
+    error_ = "not a full path: " + path;
+    return false;
+  }
+  handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* e = ::dlerror();
+    error_ = e ? e : "dlopen failed";
+    return false;
+  }
+  return true;
+}
+
+void DynamicLibrary::close() {
+  if (handle_) {
+    ::dlclose(handle_);
+    handle_ = nullptr;
+  }
+}
+
+void* DynamicLibrary::symbol(const char* name) const {
+  if (!handle_ || !name) return nullptr;
+  ::dlerror();
+  return ::dlsym(handle_, name);
+}
+
+}  // namespace torqwin::platform

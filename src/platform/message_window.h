@@ -1,0 +1,96 @@
+// Private window messages between processes: a top-level window with a title ("Tracmon",
+// "ScreenRecorder") receives 32-byte messages (number, first and second parameter, flags) from
+// other processes of the same user. Flags bit 0 set: the message is *sent*, the sender waits for
+// the 8-byte result; clear: *posted*, no answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace torqwin::platform {
+
+struct WindowMessage {
+  int64_t message = 0;
+  int64_t wParam = 0;
+  int64_t lParam = 0;
+  int64_t flags = 0;
+};
+inline constexpr int64_t kMessageFlagSent = 1;
+
+// Answer to one sent message; may be given later than the handler's return (at most once).
+class PendingReply {
+ public:
+  PendingReply() = default;
+  bool expectsAnswer() const { return fd_ && *fd_ >= 0; }
+  // Sends the 8-byte result; does nothing for posted messages, a second call or a closed peer.
+  void Answer(int64_t result);
+
+ private:
+  friend class MessageWindow;
+  std::shared_ptr<int> fd_;  // shared with the connection; -1 once it is closed
+  bool answered_ = false;
+};
+
+// The receiving side. All calls on one thread (the user-interface thread).
+class MessageWindow {
+ public:
+  using Handler = std::function<void(const WindowMessage&, PendingReply)>;
+
+  ~MessageWindow();
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  // Listens as window `title`; a stale endpoint of a crashed run is replaced.
+  static std::unique_ptr<MessageWindow> Create(const std::string& title, std::string* error = nullptr);
+
+  void SetHandler(Handler handler) { handler_ = std::move(handler); }
+  // One descriptor to watch for readability; then call ProcessEvents.
+  int WaitFd() const { return epollFd_; }
+  // Accepts connections and reads every waiting message; never blocks.
+  void ProcessEvents();
+  const std::string& path() const { return path_; }
+
+ private:
+  MessageWindow() = default;
+  void accept();
+  void readConnection(int fd);
+  void closeConnection(int fd);
+
+  int listenFd_ = -1;
+  int epollFd_ = -1;
+  std::string path_;
+  std::map<int, std::shared_ptr<int>> connections_;
+  Handler handler_;
+};
+
+// The sending side: "find window" and send or post to it.
+class MessageClient {
+ public:
+  ~MessageClient();
+  MessageClient(const MessageClient&) = delete;
+  MessageClient& operator=(const MessageClient&) = delete;
+
+  // Connects to window `title`; nothing when no such window exists.
+  static std::unique_ptr<MessageClient> Connect(const std::string& title, std::string* error = nullptr);
+
+  bool Post(int64_t message, int64_t wParam = 0, int64_t lParam = 0);
+  // Sends and waits for the result; nothing on time-out (timeoutMs < 0: no limit) or when the
+  // window has gone.
+  std::optional<int64_t> Send(int64_t message, int64_t wParam = 0, int64_t lParam = 0, int timeoutMs = -1);
+  // False once the window has closed its end.
+  bool PeerAlive() const;
+  int fd() const { return fd_; }
+
+ private:
+  MessageClient() = default;
+  int fd_ = -1;
+};
+
+// True when a window with this title is listening.
+bool FindWindow(const std::string& title);
+
+}  // namespace torqwin::platform
