@@ -1,0 +1,159 @@
+#include "core/settings/settings_store.h"
+
+#include <tinyxml2.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/settings/text_encoding.h"
+#include "platform/paths.h"
+
+namespace torqwin::core {
+namespace {
+
+// Key path components: "COMMON\LANGUAGE" -> {"COMMON", "LANGUAGE"}; empty components (doubled
+// or trailing backslashes) are skipped.
+std::vector<std::string> splitKey(std::string_view key) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    const size_t end = std::min(key.find('\\', start), key.size());
+    if (end > start) parts.emplace_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+const tinyxml2::XMLElement* findElement(const tinyxml2::XMLDocument& doc, std::string_view key) {
+  const tinyxml2::XMLElement* e = doc.RootElement();
+  for (const auto& part : splitKey(key)) {
+    if (!e) break;
+    e = e->FirstChildElement(part.c_str());
+  }
+  return e;
+}
+
+std::string formatInt(int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", value);
+  return buf;
+}
+
+// atoi-like: leading blanks and sign, digits up to the first non-digit; no digits gives 0.
+// Out-of-range values are clamped instead of being undefined.
+int toInt(const std::string& text) {
+  const long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() : doc_(std::make_unique<tinyxml2::XMLDocument>()) {}
+SettingsStore::~SettingsStore() = default;
+
+bool SettingsStore::load(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  path_ = path;
+  doc_->Clear();
+  std::string bytes;
+  if (!platform::FileExists(path) || !platform::ReadWholeFile(path, bytes)) return false;
+  if (doc_->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS || !doc_->RootElement()) {
+    doc_->Clear();
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::reset(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  path_ = path;
+  doc_->Clear();
+}
+
+bool SettingsStore::hasRoot() const {
+  std::lock_guard lock(mutex_);
+  return doc_->RootElement() != nullptr;
+}
+
+std::string SettingsStore::readString(std::string_view key, std::string_view name,
+                                      std::string_view defaultValue) const {
+  std::lock_guard lock(mutex_);
+  const tinyxml2::XMLElement* e = findElement(*doc_, key);
+  if (!e) return std::string(defaultValue);
+  const char* value = e->Attribute(std::string(name).c_str());
+  if (!value || !*value) return std::string(defaultValue);
+  return value;
+}
+
+int SettingsStore::readInt(std::string_view key, std::string_view name, int defaultValue) const {
+  return toInt(readString(key, name, formatInt(defaultValue)));
+}
+
+bool SettingsStore::writeString(std::string_view key, std::string_view name, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  tinyxml2::XMLElement* e = doc_->RootElement();
+  // Without a root (missing or malformed file) the document is not ours to invent: the write is
+  // dropped so that a broken file is never replaced by a nearly empty one.
+  if (!e) return false;
+  for (const auto& part : splitKey(key)) {
+    tinyxml2::XMLElement* child = e->FirstChildElement(part.c_str());
+    if (!child) child = e->InsertNewChildElement(part.c_str());
+    e = child;
+  }
+  e->SetAttribute(std::string(name).c_str(), std::string(value).c_str());
+
+  tinyxml2::XMLPrinter printer;
+  doc_->Print(&printer);
+  const int size = printer.CStrSize();  // includes the terminating NUL
+  const std::string_view text(printer.CStr(), size > 0 ? static_cast<size_t>(size - 1) : 0);
+  return platform::WriteFileAtomically(path_, text);
+}
+
+bool SettingsStore::writeInt(std::string_view key, std::string_view name, int value) {
+  return writeString(key, name, formatInt(value));
+}
+
+bool SettingsStore::readChildren(std::string_view key, std::vector<std::string>& names) const {
+  std::lock_guard lock(mutex_);
+  const tinyxml2::XMLElement* e = findElement(*doc_, key);
+  if (!e) return false;
+  names.clear();
+  for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    // A name that does not decode in the database text encoding is left out rather than shown
+    // as garbage.
+    if (auto decoded = DecodeDatabaseText(c->Name())) names.push_back(std::move(*decoded));
+  }
+  return true;
+}
+
+SettingsStore& Settings() {
+  static SettingsStore store;
+  return store;
+}
+
+bool LoadSettings(const std::string& path) { return Settings().load(path); }
+
+std::string ReadSettingString(std::string_view key, std::string_view name, std::string_view defaultValue) {
+  return Settings().readString(key, name, defaultValue);
+}
+
+int ReadSettingInt(std::string_view key, std::string_view name, int defaultValue) {
+  return Settings().readInt(key, name, defaultValue);
+}
+
+bool WriteSettingString(std::string_view key, std::string_view name, std::string_view value) {
+  return Settings().writeString(key, name, value);
+}
+
+bool WriteSettingInt(std::string_view key, std::string_view name, int value) {
+  return Settings().writeInt(key, name, value);
+}
+
+bool ReadSettingChildren(std::string_view key, std::vector<std::string>& names) {
+  return Settings().readChildren(key, names);
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,138 @@
+#include "core/settings/unit_conversion.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/settings/text_encoding.h"
+
+namespace torqwin::core {
+namespace {
+
+std::atomic<int> g_unitMode{kUnitMetric};
+
+struct UnitRow {
+  const char* metric;
+  const char* imperial;
+  double factor;  // 0: temperature, converted by formula
+};
+
+// Searched from the first row; the first match wins.
+constexpr std::array<UnitRow, 12> kUnitTable{{
+    {"deg C", "deg F", 0},
+    {"\u2103", "deg F", 0},  // ℃
+    {"\u00B0C", "deg F", 0},
+    {"deg C", "\u00B0F", 0},
+    {"degC", "deg F", 0},
+    {"kPa", "Bar", 0.01},
+    {"hPa", "Bar", 0.001},
+    {"cm", "inch", 0.3937},
+    {"m", "feet", 3.2808},
+    {"m/h", "feet/h", 3.2808},
+    {"km", "mile", 0.6214},
+    {"km/h", "mph", 0.6214},
+}};
+
+std::string_view trim(std::string_view s) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool imperialMode() { return GetUnitMode() == kUnitImperial; }
+
+// Index of the first row whose unit on the "from" side equals `unit`, or -1.
+int findRow(std::string_view unit) {
+  const bool imperial = imperialMode();
+  for (size_t i = 0; i < kUnitTable.size(); ++i) {
+    const char* from = imperial ? kUnitTable[i].metric : kUnitTable[i].imperial;
+    if (equalsNoCase(unit, from)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void SetUnitMode(int mode) { g_unitMode.store(mode); }
+int GetUnitMode() { return g_unitMode.load(); }
+
+std::string ConvertUnitValue(std::string_view valueIn, std::string_view unitIn) {
+  const std::string_view unit = trim(unitIn);
+  const std::string value(trim(valueIn));
+  const int row = findRow(unit);
+  if (row < 0) return value;
+
+  // A value that is not wholly a number ("----", "N/A") is shown as it came; converting it
+  // would show 0 in the other unit.
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(value.c_str(), &end);
+  if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE) return value;
+
+  const bool imperial = imperialMode();
+  int decimals = 0;
+  if (const size_t dot = value.find('.'); dot != std::string::npos) {
+    decimals = static_cast<int>(value.size() - dot - 1);
+    if (!imperial) decimals = decimals > 0 ? decimals - 1 : 0;
+  }
+
+  const double factor = kUnitTable[static_cast<size_t>(row)].factor;
+  double result;
+  if (factor == 0) {
+    result = imperial ? v * 9 / 5 + 32 : (v - 32) * 5 / 9;
+  } else {
+    result = imperial ? v * factor : v / factor;
+  }
+
+  const int len = std::snprintf(nullptr, 0, "%.*f", decimals, result);
+  if (len <= 0) return value;
+  std::string out(static_cast<size_t>(len) + 1, '\0');
+  std::snprintf(out.data(), out.size(), "%.*f", decimals, result);
+  out.resize(static_cast<size_t>(len));
+  return out;
+}
+
+std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view unitBytes) {
+  auto value = DecodeDatabaseText(valueBytes);
+  auto unit = DecodeDatabaseText(unitBytes);
+  if (!value || !unit) return {};
+  return ConvertUnitValue(*value, *unit);
+}
+
+std::string ConvertUnitName(std::string_view unitIn) {
+  const std::string_view unit = trim(unitIn);
+  const int row = findRow(unit);
+  if (row >= 0) {
+    const UnitRow& r = kUnitTable[static_cast<size_t>(row)];
+    return imperialMode() ? r.imperial : r.metric;
+  }
+  struct Spelling {
+    std::string_view sign;
+    const char* words;
+  };
+  static constexpr Spelling kSpellings[] = {
+      {"\u2103", "deg C"},        {"\u00B0C", "deg C"},       {"\u00B0F", "deg F"},
+      {"\u00B0", "deg"},          {"\u00B0/s", "deg/s"},      {"\u00B0kw", "deg kw"},
+      {"<\u00B0", "< deg"},       {"\u00B0n.OT", "deg n.OT"}, {"\u00B0v.OT", "deg v.OT"},
+  };
+  for (const auto& s : kSpellings)
+    if (unit == s.sign) return s.words;
+  return std::string(unit);
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,177 @@
+#include "core/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/settings/text_encoding.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+using torqwin::core::SettingsStore;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("h1-settings-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "Config.xml").string();
+  }
+  void TearDown() override {
+    torqwin::core::SetDatabaseTextEncoding(0);
+    fs::remove_all(dir_);
+  }
+  void writeFile(const std::string& text) { ASSERT_TRUE(torqwin::platform::WriteFileAtomically(path_, text)); }
+  std::string readFile() {
+    std::string s;
+    torqwin::platform::ReadWholeFile(path_, s);
+    return s;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SettingsStoreTest, RootOfAnyNameAndValueRules) {
+  writeFile(
+      "<?xml version=\"1.0\"?>\n<Whatever_Root>\n"
+      "  <COMMON>\n"
+      "    <LANGUAGE CURMODE=\"\"/>\n"
+      "    <SYSTEM UNITMODE=\"abc\" SCREENMODE=\"1\" NEG=\"-7\" PART=\"12xy\"/>\n"
+      "    <SYSTEM UNITMODE=\"1\"/>\n"
+      "    <DIAGNOSIS/>\n"
+      "  </COMMON>\n"
+      "</Whatever_Root>\n");
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  EXPECT_TRUE(store.hasRoot());
+  EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");   // empty -> default
+  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "UNITMODE", 5), 0);             // first SYSTEM, "abc"
+  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "SCREENMODE", 0), 1);
+  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "NEG", 0), -7);
+  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "PART", 0), 12);
+  EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);          // missing attribute
+  EXPECT_EQ(store.readInt("COMMON\\NOPE\\DEEPER", "X", -3), -3);            // missing element
+  // The root's own name is never part of a key.
+  EXPECT_EQ(store.readString("Whatever_Root\\COMMON\\SYSTEM", "SCREENMODE", "d"), "d");
+}
+
+TEST_F(SettingsStoreTest, WriteCreatesMissingElementsAndSavesAtOnce) {
+  writeFile("<Config><COMMON><LANGUAGE CURMODE=\"DE\"/></COMMON></Config>");
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.writeString("COMMON\\DEMOMODE", "MODE", "0"));
+  ASSERT_TRUE(store.writeInt("COMMON\\A\\B\\C", "N", 42));
+  ASSERT_TRUE(store.writeString("COMMON\\LANGUAGE", "CURMODE", "R\"U<&>"));
+
+  SettingsStore reloaded;  // what is on disk now
+  ASSERT_TRUE(reloaded.load(path_));
+  EXPECT_EQ(reloaded.readString("COMMON\\DEMOMODE", "MODE", "x"), "0");
+  EXPECT_EQ(reloaded.readInt("COMMON\\A\\B\\C", "N", 0), 42);
+  EXPECT_EQ(reloaded.readString("COMMON\\LANGUAGE", "CURMODE", ""), "R\"U<&>");
+  std::vector<std::string> children;
+  ASSERT_TRUE(reloaded.readChildren("COMMON", children));
+  EXPECT_EQ(children, (std::vector<std::string>{"LANGUAGE", "DEMOMODE", "A"}));
+  EXPECT_NE(readFile().find("<Config>"), std::string::npos);  // root kept, not renamed
+  // No temporary file is left beside the settings file.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveKeepsOldFileAndReportsFalse) {
+  const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
+  writeFile(original);
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  // The folder of the file becomes unwritable for the temporary file: root ignores permission
+  // bits, so a file is put where the temporary file has to be created.
+  const fs::path blocker = path_ + ".tmp" + std::to_string(::getpid());
+  fs::create_directories(blocker / "busy");
+  EXPECT_FALSE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_EQ(readFile(), original);
+  fs::remove_all(blocker);
+  EXPECT_TRUE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+}
+
+TEST_F(SettingsStoreTest, SaveOverAFolderFailsAndLeavesNoTemporaryFile) {
+  writeFile("<Config><COMMON/></Config>");
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  fs::remove(path_);
+  fs::create_directories(fs::path(path_) / "inside");
+  EXPECT_FALSE(store.writeString("COMMON\\SYSTEM", "SCREENMODE", "1"));
+  EXPECT_TRUE(fs::is_directory(fs::path(path_) / "inside"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsStoreTest, MissingOrMalformedFileGivesDefaultsAndDropsWrites) {
+  for (const char* content : {static_cast<const char*>(nullptr), "<Config><COMMON>", "", "not xml"}) {
+    SCOPED_TRACE(content ? content : "(missing)");
+    fs::remove(path_);
+    if (content) writeFile(content);
+    SettingsStore store;
+    EXPECT_FALSE(store.load(path_));
+    EXPECT_FALSE(store.hasRoot());
+    EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");
+    EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);
+    EXPECT_FALSE(store.writeString("COMMON\\DEMOMODE", "MODE", "0"));
+    std::vector<std::string> children;
+    EXPECT_FALSE(store.readChildren("COMMON", children));
+    // The broken file is left as it was; a missing one is not created.
+    if (content) EXPECT_EQ(readFile(), content); else EXPECT_FALSE(fs::exists(path_));
+  }
+}
+
+TEST_F(SettingsStoreTest, ChildNamesDecodedWithDatabaseEncoding) {
+  // "ÄB" as code page 1252 bytes (C4 42) and a plain ASCII name.
+  writeFile(std::string("<R><MAKES><\xC4") + "B/><VW/></MAKES></R>");
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  std::vector<std::string> names{"stale"};
+  torqwin::core::SetDatabaseTextEncoding(0);  // not valid UTF-8: left out
+  ASSERT_TRUE(store.readChildren("MAKES", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"VW"}));
+  torqwin::core::SetDatabaseTextEncoding(1);
+  torqwin::core::SetCurrentCodePage(1252);
+  ASSERT_TRUE(store.readChildren("MAKES", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"\u00C4B", "VW"}));
+  torqwin::core::SetCurrentCodePage(0);
+}
+
+TEST(DecodeDatabaseText, EncodingsAndFailures) {
+  using torqwin::core::DecodeDatabaseText;
+  using torqwin::core::SetDatabaseTextEncoding;
+  SetDatabaseTextEncoding(0);
+  EXPECT_EQ(DecodeDatabaseText("\xD0\x9F"), "\u041F");
+  EXPECT_FALSE(DecodeDatabaseText("\xCF"));
+  SetDatabaseTextEncoding(1);
+  torqwin::core::SetCurrentCodePage(1251);
+  EXPECT_EQ(DecodeDatabaseText("\xCF"), "\u041F");
+  SetDatabaseTextEncoding(7);
+  EXPECT_FALSE(DecodeDatabaseText("abc"));
+  SetDatabaseTextEncoding(0);
+  torqwin::core::SetCurrentCodePage(0);
+}
+
+TEST(SettingsGlobal, FreeFunctionsUseTheProcessStore) {
+  const fs::path dir = fs::temp_directory_path() / ("h1-settings-global-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "Config.xml").string();
+  ASSERT_TRUE(torqwin::platform::WriteFileAtomically(path, "<X><COMMON/></X>"));
+  ASSERT_TRUE(torqwin::core::LoadSettings(path));
+  EXPECT_TRUE(torqwin::core::WriteSettingInt("COMMON\\SYSTEM", "UNITMODE", 1));
+  EXPECT_EQ(torqwin::core::ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0), 1);
+  EXPECT_EQ(&torqwin::core::Settings(), &torqwin::core::Settings());
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "core/settings/unit_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include "core/settings/text_encoding.h"
+
+namespace {
+
+using torqwin::core::ConvertUnitName;
+using torqwin::core::ConvertUnitValue;
+using torqwin::core::kUnitImperial;
+using torqwin::core::kUnitMetric;
+using torqwin::core::SetUnitMode;
+
+struct ValueCase {
+  int mode;
+  const char* value;
+  const char* unit;
+  const char* expected;
+};
+
+class UnitConversionTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetUnitMode(kUnitMetric);
+    torqwin::core::SetDatabaseTextEncoding(0);
+    torqwin::core::SetCurrentCodePage(0);
+  }
+};
+
+TEST_F(UnitConversionTest, Values) {
+  const ValueCase cases[] = {
+      {kUnitImperial, "20.5", "\u00B0C", "68.9"},
+      {kUnitImperial, "20.5", "\u2103", "68.9"},
+      {kUnitMetric, "50.0", "deg F", "10"},      // one decimal fewer than the value has
+      {kUnitMetric, "62.1", "mph", "100"},
+      {kUnitImperial, "100", "kPa", "1"},
+      {kUnitImperial, "12", "V", "12"},
+      {kUnitMetric, "12", "V", "12"},
+      {kUnitImperial, " 1.00 ", " KM/H ", "0.62"},   // blanks trimmed, unit case ignored
+      {kUnitMetric, "212.00", "\u00B0F", "100.0"},   // row 3: imperial "°F"
+      {kUnitImperial, "0", "degC", "32"},
+      {kUnitImperial, "1000", "hPa", "1"},
+      {kUnitMetric, "1", "BAR", "100"},              // first row with imperial "Bar" is kPa
+      {kUnitImperial, "10.0", "m", "32.8"},
+      {kUnitMetric, "3.2808", "feet", "1.000"},
+      {kUnitImperial, "2.54", "cm", "1.00"},
+      {kUnitMetric, "1.", "mile", "2"},              // a "." with nothing after it: no decimals
+      {kUnitImperial, "55", "mph", "55"},            // already imperial: no row in this mode
+      {kUnitImperial, "----", "km/h", "----"},       // not a number: shown as it came
+      {kUnitImperial, "", "km/h", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.unit + " mode " + std::to_string(c.mode));
+    SetUnitMode(c.mode);
+    EXPECT_EQ(ConvertUnitValue(c.value, c.unit), c.expected);
+  }
+}
+
+TEST_F(UnitConversionTest, NarrowValuesAreDecodedWithTheDatabaseEncoding) {
+  SetUnitMode(kUnitImperial);
+  torqwin::core::SetDatabaseTextEncoding(1);
+  torqwin::core::SetCurrentCodePage(1252);
+  EXPECT_EQ(torqwin::core::ConvertUnitValueNarrow("20.5", "\xB0" "C"), "68.9");  // "°C" in 1252
+  torqwin::core::SetDatabaseTextEncoding(0);
+  EXPECT_EQ(torqwin::core::ConvertUnitValueNarrow("20.5", "\xC2\xB0" "C"), "68.9");
+  EXPECT_EQ(torqwin::core::ConvertUnitValueNarrow("20.5", "\xB0" "C"), "");  // not UTF-8
+}
+
+TEST_F(UnitConversionTest, Names) {
+  const ValueCase cases[] = {
+      {kUnitImperial, "", "km/h", "mph"},
+      {kUnitImperial, "", "mph", "mph"},
+      {kUnitMetric, "", "mph", "km/h"},
+      {kUnitImperial, "", "\u00B0/s", "deg/s"},
+      {kUnitMetric, "", "\u00B0/s", "deg/s"},
+      {kUnitImperial, "", "\u00B0C", "deg F"},
+      {kUnitMetric, "", "\u00B0C", "deg C"},
+      {kUnitMetric, "", "\u2103", "deg C"},
+      {kUnitMetric, "", "\u00B0F", "deg C"},      // row 3 converts it first
+      {kUnitImperial, "", "\u00B0F", "deg F"},
+      {kUnitMetric, "", " \u00B0 ", "deg"},
+      {kUnitMetric, "", "\u00B0kw", "deg kw"},
+      {kUnitMetric, "", "<\u00B0", "< deg"},
+      {kUnitMetric, "", "\u00B0n.OT", "deg n.OT"},
+      {kUnitMetric, "", "\u00B0v.OT", "deg v.OT"},
+      {kUnitImperial, "", "KPA", "Bar"},
+      {kUnitMetric, "", "rpm", "rpm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " mode " + std::to_string(c.mode));
+    SetUnitMode(c.mode);
+    EXPECT_EQ(ConvertUnitName(c.unit), c.expected);
+  }
+}
+
+}  // namespace
