@@ -1,0 +1,235 @@
+#include "core/vci/vci_link.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace torqwin::core {
+namespace {
+
+uint32_t g_openCount = 0;
+LinkOptions g_options;
+std::unique_ptr<VciLink> g_link;
+
+uint64_t tickMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+constexpr uint8_t kStart0 = 0xAA;
+constexpr uint8_t kStart1 = 0x55;
+constexpr int kMarkerAttempts = 20;
+constexpr size_t kKeepAliveLength = 4;
+
+}  // namespace
+
+size_t BuildFrame(const uint8_t* payload, size_t n, uint8_t sequence, uint8_t* frame) {
+  if (!payload || n == 0 || n > kMaxFramePayload) return 0;
+  const auto hi = static_cast<uint8_t>(n >> 8);
+  const auto lo = static_cast<uint8_t>(n & 0xFF);
+  frame[0] = kStart0;
+  frame[1] = kStart1;
+  frame[2] = hi;
+  frame[3] = lo;
+  frame[4] = static_cast<uint8_t>(~hi);
+  frame[5] = static_cast<uint8_t>(~lo);
+  frame[6] = sequence;
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 7; ++i) sum += frame[i];
+  for (size_t i = 0; i < n; ++i) {
+    frame[7 + i] = payload[i];
+    sum += payload[i];
+  }
+  frame[7 + n] = static_cast<uint8_t>(sum & 0xFF);
+  return n + kFrameOverhead;
+}
+
+VciLink::VciLink(LinkOptions options) : options_(std::move(options)), timeoutMs_(options_.timeoutMs) {
+  if (demoMode()) {
+    timeoutMs_ = 0;
+    return;
+  }
+  std::string path = options_.libraryPath;
+  if (path.empty()) path = platform::ResolvePath(kLinkLibraryName, platform::GetProgramFolder());
+  if (!library_.open(path)) {
+    loadError_ = library_.lastError();
+    return;
+  }
+  auto create = reinterpret_cast<TorqwinCreatInstanceFn>(library_.symbol(TORQWIN_LINK_CREATE_SYMBOL));
+  destroy_ = reinterpret_cast<TorqwinDestroyInstanceFn>(library_.symbol(TORQWIN_LINK_DESTROY_SYMBOL));
+  if (!create || !destroy_) {
+    loadError_ = "missing exports in " + path;
+    destroy_ = nullptr;
+    library_.close();
+    return;
+  }
+  TorqwinLinkConnection* connection = nullptr;
+  try {
+    connection = create(0);
+  } catch (...) {
+    connection = nullptr;
+  }
+  // A table without the slots the shell calls is as good as no connection.
+  if (connection && connection->table && connection->table->Open && connection->table->Write &&
+      connection->table->Read && connection->table->Abort && connection->table->Close) {
+    connection_ = connection;
+  } else {
+    loadError_ = "no usable connection object from " + path;
+  }
+}
+
+VciLink::~VciLink() {
+  g_openCount = 0;
+  connection_ = nullptr;
+  if (destroy_) {
+    try {
+      destroy_();
+    } catch (...) {
+    }
+  }
+  library_.close();
+}
+
+bool VciLink::demoMode() const { return options_.demoMode && options_.demoMode(); }
+
+void VciLink::traceText(std::string_view text) const {
+  if (options_.trace) options_.trace(text);
+}
+
+bool VciLink::OpenLink() {
+  if (demoMode()) return true;
+  if (!connection_) return false;
+  int32_t result = 0;
+  try {
+    if (g_openCount == 0) {
+      result = connection_->table->Open(connection_, 100);
+      if (result != 0) ++g_openCount;
+    } else {
+      result = connection_->table->Open(connection_, 0);
+    }
+  } catch (...) {
+    result = 0;
+  }
+  return result != 0;
+}
+
+int VciLink::SendFrame(const uint8_t* payload, int n) {
+  if (n <= 0 || static_cast<size_t>(n) > kMaxFramePayload || !payload) return 0;
+  if (demoMode() || !connection_) return 0;
+  ++sequence_;  // wraps from 255 to 0
+  uint8_t frame[kFrameBufferSize];
+  const size_t length = BuildFrame(payload, static_cast<size_t>(n), sequence_, frame);
+  connection_->table->Write(connection_, frame, static_cast<int32_t>(length));
+  return n;
+}
+
+int VciLink::readByte(uint8_t& byte) { return connection_->table->Read(connection_, &byte, 1) == 1 ? 1 : 0; }
+
+void VciLink::idle() const {
+  if (options_.idlePollUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.idlePollUs));
+}
+
+int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
+  if (demoMode() || !connection_ || !buffer) return kReceiveTimeout;
+  enum class State { Search, Marker, Frame };
+  State state = State::Search;
+  int markerAttempts = 0;
+  uint8_t frame[kFrameBufferSize];
+  size_t pos = 0;
+  size_t length = 0;
+  const size_t limit = capacity <= 0 ? 0 : std::min(static_cast<size_t>(capacity), kMaxFramePayload);
+  uint64_t start = tickMs();
+
+  while (tickMs() - start <= timeoutMs_) {
+    uint8_t b = 0;
+    if (!readByte(b)) {
+      if (state == State::Marker && ++markerAttempts >= kMarkerAttempts) state = State::Search;
+      idle();
+      continue;
+    }
+    switch (state) {
+      case State::Search:
+        if (b == kStart0) {
+          state = State::Marker;
+          markerAttempts = 0;
+        }
+        break;
+      case State::Marker:
+        if (b == kStart1) {
+          frame[0] = kStart0;
+          frame[1] = kStart1;
+          pos = 2;
+          state = State::Frame;
+        } else if (b == kStart0) {
+          // Noise ending in 0xAA right before a frame: this byte may be the real start.
+          markerAttempts = 0;
+        } else {
+          state = State::Search;
+        }
+        break;
+      case State::Frame:
+        frame[pos++] = b;
+        if (pos == 7) {
+          length = static_cast<size_t>(frame[2]) << 8 | frame[3];
+          if (frame[2] != static_cast<uint8_t>(~frame[4]) || frame[3] != static_cast<uint8_t>(~frame[5])) {
+            // A corrupt length says nothing about the reply: skip it and keep listening.
+            traceText("bad length verify\r\n");
+            state = State::Search;
+          } else if (length > limit) {
+            return kReceiveTooLong;
+          } else if (length == 0) {
+            state = State::Search;
+          } else if (frame[6] != 0xFF && frame[6] != sequence_) {
+            state = State::Search;
+          }
+        } else if (pos == kFrameOverhead + length) {
+          uint32_t sum = 0;
+          for (size_t i = 0; i < 7 + length; ++i) sum += frame[i];
+          state = State::Search;
+          if (static_cast<uint8_t>(sum & 0xFF) != frame[7 + length]) {
+            traceText("bad verify\r\n");
+          } else if (length == kKeepAliveLength && frame[7] == 0xFF && frame[8] == 0xFF) {
+            // Keep-alive: the VCI is busy and asks for more time.
+            traceText("wait frame\r\n");
+            start = tickMs();
+          } else {
+            std::copy(frame + 7, frame + 7 + length, buffer);
+            return static_cast<int>(length);
+          }
+        }
+        break;
+    }
+  }
+  return kReceiveTimeout;
+}
+
+void VciLink::CloseLink() {
+  if (demoMode() || !connection_) return;
+  connection_->table->Close(connection_);
+}
+
+void VciLink::AbortLink() {
+  if (demoMode() || !connection_) return;
+  connection_->table->Abort(connection_);
+}
+
+void ConfigureLink(LinkOptions options) { g_options = std::move(options); }
+
+VciLink& GetLink() {
+  if (!g_link) g_link = std::make_unique<VciLink>(g_options);
+  return *g_link;
+}
+
+void ResetLink() {
+  if (!g_link) return;
+  g_link->AbortLink();
+  g_link.reset();
+}
+
+uint32_t LinkOpenCount() { return g_openCount; }
+
+}  // namespace torqwin::core

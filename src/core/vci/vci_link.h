@@ -1,0 +1,99 @@
+// The link object: the one path of bytes between the shell and the VCI. It loads the link library
+// ("Link.so" in the program folder, see link_abi.h) and frames every payload:
+//
+//   AA 55 | len hi | len lo | ~len hi | ~len lo | seq | payload (1..292) | sum of all bytes before
+//
+// A command exchange is always OpenLink, one or more SendFrame/ReceiveFrame pairs, then CloseLink
+// after success or AbortLink after failure. Used from the user-interface thread only, one exchange
+// at a time; there is no lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/vci/link_abi.h"
+#include "platform/dynamic_library.h"
+
+namespace torqwin::core {
+
+inline constexpr const char* kLinkLibraryName = "Link.so";
+inline constexpr size_t kFrameBufferSize = 300;
+inline constexpr size_t kFrameOverhead = 8;
+inline constexpr size_t kMaxFramePayload = kFrameBufferSize - kFrameOverhead;  // 292
+inline constexpr uint32_t kDefaultReplyTimeoutMs = 2000;
+
+// ReceiveFrame results besides a payload length.
+inline constexpr int kReceiveTimeout = -1;
+inline constexpr int kReceiveTooLong = -12;
+
+struct LinkOptions {
+  // Full path of the link library; empty = "Link.so" in the program folder.
+  std::string libraryPath;
+  // Reply time-out of ReceiveFrame.
+  uint32_t timeoutMs = kDefaultReplyTimeoutMs;
+  // Pause after a Read that brought nothing, so that waiting for a reply does not keep a core
+  // busy; 0 polls without pause.
+  uint32_t idlePollUs = 200;
+  // Demonstration mode (run mode "1"): no library is loaded and OpenLink succeeds without a VCI.
+  // Asked when the link object is created and on every OpenLink; null = never.
+  std::function<bool()> demoMode;
+  // Receiver trace ("bad length verify\r\n", "bad verify\r\n", "wait frame\r\n"); null = off.
+  std::function<void(std::string_view)> trace;
+};
+
+class VciLink {
+ public:
+  explicit VciLink(LinkOptions options = {});
+  ~VciLink();
+  VciLink(const VciLink&) = delete;
+  VciLink& operator=(const VciLink&) = delete;
+
+  bool OpenLink();
+  // Frames `n` payload bytes (1..292) with the next sequence number and writes the frame in one
+  // call. Returns n; 0 when the payload does not fit a frame or there is no connection.
+  int SendFrame(const uint8_t* payload, int n);
+  // Waits for the reply to the last frame sent. Returns its payload length (copied to `buffer`),
+  // kReceiveTimeout when none arrived in time, kReceiveTooLong when it is longer than `capacity`.
+  int ReceiveFrame(uint8_t* buffer, int capacity);
+  void CloseLink();
+  void AbortLink();
+
+  bool hasConnection() const { return connection_ != nullptr; }
+  bool demoMode() const;
+  uint8_t sequence() const { return sequence_; }
+  uint32_t timeoutMs() const { return timeoutMs_; }
+  void setTimeoutMs(uint32_t timeoutMs) { timeoutMs_ = timeoutMs; }
+  const std::string& loadError() const { return loadError_; }
+
+ private:
+  void traceText(std::string_view text) const;
+  int readByte(uint8_t& byte);
+  void idle() const;
+
+  LinkOptions options_;
+  uint32_t timeoutMs_ = kDefaultReplyTimeoutMs;
+  uint8_t sequence_ = 0;
+  platform::DynamicLibrary library_;
+  TorqwinLinkConnection* connection_ = nullptr;
+  TorqwinDestroyInstanceFn destroy_ = nullptr;
+  std::string loadError_;
+};
+
+// Builds the frame of `payload` with sequence number `sequence` into `frame` (at least n + 8
+// bytes). Returns the frame length, 0 when n is not 1..292.
+size_t BuildFrame(const uint8_t* payload, size_t n, uint8_t sequence, uint8_t* frame);
+
+// The process-wide link object. ConfigureLink sets the options used when it is next created
+// (by GetLink after start-up or after ResetLink).
+void ConfigureLink(LinkOptions options);
+VciLink& GetLink();
+// Aborts the current connection and destroys the link object (unloading the library and
+// resetting the open counter); the next GetLink creates a new one.
+void ResetLink();
+// Process-wide count of successful first openings; 0 after ResetLink.
+uint32_t LinkOpenCount();
+
+}  // namespace torqwin::core
