@@ -2,6 +2,7 @@
 // every exchange with the VCI. Each entry is appended and closed at once, so it survives a crash.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace torqwin::core {
 
 // Appends "\r\n" + "%Y%m%d-%H:%M:%S" + "\t" + message (UTF-8). Thread-safe; failures are silent.
 void WriteCommLog(std::string_view message);
+// The same with the time of the entry given (seconds since the epoch, shown as local time).
+void WriteCommLog(std::string_view message, std::time_t when);
 
 // Sends one file to the feedback server (implemented with FTP by the feedback records).
 class ILogUploader {
@@ -18,6 +21,9 @@ class ILogUploader {
 };
 
 // Uploads time-stamped copies of "commlog.dat" and "link.log" and deletes the copies.
+// Files live in the program folder (platform::GetProgramFolder()).
 void ArchiveLogsForUpload(ILogUploader& uploader);
+// The same with the time that names the copies ("%Y%m%d%H%M" of `when` in local time).
+void ArchiveLogsForUpload(ILogUploader& uploader, std::time_t when);
 
 }  // namespace torqwin::core
