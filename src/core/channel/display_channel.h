@@ -48,6 +48,8 @@ class DisplayChannel {
   // First showing of the vehicle selection: the display buffer; reset once created.
   bool CreateMapping(std::string_view windowTitle);
   bool HasBuffer() const;
+  // Drops the mapping and the semaphore (the shell keeps them for its life; tests start anew).
+  void Close();
   bool HasSemaphore() const;
 
   // The whole buffer (kDisplayBufferSize bytes); empty when there is no mapping.

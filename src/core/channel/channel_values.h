@@ -1,0 +1,27 @@
+// Process-wide values of the display channel; the answer to request 255 reports them to the
+// diagnostic program. User-interface thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace torqwin::platform {
+class Process;
+}
+
+namespace torqwin::core {
+
+struct ChannelValues {
+  std::string vehicleDataDirectory;  // folder of the running vehicle software
+  std::string runMode = "0";         // "0" diagnose, "1" demo
+  std::string recordSwitch = "0";    // "1" when the launch screen's Record box is checked
+  int launchFlag = 0;                // 1 once a diagnostic program has been started
+  double expectedDatabaseVersion = 1.01;
+  double secondStartNumber = 0;      // second number of request 255, kept unused
+  std::string diagnosticInfoText;    // request 130
+  std::shared_ptr<platform::Process> diagnosticProcess;
+};
+
+ChannelValues& Channel();
+
+}  // namespace torqwin::core

@@ -1,0 +1,244 @@
+#include "core/channel/dispatcher.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/channel/channel_values.h"
+#include "core/common/byte_cursor.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/text_encoding.h"
+#include "core/settings/unit_conversion.h"
+#include "core/texts/res_api.h"
+#include "platform/process.h"
+
+namespace torqwin::core {
+
+namespace {
+
+constexpr int kMaxRetryDelayMs = 20;
+constexpr uint32_t kTextPullOutVci = 62;
+IScreenHost* g_host = nullptr;
+RequestDispatcher* g_dispatcher = nullptr;
+
+// The payload string at `offset`, never read past the buffer.
+std::string payloadString(std::span<const uint8_t> buf, size_t offset) {
+  ByteReader r(buf, offset);
+  auto s = r.readCString();
+  return s ? std::string(*s) : std::string();
+}
+
+// A standard text-to-double conversion; text that is not a number gives 0.
+double toNumber(std::string_view text) {
+  const std::string s(text);
+  return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace
+
+int ScreenForRequest(uint8_t code, int currentScreenId) {
+  switch (code) {
+    case 0: return screen::kMenu;
+    case 10: return screen::kDtc;
+    case 20:
+      if (currentScreenId == screen::kReplay) return screen::kReplay;
+      if (currentScreenId == screen::kRecorderInfo) return screen::kRecorderInfo;
+      return screen::kLiveData;
+    case 30: return screen::kActuatorTest;
+    case 40: return screen::kMultiSelect;
+    case 50: return screen::kInfoTable;
+    case 60: return screen::kMessage;
+    case 70: return screen::kInput;
+    case 80: return screen::kProgress;
+    case 90: return screen::kPicture;
+    case 100: return screen::kQuickTest;
+    case 110: return screen::kSpecialFunc;
+    case 120: return screen::kState;
+    case 160: return screen::kSelectFile;
+    default: return 0;
+  }
+}
+
+RequestDispatcher::RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
+                                     std::function<void(int)> scheduleRetry)
+    : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {
+  g_host = &host_;
+  g_dispatcher = this;
+}
+
+RequestDispatcher::~RequestDispatcher() {
+  DropPending();
+  if (g_host == &host_) g_host = nullptr;
+  if (g_dispatcher == this) g_dispatcher = nullptr;
+}
+
+IScreenHost* CurrentScreenHost() { return g_host; }
+
+void RequestDispatcher::OnDisplayRequest(platform::PendingReply reply) {
+  pending_.push_back(std::move(reply));
+  pump();
+}
+
+void RequestDispatcher::RetryPending() {
+  retryScheduled_ = false;
+  pump();
+}
+
+void RequestDispatcher::DropPending() {
+  while (!pending_.empty()) {
+    pending_.front().Answer(0);
+    pending_.pop_front();
+  }
+}
+
+void RequestDispatcher::pump() {
+  // A request whose handling runs a nested event loop (a modal box) must end before the next
+  // one starts: requests are handled one at a time, in order.
+  if (dispatching_) {
+    if (!pending_.empty() && !retryScheduled_ && scheduleRetry_) {
+      retryScheduled_ = true;
+      scheduleRetry_(kMaxRetryDelayMs);
+    }
+    return;
+  }
+  while (!pending_.empty()) {
+    if (!channel_.HasBuffer()) {
+      // Without a mapped buffer there is nothing to read: the message is answered and dropped.
+      pending_.front().Answer(0);
+      pending_.pop_front();
+      continue;
+    }
+    if (!channel_.TryAcquire()) {
+      // Still owned, by the diagnostic program or by a screen that has not answered yet.
+      if (!retryScheduled_ && scheduleRetry_) {
+        retryScheduled_ = true;
+        scheduleRetry_(retryDelayMs_);
+        retryDelayMs_ = std::min(retryDelayMs_ * 2, kMaxRetryDelayMs);
+      }
+      return;
+    }
+    retryDelayMs_ = 1;
+    platform::PendingReply reply = std::move(pending_.front());
+    pending_.pop_front();
+    dispatching_ = true;
+    dispatch(reply);
+    dispatching_ = false;
+    reply.Answer(1);  // no effect when already answered
+  }
+}
+
+void RequestDispatcher::dispatch(platform::PendingReply& reply) {
+  // The buffer address is taken anew for every request.
+  const std::span<uint8_t> buf = channel_.Buffer();
+  const uint8_t code = buf[kOffsetCode];
+  switch (code) {
+    case 253:
+      WriteTextAnswer(buf);
+      channel_.ReleaseChannel();
+      return;
+    case 130:
+      Channel().diagnosticInfoText = payloadString(buf, kOffsetPayload);
+      channel_.ReleaseChannel();
+      return;
+    case 150:
+      Channel().vehicleDataDirectory = payloadString(buf, kOffsetPayload);
+      channel_.ReleaseChannel();
+      return;
+    case 255:
+      handleStart(buf);
+      channel_.ReleaseChannel();
+      return;
+    case 254:
+      reply.Answer(1);
+      handleEnd();
+      return;
+    case 101:
+      reply.Answer(1);
+      handleModalMessage(buf);
+      return;
+    default:
+      break;
+  }
+  const int screenId = code <= 160 ? ScreenForRequest(code, host_.GetCurrentScreenId()) : 0;
+  if (screenId == 0) {
+    channel_.ReleaseChannel();  // ignored code: the buffer is not touched
+    return;
+  }
+  // The semaphore stays held until the screen's SendAnswer.
+  reply.Answer(1);
+  host_.SwitchScreen(screenId, true);
+  host_.LoadRequest(code == 20 ? screen::kLiveData : screenId);
+}
+
+void RequestDispatcher::handleStart(std::span<uint8_t> buf) {
+  host_.SetNavigationBusy(true);
+  ByteReader r(buf, kOffsetPayload);
+  r.readCString();  // s0 is not used
+  auto s1 = r.readCString();
+  auto s2 = r.readCString();
+  ChannelValues& values = Channel();
+  values.expectedDatabaseVersion = s1 ? toNumber(*s1) : 0;
+  values.secondStartNumber = s2 ? toNumber(*s2) : 0;
+
+  const std::string language = ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
+  CResAPI::SetLanguage(language);
+
+  std::string directory = values.vehicleDataDirectory;
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+  char version[16];
+  std::snprintf(version, sizeof version, "%.1f", 8.9);
+
+  ByteWriter w(buf, kOffsetPayload);
+  w.writeCString(directory);
+  w.writeCString(language);
+  w.writeCString("");
+  w.writeCString(values.runMode);
+  w.writeU8(static_cast<uint8_t>(GetUnitMode()));
+  w.writeU8(2);
+  w.writeCString(version);
+  w.writeCString(values.recordSwitch);
+  w.writeU8(values.launchFlag ? 1 : 0);
+  w.writeU8(4);
+  const size_t length = w.ok() ? w.position() : buf.size() - 1;
+  buf[kOffsetLength] = static_cast<uint8_t>(length >> 8);
+  buf[kOffsetLength + 1] = static_cast<uint8_t>(length);
+}
+
+void RequestDispatcher::handleEnd() {
+  host_.SetNavigationBusy(false);
+  Channel().diagnosticProcess.reset();
+  channel_.ResetDisplayBuffer(host_.MainWindowTitle());
+  if (Channel().runMode != "1") {
+    messageBox_.PopMessage(TextOr(kTextPullOutVci, "Operation is completed, please pull out the Tracmon!"));
+  }
+  channel_.ReleaseChannel();
+  host_.SwitchScreen(screen::kLaunch, true);
+}
+
+void RequestDispatcher::handleModalMessage(std::span<uint8_t> buf) {
+  const std::string raw = payloadString(buf, kOffsetPayload + 2);
+  const std::string text = DecodeDatabaseText(raw).value_or(std::string());
+  messageBox_.PopMessage(text);
+  // The buffer is read again: the box ran a nested event loop.
+  channel_.WriteByteAnswer(2);
+  channel_.ReleaseChannel();
+}
+
+void AbortDiagnosis() {
+  ChannelValues& values = Channel();
+  if (!values.diagnosticProcess) return;
+  values.diagnosticProcess->Terminate();
+  values.diagnosticProcess->WaitFor(500);
+  values.diagnosticProcess.reset();
+  if (g_dispatcher) g_dispatcher->DropPending();
+  Display().ReleaseChannel();
+  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
+  if (g_host) g_host->ClearNavigationTrail();
+}
+
+void ResetChannelForHome() {
+  if (g_dispatcher) g_dispatcher->DropPending();
+  Display().ReleaseChannel();
+  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,63 @@
+// The request dispatcher: runs on the user-interface thread for every message 0x86EF of the
+// diagnostic program. It takes the display-channel semaphore without ever blocking the thread
+// (when the semaphore is not free at once it tries again shortly afterwards), handles requests
+// one at a time in arrival order, answers the requests it owns itself and hands screen
+// requests to the screen host.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "core/app/message_box.h"
+#include "core/channel/display_channel.h"
+#include "core/channel/screen_host.h"
+#include "platform/message_window.h"
+
+namespace torqwin::core {
+
+// Screen id that handles a request code, or 0 for codes the dispatcher answers or ignores.
+int ScreenForRequest(uint8_t code, int currentScreenId);
+
+class RequestDispatcher {
+ public:
+  // `scheduleRetry(delayMs)` must call RetryPending() once after about `delayMs` on this thread.
+  RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
+                    std::function<void(int delayMs)> scheduleRetry);
+  ~RequestDispatcher();
+
+  // Message 0x86EF. A sent message is answered (1) once its request has been taken on.
+  void OnDisplayRequest(platform::PendingReply reply);
+  void RetryPending();
+  size_t PendingCount() const { return pending_.size(); }
+  // Answers and forgets requests that wait for the semaphore (after an abort).
+  void DropPending();
+
+ private:
+  void pump();
+  void dispatch(platform::PendingReply& reply);
+  void handleStart(std::span<uint8_t> buf);
+  void handleEnd();
+  void handleModalMessage(std::span<uint8_t> buf);
+
+  DisplayChannel& channel_;
+  IScreenHost& host_;
+  IMessageBox& messageBox_;
+  std::function<void(int)> scheduleRetry_;
+  std::deque<platform::PendingReply> pending_;
+  bool dispatching_ = false;
+  bool retryScheduled_ = false;
+  int retryDelayMs_ = 1;
+};
+
+// Ends a running diagnosis from the shell's side: terminates the diagnostic program, waits
+// 500 ms, releases the semaphore, resets the buffer and clears the navigation trail. The caller
+// then switches to its target screen. Nothing happens when no diagnostic program runs.
+void AbortDiagnosis();
+// The home command: releases the semaphore and resets the buffer even without a program.
+void ResetChannelForHome();
+
+// The dispatcher and host in use (set by the RequestDispatcher), for AbortDiagnosis.
+IScreenHost* CurrentScreenHost();
+
+}  // namespace torqwin::core

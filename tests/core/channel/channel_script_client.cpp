@@ -1,0 +1,67 @@
+// A diagnostic-program stand-in for the channel tests: runs a script of requests through the
+// client library and writes what it saw to a result file, one line per step.
+//   channel_script_client <result-file> <command>...
+//   req:CODE:HEXPAYLOAD:DUMPLEN  send a request; writes "ANS <hex of bytes 0..DUMPLEN-1>"
+//   key                          writes "KEY <hex>" or "KEY none"
+//   close                        releases the semaphore
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/channel/display_channel_client.h"
+
+namespace {
+
+std::vector<uint8_t> fromHex(const std::string& hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string toHex(const uint8_t* p, size_t n) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s.push_back(kDigits[p[i] >> 4]);
+    s.push_back(kDigits[p[i] & 15]);
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::ofstream out(argv[1]);
+  torqwin::core::DisplayChannelClient client;
+  std::string error;
+  if (!client.Open(&error)) {
+    out << "OPEN-FAILED " << error << "\n";
+    return 3;
+  }
+  for (int i = 2; i < argc; ++i) {
+    const std::string cmd = argv[i];
+    if (cmd.rfind("req:", 0) == 0) {
+      const auto a = cmd.find(':', 4);
+      const auto b = cmd.find(':', a + 1);
+      const int code = std::stoi(cmd.substr(4, a - 4));
+      const auto payload = fromHex(cmd.substr(a + 1, b - a - 1));
+      const size_t dump = std::stoul(cmd.substr(b + 1));
+      if (!client.Send(static_cast<uint8_t>(code), payload, 0, 20000)) {
+        out << "SEND-FAILED\n";
+        return 4;
+      }
+      out << "ANS " << toHex(client.Buffer().data(), dump) << "\n";
+    } else if (cmd == "key") {
+      auto k = client.TakeKey();
+      out << "KEY " << (k ? toHex(&*k, 1) : std::string("none")) << "\n";
+    } else if (cmd == "close") {
+      client.Close();
+    }
+    out.flush();
+  }
+  client.Close();
+  return 0;
+}
