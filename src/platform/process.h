@@ -47,6 +47,8 @@ class Process {
 // Ids of this user's running processes whose executable name equals `name` without regard to
 // case ("MAKER.EXE" finds "MAKER.exe").
 std::vector<int> FindProcessesByName(const std::string& name);
+// The value of an environment variable of a running process of this user, or nothing.
+std::optional<std::string> ProcessEnvironmentValue(int pid, const std::string& name);
 // Ends a process by id at once.
 bool TerminateProcessId(int pid);
 

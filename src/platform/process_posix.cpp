@@ -150,6 +150,15 @@ std::vector<int> FindProcessesByName(const std::string& name) {
   return pids;
 }
 
+std::optional<std::string> ProcessEnvironmentValue(int pid, const std::string& name) {
+  std::ifstream env("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  const std::string prefix = name + "=";
+  for (std::string entry; std::getline(env, entry, '\0');) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  }
+  return std::nullopt;
+}
+
 bool TerminateProcessId(int pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
 
 }  // namespace torqwin::platform

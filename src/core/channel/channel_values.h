@@ -20,6 +20,7 @@ struct ChannelValues {
   double secondStartNumber = 0;      // second number of request 255, kept unused
   std::string diagnosticInfoText;    // request 130
   std::shared_ptr<platform::Process> diagnosticProcess;
+  std::shared_ptr<platform::Process> screenRecorderProcess;
 };
 
 ChannelValues& Channel();

@@ -1,0 +1,115 @@
+#include "core/app/display_app.h"
+
+#include <unistd.h>
+
+#include "core/channel/channel_values.h"
+#include "core/channel/display_channel.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/text_encoding.h"
+#include "core/settings/unit_conversion.h"
+#include "core/texts/res_api.h"
+#include "platform/ipc_names.h"
+#include "platform/message_window.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace torqwin::core {
+
+namespace {
+
+StartupValues g_values;
+constexpr uint32_t kTextProfileFailed = 0x10080040;
+constexpr uint32_t kTextResourceFailed = 0x10000402;
+constexpr int kRecorderMessage = 0x86F1;
+constexpr int kRecorderCloseTries = 50;
+
+void terminateLeftOverDiagnosticProgram() {
+  const auto ns = platform::IpcNamespace();
+  if (!ns) return;
+  for (int pid : platform::FindProcessesByName("MAKER.EXE")) {
+    const auto theirs = platform::ProcessEnvironmentValue(pid, "TORQWIN_IPC_NAMESPACE");
+    const std::string theirNs = theirs && !theirs->empty() ? *theirs : "torqwin-" + std::to_string(::getuid());
+    if (theirNs == *ns) {
+      platform::TerminateProcessId(pid);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+const StartupValues& CDisplayApp::Values() { return g_values; }
+
+bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messageBox) {
+  StartupValues& v = g_values;
+  v = StartupValues{};
+
+  v.tempFolder = platform::GetTempFolder();
+  platform::CreateFolderPath(v.tempFolder);
+
+  Channel().diagnosticProcess.reset();
+  v.buildText = std::string("Build ") + __DATE__ + " " + __TIME__;
+
+  // A diagnostic program left over from an earlier run must not hold the channel. Only one of
+  // this shell's IPC namespace can: programs of other namespaces talk to other shells.
+  terminateLeftOverDiagnosticProgram();
+
+  v.programFolder = platform::InitProgramFolder(argc, argv);
+
+  v.settingsLoaded = LoadSettings(platform::ResolvePath("Config.xml", v.programFolder));
+  if (!v.settingsLoaded) {
+    messageBox.PopMessage(TextOr(kTextProfileFailed, "Reading profile failed!"));
+  }
+
+  Channel().runMode = "0";
+  WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
+  WriteSettingString("COMMON\\BTCONFIG", "ISUIORDIAG", "0");
+
+  const std::string debugFile = platform::ResolvePath("debug.txt", v.programFolder);
+  if (::access(debugFile.c_str(), R_OK) == 0) ::unlink(debugFile.c_str());
+
+  v.printWay = ReadSettingInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2);
+  v.windowedScreen = ReadSettingInt("COMMON\\SYSTEM", "SCREENMODE", 0) != 0;
+  SetUnitMode(ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0));
+
+  const StartupLanguage language = ResolveStartupLanguage(kProductNumber);
+  WriteSettingInt("COMMON\\SYSTEM", "DISPLAYUI", 1);
+  WriteSettingString("COMMON\\SYSTEM", "DISPLAYUINAME", kMainWindowTitle);
+
+  v.diagDebugFlag = ReadSettingInt("COMMON\\DEBUG", "FOR_DIAG_DEBUG", 0);
+  SetDatabaseTextEncoding(ReadSettingInt("COMMON\\DBFORMAT", "DBFORMAT", 0));
+  v.fontFaceName = language.faceName;
+  v.fontCharset = language.charset;
+
+  CResAPI::SetAppPath(v.programFolder);
+  v.textsLoaded = CResAPI::LoadStringResource();
+  if (!v.textsLoaded) {
+    messageBox.PopMessage(TextOr(kTextResourceFailed, "Load String Resource Failed!\r\nDefault Resource Adopted."));
+  }
+
+  v.displayMode = 1;
+  Display().CreateSemaphore();
+  return true;
+}
+
+int CDisplayApp::ExitCore() {
+  if (!g_values.tempFolder.empty() && platform::DirectoryExists(g_values.tempFolder)) {
+    platform::DeleteFolderTree(g_values.tempFolder);
+  }
+  for (int pid : platform::FindProcessesByName("PDFREADER.EXE")) platform::TerminateProcessId(pid);
+  // The screen recorder closes its window when asked; a recorder that does not is left to the
+  // process termination below instead of being asked for ever.
+  for (int i = 0; i < kRecorderCloseTries; ++i) {
+    auto recorder = platform::MessageClient::Connect("ScreenRecorder");
+    if (!recorder) break;
+    recorder->Send(kRecorderMessage, 3, 0, 1000);
+  }
+  if (auto& recorder = Channel().screenRecorderProcess) {
+    recorder->Terminate();
+    recorder->WaitFor(500);
+    recorder.reset();
+  }
+  return 0;
+}
+
+}  // namespace torqwin::core
