@@ -1,0 +1,334 @@
+#include "ui/widgets/multi_ctrl.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+CMultiCtrl::CMultiCtrl(QWidget* parent, core::MultiList* list) : QWidget(parent) {
+  if (list == nullptr) {
+    own_ = std::make_unique<core::MultiList>();
+    list = own_.get();
+  }
+  list_ = list;
+  widths_.assign(static_cast<size_t>(list_->ColumnCount()), 1.0 / list_->ColumnCount());
+  setFocusPolicy(Qt::StrongFocus);
+  setFont(UiFonts::Bold20());
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(false);
+}
+
+CMultiCtrl::~CMultiCtrl() = default;
+
+void CMultiCtrl::Clear() {
+  list_->Clear();
+  current_ = 0;
+  update();
+}
+
+bool CMultiCtrl::AddRow() { return list_->AddRow(); }
+
+bool CMultiCtrl::SetColumns(int count, bool redraw) {
+  if (!list_->SetColumns(count)) return false;
+  widths_.assign(static_cast<size_t>(count), 1.0 / count);
+  if (redraw) update();
+  return true;
+}
+
+bool CMultiCtrl::SetColumnWidth(int column, int width, bool redraw) {
+  const int n = static_cast<int>(widths_.size());
+  if (column < 0 || column >= n || width <= 0 || this->width() <= 0) return false;
+  const double share = static_cast<double>(width) / this->width();
+  const int neighbour = column + 1 < n ? column + 1 : column - 1;
+  if (neighbour < 0) return false;
+  const double delta = share - widths_[static_cast<size_t>(column)];
+  if (widths_[static_cast<size_t>(neighbour)] - delta <= 0.0) return false;
+  widths_[static_cast<size_t>(column)] = share;
+  widths_[static_cast<size_t>(neighbour)] -= delta;
+  if (redraw) update();
+  return true;
+}
+
+void CMultiCtrl::SetAlignment(int alignment, bool redraw) {
+  list_->SetAlignment(alignment);
+  if (redraw) update();
+}
+
+bool CMultiCtrl::SetCellText(int row, int column, const QString& text, bool redraw, int) {
+  const bool ok = list_->SetCellText(row, column, text.toStdString());
+  if (ok && redraw) update(rowRect(row));
+  return ok;
+}
+
+bool CMultiCtrl::SetCellTextNarrow(int row, int column, const std::string& narrow, bool redraw, int mode) {
+  const std::string text = decoder_ ? decoder_(narrow) : narrow;
+  return SetCellText(row, column, QString::fromStdString(text), redraw, mode);
+}
+
+QString CMultiCtrl::GetCellText(int row, int column) const {
+  const auto text = list_->GetCellText(row, column);
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+void CMultiCtrl::Select(int row, bool redraw) {
+  list_->Select(row);
+  if (redraw) update();
+}
+
+bool CMultiCtrl::PageUp(bool redraw) {
+  const bool more = list_->PageUp();
+  current_ = list_->FirstRowOfPage();
+  if (redraw) update();
+  emit pageChanged();
+  return more;
+}
+
+bool CMultiCtrl::PageDown(bool redraw) {
+  const bool more = list_->PageDown();
+  current_ = list_->FirstRowOfPage();
+  if (redraw) update();
+  emit pageChanged();
+  return more;
+}
+
+void CMultiCtrl::ShowRow(int row, bool redraw) {
+  syncPageCapacity();
+  list_->ShowRow(row);
+  if (redraw) update();
+  emit pageChanged();
+}
+
+void CMultiCtrl::SelectAll(bool on) {
+  list_->SelectAll(on);
+  update();
+}
+
+void CMultiCtrl::SetMultipleSelection(bool on, bool redraw) {
+  list_->SetMultipleSelection(on);
+  if (redraw) update();
+}
+
+void CMultiCtrl::SetHeaderText(int column, const QString& text) {
+  list_->SetHeaderText(column, text.toStdString());
+  syncPageCapacity();
+  update();
+}
+
+bool CMultiCtrl::hasHeader() const {
+  for (int c = 0; c < core::MultiList::kCells; ++c) {
+    if (!list_->HeaderText(c).empty()) return true;
+  }
+  return false;
+}
+
+int CMultiCtrl::headerHeight() const { return hasHeader() ? rowHeight_ : 0; }
+
+void CMultiCtrl::setRowHeight(int pixels) {
+  rowHeight_ = std::max(16, pixels);
+  syncPageCapacity();
+  update();
+}
+
+void CMultiCtrl::syncPageCapacity() {
+  const int capacity = std::max(1, (height() - headerHeight()) / rowHeight_);
+  if (capacity != list_->PageCapacity()) {
+    list_->SetPageCapacity(capacity);
+    emit pageChanged();
+  }
+}
+
+int CMultiCtrl::columnLeft(int column) const {
+  double x = 0;
+  for (int c = 0; c < column && c < static_cast<int>(widths_.size()); ++c) x += widths_[static_cast<size_t>(c)];
+  return static_cast<int>(x * width());
+}
+
+int CMultiCtrl::columnWidth(int column) const {
+  if (column + 1 >= static_cast<int>(widths_.size())) return width() - columnLeft(column);
+  return columnLeft(column + 1) - columnLeft(column);
+}
+
+QRect CMultiCtrl::rowRect(int row) const {
+  const int first = list_->FirstRowOfPage();
+  if (row < first || row >= first + list_->RowsOnPage()) return {};
+  return QRect(0, headerHeight() + (row - first) * rowHeight_, width(), rowHeight_);
+}
+
+int CMultiCtrl::RowAt(const QPoint& point) const {
+  if (point.x() < 0 || point.x() >= width() || point.y() < headerHeight()) return -1;
+  const int index = (point.y() - headerHeight()) / rowHeight_;
+  if (index >= list_->RowsOnPage()) return -1;
+  return list_->FirstRowOfPage() + index;
+}
+
+bool CMultiCtrl::HitTest(const QPoint& point, int* row) {
+  const int hit = RowAt(point);
+  if (hit < 0) return false;
+  if (row != nullptr) *row = hit;
+  const bool selected = list_->ClickRow(hit);
+  current_ = hit;
+  update();
+  return selected;
+}
+
+void CMultiCtrl::setCurrentRow(int row) {
+  current_ = std::clamp(row, 0, std::max(0, list_->RowCount() - 1));
+  update();
+}
+
+void CMultiCtrl::moveCurrent(int row) {
+  if (list_->RowCount() == 0) return;
+  row = std::clamp(row, 0, list_->RowCount() - 1);
+  current_ = row;
+  bool paged = false;
+  while (row < list_->FirstRowOfPage() && list_->PageIndex() > 0) {
+    list_->PageUp();
+    paged = true;
+  }
+  while (row >= list_->FirstRowOfPage() + list_->RowsOnPage() && !list_->IsLastPage()) {
+    list_->PageDown();
+    paged = true;
+  }
+  if (paged) emit pageChanged();
+  update();
+}
+
+void CMultiCtrl::paintEvent(QPaintEvent*) {
+  syncPageCapacity();
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+  const QFontMetrics fm(font());
+  const int columns = std::min(list_->ColumnCount(), core::MultiList::kCells);
+  const int align = list_->Alignment() == 1 ? Qt::AlignHCenter : list_->Alignment() == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  constexpr int kPad = 14;
+
+  if (hasHeader()) {
+    const QRect header(0, 0, width(), rowHeight_);
+    p.fillRect(header, theme::kChromeLight);
+    p.setPen(theme::kChromeText);
+    for (int c = 0; c < columns; ++c) {
+      const QRect cell(columnLeft(c) + kPad, 0, columnWidth(c) - 2 * kPad, rowHeight_);
+      const QString text = QString::fromStdString(list_->HeaderText(c));
+      p.drawText(cell, align | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, cell.width()));
+    }
+  }
+
+  const int first = list_->FirstRowOfPage();
+  const int onPage = list_->RowsOnPage();
+  for (int i = 0; i < onPage; ++i) {
+    const int row = first + i;
+    const QRect r(0, headerHeight() + i * rowHeight_, width(), rowHeight_);
+    const bool selected = list_->IsSelected(row);
+    p.fillRect(r, selected ? theme::kSelection : (i % 2 == 1 ? theme::kRowAlt : theme::kPage));
+    if (selected) p.fillRect(QRect(r.left(), r.top(), 6, r.height()), theme::kAccent);
+    p.setPen(theme::kLine);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.setPen(theme::kText);
+    for (int c = 0; c < columns; ++c) {
+      const QRect cell(columnLeft(c) + kPad, r.top(), columnWidth(c) - 2 * kPad, r.height());
+      const auto text = list_->GetCellText(row, c);
+      if (!text || text->empty()) continue;
+      const QString shown = fm.elidedText(QString::fromStdString(*text), Qt::ElideRight, cell.width());
+      p.drawText(cell, align | Qt::AlignVCenter, shown);
+    }
+    if (columns > 1) {
+      p.setPen(theme::kLine);
+      for (int c = 1; c < columns; ++c) p.drawLine(columnLeft(c), r.top(), columnLeft(c), r.bottom());
+    }
+    if (hasFocus() && row == current_) {
+      p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
+      p.drawRect(r.adjusted(2, 2, -2, -2));
+    }
+  }
+  if (onPage == 0 && hasFocus()) {
+    p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+}
+
+void CMultiCtrl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  syncPageCapacity();
+}
+
+void CMultiCtrl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  emit rowClicked(RowAt(event->position().toPoint()));
+}
+
+void CMultiCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  emit rowClicked(RowAt(event->position().toPoint()));
+}
+
+void CMultiCtrl::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+      moveCurrent(current_ - 1);
+      break;
+    case Qt::Key_Down:
+      moveCurrent(current_ + 1);
+      break;
+    case Qt::Key_Home:
+      moveCurrent(0);
+      break;
+    case Qt::Key_End:
+      moveCurrent(list_->RowCount() - 1);
+      break;
+    case Qt::Key_PageUp:
+      moveCurrent(std::max(0, list_->FirstRowOfPage() - list_->PageCapacity()));
+      break;
+    case Qt::Key_PageDown:
+      moveCurrent(list_->FirstRowOfPage() + list_->RowsOnPage());
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (current_ >= 0 && current_ < list_->RowCount()) emit rowActivated(current_);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void CMultiCtrl::wheelEvent(QWheelEvent* event) {
+  if (event->angleDelta().y() < 0) {
+    if (!list_->IsLastPage()) PageDown();
+  } else if (event->angleDelta().y() > 0) {
+    if (!list_->IsFirstPage()) PageUp();
+  }
+  event->accept();
+}
+
+bool CMultiCtrl::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int row = RowAt(help->pos());
+    const QFontMetrics fm(font());
+    QString tip;
+    if (row >= 0) {
+      for (int c = 0; c < std::min(list_->ColumnCount(), core::MultiList::kCells); ++c) {
+        const QString text = GetCellText(row, c);
+        if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip += (tip.isEmpty() ? "" : "\n") + text;
+      }
+    }
+    if (tip.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), tip, this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace torqwin::ui

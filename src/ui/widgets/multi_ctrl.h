@@ -1,0 +1,98 @@
+// CMultiCtrl: the paged list of the diagnostic screens, at most 300 rows of up to six text
+// columns. Rows, selection and paging live in core::MultiList; this control draws the current
+// page, works out how many rows fit, and turns clicks and keys into row events.
+// Keyboard: Up/Down move the focus row (paging as needed), Page Up/Down, Home/End, Enter or
+// Space activate the focus row.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "core/screens/multi_list.h"
+#include "core/screens/screen_channel.h"
+
+namespace torqwin::ui {
+
+class CMultiCtrl : public QWidget {
+  Q_OBJECT
+ public:
+  // Draws `list` when given (a screen model's list), else a list of its own.
+  explicit CMultiCtrl(QWidget* parent = nullptr, core::MultiList* list = nullptr);
+  ~CMultiCtrl() override;
+
+  core::MultiList& list() { return *list_; }
+  const core::MultiList& list() const { return *list_; }
+  // Decoder of SetCellTextNarrow (the database text encoding); plain bytes when none is set.
+  void setDecoder(core::TextDecoder decoder) { decoder_ = std::move(decoder); }
+
+  void Clear();
+  bool AddRow();
+  bool SetColumns(int count, bool redraw = true);
+  bool SetColumnWidth(int column, int width, bool redraw = true);
+  void SetAlignment(int alignment, bool redraw = true);
+  bool SetCellText(int row, int column, const QString& text, bool redraw = true, int mode = 0);
+  bool SetCellTextNarrow(int row, int column, const std::string& narrow, bool redraw = true, int mode = 0);
+  QString GetCellText(int row, int column) const;
+  int RowCount() const { return list_->RowCount(); }
+  int SelectedCount() const { return list_->SelectedCount(); }
+  int SelectedRow() const { return list_->SelectedRow(); }
+  void Select(int row, bool redraw = true);
+  bool PageUp(bool redraw = true);
+  bool PageDown(bool redraw = true);
+  bool IsFirstPage() const { return list_->IsFirstPage(); }
+  bool IsLastPage() const { return list_->IsLastPage(); }
+  int FirstRowOfPage() const { return list_->FirstRowOfPage(); }
+  void ShowRow(int row, bool redraw = true);
+  bool IsSelected(int row) const { return list_->IsSelected(row); }
+  void SelectAll(bool on);
+  void SetMultipleSelection(bool on, bool redraw = true);
+  void SetMaxSelection(int count) { list_->SetMaxSelection(count); }
+  void SetHeaderText(int column, const QString& text);
+  // The row under `point` goes to `row`; the click selects as the list's mode says. False for a
+  // point outside the rows, or when the click deselected or could not select.
+  bool HitTest(const QPoint& point, int* row);
+  // The row at `point` without selecting, -1 when none.
+  int RowAt(const QPoint& point) const;
+
+  int currentRow() const { return current_; }
+  void setCurrentRow(int row);
+  int rowHeight() const { return rowHeight_; }
+  void setRowHeight(int pixels);
+  // Makes the page capacity match the control's height now (done on every resize and paint).
+  void syncPageCapacity();
+  QRect rowRect(int row) const;
+
+ signals:
+  // A left-button press or double-click on the rows; `row` is -1 outside them.
+  void rowClicked(int row);
+  // Enter or Space on the focus row.
+  void rowActivated(int row);
+  void pageChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  bool hasHeader() const;
+  int headerHeight() const;
+  int columnLeft(int column) const;
+  int columnWidth(int column) const;
+  void moveCurrent(int row);
+
+  std::unique_ptr<core::MultiList> own_;
+  core::MultiList* list_;
+  core::TextDecoder decoder_;
+  std::vector<double> widths_;  // shares of the width, one per column
+  int rowHeight_ = 46;
+  int current_ = 0;
+};
+
+}  // namespace torqwin::ui

@@ -1,0 +1,75 @@
+#include "ui/widgets/skin_button.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/resources/art_registry.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+SkinButton::SkinButton(int commandId, QWidget* parent)
+    : QAbstractButton(parent), commandId_(commandId), labelFont_(UiFonts::Sized(15, true)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+void SkinButton::setBitmaps(int normal, int pressed, int disabled) {
+  normal_ = normal;
+  pressed_ = pressed;
+  disabled_ = disabled;
+  update();
+}
+
+void SkinButton::setLabelFont(const QFont& font) {
+  labelFont_ = font;
+  update();
+}
+
+QSize SkinButton::sizeHint() const {
+  const QSize nominal = ArtRegistry::NominalSize(normal_);
+  return nominal.isValid() ? nominal : QSize(120, 44);
+}
+
+void SkinButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  int bitmap = normal_;
+  bool fade = false;
+  if (!isEnabled()) {
+    if (disabled_ != 0) bitmap = disabled_;
+    else fade = true;
+  } else if (isDown() || isChecked()) {
+    bitmap = pressed_ != 0 ? pressed_ : normal_;
+  }
+  if (fade) p.setOpacity(0.4);
+  ArtRegistry::PaintButton(p, rect(), bitmap, text(), labelFont_);
+  p.setOpacity(1.0);
+  if (isEnabled() && underMouse() && !isDown()) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::kAccent, 2));
+    p.drawPath(path);
+  }
+  if (hasFocus()) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::kAccent, 3, Qt::DotLine));
+    p.drawPath(path);
+  }
+}
+
+void SkinButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    animateClick();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+}  // namespace torqwin::ui
