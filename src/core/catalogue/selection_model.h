@@ -1,0 +1,162 @@
+// The vehicle selection screens without their widgets: CMakerView (screen 131: one page per
+// region of the "VEHICLE" category plus a "PRO" page for "EXPERTDSS"), CExpertDSSView (492) and
+// CECUResetView (520), each a left bar of pages and one icon grid of make buttons per page.
+// The Qt views render a SelectionScreenModel and forward tab changes, paging, clicks and keys.
+// User-interface thread only. On a make chosen the view sets the run mode to "0" and switches to
+// the launch screen (136), which reads LaunchHandover().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/icon_grid_model.h"
+#include "core/catalogue/vehicle_catalogue.h"
+
+namespace torqwin::core {
+
+inline constexpr int kMakerScreenId = 131;
+inline constexpr int kExpertDssScreenId = 492;
+inline constexpr int kEcuResetScreenId = 520;
+inline constexpr int kLaunchScreenId = 136;
+inline constexpr int kMainPageScreenId = 286;
+inline constexpr int kSettingsScreenId = 295;
+inline constexpr int kSoftwareStoreScreenId = 446;
+inline constexpr int kMakeButtonId = 3032;
+inline constexpr int kSettingsCommandId = 3021;
+
+inline constexpr int kMaxSelectionPages = 10;  // nine region pages and the "PRO" page
+inline constexpr int kMaxButtonsPerPage = 100;
+
+inline constexpr uint32_t kTextVehicleSelection = 0x10000101;
+inline constexpr uint32_t kTextNoVehicles = 0x10000401;
+inline constexpr uint32_t kTextExpertPage = 0x20000170;
+inline constexpr uint32_t kTextExitQuestion = 0x10000d07;
+inline constexpr const char* kNoVehiclesFallback =
+    "No vehicle model directory was found.\nPlease contact the dealer or manufacturer.";
+inline constexpr const char* kExitQuestionFallback = "Do you want to exit this program?";
+
+enum class SelectionScreen { Maker, ExpertDss, EcuReset };
+
+struct MakeButton {
+  std::string make;
+  std::string displayName;
+  std::string softwareFolder;  // the make folder, with its trailing separator
+  std::string logoPath;        // program folder + "LOGO/<MAKE>.BMP" (resolved)
+  int slot = 0;
+};
+
+struct SelectionPage {
+  std::string label;  // as the catalogue names it ("PRO" for the extra page)
+  bool proPage = false;
+  std::vector<MakeButton> buttons;
+  IconGridModel grid;
+};
+
+// What a make button hands to the launch screen (screen 136).
+struct MakeChoice {
+  std::string makeFolder;
+  std::string logoPath;
+  std::string vehicleName;
+  std::string make;
+  int slot = 0;
+  int page = 0;
+  int index = 0;
+  int returnScreenId = 0;  // the selection screen the launch screen goes back to
+};
+
+// The last choice, for the launch screen.
+std::optional<MakeChoice> LaunchHandover();
+void SetLaunchHandover(std::optional<MakeChoice> choice);
+
+// Labels of CMakerView's pages as other screens list them: region pages ("DSS"/"ESS"/"MSS"
+// shown as "Diagnosis"/"PRO"/"Service Reset"), then "PRO".
+std::vector<std::string> MakerPageLabels();
+
+enum class ShowResult { Invalid = 0, Shown, NoVehicles };
+
+class SelectionScreenModel {
+ public:
+  struct Environment {
+    // Text by id in the current language (no function: CResAPI::GetString); an empty text uses the
+    // English fallback.
+    std::function<std::string(uint32_t)> text;
+    // CMakerView: called once, when its pages are first built; creates the display buffer.
+    std::function<void()> onFirstShow;
+    // User language for CECUResetView's label; empty: the catalogue's language.
+    std::string language;
+  };
+
+  SelectionScreenModel(SelectionScreen screen, VehicleCatalogue& catalogue, Environment env = {});
+
+  SelectionScreen screen() const { return screen_; }
+  int screenId() const;
+  int categorySlot() const;
+
+  // Initial update: rescans when the catalogue asks for it, rebuilds after a rescan, then builds
+  // or re-attaches the pages. NoVehicles: the view shows noVehiclesText() and, on OK, calls
+  // acknowledgeNoVehicles().
+  ShowResult show();
+  std::string noVehiclesText() const;
+  // Sets the current category to this screen's slot; returns the screen to switch to (446).
+  int acknowledgeNoVehicles();
+
+  bool built() const { return built_; }
+  void markNeedsRebuild() { needsRebuild_ = true; }
+  bool needsRebuild() const;
+
+  // Pages: CMakerView's region pages, then its "PRO" page; the other screens have one page.
+  const std::vector<SelectionPage>& pages() const { return pages_; }
+  int pageCount() const { return regionPageCount_; }
+  std::vector<std::string> tabLabels() const;
+  int currentPage() const { return currentPage_; }
+  bool selectPage(int page);
+  SelectionPage* page(int page);
+  IconGridModel* currentGrid();
+
+  // Grid viewport of every page (client area of the right side).
+  void setViewport(int width, int height);
+
+  std::string title() const;
+  bool canPreviousScreenful() const;
+  bool canNextScreenful() const;
+  bool previousScreenful();
+  bool nextScreenful();
+  // The bottom-bar buttons 3004 and 3005 stay disabled on these screens.
+  static bool commandEnabled(int commandId) { return commandId != 3004 && commandId != 3005; }
+
+  // Make button pressed: button (current page, first visible + focused index) of the grid.
+  std::optional<MakeChoice> chooseMake();
+  // Button `index` of `page`. Stores the current make folder and vehicle name and the launch
+  // hand-over, and remembers the page; nothing when there is no such button.
+  std::optional<MakeChoice> chooseButton(int page, int index);
+  int lastPage() const { return lastPage_; }
+
+  std::string exitQuestion() const;
+
+ private:
+  std::string text(uint32_t id, const char* fallback) const;
+  void destroyPages();
+  void buildMakerPages();
+  void buildSinglePage();
+  void placeMake(VEHICLE_LIST_ITEM& vehicle, int slot, int page);
+  std::string singlePageLabel() const;
+
+  SelectionScreen screen_;
+  VehicleCatalogue& catalogue_;
+  Environment env_;
+  std::vector<SelectionPage> pages_;
+  int regionPageCount_ = 0;
+  int currentPage_ = 0;
+  int lastPage_ = 0;
+  bool built_ = false;
+  bool needsRebuild_ = false;
+  bool firstShowDone_ = false;
+  uint64_t builtGeneration_ = 0;
+  int viewportWidth_ = 0;
+  int viewportHeight_ = 0;
+};
+
+}  // namespace torqwin::core

@@ -1,0 +1,352 @@
+#include <gmock/gmock.h>
+
+#include "catalogue_fixture.h"
+#include "core/catalogue/catalogue_scanner.h"
+
+namespace torqwin::core::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A byte string literal with its NULs.
+template <size_t N>
+std::string Bytes(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+
+struct RegionIdCase {
+  const char* name;
+  std::vector<Region> regions;
+  std::vector<std::string> expected;
+};
+
+class RegionIds : public CatalogueFolder, public ::testing::WithParamInterface<RegionIdCase> {};
+
+TEST_P(RegionIds, RegionGroupsFollowTheIdsWithoutGaps) {
+  const auto& c = GetParam();
+  config("EN", {{"VEHICLE", c.regions}}, {});
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_EQ(regionKeys(catalogue, kSlotVehicle), c.expected);
+  for (size_t i = 0; i < catalogue.regionGroupCount(kSlotVehicle); ++i)
+    EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, i)->regionId, static_cast<int>(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, RegionIds,
+    ::testing::Values(
+        RegionIdCase{"GapAtTwo", {{"EUROPE", "0"}, {"ASIA", "1"}, {"AMERICA", "3"}}, {"EUROPE", "ASIA"}},
+        RegionIdCase{"TwoWithIdZero", {{"EUROPE", "0"}, {"ASIA", "0"}, {"AMERICA", "1"}}, {"EUROPE", "AMERICA"}},
+        RegionIdCase{"OrderedById", {{"ASIA", "1"}, {"AMERICA", "2"}, {"EUROPE", "0"}}, {"EUROPE", "ASIA", "AMERICA"}},
+        RegionIdCase{"MissingAndTooLarge", {{"EUROPE", "0"}, {"ASIA", "10"}, {"AMERICA", ""}}, {"EUROPE"}},
+        RegionIdCase{"NoIdZero", {{"ASIA", "1"}, {"AMERICA", "2"}}, {}}),
+    [](const auto& tpi) { return std::string(tpi.param.name); });
+
+TEST_F(CatalogueFolder, RegionGroupFieldsAndCategoryNames) {
+  config("DE", {{"VEHICLE", {{"EUROPE", "0", "Europe", "Europa"}, {"ASIA", "1", "Asia", ""}}}}, {});
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  ASSERT_EQ(catalogue.regionGroupCount(kSlotVehicle), 2u);
+  const auto* europe = catalogue.regionGroup(kSlotVehicle, 0);
+  EXPECT_EQ(europe->regionName, "Europa");
+  EXPECT_EQ(europe->regionTitle, "Europa");
+  EXPECT_EQ(europe->shortCode, "DSS");
+  EXPECT_EQ(europe->categoryKey, "VEHICLE");
+  EXPECT_EQ(europe->categoryName, "VEHICLE name");  // DE missing: EN
+  EXPECT_EQ(europe->regionListKey, "VEHICLE\\MULTILANGUAGE\\REGION");
+  EXPECT_EQ(europe->vehicleNameKey, "VEHICLE\\MULTILANGUAGE\\VEHICLENAME");
+  EXPECT_EQ(europe->regionFolder, root_ + "SCAN/EUROPE/");
+  EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, 1)->regionName, "Asia");  // DE missing: EN
+  // Categories without settings have no groups; slots 3..9 stay empty.
+  EXPECT_EQ(catalogue.regionGroupCount(kSlotExpertDss), 0u);
+  EXPECT_EQ(catalogue.regionGroupCount(9), 0u);
+}
+
+TEST_F(CatalogueFolder, ScanListsMakesByRegionIdThenFolderNameWithoutCase) {
+  config("EN", {{"VEHICLE", {{"ASIA", "1", "Asia"}, {"EUROPE", "0", "Europe"}}}},
+         {{"ZETA", {"VEHICLE", "Zeta"}}, {"ALPHA", {"VEHICLE", "Alpha"}}, {"BRAVO", {"VEHICLE", "Bravo"}},
+          {"KILO", {"VEHICLE", "Kilo"}}});
+  installed("ASIA", "KILO");
+  installed("EUROPE", "Zeta");
+  installed("EUROPE", "bravo");
+  installed("EUROPE", "ALPHA");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("ALPHA", "BRAVO", "ZETA", "KILO"));
+
+  const auto* bravo = catalogue.vehicle(kSlotVehicle, 1);
+  EXPECT_EQ(bravo->regionKey, "EUROPE");
+  EXPECT_EQ(bravo->makeFolder, root_ + "SCAN/EUROPE/bravo/");
+  EXPECT_EQ(bravo->languageFolder, root_ + "SCAN/EUROPE/bravo/EN/");
+  ASSERT_EQ(bravo->names.size(), 1u);
+  EXPECT_EQ(bravo->names[0].name, "Bravo");
+  EXPECT_EQ(bravo->names[0].shortName, "Bravo");
+  EXPECT_EQ(bravo->names[0].folder, bravo->languageFolder);
+
+  ASSERT_EQ(catalogue.groupCount(kSlotVehicle), 2u);
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->regionKey, "EUROPE");
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->groupIndex, "0");
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 1)->groupIndex, "1");
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 1)->names.at(0).name, "Asia");
+
+  const auto* europe = catalogue.regionGroup(kSlotVehicle, 0);
+  ASSERT_EQ(europe->entryCount, 3);
+  EXPECT_EQ(europe->entries[2]->index, 2);
+  EXPECT_EQ(europe->entries[2]->make, "ZETA");
+}
+
+TEST_F(CatalogueFolder, OnlyTheCurrentLanguageFolderGivesAnEntry) {
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"DEMO", {"VEHICLE", "Demo car", "Demo-Auto"}}});
+  installed("EUROPE", "DEMO", "DE");
+  installed("EUROPE", "DEMO", "EN");
+  file("SCAN/EUROPE/DEMO/EN/EN.txt", "Demo software V1.00\r\n");
+  file("SCAN/EUROPE/DEMO/EN/DEMO_EN.pdf", "%PDF-1.4");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  ASSERT_EQ(catalogue.vehicleCount(kSlotVehicle), 1u);
+  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/EN/");
+  const auto& entry = *catalogue.regionGroup(kSlotVehicle, 0)->entries.at(0);
+  EXPECT_EQ(entry.language, "EN");
+  EXPECT_EQ(entry.description, "Demo software V1.00");
+  EXPECT_EQ(entry.hasManual, 1);
+  EXPECT_EQ(entry.manualFile, "DEMO_EN.pdf");
+  EXPECT_EQ(entry.manualPath, root_ + "SCAN/EUROPE/DEMO/EN/DEMO_EN.pdf");
+  EXPECT_EQ(entry.manualTitle, "Demo car");
+}
+
+TEST_F(CatalogueFolder, LanguageWithoutNameFallsBackToEnglishAndFindsItsFolder) {
+  config("de", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"DEMO", {"VEHICLE", "Demo car"}}});
+  installed("EUROPE", "DEMO", "EN");
+  installed("EUROPE", "DEMO", "de");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_EQ(catalogue.language(), "DE");
+  ASSERT_EQ(catalogue.vehicleCount(kSlotVehicle), 1u);
+  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->names[0].name, "Demo car");
+  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/de/");
+  const auto& entry = *catalogue.regionGroup(kSlotVehicle, 0)->entries.at(0);
+  EXPECT_EQ(entry.hasManual, 0);
+  EXPECT_THAT(entry.manualPath, IsEmpty());
+}
+
+TEST_F(CatalogueFolder, EmptyMakeFolderIsRemovedAndOneWithFilesStays) {
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}},
+         {{"EMPTY", {"VEHICLE", "Empty"}}, {"FILES", {"VEHICLE", "Files"}}, {"NONAME", {}}});
+  folder("SCAN/EUROPE/EMPTY");
+  file("SCAN/EUROPE/FILES/readme.txt", "x");
+  folder("SCAN/EUROPE/NONAME");  // not named: skipped before the folder is looked at
+  logo("EMPTY");
+  logo("FILES");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_EQ(catalogue.vehicleCount(kSlotVehicle), 0u);
+  EXPECT_FALSE(platform::DirectoryExists(path("SCAN/EUROPE/EMPTY")));
+  EXPECT_TRUE(platform::DirectoryExists(path("SCAN/EUROPE/FILES")));
+  EXPECT_TRUE(platform::DirectoryExists(path("SCAN/EUROPE/NONAME")));
+}
+
+struct UnlistedCase {
+  const char* name;
+  Make make;
+  bool withLogo;
+  std::string logoBytes;
+};
+
+class UnlistedMake : public CatalogueFolder, public ::testing::WithParamInterface<UnlistedCase> {};
+
+TEST_P(UnlistedMake, IsNotListedAndItsRegionHasNoGroup) {
+  const auto& c = GetParam();
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}, {"ASIA", "1", "Asia"}}}},
+         {{"ONLY", c.make}, {"KILO", {"VEHICLE", "Kilo"}}});
+  file("SCAN/EUROPE/ONLY/EN/MAKER.exe", "x");
+  if (c.withLogo) file("LOGO/ONLY.BMP", c.logoBytes);
+  installed("ASIA", "KILO");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("KILO"));
+  ASSERT_EQ(catalogue.groupCount(kSlotVehicle), 1u);
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->regionKey, "ASIA");
+  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->groupIndex, "1");
+  EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, 0)->entryCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, UnlistedMake,
+    ::testing::Values(UnlistedCase{"NoLogo", {"VEHICLE", "Only"}, false, ""},
+                      UnlistedCase{"LogoNotABitmap", {"VEHICLE", "Only"}, true, "GIF89a not a bitmap at all......"},
+                      UnlistedCase{"NoName", {"VEHICLE", ""}, true, TinyBitmap()},
+                      UnlistedCase{"NameInOtherCategory", {"EXPERTDSS", "Only"}, true, TinyBitmap()}),
+    [](const auto& tpi) { return std::string(tpi.param.name); });
+
+TEST_F(CatalogueFolder, LogoIsFoundWithoutRegardToCase) {
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"DEMO", {"VEHICLE", "Demo"}}});
+  file("SCAN/europe/demo/en/MAKER.exe", "x");
+  file("logo/demo.bmp", TinyBitmap());
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("DEMO"));
+}
+
+TEST_F(CatalogueFolder, CategoriesAreScannedIntoTheirOwnSlots) {
+  config("EN",
+         {{"VEHICLE", {{"EUROPE", "0", "Europe"}}},
+          {"EXPERTDSS", {{"SPECIAL", "0", "Special"}}},
+          {"MAINTTENANCESS", {{"SERVICE", "0", "Service"}}}},
+         {{"DEMO", {"VEHICLE", "Demo"}}, {"IMMO", {"EXPERTDSS", "Immobiliser"}}, {"OIL", {"MAINTTENANCESS", "Oil"}}});
+  installed("EUROPE", "DEMO");
+  installed("SPECIAL", "IMMO");
+  installed("SERVICE", "OIL");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("DEMO"));
+  EXPECT_THAT(makes(catalogue, kSlotExpertDss), ElementsAre("IMMO"));
+  EXPECT_THAT(makes(catalogue, kSlotMaintenance), ElementsAre("OIL"));
+  EXPECT_EQ(catalogue.regionGroup(kSlotMaintenance, 0)->shortCode, "MSS");
+}
+
+TEST_F(CatalogueFolder, RescanClearsTheFlagAndPicksUpNewSoftware) {
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"ALPHA", {"VEHICLE", "Alpha"}}, {"BRAVO", {"VEHICLE", "Bravo"}}});
+  installed("EUROPE", "ALPHA");
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  const auto before = catalogue.generation();
+  installed("EUROPE", "BRAVO");
+  catalogue.setRescanNeeded();
+  catalogue.RescanCatalogue();
+  EXPECT_FALSE(catalogue.rescanNeeded());
+  EXPECT_NE(catalogue.generation(), before);
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("ALPHA", "BRAVO"));
+  EXPECT_EQ(catalogue.regionGroupCount(kSlotVehicle), 1u);  // not doubled
+}
+
+TEST_F(CatalogueFolder, InstalledLanguagesLeaveOutChineseForThisProduct) {
+  file("SysString/STRRES.en", "x");
+  file("SysString/strres.CN", "x");
+  file("SysString/STRRES.de", "x");
+  file("SysString/STRRES.tw.bak", "x");
+  folder("SysString/STRRES.fr");  // a folder is no language file
+  config("EN", {}, {});
+  VehicleCatalogue catalogue;
+  scan(catalogue);
+  EXPECT_THAT(catalogue.installedLanguages(), ElementsAre("DE", "EN"));
+}
+
+TEST_F(CatalogueFolder, LanguageDiscoveryCanBeHandedIn) {
+  config("EN", {}, {});
+  VehicleCatalogue catalogue(&settings_);
+  VehicleCatalogue::Options options;
+  options.programFolder = root_;
+  options.discoverLanguages = [this](const std::string& folder, int product) {
+    EXPECT_EQ(folder, root_);
+    EXPECT_EQ(product, 1);
+    return std::vector<std::string>{"FR"};
+  };
+  catalogue.setOptions(options);
+  catalogue.RescanCatalogue();
+  EXPECT_THAT(catalogue.installedLanguages(), ElementsAre("FR"));
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::string expected;
+};
+
+class DescriptionLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DescriptionLine, FirstLineRules) { EXPECT_EQ(FirstTextLineOf(GetParam().bytes), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, DescriptionLine,
+    ::testing::Values(
+        LineCase{"CrLf", "V1.00\r\n", "V1.00"},
+        LineCase{"NoLineBreak", "V1.00", ""},
+        LineCase{"Empty", "", ""},
+        LineCase{"SecondLineIgnored", "  Demo V2 \r\nmore\r\n", "Demo V2"},
+        LineCase{"LfOnlyKeepsLastCharacter", "V1.00\n", "V1.00"},
+        LineCase{"Utf16CrLf", Bytes("\xFF\xFEV\0" "1\0.\0" "0\0\r\0\n\0x\0"), "V1.0"},
+        LineCase{"Utf16NoLineBreak", Bytes("\xFF\xFEV\0" "1\0"), ""},
+        LineCase{"Utf16NonAscii", Bytes("\xFF\xFE\xFC\0r\0\r\0\n\0"), "\xC3\xBCr"},
+        LineCase{"Utf8Signature", "\xEF\xBB\xBFV3\r\n", "V3"},
+        LineCase{"EightBitCodePage", "f\xFCr\r\n", "f\xC3\xBCr"}),
+    [](const auto& tpi) { return std::string(tpi.param.name); });
+
+TEST_F(CatalogueFolder, DescriptionFromFile) {
+  file("a.txt", Bytes("\xFF\xFE" "D\0" "e\0" "m\0" "o\0\r\0\n\0"));
+  EXPECT_EQ(ReadFirstTextLine(path("a.txt")), "Demo");
+  EXPECT_EQ(ReadFirstTextLine(path("missing.txt")), "");
+}
+
+TEST_F(CatalogueFolder, FileFindListsFoldersAscendingWithoutCase) {
+  folder("list/b");
+  folder("list/A");
+  folder("list/c");
+  folder("list/B2");
+  folder("list/xy.z");
+  file("list/a-file", "x");
+  CFileFindPro finder;
+  ASSERT_EQ(finder.Find(path("list") + "/*.*"), 5);
+  EXPECT_EQ(finder.GetAt(0), "A");
+  EXPECT_EQ(finder.GetAt(1), "b");
+  EXPECT_EQ(finder.GetAt(2), "B2");
+  EXPECT_EQ(finder.GetAt(3), "c");
+  EXPECT_EQ(finder.GetAt(4), "xy.z");
+  EXPECT_EQ(finder.GetAt(5), "");
+  EXPECT_EQ(finder.GetAt(-1), "");
+  EXPECT_EQ(finder.Find(path("list") + "/b*"), 2);
+  EXPECT_EQ(finder.Find(path("list") + "/*.z"), 1);
+  EXPECT_EQ(finder.Find(path("missing") + "/*.*"), 0);
+}
+
+TEST_F(CatalogueFolder, AppVersionFromSettings) {
+  config("EN", {}, {});
+  VehicleCatalogue catalogue(&settings_);
+  catalogue.readAppVersion();
+  EXPECT_FLOAT_EQ(catalogue.appVersion(), 8.9f);
+  file("Config.xml", "<X><COMMON><VERSION VERSION=\"9.25\"/></COMMON></X>");
+  ASSERT_TRUE(settings_.load(path("Config.xml")));
+  catalogue.readAppVersion();
+  EXPECT_FLOAT_EQ(catalogue.appVersion(), 9.25f);
+}
+
+TEST_F(CatalogueFolder, ScannerBuildsOnItsThreadAndSetsTheFinishedFlag) {
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"DEMO", {"VEHICLE", "Demo"}}});
+  installed("EUROPE", "DEMO");
+  VehicleCatalogue catalogue(&settings_);
+  VehicleCatalogue::Options options;
+  options.programFolder = root_;
+  catalogue.setOptions(options);
+  std::thread::id beforeScanThread;
+  CatalogueScanner scanner(catalogue, [&] { beforeScanThread = std::this_thread::get_id(); });
+  EXPECT_FALSE(scanner.finished());
+  ASSERT_TRUE(scanner.start());
+  scanner.join();
+  EXPECT_TRUE(scanner.finished());
+  EXPECT_NE(beforeScanThread, std::thread::id{});
+  EXPECT_NE(beforeScanThread, std::this_thread::get_id());
+  EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("DEMO"));
+}
+
+TEST(SplashTicker, ClosesOnTheFourthTickAfterTheFlagIsSeen) {
+  struct Step {
+    bool finished;
+    bool closes;
+  };
+  // The flag may be seen at any tick; the ticks before it do not count.
+  const std::vector<Step> steps = {{false, false}, {false, false}, {true, false},
+                                   {true, false},  {true, false},  {true, true}};
+  SplashTicker ticker;
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(ticker.tick(steps[i].finished), steps[i].closes) << "tick " << i;
+  EXPECT_TRUE(ticker.closed());
+  EXPECT_FALSE(ticker.tick(true));  // closed once
+
+  SplashTicker fast;  // a scan done before the first tick still keeps the splash four ticks
+  EXPECT_FALSE(fast.tick(true));
+  EXPECT_FALSE(fast.tick(true));
+  EXPECT_FALSE(fast.tick(true));
+  EXPECT_TRUE(fast.tick(true));
+}
+
+}  // namespace
+}  // namespace torqwin::core::testing
