@@ -8,6 +8,12 @@ if(TORQWIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TORQWIN_FUZZ)
+  # Coverage instrumentation everywhere, so libFuzzer is guided by the libraries' code too.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Headers are included as "platform/x.h", "core/settings/x.h", "ui/frame/x.h".
 set(TORQWIN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
@@ -34,6 +40,9 @@ endfunction()
 # A GoogleTest executable registered with CTest. LABELS: core, ui, process, e2e.
 function(torqwin_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  if(NOT TORQWIN_BUILD_TESTS)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TORQWIN_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${TORQWIN_SRC_ROOT})
