@@ -77,8 +77,9 @@ class SerialTransport final : public Transport {
       ::close(fd);
       return false;
     }
-    // Whatever the VCI sent while nobody listened belongs to no exchange of ours.
-    ::tcflush(fd, TCIOFLUSH);
+    // Whatever the VCI sent while nobody listened belongs to no exchange of ours. Output is left
+    // alone: on a pseudo-terminal it may still hold the last frame of the previous exchange.
+    ::tcflush(fd, TCIFLUSH);
     fd_ = fd;
     begin_ = end_ = 0;
     return true;
