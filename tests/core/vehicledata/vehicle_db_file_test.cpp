@@ -1,0 +1,299 @@
+// Vehicle database files: stored names, header checks, lookups, the text cache and the refusal
+// of table names that leave the vehicle data folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/message_box.h"
+#include "core/vehicledata/vehicle_data_crypto.h"
+#include "core/vehicledata/vehicle_db_file.h"
+#include "core/vehicledata/writer/vehicle_data_writer.h"
+#include "vd_test_support.h"
+
+namespace torqwin::core::vehicledata::testing {
+namespace {
+
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class MockMessageBox : public IMessageBox {
+ public:
+  MOCK_METHOD(int, PopMessage, (const std::string&, const MessageBoxOptions&), (override));
+};
+
+std::string z(const std::string& s) { return s + std::string(1, '\0'); }
+
+// A database of `count` records: key keyVec(i * 2 + 2), strings "code i", "text i".
+DbSpec sampleSpec(uint32_t count) {
+  DbSpec spec;
+  for (uint32_t i = 0; i < count; ++i)
+    spec.records.push_back({keyVec(i * 2 + 2), {z("code " + std::to_string(i)), z("text " + std::to_string(i))}});
+  return spec;
+}
+
+std::vector<uint8_t> build(const DbSpec& spec) {
+  std::string error;
+  auto bytes = BuildVehicleDb(spec, &error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or(std::vector<uint8_t>{});
+}
+
+// Changes deciphered header bytes of a built file.
+template <typename Fn>
+void patchHeader(std::vector<uint8_t>& file, Fn fn) {
+  std::array<uint8_t, kDbHeaderSize> block;
+  std::copy_n(file.begin(), kDbHeaderSize, block.begin());
+  ASSERT_TRUE(DecipherDbHeader(block));
+  fn(block);
+  ASSERT_TRUE(EncipherDbHeader(block));
+  std::copy(block.begin(), block.end(), file.begin());
+}
+
+TEST(StoredNameTest, TransformsOnlyTheFileNameAndKeepsDatNames) {
+  struct Case {
+    const char* logical;
+    const char* stored;
+  } cases[] = {
+      {"EN_DTC.DB", "tf_rze.0000"},
+      {"en_dtc.db", "tf_rze.0000"},
+      {"OBD2_CMD.DB", "gwr2_edr.0000"},
+      {"C:\\SCAN\\EN_DS.DB", "C:\\SCAN\\tf_rl.0000"},
+      {"/opt/scan/EUROPE/EN_DS.DB", "/opt/scan/EUROPE/tf_rl.0000"},
+      {"Mixed.Db", "dobtr.rw"},
+      {"DTC_EN.dat", "DTC_EN.dat"},
+      {"TABLE.DAT", "TABLE.DAT"},
+      {"/v/x.dat.d/EN_DTC.DB", "/v/x.dat.d/EN_DTC.DB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoredName(c.logical), c.stored) << c.logical;
+}
+
+TEST_F(VehicleDataTest, LogicalNamesInEitherCaseOpenTheSameStoredFile) {
+  put("tf_rze.0000", build(sampleSpec(3)));
+  for (const char* name : {"EN_DTC.DB", "en_dtc.db"}) {
+    VehicleDbFile db;
+    ASSERT_TRUE(db.OpenByName(name)) << name;
+    EXPECT_THAT(db.Lookup(keyVec(4)), ElementsAre(z("code 1"), z("text 1")));
+  }
+  VehicleDbFile byType;
+  ASSERT_TRUE(byType.OpenByType(VehicleDbFile::kTroubleCodes));
+  EXPECT_FALSE(byType.OpenByType(5));
+}
+
+TEST_F(VehicleDataTest, DatNamesKeepTheirNameAndOnlyLowerCaseDatIsAKeyedTextFile) {
+  put("TABLE.DAT", build(sampleSpec(2)));
+  VehicleDbFile upper;
+  ASSERT_TRUE(upper.OpenByName("TABLE.DAT"));
+  EXPECT_FALSE(upper.TextFileMode());
+  EXPECT_THAT(upper.Lookup(keyVec(2)), ElementsAre(z("code 0"), z("text 0")));
+
+  // The same bytes under ".dat" are read as a keyed text file, which they are not.
+  put("TABLE.dat", build(sampleSpec(2)));
+  VehicleDbFile lower;
+  EXPECT_FALSE(lower.OpenByName("TABLE.dat"));
+}
+
+TEST_F(VehicleDataTest, HeaderErrorsFailTheOpenAndOnlyOpenByNameReportsThem) {
+  auto good = build(sampleSpec(2));
+  auto wrongMagic = good;
+  patchHeader(wrongMagic, [](auto& h) { h[1] = 'X'; });
+  auto wrongVersion = good;
+  patchHeader(wrongVersion, [](auto& h) { h[10] = 0x02; });
+  const std::vector<uint8_t> shortHeader(good.begin(), good.begin() + 31);
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int code;
+  } cases[] = {{shortHeader, 9}, {wrongMagic, 2}, {wrongVersion, 3}};
+
+  MockMessageBox box;
+  SetVehicleDataMessageBox(&box);
+  for (const auto& c : cases) {
+    put("tf_rze.0000", c.bytes);
+    EXPECT_CALL(box, PopMessage("DB Information Error, Error Code:" + std::to_string(c.code), _))
+        .WillOnce([](const std::string&, const MessageBoxOptions& o) {
+          EXPECT_EQ(o.buttonCount, 1);
+          return 1;
+        });
+    VehicleDbFile byName;
+    EXPECT_FALSE(byName.OpenByName("EN_DTC.DB"));
+    EXPECT_EQ(byName.LastHeaderError(), c.code);
+    ::testing::Mock::VerifyAndClearExpectations(&box);
+
+    EXPECT_CALL(box, PopMessage(_, _)).Times(0);
+    VehicleDbFile byType;
+    EXPECT_FALSE(byType.OpenByType(VehicleDbFile::kTroubleCodes));
+    EXPECT_THAT(byType.Lookup(keyVec(2)), IsEmpty());
+    ::testing::Mock::VerifyAndClearExpectations(&box);
+  }
+  // A missing file is not reported.
+  remove("tf_rze.0000");
+  EXPECT_CALL(box, PopMessage(_, _)).Times(0);
+  VehicleDbFile missing;
+  EXPECT_FALSE(missing.OpenByName("EN_DTC.DB"));
+}
+
+TEST_F(VehicleDataTest, VersionMustMatchTheExpectedVersion) {
+  struct Case {
+    const char* stored;
+    double expected;
+    bool opens;
+  } cases[] = {
+      {"1.01", 1.01, true}, {"1.02", 1.01, false}, {"1.02", 1.02, true},
+      {"2.5", 2.5, true},   {"1.01", 1.0, false},  {"1.0101", 1.01, false},
+  };
+  for (const auto& c : cases) {
+    DbSpec spec = sampleSpec(1);
+    spec.versionBytes = *DbVersionBytes(c.stored);
+    put("tf_rze.0000", build(spec));
+    SetExpectedDbVersion(c.expected);
+    VehicleDbFile db;
+    EXPECT_EQ(db.OpenByType(VehicleDbFile::kTroubleCodes), c.opens) << c.stored << " vs " << c.expected;
+  }
+  const uint8_t bytes[4] = {0x00, 0x01, 0x01, 0x00};
+  EXPECT_DOUBLE_EQ(DbVersionFromBytes(std::span<const uint8_t, 4>(bytes, 4)), 1.01);
+}
+
+struct LookupMode {
+  bool indexInMemory;
+  uint64_t memoryLimit;
+};
+
+class LookupTest : public VehicleDataTest, public ::testing::WithParamInterface<LookupMode> {
+ protected:
+  VehicleDbFile::Options options() const { return {GetParam().indexInMemory, GetParam().memoryLimit}; }
+};
+
+TEST_P(LookupTest, FindsFirstLastAndMiddleKeysButNotKeysBetween) {
+  put("tf_rze.0000", build(sampleSpec(101)));
+  VehicleDbFile db(options());
+  ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+  EXPECT_EQ(db.HasIndexInMemory(), GetParam().indexInMemory);
+  EXPECT_THAT(db.Lookup(keyVec(2)), ElementsAre(z("code 0"), z("text 0")));
+  EXPECT_THAT(db.Lookup(keyVec(202)), ElementsAre(z("code 100"), z("text 100")));
+  EXPECT_THAT(db.Lookup(keyVec(102)), ElementsAre(z("code 50"), z("text 50")));
+  for (uint32_t absent : {0u, 1u, 3u, 101u, 201u, 203u, 0xFFFFFFFFu})
+    EXPECT_THAT(db.Lookup(keyVec(absent)), IsEmpty()) << absent;
+  std::vector<uint8_t> shortKey = keyVec(2);
+  shortKey.pop_back();
+  EXPECT_THAT(db.Lookup(shortKey), IsEmpty());
+  db.Close();
+  EXPECT_THAT(db.Lookup(keyVec(2)), IsEmpty());
+}
+
+TEST_P(LookupTest, DamagedRecordsAndIndexesGiveEmptyLists) {
+  // The last record's second string is cut by the end of the file.
+  auto file = build(sampleSpec(3));
+  file.pop_back();
+  put("tf_rze.0000", file);
+  {
+    VehicleDbFile db(options());
+    ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+    EXPECT_THAT(db.Lookup(keyVec(6)), IsEmpty());
+    EXPECT_THAT(db.Lookup(keyVec(4)), ElementsAre(z("code 1"), z("text 1")));
+  }
+  // A count far beyond the file: the open succeeds without the index, lookups end at the
+  // file's end.
+  auto huge = build(sampleSpec(3));
+  patchHeader(huge, [](auto& h) { h[12] = h[13] = h[14] = h[15] = 0xFF; });
+  put("tf_rze.0000", huge);
+  {
+    VehicleDbFile db(options());
+    ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+    EXPECT_FALSE(db.HasIndexInMemory());
+    EXPECT_THAT(db.Lookup(keyVec(4)), ElementsAre(z("code 1"), z("text 1")));
+    EXPECT_THAT(db.Lookup(keyVec(5)), IsEmpty());
+  }
+  // A record offset past the end of the file, and the header alone.
+  auto pastEnd = build(sampleSpec(1));
+  for (int i = 0; i < 4; ++i) pastEnd[32 + 6 + i] = 0xFF;
+  put("tf_rze.0000", pastEnd);
+  {
+    VehicleDbFile db(options());
+    ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+    EXPECT_THAT(db.Lookup(keyVec(2)), IsEmpty());
+  }
+  put("tf_rze.0000", std::vector<uint8_t>(huge.begin(), huge.begin() + 32));
+  {
+    VehicleDbFile db(options());
+    ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+    EXPECT_THAT(db.Lookup(keyVec(4)), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexAndStorage, LookupTest,
+                         ::testing::Values(LookupMode{true, 16u << 20}, LookupMode{false, 16u << 20},
+                                           LookupMode{true, 0}, LookupMode{false, 0}),
+                         [](const auto& param) {
+                           return std::string(param.param.indexInMemory ? "Index" : "NoIndex") +
+                                  (param.param.memoryLimit ? "InMemory" : "OnDisk");
+                         });
+
+TEST_F(VehicleDataTest, TableNamesThatLeaveTheFolderAreRefused) {
+  // A valid table one level up and at the root of the temporary tree.
+  const auto bytes = build(sampleSpec(2));
+  ASSERT_TRUE(platform::WriteFileAtomically(root_ + "SCAN/EUROPE/DEMO/tf_rze.0000",
+                                            std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(platform::CreateFolderPath(dir_ + "SUB"));
+  put("SUB/tf_rze.0000", bytes);
+  VehicleDbFile db;
+  for (const char* name : {"..\\EN_DTC.DB", "../EN_DTC.DB", "SUB\\..\\..\\EN_DTC.DB",
+                           "/tmp/EN_DTC.DB", "\\EN_DTC.DB", "C:\\EN_DTC.DB", ""}) {
+    EXPECT_FALSE(db.OpenByName(name)) << name;
+    EXPECT_FALSE(IsSafeTableName(name)) << name;
+  }
+  EXPECT_TRUE(db.OpenByName("SUB\\EN_DTC.DB"));
+}
+
+class TextCacheTest : public VehicleDataTest {
+ protected:
+  void writeTexts(uint32_t count) {
+    DbSpec spec;
+    for (uint32_t i = 0; i < count; ++i) spec.records.push_back({keyVec(i), {z("label " + std::to_string(i))}});
+    spec.records.push_back({keyVec(9999), {z("two"), z("strings")}});
+    put("tf_zbz.0000", build(spec));  // EN_TXT.DB
+  }
+};
+
+TEST_F(TextCacheTest, HoldsTheHundredMostRecentlyUsedTexts) {
+  writeTexts(101);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(LookupText(keyVec(i)), "label " + std::to_string(i));
+  EXPECT_EQ(TextCacheSize(), 100u);
+  EXPECT_EQ(LookupText(keyVec(0)), "label 0");    // now the most recently used
+  EXPECT_EQ(LookupText(keyVec(100)), "label 100");  // the 101st evicts key 1
+  EXPECT_EQ(TextCacheSize(), 100u);
+
+  // With the file gone only cached keys still answer: a cached key opens no file.
+  remove("tf_zbz.0000");
+  EXPECT_EQ(LookupText(keyVec(0)), "label 0");
+  EXPECT_EQ(LookupText(keyVec(100)), "label 100");
+  EXPECT_EQ(LookupText(keyVec(2)), "label 2");
+  EXPECT_EQ(LookupText(keyVec(1)), "");
+}
+
+TEST_F(TextCacheTest, RecordsWithOtherThanOneStringAndMissingKeysAreNotCached) {
+  writeTexts(3);
+  EXPECT_EQ(LookupText(keyVec(9999)), "");
+  EXPECT_EQ(LookupText(keyVec(77)), "");
+  EXPECT_EQ(TextCacheSize(), 0u);
+  EXPECT_EQ(LookupText(keyVec(1)), "label 1");
+  EXPECT_EQ(TextCacheSize(), 1u);
+}
+
+TEST_F(TextCacheTest, WideTextIsDecodedByTheDatabaseEncoding) {
+  DbSpec spec;
+  spec.records.push_back({keyVec(1), {z("Пуск")}});                      // UTF-8
+  spec.records.push_back({keyVec(2), {z("\xCF\xF3\xF1\xEA")}});          // "Пуск" in CP1251
+  put("tf_zbz.0000", build(spec));
+  EXPECT_EQ(LookupTextWide(keyVec(1)), "Пуск");
+  SetDbTextEncoding(1);
+  SetDbCodePage(1251);
+  EXPECT_EQ(LookupTextWide(keyVec(2)), "Пуск");
+  SetDbTextEncoding(7);
+  EXPECT_EQ(LookupTextWide(keyVec(2)), "");
+  EXPECT_EQ(LookupText(keyVec(2)), "\xCF\xF3\xF1\xEA");
+}
+
+}  // namespace
+}  // namespace torqwin::core::vehicledata::testing
