@@ -350,3 +350,43 @@ TEST(SplashTicker, ClosesOnTheFourthTickAfterTheFlagIsSeen) {
 
 }  // namespace
 }  // namespace torqwin::core::testing
+
+namespace torqwin::core::testing {
+namespace {
+
+// The demo program folder written by the build: every make of it is listed, Europe needs more
+// than one screenful in the 1024 x 700 window, and the description files of both encodings read.
+TEST(DemoFolder, ListsEveryMakeOfTheThreeCategories) {
+  const std::string demo = std::string(TORQWIN_BUILD_DIR) + "/demo/";
+  if (!platform::FileExists(demo + "LOGO/DEMO.BMP")) GTEST_SKIP() << "demo folder not built";
+  SettingsStore settings;
+  ASSERT_TRUE(settings.load(demo + "Config.xml"));
+  CatalogueOptions options;
+  options.programFolder = demo;
+  VehicleCatalogue catalogue(&settings, options);
+  catalogue.RescanCatalogue();
+
+  EXPECT_EQ(catalogue.vehicleCount(kSlotVehicle), 31u);
+  EXPECT_EQ(catalogue.groupCount(kSlotVehicle), 3u);
+  EXPECT_EQ(catalogue.vehicleCount(kSlotExpertDss), 3u);
+  EXPECT_EQ(catalogue.vehicleCount(kSlotMaintenance), 4u);
+  ASSERT_GE(catalogue.regionGroupCount(kSlotVehicle), 1u);
+  const auto& europe = *catalogue.regionGroup(kSlotVehicle, 0);
+  EXPECT_EQ(europe.regionName, "Europe");
+  EXPECT_GT(europe.entryCount, 15);  // 5 x 3 buttons fit the window's grid
+  for (const auto& entry : europe.entries) {
+    if (entry->make == "DEMO") {
+      EXPECT_EQ(entry->hasManual, 1);
+      EXPECT_EQ(entry->description, "Demo vehicle: engine, ABS and airbag V1.00");  // UTF-16LE
+    }
+    if (entry->make == "ALDEN") {
+      EXPECT_EQ(entry->description, "Alden diagnostic software V3.10");  // 8-bit
+    }
+    if (entry->make == "FENNO") {
+      EXPECT_EQ(entry->description, "");  // no description file
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torqwin::core::testing
