@@ -35,13 +35,15 @@ uint32_t imageVersion(const std::vector<uint8_t>& image) {
 
 std::vector<uint8_t> MakeFrame(uint8_t sequence, const std::vector<uint8_t>& payload) {
   const size_t n = payload.size();
-  std::vector<uint8_t> f = {0xAA,
-                            0x55,
-                            static_cast<uint8_t>(n >> 8),
-                            static_cast<uint8_t>(n),
-                            static_cast<uint8_t>(~(n >> 8)),
-                            static_cast<uint8_t>(~n),
-                            sequence};
+  std::vector<uint8_t> f;
+  f.reserve(n + 8);
+  f.push_back(0xAA);
+  f.push_back(0x55);
+  f.push_back(static_cast<uint8_t>(n >> 8));
+  f.push_back(static_cast<uint8_t>(n));
+  f.push_back(static_cast<uint8_t>(~(n >> 8)));
+  f.push_back(static_cast<uint8_t>(~n));
+  f.push_back(sequence);
   f.insert(f.end(), payload.begin(), payload.end());
   uint32_t sum = 0;
   for (uint8_t b : f) sum += b;

@@ -94,7 +94,9 @@ std::string ParseSystemName(std::span<const uint8_t> reply) {
 
 std::optional<std::string> ParseLinkVersion(std::span<const uint8_t> reply) {
   if (reply.size() < 9) return std::nullopt;
-  return "6" + std::to_string(reply[7] & 0x0F) + std::to_string(reply[8] >> 4) + std::to_string(reply[8] & 0x0F);
+  std::string text = "6";
+  for (const int digit : {reply[7] & 0x0F, reply[8] >> 4, reply[8] & 0x0F}) text.append(std::to_string(digit));
+  return text;
 }
 
 VciCommands::VciCommands(VciTimings timings) : timings_(timings) {}
