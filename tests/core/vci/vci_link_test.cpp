@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include "vci_fixture.h"
 
 namespace torqwin::test {
@@ -220,6 +224,52 @@ TEST_F(VciLinkTest, SimulatorEndsCleanlyOnSigterm) {
   sim_->stop();
   EXPECT_TRUE(WIFEXITED(sim_->exitStatus()));
   EXPECT_EQ(WEXITSTATUS(sim_->exitStatus()), 0);
+}
+
+
+TEST(VciSimulatorProcess, EndsWhenItsParentDies) {
+  // Orphans become children of this process, so the simulator can be reaped here.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t middle = ::fork();
+  ASSERT_GE(middle, 0);
+  if (middle == 0) {
+    ::close(pipeFds[0]);
+    pid_t simPid = -1;
+    char* argv[] = {const_cast<char*>(TORQWIN_VCISIM_PATH), const_cast<char*>("--pty"), nullptr};
+    int out[2];
+    if (::pipe(out) == 0) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+      if (::posix_spawn(&simPid, argv[0], &actions, nullptr, argv, environ) != 0) simPid = -1;
+      ::close(out[1]);
+      char c;
+      while (simPid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') {
+      }
+    }
+    [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &simPid, sizeof simPid);
+    ::_exit(0);  // the simulator is now set up and loses its parent
+  }
+  ::close(pipeFds[1]);
+  pid_t simPid = -1;
+  ASSERT_EQ(::read(pipeFds[0], &simPid, sizeof simPid), static_cast<ssize_t>(sizeof simPid));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+  ASSERT_GT(simPid, 0);
+  // Bounded wait for the end, so a simulator that lives on fails the test instead of hanging it.
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, simPid, 0));
+  ASSERT_GE(pidFd, 0);
+  pollfd p{pidFd, POLLIN, 0};
+  const int ended = ::poll(&p, 1, 10000);
+  ::close(pidFd);
+  if (ended != 1) ::kill(simPid, SIGKILL);
+  ASSERT_EQ(::waitpid(simPid, &status, 0), simPid);
+  ASSERT_EQ(ended, 1) << "the simulator outlived its parent";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
