@@ -147,7 +147,7 @@ uint64_t CDataResFile::Size() const {
 }
 
 size_t CDataResFile::ReadAt(uint64_t offset, size_t length, void* buffer) {
-  if (!open_ || offset >= Size()) return 0;
+  if (!open_ || length == 0 || offset >= Size()) return 0;
   length = static_cast<size_t>(std::min<uint64_t>(length, Size() - offset));
   if (inMemory_) {
     std::memcpy(buffer, memory_.data() + offset, length);

@@ -40,7 +40,7 @@ class MemorySource final : public VehicleDbFile::Source {
   explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   uint64_t size() const override { return bytes_.size(); }
   size_t readAt(uint64_t offset, uint8_t* out, size_t length) override {
-    if (offset >= bytes_.size()) return 0;
+    if (length == 0 || offset >= bytes_.size()) return 0;
     length = static_cast<size_t>(std::min<uint64_t>(length, bytes_.size() - offset));
     std::memcpy(out, bytes_.data() + offset, length);
     return length;

@@ -1,0 +1,54 @@
+// Vehicle database reader on arbitrary bytes: the file as given, and the same file with its
+// header fields (count and key length) taken from the input's last bytes and enciphered again,
+// so that mutations reach the fields behind the cipher.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/vehicledata/vehicle_data_crypto.h"
+#include "core/vehicledata/vehicle_db_file.h"
+
+using namespace torqwin::core;
+using namespace torqwin::core::vehicledata;
+
+namespace {
+
+void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
+  VehicleDbFile::Options options;
+  options.indexInMemory = indexInMemory;
+  VehicleDbFile db(options);
+  if (!db.OpenBytes(file)) return;
+  const size_t k = db.Header().keyLength;
+  // Keys of the first index entries, one key that is surely absent, and a key of another length.
+  for (size_t i = 0; i < 8; ++i) {
+    const size_t at = kDbHeaderSize + i * (k + 4);
+    if (at + k > file.size()) break;
+    db.Lookup(std::span(file.data() + at, k));
+  }
+  const std::vector<uint8_t> absent(k, 0xFF);
+  db.Lookup(absent);
+  db.Lookup(std::vector<uint8_t>(k + 1, 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file(data, data + size);
+  exercise(file, true);
+  exercise(file, false);
+  if (size >= kDbHeaderSize + 5) {
+    std::array<uint8_t, kDbHeaderSize> header;
+    std::copy_n(file.begin(), kDbHeaderSize, header.begin());
+    if (DecipherDbHeader(header) && header[0] == 'Q' && header[1] == 'V') {
+      header[6] = static_cast<uint8_t>(data[size - 5] % 16);
+      std::copy_n(data + size - 4, 4, header.begin() + 12);
+      EncipherDbHeader(header);
+      std::copy(header.begin(), header.end(), file.begin());
+      exercise(file, true);
+      exercise(file, false);
+    }
+  }
+  return 0;
+}
