@@ -2,7 +2,9 @@
 // the logo check.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,14 +135,38 @@ std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitC
 }
 
 std::string ReadFirstTextLine(const std::string& path, const std::string& eightBitCharset) {
-  // A missing file has no description; only a file that is there but cannot be read yet (held by
-  // an installer, say) is worth the one retry.
-  if (!platform::FileExists(path)) return {};
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The line sits at the start; a first line longer than this has no line feed in reach and
+  // reads as no line, the same as a file without one.
+  constexpr size_t kMaxBytes = 64 * 1024;
+  auto readStart = [&](std::string& bytes, int& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      error = errno;
+      return false;
+    }
+    // In pieces: a description file is one short line, so the first piece is usually all.
+    constexpr size_t kPiece = 4096;
     bytes.clear();
-    if (!platform::ReadWholeFile(path, bytes)) return {};
+    while (bytes.size() < kMaxBytes) {
+      const size_t at = bytes.size();
+      bytes.resize(at + kPiece);
+      const size_t n = std::fread(bytes.data() + at, 1, kPiece, f);
+      bytes.resize(at + n);
+      if (n < kPiece) break;
+    }
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    error = ok ? 0 : EIO;
+    return ok;
+  };
+  std::string bytes;
+  int error = 0;
+  if (!readStart(bytes, error)) {
+    // A missing file has no description; only a file that is there but cannot be read yet (held
+    // by an installer, say) is worth the one retry.
+    if (error == ENOENT || error == ENOTDIR) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!readStart(bytes, error)) return {};
   }
   return FirstTextLineOf(bytes, eightBitCharset);
 }

@@ -50,6 +50,27 @@ std::string g_currentMakeFolder;
 std::string g_currentVehicleName;
 int g_currentCategory = 0;
 
+// Actual names of two files of `folder` (regular files, or links to them), matched without regard
+// to case; an exact spelling wins. Empty when there is none.
+void findFiles(const std::string& folder, const std::string& first, std::string& firstFound,
+               const std::string& second, std::string& secondFound) {
+  firstFound.clear();
+  secondFound.clear();
+  const std::string firstUpper = upper(first), secondUpper = upper(second);
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code typeError;
+    if (it->is_directory(typeError)) continue;
+    std::string name = it->path().filename().string();
+    const std::string key = upper(name);
+    if (key == firstUpper && (firstFound.empty() || name == first)) firstFound = name;
+    if (key == secondUpper && (secondFound.empty() || name == second)) secondFound = name;
+  }
+}
+
 }  // namespace
 
 std::string_view CategoryKey(int slot) {
@@ -214,17 +235,25 @@ void VehicleCatalogue::scanSlot(int s) {
       if (displayName.empty()) continue;
 
       const std::string makeFolder = group.regionFolder + folderName + platform::kSeparator;
-      CFileFindPro languages;
-      const int languageCount = languages.Find(makeFolder + "*.*");
-      if (languageCount == 0) {
-        // Left behind by a removed software: an empty make folder goes; one with files stays.
-        std::error_code removeError;
-        fs::remove(makeFolder.substr(0, makeFolder.size() - 1), removeError);
-        continue;
+      // The language folder: its usual upper-case spelling answers with one look-up; otherwise
+      // the make folder is listed (first match in listing order, as the listing would give).
+      std::string languageName;
+      if (platform::DirectoryExists(makeFolder + language_)) {
+        languageName = language_;
+      } else {
+        CFileFindPro languages;
+        const int languageCount = languages.Find(makeFolder + "*.*");
+        if (languageCount == 0) {
+          // Left behind by a removed software: an empty make folder goes; one with files stays.
+          std::error_code removeError;
+          fs::remove(makeFolder.substr(0, makeFolder.size() - 1), removeError);
+          continue;
+        }
+        for (int l = 0; l < languageCount && languageName.empty(); ++l)
+          if (upper(languages.GetAt(l)) == language_) languageName = languages.GetAt(l);
       }
-      for (int l = 0; l < languageCount; ++l) {
-        const std::string languageName = languages.GetAt(l);
-        if (upper(languageName) != language_) continue;
+      // On a file system that tells "EN" from "en" a make could hold both; one entry per make.
+      if (!languageName.empty()) {
         const std::string logo = logoPathOf(make);
         if (logo.empty() || !IsLoadableBitmap(logo)) continue;
 
@@ -241,11 +270,15 @@ void VehicleCatalogue::scanSlot(int s) {
         }
 
         const std::string languageFolder = makeFolder + languageName + platform::kSeparator;
-        const std::string description =
-            ReadFirstTextLine(platform::ResolvePath(language_ + ".txt", languageFolder), options_.eightBitCharset);
+        // One listing of the language folder finds both files without regard to case.
         const std::string manualName = make + "_" + language_ + ".pdf";
-        const std::string manualPath = platform::ResolvePath(manualName, languageFolder);
-        const bool hasManual = platform::FileExists(manualPath);
+        std::string descriptionFile, manualFile;
+        findFiles(languageFolder, language_ + ".txt", descriptionFile, manualName, manualFile);
+        const std::string description =
+            descriptionFile.empty() ? std::string{}
+                                    : ReadFirstTextLine(languageFolder + descriptionFile, options_.eightBitCharset);
+        const bool hasManual = !manualFile.empty();
+        const std::string manualPath = hasManual ? languageFolder + manualFile : std::string{};
 
         auto entry = std::make_unique<_VehicleGroup_Info_Region_>();
         entry->index = group.entryCount;
@@ -280,8 +313,6 @@ void VehicleCatalogue::scanSlot(int s) {
         vehicle->make = make;
         vehicle->languageFolder = languageFolder;
         slot.vehicles.push_back(std::move(vehicle));
-        // On a file system that tells "EN" from "en" a make could hold both; one entry per make.
-        break;
       }
     }
   }
