@@ -91,10 +91,15 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::stri
     records.push_back(&r);
   }
   if (spec.sortRecords) {
+    // All keys have keyLength bytes (checked above).
+    const size_t k = spec.keyLength;
+    auto compare = [k](const DbRecord* a, const DbRecord* b) {
+      return std::memcmp(a->key.data(), b->key.data(), k);
+    };
     std::stable_sort(records.begin(), records.end(),
-                     [](const DbRecord* a, const DbRecord* b) { return a->key < b->key; });
+                     [&](const DbRecord* a, const DbRecord* b) { return compare(a, b) < 0; });
     for (size_t i = 1; i < records.size(); ++i)
-      if (records[i]->key == records[i - 1]->key) {
+      if (compare(records[i], records[i - 1]) == 0) {
         setError(error, "duplicate key");
         return std::nullopt;
       }
@@ -283,8 +288,8 @@ std::vector<uint8_t> BuildPackedFile(std::span<const uint8_t> plain) {
   appendField(out, "", 8);
   appendU32le(out, static_cast<uint32_t>(plain.size()));
   appendField(out, "", 10);
-  std::vector<uint8_t> blocks((plain.size() + 15) / 16 * 16, 0);
-  std::copy(plain.begin(), plain.end(), blocks.begin());
+  std::vector<uint8_t> blocks(plain.begin(), plain.end());
+  blocks.resize((blocks.size() + 15) / 16 * 16, 0);
   const size_t start = out.size();
   out.resize(start + blocks.size());
   EncryptPackedBlocks(blocks, std::span(out.data() + start, blocks.size()));
