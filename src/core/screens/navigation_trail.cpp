@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace torqwin::core {
+namespace {
+std::string vehicleTitle;
+}
+
+void SetVehicleTitle(const std::string& title) { vehicleTitle = title; }
+const std::string& VehicleTitle() { return vehicleTitle; }
 
 void NavigationTrail::cutAt(const std::vector<std::string>& items) {
   auto it = std::find_if(trail_.begin(), trail_.end(),

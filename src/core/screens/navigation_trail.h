@@ -37,4 +37,9 @@ class NavigationTrail {
   std::vector<tagVsfeNode> backup_;
 };
 
+// The vehicle title set by the vehicle selection; a menu's guide text is vehicle title + ">>" +
+// trail text.
+void SetVehicleTitle(const std::string& title);
+const std::string& VehicleTitle();
+
 }  // namespace torqwin::core

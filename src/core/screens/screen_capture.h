@@ -1,0 +1,25 @@
+// Screen captures of the print command: a Windows bitmap file with 16 bits per pixel
+// (5-5-5, bottom-up rows) named after the screen and the local time.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace torqwin::core {
+
+// BMP file bytes: 14-byte file header ("BM", file size, offset 54), 40-byte information header
+// (planes 1, 16 bits, no compression, image size = height x stride) and the rows, each padded
+// to four bytes. `pixels` are 0xAARRGGBB, top row first; empty on a size mismatch.
+std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels);
+
+// programFolder + "print/" + name + "_" + day, hour, minute, second (two digits each) + ".bmp".
+// Characters of the name that would change the folder ("/", "\", ":" and the like) become "_".
+std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& localTime);
+
+// programFolder + "Snapshot/" + "%Y_%m_%d_%H_%M_%S" + ".png".
+std::string SnapshotFileName(const std::string& programFolder, const std::tm& localTime);
+
+}  // namespace torqwin::core

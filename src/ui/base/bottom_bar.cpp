@@ -1,0 +1,121 @@
+#include "ui/base/bottom_bar.h"
+
+#include <QPainter>
+
+#include "ui/base/commands.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 52;
+constexpr int kGap = 8;
+}  // namespace
+
+CBottomBar::CBottomBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CBottomBar"));
+  setFixedHeight(theme::kBottomBarHeight);
+}
+
+void CBottomBar::SetBottomButton(int id) {
+  const auto bitmaps = cmd::BottomBitmaps(id);
+  if (!bitmaps) return;
+  for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
+    if ((*it)->commandId() == id) {
+      (*it)->hide();
+      (*it)->deleteLater();
+      buttons_.erase(it);
+      break;
+    }
+  }
+  auto* b = new SkinButton(id, this);
+  b->setBitmaps((*bitmaps)[0], (*bitmaps)[1], (*bitmaps)[2]);
+  const QString label = cmd::Label(id);
+  b->setText(label);
+  b->setToolTip(label.isEmpty() && id == 3128 ? QStringLiteral("Snapshot") : label);
+  b->setAccessibleName(b->toolTip());
+  b->setLabelFont(UiFonts::Sized(13, true));
+  b->setFixedSize(kButtonWidth, kButtonHeight);
+  b->setFocusPolicy(Qt::TabFocus);
+  connect(b, &SkinButton::clicked, this, [this, id] { emit commandTriggered(id); });
+  buttons_.push_back(b);
+  layoutButtons();
+  b->show();
+}
+
+SkinButton* CBottomBar::button(int id) const {
+  for (SkinButton* b : buttons_) {
+    if (b->commandId() == id) return b;
+  }
+  return nullptr;
+}
+
+void CBottomBar::clearButtons() {
+  for (SkinButton* b : buttons_) {
+    b->hide();
+    b->deleteLater();
+  }
+  buttons_.clear();
+}
+
+void CBottomBar::refreshEnabled(const std::function<bool(int)>& isEnabled) {
+  for (SkinButton* b : buttons_) b->setEnabled(isEnabled(b->commandId()));
+}
+
+void CBottomBar::setBusy(bool busy) {
+  busy_ = busy;
+  update();
+}
+
+void CBottomBar::setStatusText(const QString& text) {
+  status_ = text;
+  update();
+}
+
+void CBottomBar::layoutButtons() {
+  const int n = static_cast<int>(buttons_.size());
+  int x = width() - n * (kButtonWidth + kGap);
+  const int y = (height() - kButtonHeight) / 2;
+  for (SkinButton* b : buttons_) {
+    b->move(x, y);
+    x += kButtonWidth + kGap;
+  }
+}
+
+void CBottomBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutButtons();
+}
+
+void CBottomBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kChrome);
+  p.fillRect(QRect(0, 0, width(), 2), theme::kAccent);
+  const int right = width() - static_cast<int>(buttons_.size()) * (kButtonWidth + kGap) - kGap;
+  int x = 16;
+  p.setRenderHint(QPainter::Antialiasing);
+  if (busy_) {
+    const QString text = QStringLiteral("Diagnosis running");
+    p.setFont(UiFonts::Sized(14, true));
+    const int w = p.fontMetrics().horizontalAdvance(text) + 34;
+    const QRect badge(x, (height() - 28) / 2, w, 28);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::kAccent);
+    p.drawRoundedRect(badge, 14, 14);
+    p.setBrush(theme::kChromeText);
+    p.drawEllipse(QPoint(badge.left() + 14, badge.center().y() + 1), 5, 5);
+    p.setPen(theme::kChrome);
+    p.drawText(badge.adjusted(24, 0, -8, 0), Qt::AlignCenter, text);
+    x += w + 14;
+  }
+  if (!status_.isEmpty() && right > x) {
+    p.setFont(UiFonts::Sized(13));
+    p.setPen(theme::kChromeMuted);
+    p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(status_, Qt::ElideRight, right - x));
+  }
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,60 @@
+// CDiagView: the base of the screens that show a display request. It records the request code
+// at activation, owns the paged list, and gives the screen contract: LoadRequest reads the
+// request from the display buffer, SendAnswer writes the answer and releases the channel.
+#pragma once
+
+#include "core/screens/multi_list.h"
+#include "core/screens/screen_channel.h"
+#include "ui/base/form_view_ex.h"
+
+namespace torqwin::ui {
+
+class CMultiCtrl;
+
+// The process-wide display channel as the screen models see it.
+class DisplayScreenChannel : public core::IScreenChannel {
+ public:
+  std::span<uint8_t> Buffer() override;
+  void ReleaseChannel() override;
+};
+// The database text decoder for payload strings (an undecodable text shows empty).
+core::TextDecoder DatabaseTextDecoder();
+
+class CDiagView : public CFormViewEx {
+  Q_OBJECT
+ public:
+  CDiagView(int templateId, IFrameContext* frame, QWidget* parent = nullptr);
+
+  void OnActivateScreen() override;
+  bool HasBack() const override { return true; }
+
+  virtual void LoadRequest() = 0;
+  virtual void SendAnswer() { ReleaseChannel(); }
+  void ReleaseChannel();
+  // Byte 2 of the buffer equals the code this screen was activated with.
+  bool IsCurrentRequest() const;
+  // 3002-3005 off; then 3002 on when the list is not on its first page, 3003 when not on its last.
+  void UpdatePagingButtons();
+
+  CMultiCtrl* list() const { return list_; }
+  int requestCode() const { return requestCode_; }
+
+ protected:
+  // The list is made at the first activation; screens that draw it from a model's list pass it.
+  virtual core::MultiList* modelList() { return nullptr; }
+  void OnBack() override;
+  void OnPageUp() override;
+  void OnPageDown() override;
+  void OnPrint() override {}
+  void resizeEvent(QResizeEvent* event) override;
+  // Where the list stands in the view.
+  virtual QRect listRect() const { return rect(); }
+
+ private:
+  void loadVehicleLogo();
+
+  CMultiCtrl* list_ = nullptr;
+  int requestCode_ = -1;
+};
+
+}  // namespace torqwin::ui

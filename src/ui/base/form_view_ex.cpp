@@ -1,0 +1,130 @@
+#include "ui/base/form_view_ex.h"
+
+#include <QPainter>
+
+#include "core/app/display_app.h"
+#include "core/app/message_box.h"
+#include "core/channel/dispatcher.h"
+#include "core/screens/navigation_trail.h"
+#include "core/texts/res_api.h"
+#include "platform/named_semaphore.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/capture.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/resources/theme.h"
+
+namespace torqwin::ui {
+namespace {
+
+constexpr const char* kPrintSemaphore = "CANPRINT";
+constexpr uint32_t kTextPrinted = 0x10000700;
+
+}  // namespace
+
+CFormViewEx::CFormViewEx(int templateId, IFrameContext* frame, QWidget* parent)
+    : QWidget(parent), templateId_(templateId), frame_(frame) {
+  for (int id : cmd::kEnableable) enabled_[id] = true;
+  setAttribute(Qt::WA_StyledBackground, false);
+  setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+CFormViewEx::~CFormViewEx() = default;
+
+void CFormViewEx::EnableCommand(int id, bool enabled) {
+  auto it = enabled_.find(id);
+  if (it == enabled_.end() || it->second == enabled) return;
+  it->second = enabled;
+  if (frame_ != nullptr && frame_->activeView() == this) frame_->refreshCommandStates();
+}
+
+bool CFormViewEx::IsCommandEnabled(int id) const {
+  if (auto it = enabled_.find(id); it != enabled_.end()) return it->second;
+  return HandlesCommand(id);
+}
+
+bool CFormViewEx::HandlesCommand(int id) const {
+  if (id == 1 || id == 2 || id == 1005 || (id >= 1090 && id <= 1099)) return true;
+  if (id == 1116 || id == 1117 || id == 1125 || id == 1126) return true;
+  if (id >= 3001 && id <= 3017) return true;
+  return id == 3019 || id == 3025 || id == 3028 || id == 3128 || id == 3131 || (id >= 3133 && id <= 3135);
+}
+
+void CFormViewEx::OnCommand(int id) {
+  switch (id) {
+    case cmd::kBack: OnBack(); break;
+    case cmd::kPageUp: OnPageUp(); break;
+    case cmd::kPageDown: OnPageDown(); break;
+    case cmd::kOk: OnOk(); break;
+    case cmd::kPrint: OnPrint(); break;
+    case cmd::kHelp: OnHelp(); break;
+    case cmd::kHome: OnHome(); break;
+    case cmd::kExit: OnExit(); break;
+    case cmd::kMainPage: OnMainPage(); break;
+    case cmd::kSnapshot: OnSnapshot(); break;
+    default:
+      if (id >= cmd::kMsgSlot0 && id < cmd::kMsgSlot0 + 5) OnMsgSlot(id - cmd::kMsgSlot0);
+      else OnOtherCommand(id);
+  }
+}
+
+void CFormViewEx::OnActivateScreen() {
+  if (frame_ != nullptr && frame_->buttonBar() != nullptr) frame_->buttonBar()->ClearButtons();
+}
+
+void CFormViewEx::releasePrintLock() {
+  if (printLock_) {
+    printLock_->Release();
+    printLock_.reset();
+  }
+}
+
+void CFormViewEx::OnBack() { releasePrintLock(); }
+
+void CFormViewEx::OnPrint() {
+  releasePrintLock();
+  // One printer or capture at a time across processes; the wait has no time limit.
+  printLock_ = platform::NamedSemaphore::Create(kPrintSemaphore);
+  if (printLock_) printLock_->Wait();
+  const int printWay = core::CDisplayApp::Values().printWay;
+  QString file;
+  if ((printWay & 2) != 0) file = CaptureScreen(windowTitle(), frame_ ? frame_->mainWindow() : window());
+  releasePrintLock();
+  QString message = QString::fromStdString(core::TextOr(kTextPrinted, "The displayed content has been printed to file:"));
+  if (!file.isEmpty()) message += QStringLiteral("\n") + file;
+  if (printWay > 0 && frame_ != nullptr) {
+    frame_->messageBox().PopMessage(message.toStdString());
+    update();
+  }
+}
+
+void CFormViewEx::OnHome() {
+  releasePrintLock();
+  if (frame_ == nullptr) return;
+  frame_->abortDiagnosis();
+  core::ResetChannelForHome();
+  frame_->SwitchScreen(131, true);
+  frame_->navigationTrail().ClearTrail();
+}
+
+void CFormViewEx::OnExit() {
+  if (frame_ != nullptr) frame_->exitProgram();
+}
+
+void CFormViewEx::OnMainPage() {
+  if (frame_ == nullptr || !frame_->confirmTopBarNavigation()) return;
+  frame_->abortDiagnosis();
+  frame_->SwitchScreen(286, true);
+}
+
+void CFormViewEx::OnSnapshot() {
+  if (frame_ != nullptr) SaveSnapshot(frame_->mainWindow());
+}
+
+void CFormViewEx::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+}
+
+}  // namespace torqwin::ui

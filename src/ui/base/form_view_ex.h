@@ -1,0 +1,69 @@
+// CFormViewEx: the base of every screen. A white page that receives the commands of the bar
+// buttons, keeps the enabled state of the fifteen bottom-bar commands, and gives the default
+// print, home, exit, main-page and snapshot actions. Views are created once by the main frame
+// and live until exit. User-interface thread only.
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <memory>
+
+namespace torqwin::platform {
+class NamedSemaphore;
+}
+
+namespace torqwin::ui {
+
+class IFrameContext;
+
+class CFormViewEx : public QWidget {
+  Q_OBJECT
+ public:
+  CFormViewEx(int templateId, IFrameContext* frame, QWidget* parent = nullptr);
+  ~CFormViewEx() override;
+
+  int screenId() const { return templateId_; }
+  IFrameContext* frame() const { return frame_; }
+
+  // The fifteen bottom-bar commands; other ids are ignored.
+  void EnableCommand(int id, bool enabled);
+  bool IsCommandEnabled(int id) const;
+  // True when this screen (or its base) acts on the command; the bar enables such buttons.
+  virtual bool HandlesCommand(int id) const;
+  // A button's command reaches the active screen here.
+  void OnCommand(int id);
+  // Escape goes Back on screens that have Back.
+  virtual bool HasBack() const { return false; }
+
+  // Run by SwitchScreen with initialise = true: the button bar is cleared.
+  virtual void OnActivateScreen();
+
+  // The screen's title (the view's window text).
+  QString screenTitle() const { return windowTitle(); }
+
+ protected:
+  virtual void OnBack();
+  virtual void OnPageUp() {}
+  virtual void OnPageDown() {}
+  virtual void OnOk() {}
+  virtual void OnPrint();
+  virtual void OnHelp() {}
+  virtual void OnHome();
+  virtual void OnExit();
+  virtual void OnMainPage();
+  virtual void OnSnapshot();
+  virtual void OnMsgSlot(int slot) { (void)slot; }
+  // Commands without a default action of their own (1-2, 1005, 1090-1099, 3008-3010, ...).
+  virtual void OnOtherCommand(int id) { (void)id; }
+
+  void releasePrintLock();
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int templateId_;
+  IFrameContext* frame_;
+  std::map<int, bool> enabled_;
+  std::unique_ptr<platform::NamedSemaphore> printLock_;
+};
+
+}  // namespace torqwin::ui

@@ -1,0 +1,303 @@
+#include "ui/frame/bars.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QWindow>
+
+#include "core/texts/res_api.h"
+#include "ui/resources/art_registry.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+// A navigation entry of the top or middle-left bar.
+class NavButton : public QAbstractButton {
+ public:
+  NavButton(const NavEntry& e, bool vertical, QWidget* parent) : QAbstractButton(parent), entry_(e), vertical_(vertical) {
+    const QString label = e.textId != 0 ? QString::fromStdString(core::TextOr(e.textId, e.fallback))
+                                        : QString::fromLatin1(e.fallback);
+    setText(label);
+    setToolTip(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+  }
+  int command() const { return entry_.command; }
+  void setCurrent(bool on) {
+    current_ = on;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+    QColor body = Qt::transparent;
+    if (isDown()) body = theme::kAccent;
+    else if (current_) body = theme::kChromeLight;
+    else if (underMouse()) body = QColor(0x1A, 0x33, 0x4D);
+    if (body != Qt::transparent) {
+      QPainterPath path;
+      path.addRoundedRect(r, 8, 8);
+      p.fillPath(path, body);
+    }
+    if (current_ && !isDown()) p.fillRect(QRectF(vertical_ ? r.left() : r.left() + 8, vertical_ ? r.top() + 8 : r.bottom() - 3,
+                                                 vertical_ ? 4 : r.width() - 16, vertical_ ? r.height() - 16 : 3),
+                                          theme::kAccent);
+    const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
+    if (vertical_) {
+      const int icon = 26;
+      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 5),
+                   ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
+      p.setFont(UiFonts::Sized(12, true));
+      p.setPen(ink);
+      const QRectF textRect(r.left() + 4, r.top() + 5 + icon + 3, r.width() - 8, r.height() - icon - 10);
+      const QFontMetrics fm(p.font());
+      // Two lines at most; the rest is elided.
+      QString shown = text();
+      const QRect needed = fm.boundingRect(textRect.toRect(), Qt::TextWordWrap | Qt::AlignHCenter, shown);
+      if (needed.height() > textRect.height()) shown = fm.elidedText(shown, Qt::ElideRight, static_cast<int>(textRect.width() * 2 - 8));
+      p.drawText(textRect, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
+    } else {
+      const int icon = 28;
+      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), std::round(r.center().y() - icon / 2.0)),
+                   ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
+    }
+    if (hasFocus()) {
+      p.setPen(QPen(theme::kAccent, 2, Qt::DotLine));
+      p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
+    }
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      animateClick();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+
+ private:
+  NavEntry entry_;
+  bool vertical_;
+  bool current_ = false;
+};
+
+void ChromeBar::mousePressEvent(QMouseEvent* event) {
+  // A press on the bar itself (not on an entry) moves the window in windowed mode.
+  if (drag_ && event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+    window()->windowHandle()->startSystemMove();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+namespace {
+
+constexpr NavEntry kTopEntries[] = {
+    {1096, "expert", 0, "Expert functions"},   {1178, "workshop", 0, "Workshop management"},
+    {1108, "recorder", 0, "Screen recorder"},  {1101, "store", 0x10090004, "Online store"},
+    {1102, "software", 0, "Software management"}, {1184, "list", 0, "Software categories"},
+    {1105, "dtc", 0x10090003, "DTC query"},    {1131, "dictionary", 0, "Dictionary"},
+    {3011, "power", 0x1000000F, "Exit"},
+};
+
+constexpr NavEntry kLeftEntries[] = {
+    {3028, "home", 0x10000023, "Home"},
+    {1097, "diagnose", 0x10090001, "Diagnostic service system"},
+    {1177, "smart-test", 0x10090002, "Smart test system"},
+    {1104, "store", 0x10090004, "Online store"},
+    {1130, "data", 0x20000177, "Data Management"},
+    {1103, "manual", 0x10090007, "Manual"},
+    {1106, "feedback", 0x20000178, "Feedback"},
+    {1132, "settings", 0x10000D02, "Settings"},
+};
+
+void paintBusyDot(QPainter& p, const QPoint& centre) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(theme::kChrome, 2));
+  p.setBrush(theme::kAccent);
+  p.drawEllipse(centre, 6, 6);
+}
+
+}  // namespace
+
+CTopBar::CTopBar(QWidget* parent) : ChromeBar(parent) {
+  setObjectName(QStringLiteral("CTopBar"));
+  setFixedHeight(theme::kTopBarHeight);
+  for (const NavEntry& e : kTopEntries) {
+    auto* b = new NavButton(e, false, this);
+    b->setFixedSize(52, 52);
+    connect(b, &NavButton::clicked, this, [this, c = e.command] { emit navigate(c); });
+    entries_.push_back(b);
+  }
+}
+
+QAbstractButton* CTopBar::entry(int command) const {
+  for (NavButton* b : entries_) {
+    if (b->command() == command) return b;
+  }
+  return nullptr;
+}
+
+void CTopBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  int x = width() - 12 - static_cast<int>(entries_.size()) * 56;
+  for (NavButton* b : entries_) {
+    b->move(x, (height() - b->height()) / 2);
+    x += 56;
+  }
+}
+
+void CTopBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), theme::kChrome);
+  p.fillRect(QRect(0, height() - 2, width(), 2), theme::kAccent);
+  const int logo = 40;
+  p.drawPixmap(16, (height() - logo) / 2, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
+  p.setPen(theme::kChromeText);
+  p.setFont(UiFonts::Sized(24, true));
+  const QString title = window()->windowTitle();
+  const int textLeft = 16 + logo + 12;
+  const int textRight = width() - 12 - static_cast<int>(entries_.size()) * 56 - 12;
+  p.drawText(QRect(textLeft, 0, std::max(0, textRight - textLeft), height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+  if (busy()) paintBusyDot(p, QPoint(16 + logo - 2, (height() - logo) / 2 + 4));
+}
+
+CMiddleLeftBar::CMiddleLeftBar(QWidget* parent) : ChromeBar(parent) {
+  setObjectName(QStringLiteral("CMiddleLeftBar"));
+  setFixedWidth(theme::kMiddleLeftWidth);
+  for (const NavEntry& e : kLeftEntries) {
+    auto* b = new NavButton(e, true, this);
+    connect(b, &NavButton::clicked, this, [this, c = e.command] { emit navigate(c); });
+    entries_.push_back(b);
+  }
+}
+
+QAbstractButton* CMiddleLeftBar::entry(int command) const {
+  for (NavButton* b : entries_) {
+    if (b->command() == command) return b;
+  }
+  return nullptr;
+}
+
+void CMiddleLeftBar::setLogo(const QPixmap& logo) {
+  logo_ = logo;
+  update();
+}
+
+void CMiddleLeftBar::refresh(int currentScreenId) {
+  static const std::pair<int, int> kScreens[] = {{3028, 286}, {1097, 131}, {1177, 520}, {1104, 446},
+                                                 {1130, 510}, {1103, 505}, {1106, 515}, {1132, 295}};
+  for (NavButton* b : entries_) {
+    bool current = false;
+    for (const auto& [command, screen] : kScreens) {
+      if (command == b->command() && screen == currentScreenId) current = true;
+    }
+    // Every diagnostic screen belongs to the diagnosis.
+    if (b->command() == 1097 && (currentScreenId == 136 || (currentScreenId >= 137 && currentScreenId <= 168) ||
+                                 currentScreenId == 506 || currentScreenId == 10046 || currentScreenId == 10056 ||
+                                 currentScreenId == 249)) {
+      current = true;
+    }
+    b->setCurrent(current);
+  }
+  update();
+}
+
+void CMiddleLeftBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int logoArea = logo_.isNull() ? 0 : 84;
+  const int available = height() - 8 - logoArea;
+  const int entryHeight = std::clamp(available / static_cast<int>(entries_.size()), 40, 72);
+  int y = 6;
+  for (NavButton* b : entries_) {
+    b->setGeometry(2, y, width() - 4, entryHeight);
+    y += entryHeight;
+  }
+}
+
+void CMiddleLeftBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kChrome);
+  p.fillRect(QRect(width() - 1, 0, 1, height()), theme::kChromeLight);
+  if (!logo_.isNull()) {
+    const QRect area(8, height() - 80, width() - 16, 72);
+    p.fillRect(area, theme::kPage);
+    const QPixmap scaled = logo_.scaled(area.size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.drawPixmap(area.center() - scaled.rect().center(), scaled);
+  }
+  if (busy()) paintBusyDot(p, QPoint(width() - 12, 10));
+}
+
+CLineBar::CLineBar(int bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap) {}
+
+void CLineBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(0, 0, ArtRegistry::Pixmap(bitmap_, size(), devicePixelRatioF()));
+}
+
+CTopGuide::CTopGuide(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CTopGuide"));
+  setFixedHeight(theme::kGuideHeight);
+}
+
+void CTopGuide::setTitle(const QString& title) {
+  title_ = title;
+  update();
+}
+
+void CTopGuide::setPath(const QString& path) {
+  path_ = path;
+  update();
+}
+
+void CTopGuide::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+  p.fillRect(QRect(0, height() - 1, width(), 1), theme::kLine);
+  p.fillRect(QRect(0, 10, 5, height() - 20), theme::kAccent);
+  const int left = 18;
+  const int w = width() - left - 12;
+  QFont titleFont = UiFonts::Sized(20, true);
+  p.setFont(titleFont);
+  p.setPen(theme::kText);
+  if (path_.isEmpty()) {
+    p.drawText(QRect(left, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
+    return;
+  }
+  p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
+  p.setFont(UiFonts::Sized(14));
+  p.setPen(theme::kMuted);
+  // A long path keeps its end: the current place matters most.
+  p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(path_, Qt::ElideLeft, w));
+}
+
+CTextBar::CTextBar(const QString& name, int height, QWidget* parent) : QWidget(parent) {
+  setObjectName(name);
+  setFixedHeight(height);
+}
+
+void CTextBar::setText(const QString& text) {
+  text_ = text;
+  update();
+}
+
+void CTextBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0xFF, 0xF4, 0xE6));
+  p.fillRect(QRect(0, 0, 4, height()), theme::kAccent);
+  p.setFont(UiFonts::Sized(15));
+  p.setPen(theme::kText);
+  const QRect r = rect().adjusted(14, 0, -10, 0);
+  p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text_, Qt::ElideRight, r.width()));
+}
+
+}  // namespace torqwin::ui

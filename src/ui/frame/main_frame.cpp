@@ -1,0 +1,444 @@
+#include "ui/frame/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <filesystem>
+
+#include "core/app/display_app.h"
+#include "core/app/message_box.h"
+#include "core/channel/channel_values.h"
+#include "core/channel/dispatcher.h"
+#include "core/screens/switch_flag.h"
+#include "core/settings/settings_store.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/diag_view.h"
+#include "ui/channel/display_channel_bridge.h"
+#include "ui/frame/bars.h"
+#include "ui/frame/external_programs.h"
+#include "ui/frame/main_page_view.h"
+#include "ui/frame/placeholder_view.h"
+#include "ui/resources/theme.h"
+#include "ui/screens/menu_view.h"
+#include "ui/screens/msg_view.h"
+
+namespace torqwin::ui {
+namespace {
+
+constexpr uint32_t kTextExit = 0x10000D07;
+constexpr uint32_t kTextBusy = 0x10080018;
+constexpr uint32_t kTextStoreCategory = 0x10000401;
+
+struct Placeholder {
+  int id;
+  const char* className;
+  char zone;
+  const char* title;
+  const char* icon;
+};
+
+// Screens in the order they are created; the menu (137) and message (164) screens and the main
+// page (286) have their own classes, the others show their title until their content arrives.
+const Placeholder kScreens[] = {
+    {305, "CUpdate", 'A', "Client update", "download"},
+    {445, "CSoftwareManagementView", 'A', "Software management", "software"},
+    {446, "CSoftwareStoreView", 'A', "Online store", "store"},
+    {476, "CSoftwareStoreMakerVersionView", 'A', "Software versions", "list"},
+    {492, "CExpertDSSView", 'A', "Expert functions", "expert"},
+    {295, "CSetupView", 'A', "Settings", "settings"},
+    {493, "CDataRecordView", 'A', "Screen recorder", "recorder"},
+    {494, "CReplaygifView", 'A', "Screen recording playback", "play"},
+    {505, "CManualView", 'A', "Manual", "manual"},
+    {510, "CDataManageView", 'A', "Data Management", "data"},
+    {515, "CFeedbackView", 'A', "Feedback", "feedback"},
+    {286, "CMainPageView", 'W', "", ""},
+    {131, "CMakerView", 'A', "Vehicle selection", "diagnose"},
+    {136, "CVersionView", 'A', "Diagnosis launch", "vehicle"},
+    {137, "CMenuView", 'B', "", ""},
+    {138, "CDtcView", 'B', "Trouble codes", "dtc"},
+    {158, "CVerView", 'B', "Information", "info"},
+    {159, "CShortTestView", 'C', "Quick test", "gauge"},
+    {160, "CMultSelectView", 'B', "Multiple selection", "select-all"},
+    {161, "CRdsView", 'C', "Live data", "wave"},
+    {162, "CReplayView", 'C', "Live data playback", "play"},
+    {164, "CMsgView", 'C', "", ""},
+    {165, "CBarView", 'C', "Progress", "refresh"},
+    {506, "CSelectFileView", 'D', "File selection", "list"},
+    {166, "CActiveTestView", 'D', "Actuator test", "smart-test"},
+    {10056, "CStView", 'C', "State", "info"},
+    {167, "CInputView", 'B', "Input", "list"},
+    {168, "CPictureView", 'B', "Picture", "camera"},
+    {10046, "CSpecialFuncView", 'C', "Special function", "expert"},
+    {249, "CRecorderInfoView", 'C', "Recording information", "recorder"},
+    {491, "CMShowView", 'A', "Document", "manual"},
+    {520, "CECUResetView", 'A', "ECU reset functions", "smart-test"},
+    {525, "CShopmanagementView", 'D', "Workshop management", "workshop"},
+};
+
+bool isOneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// Start-up chores of the frame that need no window: the version record, a pending updater and a
+// shipped font file.
+void runStartupChores() {
+  const std::string folder = platform::GetProgramFolder();
+  if (platform::FileExists(platform::ResolvePath("Ver.ini"))) {
+    char version[16];
+    std::snprintf(version, sizeof version, "%.1f", 8.9);
+    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), version);
+  }
+  const std::string newVersion = platform::ResolvePath("Update\\Update.NewVersion");
+  if (platform::FileExists(newVersion)) {
+    const std::string updater = platform::ResolvePath("Update\\Update.exe");
+    std::error_code ec;
+    std::filesystem::remove(updater, ec);
+    std::filesystem::copy_file(newVersion, updater, std::filesystem::copy_options::none, ec);
+    if (platform::FileExists(updater)) std::filesystem::remove(newVersion, ec);
+  }
+  const std::string font = platform::ResolvePath("arialuni.ttf");
+  if (platform::FileExists(font) && core::ReadSettingInt("COMMON\\FONT", "FACENAMECHECKFLAG", 1) != 0) {
+    core::WriteSettingInt("COMMON\\FONT", "FACENAMECHECKFLAG", 1);
+    std::error_code ec;
+    std::filesystem::remove(font, ec);
+  }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), messageBox_(messageBox), options_(options) {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowTitle(QString::fromLatin1(core::kMainWindowTitle));
+  QSize size = options_.size;
+  QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 700);
+  if (!size.isValid()) size = options_.windowedScreen ? QSize(1024, 700) : work.size();
+  setFixedSize(size);
+  move(options_.windowedScreen ? work.center() - QPoint(size.width() / 2, size.height() / 2) : work.topLeft());
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, theme::kPage);
+  setPalette(pal);
+
+  runStartupChores();
+  createViews();
+  createBars();
+  connectWidgets();
+  layoutFrame();
+  qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  if (core::CurrentScreenHost() == this) core::AbortDiagnosis();
+}
+
+bool CMainFrame::startChannel(std::string* error) {
+  if (bridge_ == nullptr) bridge_ = new DisplayChannelBridge(*this, messageBox_, this);
+  return bridge_->start(error);
+}
+
+void CMainFrame::addView(CFormViewEx* view, char zone) {
+  view->hide();
+  views_[view->screenId()] = view;
+  zones_[view->screenId()] = zone;
+  view->installEventFilter(this);
+}
+
+void CMainFrame::createViews() {
+  for (const Placeholder& s : kScreens) {
+    CFormViewEx* view = nullptr;
+    if (s.id == CMainPageView::kScreenId) {
+      auto* page = new CMainPageView(this, this);
+      connect(page, &CMainPageView::navigate, this, [this](int c) { navigate(c, nullptr); });
+      view = page;
+    } else if (s.id == CMenuView::kScreenId) {
+      view = new CMenuView(this, this);
+      view->setObjectName(QStringLiteral("CMenuView"));
+    } else if (s.id == CMsgView::kScreenId) {
+      view = new CMsgView(this, this);
+      view->setObjectName(QStringLiteral("CMsgView"));
+    } else {
+      view = new CPlaceholderView(s.id, s.className, QString::fromLatin1(s.title), s.icon, this, this);
+    }
+    addView(view, s.zone);
+  }
+}
+
+void CMainFrame::createBars() {
+  topBar_ = new CTopBar(this);
+  bottomBar_ = new CBottomBar(this);
+  middleLeft_ = new CMiddleLeftBar(this);
+  lines_[0] = new CLineBar(415, this);
+  lines_[1] = new CLineBar(416, this);
+  lines_[2] = new CLineBar(417, this);
+  lines_[3] = new CLineBar(418, this);
+  buttonBar_ = new CButtonBar(this);
+  helpInfo_ = new CTextBar(QStringLiteral("CHelpInfoBar"), theme::kHelpInfoHeight, this);
+  guide_ = new CTopGuide(this);
+  titleBar_ = new CTextBar(QStringLiteral("CTitleBar"), theme::kTitleBarHeight, this);
+  leftGuide_ = new CLeftGuideBar(this);
+  leftGuide_->hide();
+  for (ChromeBar* bar : {static_cast<ChromeBar*>(topBar_), static_cast<ChromeBar*>(middleLeft_)}) {
+    bar->setDragMovesWindow(options_.windowedScreen);
+  }
+  bottomBar_->setStatusText(QString::fromStdString(core::CDisplayApp::Values().buildText));
+  for (QWidget* w : std::initializer_list<QWidget*>{topBar_, bottomBar_, middleLeft_, lines_[0], lines_[1], lines_[2],
+                                                    lines_[3], buttonBar_, helpInfo_, guide_, titleBar_}) {
+    w->hide();
+  }
+}
+
+void CMainFrame::connectWidgets() {
+  connect(buttonBar_, &CButtonBar::commandTriggered, this, &CMainFrame::onCommand);
+  connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
+  connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
+  connect(middleLeft_, &CMiddleLeftBar::navigate, this, [this](int c) { navigate(c, middleLeft_); });
+}
+
+void CMainFrame::layoutFrame() {
+  const int w = width();
+  const int h = height();
+  using namespace theme;
+  topBar_->setGeometry(0, 0, w, kTopBarHeight);
+  bottomBar_->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
+  middleLeft_->setGeometry(0, kTopBarHeight, kMiddleLeftWidth, h - kTopBarHeight - kBottomBarHeight);
+  zoneA_ = QRect(kMiddleLeftWidth, kTopBarHeight, w - kMiddleLeftWidth, h - kTopBarHeight - kBottomBarHeight);
+  lines_[0]->setGeometry(zoneA_.left(), zoneA_.top(), zoneA_.width(), kLineHeight);
+  lines_[1]->setGeometry(zoneA_.left(), zoneA_.bottom() + 1 - kLineHeight, zoneA_.width(), kLineHeight);
+  lines_[2]->setGeometry(zoneA_.left(), zoneA_.top() + kLineHeight, kColumnWidth, zoneA_.height() - 2 * kLineHeight);
+  lines_[3]->setGeometry(zoneA_.right() + 1 - kColumnWidth, zoneA_.top() + kLineHeight, kColumnWidth,
+                         zoneA_.height() - 2 * kLineHeight);
+  zoneB_ = QRect(zoneA_.left() + kColumnWidth, zoneA_.top() + kLineHeight + kGuideHeight,
+                 zoneA_.width() - 2 * kColumnWidth, zoneA_.height() - 2 * kLineHeight - kGuideHeight);
+  guide_->setGeometry(zoneB_.left(), zoneA_.top() + kLineHeight, zoneB_.width(), kGuideHeight);
+  zoneC_ = zoneB_.adjusted(0, 0, 0, -kButtonBarHeight);
+  zoneD_ = zoneC_.adjusted(0, 0, 0, -kHelpInfoHeight);
+  buttonBar_->setGeometry(zoneB_.left(), zoneC_.bottom() + 1, zoneB_.width(), kButtonBarHeight);
+  helpInfoRect_ = QRect(zoneB_.left(), zoneD_.bottom() + 1, zoneB_.width(), kHelpInfoHeight);
+  if (currentId_ == 160 || currentId_ == 506) {
+    helpInfo_->setGeometry(zoneB_.left(), zoneB_.bottom() + 1 - kHelpInfoHeight, zoneB_.width(), kHelpInfoHeight);
+  } else {
+    helpInfo_->setGeometry(helpInfoRect_);
+  }
+  titleBar_->setGeometry(zoneB_.left(), zoneB_.top(), zoneB_.width(), kTitleBarHeight);
+  for (auto& [id, view] : views_) view->setGeometry(zone(zones_[id]));
+}
+
+QRect CMainFrame::zone(char name) const {
+  switch (name) {
+    case 'A': return zoneA_;
+    case 'B': return zoneB_;
+    case 'C': return zoneC_;
+    case 'D': return zoneD_;
+    default: return rect();
+  }
+}
+
+QWidget* CMainFrame::lineBar(int index) const { return index >= 0 && index < 4 ? lines_[index] : nullptr; }
+
+CFormViewEx* CMainFrame::view(int screenId) const {
+  auto it = views_.find(screenId);
+  return it == views_.end() ? nullptr : it->second;
+}
+
+int CMainFrame::SwitchScreen(int screenId, bool initialise) {
+  CFormViewEx* next = view(screenId);
+  if (next == nullptr || next == active_) {
+    core::SetSwitchInProgress(false);
+    return 0;
+  }
+  CFormViewEx* previous = active_;
+  const int previousId = currentId_;
+  active_ = next;
+
+  titleBar_->hide();
+  helpInfo_->hide();
+  buttonBar_->hide();
+  const bool mainPage = screenId == CMainPageView::kScreenId;
+  const bool zoneA = isOneOf(screenId, {446, 476, 445, 295, 131, 136, 494, 493, 491, 505, 510, 515, 520, 492});
+  topBar_->setVisible(!mainPage);
+  bottomBar_->setVisible(!mainPage);
+  middleLeft_->setVisible(!mainPage);
+  for (CLineBar* line : lines_) line->setVisible(!mainPage && !zoneA);
+  guide_->setVisible(!mainPage && !zoneA);
+  if (!mainPage) {
+    storeFlag_ = screenId == 445 || screenId == 446;
+    if (isOneOf(screenId, {161, 164, 249, 162, 10056, 159, 10046, 165})) buttonBar_->show();
+    if (screenId == 160 || screenId == 506) {
+      helpInfo_->setGeometry(zoneB_.left(), zoneB_.bottom() + 1 - theme::kHelpInfoHeight, helpInfoRect_.width(),
+                             helpInfoRect_.height());
+      helpInfo_->show();
+    } else {
+      helpInfo_->setGeometry(helpInfoRect_);
+    }
+    if (screenId == 166) {
+      buttonBar_->show();
+      helpInfo_->show();
+    }
+    middleLeft_->refresh(screenId);
+  }
+  // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
+  if (isOneOf(screenId, {131, 492, 520})) core::Channel().vehicleDataDirectory.clear();
+
+  if (!(screenId == 138 && previousId == 164)) {
+    next->show();
+    next->raise();
+  }
+  if (previous != nullptr) previous->hide();
+  currentId_ = screenId;
+  guide_->setTitle(next->windowTitle());
+  if (initialise) next->OnActivateScreen();
+  core::SetSwitchInProgress(false);
+  refreshCommandStates();
+  if (next->isVisible() && (focusWidget() == nullptr || !next->isAncestorOf(focusWidget()))) {
+    next->setFocus(Qt::OtherFocusReason);
+  }
+  return 1;
+}
+
+void CMainFrame::LoadRequest(int screenId) {
+  if (auto* diag = qobject_cast<CDiagView*>(view(screenId))) diag->LoadRequest();
+  refreshCommandStates();
+}
+
+void CMainFrame::SetNavigationBusy(bool busy) {
+  topBar_->setBusy(busy);
+  middleLeft_->setBusy(busy);
+  bottomBar_->setBusy(busy);
+  leftGuide_->setBusy(busy);
+}
+
+std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdString(); }
+
+void CMainFrame::ClearNavigationTrail() { repairInfo_.trail().ClearTrail(); }
+
+void CMainFrame::SetGuideText(const QString& text) {
+  guide_->setPath(text);
+  update();
+}
+
+void CMainFrame::SetTitleText(const QString& text) {
+  titleBar_->setText(text);
+  if (active_ != nullptr) guide_->setTitle(active_->windowTitle());
+}
+
+bool CMainFrame::confirmBusy(ChromeBar* bar) {
+  if (bar == nullptr || !bar->busy()) return true;
+  const std::string text = core::TextOr(
+      kTextBusy,
+      "The diagnose application is running,and if some of the important operation in progress at this time,it is "
+      "recommended to exit after the operation is complete.Are you sure to quit?");
+  if (messageBox_.PopMessage(text) != 1) return false;
+  bar->setBusy(false);
+  return true;
+}
+
+bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
+
+void CMainFrame::abortDiagnosis() { core::AbortDiagnosis(); }
+
+void CMainFrame::exitProgram() {
+  if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
+  core::AbortDiagnosis();
+  closing_ = true;
+  close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  // A close from outside (window manager) asks like the exit button.
+  event->ignore();
+  exitProgram();
+}
+
+void CMainFrame::setVehicleLogo(const QPixmap& logo) {
+  middleLeft_->setLogo(logo);
+  middleLeft_->resize(middleLeft_->size());
+}
+
+void CMainFrame::refreshCommandStates() {
+  if (active_ == nullptr) return;
+  const auto enabled = [this](int id) { return active_->IsCommandEnabled(id); };
+  buttonBar_->refreshEnabled(enabled);
+  bottomBar_->refreshEnabled(enabled);
+}
+
+void CMainFrame::onCommand(int id) {
+  if (active_ == nullptr) return;
+  if (cmd::IsEnableable(id) && !active_->IsCommandEnabled(id)) return;
+  active_->OnCommand(id);
+  refreshCommandStates();
+}
+
+bool CMainFrame::pressFunctionKey(int n) {
+  if (n < 1 || n > 10 || !buttonBar_->isVisible()) return false;
+  return buttonBar_->PressButtonAt(10 - n);
+}
+
+void CMainFrame::navigate(int command, ChromeBar* bar) {
+  if (command == cmd::kExit) {
+    exitProgram();
+    return;
+  }
+  if (!confirmBusy(bar)) return;
+  abortDiagnosis();
+  switch (command) {
+    case cmd::kMainPage: SwitchScreen(286, true); break;
+    case cmd::kDiagnose: SwitchScreen(131, true); break;
+    case cmd::kSmartTest: SwitchScreen(520, true); break;
+    case cmd::kOnlineStore: SwitchScreen(446, true); break;
+    case cmd::kDataManagement: SwitchScreen(510, true); break;
+    case cmd::kManual: SwitchScreen(505, true); break;
+    case cmd::kDtcQuery: OpenProgram("tools\\DataTroubleCode\\DTCQuery.exe", messageBox_); break;
+    case cmd::kFeedback: SwitchScreen(515, true); break;
+    case cmd::kSettings: SwitchScreen(295, true); break;
+    case cmd::kExpert: SwitchScreen(492, true); break;
+    case cmd::kWorkshop: SwitchScreen(525, true); break;
+    case cmd::kRecorder: SwitchScreen(493, true); break;
+    case cmd::kStore: SwitchScreen(446, true); break;
+    case cmd::kSoftwareManagement: SwitchScreen(445, true); break;
+    case cmd::kDictionary: OpenProgram("tools\\Dictionary\\Dictionary.exe", messageBox_); break;
+    case cmd::kStoreCategory:
+      if (messageBox_.PopMessage(core::TextOr(kTextStoreCategory, "Show all software in the online store?")) == 1) {
+        SwitchScreen(446, true);
+      }
+      break;
+    default: break;
+  }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutFrame();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange && watched == active_) {
+    guide_->setTitle(active_->windowTitle());
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Seen before the focus widget: F1-F10 press the button bar's buttons by position.
+  if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+    pressFunctionKey(key->key() - Qt::Key_F1 + 1);
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape && active_ != nullptr && active_->HasBack() &&
+      active_->IsCommandEnabled(cmd::kBack)) {
+    onCommand(cmd::kBack);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace torqwin::ui

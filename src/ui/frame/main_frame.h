@@ -1,0 +1,129 @@
+// CMainFrame: the shell's one top-level window. It owns the bars around the edges and one
+// pre-created view per screen; switching screens shows one view and hides another, arranges the
+// bars for it and, on request, re-initialises it. It is the screen host of the request
+// dispatcher and the frame of every screen. User-interface thread only.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "core/channel/screen_host.h"
+#include "core/screens/navigation_trail.h"
+#include "ui/base/frame_context.h"
+
+namespace torqwin::ui {
+
+class CTopBar;
+class CBottomBar;
+class CMiddleLeftBar;
+class CLineBar;
+class CButtonBar;
+class CTopGuide;
+class CTextBar;
+class CLeftGuideBar;
+class CFormViewEx;
+class CMainPageView;
+class DisplayChannelBridge;
+class ChromeBar;
+
+// Holds the navigation trail of the menus (repair pages are looked up by it). Not a screen.
+class CRepairInfoView {
+ public:
+  core::NavigationTrail& trail() { return trail_; }
+
+ private:
+  core::NavigationTrail trail_;
+};
+
+class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContext {
+  Q_OBJECT
+ public:
+  struct Options {
+    bool windowedScreen = false;  // 1024 x 700 instead of the work area
+    QSize size;                   // a fixed size (tests, screenshots); empty: from the rules
+  };
+  CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Starts listening for the diagnostic program's requests.
+  bool startChannel(std::string* error = nullptr);
+
+  // core::IScreenHost
+  int GetCurrentScreenId() const override { return currentId_; }
+  int SwitchScreen(int screenId, bool initialise) override;
+  void LoadRequest(int screenId) override;
+  void SetNavigationBusy(bool busy) override;
+  std::string MainWindowTitle() const override;
+  void ClearNavigationTrail() override;
+
+  // IFrameContext
+  CButtonBar* buttonBar() override { return buttonBar_; }
+  CBottomBar* bottomBar() override { return bottomBar_; }
+  CFormViewEx* activeView() const override { return active_; }
+  void SetGuideText(const QString& text) override;
+  void SetTitleText(const QString& text) override;
+  core::IMessageBox& messageBox() override { return messageBox_; }
+  QWidget* mainWindow() override { return this; }
+  bool confirmTopBarNavigation() override;
+  void abortDiagnosis() override;
+  void exitProgram() override;
+  core::NavigationTrail& navigationTrail() override { return repairInfo_.trail(); }
+  void setVehicleLogo(const QPixmap& logo) override;
+  void refreshCommandStates() override;
+
+  CFormViewEx* view(int screenId) const;
+  CTopBar* topBar() const { return topBar_; }
+  CMiddleLeftBar* middleLeftBar() const { return middleLeft_; }
+  CTopGuide* guide() const { return guide_; }
+  CTextBar* helpInfoBar() const { return helpInfo_; }
+  CTextBar* titleBar() const { return titleBar_; }
+  QWidget* lineBar(int index) const;  // 0 top line, 1 bottom line, 2 left column, 3 right column
+  // Zones as computed from the bars.
+  QRect zone(char name) const;
+  QRect helpInfoCreatedRect() const { return helpInfoRect_; }
+  bool storeFlag() const { return storeFlag_; }
+  // A function key by number (1-10): presses the button bar's button 10 - n.
+  bool pressFunctionKey(int n);
+  // A navigation command of the main page, the top bar or the middle-left bar.
+  void navigate(int command, ChromeBar* bar);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createBars();
+  void createViews();
+  void connectWidgets();
+  void layoutFrame();
+  bool confirmBusy(ChromeBar* bar);
+  void onCommand(int id);
+  void addView(CFormViewEx* view, char zone);
+
+  core::IMessageBox& messageBox_;
+  Options options_;
+  CTopBar* topBar_ = nullptr;
+  CBottomBar* bottomBar_ = nullptr;
+  CMiddleLeftBar* middleLeft_ = nullptr;
+  CLineBar* lines_[4] = {};
+  CButtonBar* buttonBar_ = nullptr;
+  CTextBar* helpInfo_ = nullptr;
+  CTopGuide* guide_ = nullptr;
+  CTextBar* titleBar_ = nullptr;
+  CLeftGuideBar* leftGuide_ = nullptr;
+  CRepairInfoView repairInfo_;
+  std::map<int, CFormViewEx*> views_;
+  std::map<int, char> zones_;
+  CFormViewEx* active_ = nullptr;
+  int currentId_ = 0;
+  bool storeFlag_ = false;
+  QRect zoneA_, zoneB_, zoneC_, zoneD_, helpInfoRect_;
+  DisplayChannelBridge* bridge_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace torqwin::ui

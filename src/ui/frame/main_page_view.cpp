@@ -1,0 +1,240 @@
+#include "ui/frame/main_page_view.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/settings/settings_store.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/commands.h"
+#include "ui/resources/art_registry.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+// A tile of the main page: a white card with a coloured emblem and the label; or a round icon
+// button (exit) when it has no label area.
+class TileButton : public QAbstractButton {
+ public:
+  TileButton(int command, const char* icon, QColor colour, const QString& label, bool round, QWidget* parent)
+      : QAbstractButton(parent), command_(command), icon_(QString::fromLatin1(icon)), colour_(colour), round_(round) {
+    setText(label);
+    setToolTip(label);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+  int command() const { return command_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    const bool hot = underMouse() || hasFocus();
+    if (round_) {
+      p.setPen(QPen(hot ? theme::kAccent : QColor(255, 255, 255, 180), 3));
+      p.setBrush(isDown() ? theme::kAccent : colour_);
+      p.drawEllipse(r);
+      const qreal side = r.width() * 0.5;
+      p.drawPixmap(QPointF(std::round(r.center().x() - side / 2), std::round(r.center().y() - side / 2)),
+                   ArtRegistry::IconPixmap(icon_, theme::kChromeText, QSize(int(side), int(side)), 2.0));
+      return;
+    }
+    QPainterPath card;
+    card.addRoundedRect(r, 16, 16);
+    p.fillPath(card.translated(0, 4), QColor(0, 0, 0, 60));
+    p.fillPath(card, isDown() ? theme::kSelection : theme::kPage);
+    if (hot) {
+      p.setPen(QPen(theme::kAccent, hasFocus() ? 4 : 3));
+      p.drawPath(card);
+    }
+    const qreal circle = std::min(r.width(), r.height()) * 0.42;
+    const QRectF c(r.center().x() - circle / 2, r.top() + r.height() * 0.13, circle, circle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawEllipse(c);
+    const qreal icon = circle * 0.56;
+    p.drawPixmap(QPointF(std::round(c.center().x() - icon / 2), std::round(c.center().y() - icon / 2)),
+                 ArtRegistry::IconPixmap(icon_, theme::kChromeText, QSize(int(icon), int(icon)), 2.0));
+    const int pixel = std::clamp(int(r.height() * 0.095), 15, 24);
+    QFont f = UiFonts::Sized(pixel, true);
+    p.setFont(f);
+    p.setPen(theme::kText);
+    const QRectF textRect(r.left() + 12, c.bottom() + r.height() * 0.06, r.width() - 24, r.bottom() - c.bottom() - r.height() * 0.06 - 8);
+    QString shown = text();
+    const QFontMetrics fm(f);
+    if (fm.boundingRect(textRect.toRect(), Qt::TextWordWrap | Qt::AlignHCenter, shown).height() > textRect.height()) {
+      shown = fm.elidedText(shown, Qt::ElideRight, int(textRect.width() * 2 - 12));
+    }
+    p.drawText(textRect, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      animateClick();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+
+ private:
+  int command_;
+  QString icon_;
+  QColor colour_;
+  bool round_;
+};
+
+namespace {
+
+struct Tile {
+  int command;
+  const char* icon;
+  uint32_t textId;
+  const char* fallback;
+  QColor colour;
+};
+
+const Tile kTiles[] = {
+    {cmd::kDiagnose, "diagnose", 0x10090001, "Diagnostic service system", QColor(0xD3, 0x54, 0x00)},
+    {cmd::kSmartTest, "smart-test", 0x10090002, "Smart test system", QColor(0x1F, 0x6F, 0xB2)},
+    {cmd::kOnlineStore, "store", 0x10090004, "Online store", QColor(0x6C, 0x3F, 0x9E)},
+    {cmd::kDataManagement, "data", 0x20000177, "Data Management", QColor(0x11, 0x7A, 0x65)},
+    {cmd::kManual, "manual", 0x10090007, "Manual", QColor(0x9A, 0x5B, 0x13)},
+    {cmd::kDtcQuery, "dtc", 0x10090003, "DTC query", QColor(0xB0, 0x2A, 0x37)},
+    {cmd::kFeedback, "feedback", 0x20000178, "Feedback", QColor(0x1B, 0x4F, 0x72)},
+    {cmd::kSettings, "settings", 0x10000D02, "Settings", QColor(0x4A, 0x55, 0x68)},
+};
+
+// Skin colours when the skin picture is not installed: one pair per mode.
+const QColor kSkins[5][2] = {
+    {QColor(0x12, 0x26, 0x3A), QColor(0x24, 0x4B, 0x70)}, {QColor(0x1B, 0x1F, 0x24), QColor(0x3A, 0x42, 0x4C)},
+    {QColor(0x0E, 0x3B, 0x43), QColor(0x1C, 0x6E, 0x7A)}, {QColor(0x2C, 0x1E, 0x3F), QColor(0x51, 0x3B, 0x70)},
+    {QColor(0x3A, 0x1C, 0x12), QColor(0x70, 0x3A, 0x24)},
+};
+
+}  // namespace
+
+CMainPageView::CMainPageView(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId, frame, parent) {
+  setObjectName(QStringLiteral("CMainPageView"));
+  setWindowTitle(QStringLiteral("Tracmon"));
+  for (const Tile& t : kTiles) {
+    auto* b = new TileButton(t.command, t.icon, t.colour, QString::fromStdString(core::TextOr(t.textId, t.fallback)), false, this);
+    connect(b, &QAbstractButton::clicked, this, [this, c = t.command] { emit navigate(c); });
+    tiles_.push_back(b);
+  }
+  exit_ = new TileButton(cmd::kExit, "power", theme::kAccentDark, QString::fromStdString(core::TextOr(0x1000000F, "Exit")),
+                         true, this);
+  connect(exit_, &QAbstractButton::clicked, this, [this] { emit navigate(cmd::kExit); });
+  categories_ = new TileButton(cmd::kStoreCategory, "list", theme::kChromeLight, QStringLiteral("Software categories"),
+                               true, this);
+  connect(categories_, &QAbstractButton::clicked, this, [this] { emit navigate(cmd::kStoreCategory); });
+  setTabOrder(tiles_.back(), categories_);
+  setTabOrder(categories_, exit_);
+  loadSkin();
+}
+
+QAbstractButton* CMainPageView::tile(int command) const {
+  for (TileButton* t : tiles_) {
+    if (t->command() == command) return t;
+  }
+  return nullptr;
+}
+
+QAbstractButton* CMainPageView::exitButton() const { return exit_; }
+
+void CMainPageView::loadSkin() {
+  int mode = core::ReadSettingInt("COMMON\\SKINSETTING", "MODE", 1);
+  if (mode < 1 || mode > 5) {
+    mode = 1;
+    core::WriteSettingInt("COMMON\\SKINSETTING", "MODE", mode);
+  }
+  skinMode_ = mode;
+  skin_.load(QString::fromStdString(platform::ResolvePath("Skinsetting\\Max\\Mode_" + std::to_string(mode) + ".png")));
+  logo_.load(QString::fromStdString(platform::ResolvePath("Skinsetting\\logo.png")));
+}
+
+void CMainPageView::layoutTiles() {
+  // Two rows of four, centred; tiles grow with the window up to a comfortable size.
+  const int gap = std::clamp(width() / 48, 16, 32);
+  const int tileW = std::clamp((width() - 5 * gap - 80) / 4, 150, 300);
+  const int tileH = std::clamp(tileW * 4 / 5, 140, 240);
+  const int gridW = 4 * tileW + 3 * gap;
+  const int exitSize = std::clamp(tileH / 3, 52, 76);
+  const int gridH = 2 * tileH + gap;
+  const int left = (width() - gridW) / 2;
+  const int top = std::max(exitSize + 24 + 56, (height() - gridH) / 2 + exitSize / 2);
+  for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
+    tiles_[static_cast<size_t>(i)]->setGeometry(left + (i % 4) * (tileW + gap), top + (i / 4) * (tileH + gap), tileW, tileH);
+  }
+  exit_->setGeometry(left + gridW - exitSize, top - exitSize - 12, exitSize, exitSize);
+  categories_->setGeometry(left + gridW - 2 * exitSize - 12, top - exitSize - 12, exitSize, exitSize);
+}
+
+void CMainPageView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  layoutTiles();
+}
+
+void CMainPageView::showEvent(QShowEvent* event) {
+  CFormViewEx::showEvent(event);
+  if (!tiles_.empty() && (focusWidget() == nullptr || !isAncestorOf(focusWidget()))) tiles_.front()->setFocus();
+}
+
+void CMainPageView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!skin_.isNull()) {
+    p.drawPixmap(rect(), skin_);
+  } else {
+    const QColor* pair = kSkins[skinMode_ - 1];
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0, pair[0]);
+    g.setColorAt(1, pair[1]);
+    p.fillRect(rect(), g);
+    // A quiet pattern of arcs in the corner: the torque sweep of the emblem.
+    p.setPen(QPen(QColor(255, 255, 255, 18), 28));
+    for (int i = 0; i < 4; ++i) {
+      const int s = 420 + i * 160;
+      p.drawArc(QRect(width() - s / 2, height() - s / 2, s, s), 90 * 16, 90 * 16);
+    }
+  }
+  const int logo = 56;
+  if (!logo_.isNull()) p.drawPixmap(QRect(28, 24, logo, logo), logo_);
+  else p.drawPixmap(28, 24, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
+  p.setPen(theme::kChromeText);
+  p.setFont(UiFonts::Sized(30, true));
+  p.drawText(QRect(28 + logo + 14, 24, width() / 2, logo), Qt::AlignVCenter | Qt::AlignLeft, window()->windowTitle());
+  p.setFont(UiFonts::Sized(14));
+  p.setPen(theme::kChromeMuted);
+  p.drawText(QRect(28, height() - 36, width() - 56, 24), Qt::AlignVCenter | Qt::AlignRight,
+             QString::fromStdString(core::CResAPI::GetLanguage()));
+}
+
+void CMainPageView::keyPressEvent(QKeyEvent* event) {
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
+    if (tiles_[static_cast<size_t>(i)]->hasFocus()) index = i;
+  }
+  if (index < 0) return CFormViewEx::keyPressEvent(event);
+  int next = index;
+  switch (event->key()) {
+    case Qt::Key_Left: next = index % 4 == 0 ? index : index - 1; break;
+    case Qt::Key_Right: next = index % 4 == 3 ? index : index + 1; break;
+    case Qt::Key_Up:
+      if (index < 4) {
+        exit_->setFocus(Qt::TabFocusReason);
+        return;
+      }
+      next = index - 4;
+      break;
+    case Qt::Key_Down: next = index >= 4 ? index : index + 4; break;
+    default: return CFormViewEx::keyPressEvent(event);
+  }
+  tiles_[static_cast<size_t>(next)]->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,186 @@
+#include "ui/screens/msg_view.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "core/texts/res_api.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/multi_ctrl.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+
+// The message text: word-wrapped to the width it is given, left-aligned within its block, the
+// block centred while it is smaller than the visible area.
+class MessageText : public QWidget {
+ public:
+  explicit MessageText(QWidget* parent) : QWidget(parent) {
+    setFont(UiFonts::Sized(22));
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void setText(const QString& text) {
+    text_ = text;
+    updateGeometry();
+    adjustHeight();
+    update();
+  }
+  const QString& text() const { return text_; }
+  void setViewport(QSize viewport) {
+    viewport_ = viewport;
+    adjustHeight();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect block = blockRect();
+    p.setPen(theme::kText);
+    p.setFont(font());
+    p.drawText(block, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
+  }
+
+ private:
+  static constexpr int kMargin = 24;
+  QSize measured(int width) const {
+    const QFontMetrics fm(font());
+    return fm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kMargin), 100000),
+                           Qt::TextWordWrap | Qt::AlignLeft, text_).size();
+  }
+  QRect blockRect() const {
+    const QSize s = measured(width());
+    const int x = s.width() < width() - 2 * kMargin ? (width() - s.width()) / 2 : kMargin;
+    const int y = s.height() < height() - 2 * kMargin ? (height() - s.height()) / 2 : kMargin;
+    return QRect(x, y, s.width(), s.height());
+  }
+  void adjustHeight() {
+    const int w = viewport_.width();
+    if (w <= 0) return;
+    const int h = std::max(viewport_.height(), measured(w).height() + 2 * kMargin);
+    resize(w, h);
+  }
+
+  QString text_;
+  QSize viewport_;
+};
+
+CMsgView::CMsgView(IFrameContext* frame, QWidget* parent)
+    : CDiagView(kScreenId, frame, parent), model_(channel_, frame->navigationTrail(), DatabaseTextDecoder()) {
+  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextPromptMessage, "Prompt message")));
+  createWidgets();
+}
+
+void CMsgView::createWidgets() {
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(false);
+  QPalette pal = scroll_->palette();
+  pal.setColor(QPalette::Window, theme::kMessageBackground);
+  scroll_->setPalette(pal);
+  scroll_->viewport()->setAutoFillBackground(true);
+  scroll_->viewport()->setPalette(pal);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  text_ = new MessageText(scroll_->viewport());
+  scroll_->setWidget(text_);
+  scroll_->setGeometry(rect());
+}
+
+QString CMsgView::messageText() const { return text_->text(); }
+
+void CMsgView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  list()->hide();
+  for (int id : {cmd::kBack, cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
+  CButtonBar* bar = frame()->buttonBar();
+  for (int k = 0; k < core::kMessageSlots; ++k) bar->AddButton(cmd::kMsgSlot0 + k, true);
+  for (int id : {3021, 3022, 3023}) bar->AddButton(id, false);
+  if (!barConnected_) {
+    barConnected_ = true;
+    connect(bar, &CButtonBar::laidOut, this, [this] {
+      if (frame()->activeView() == this) placeButtons();
+    });
+  }
+  updateButtons();
+}
+
+void CMsgView::updateButtons() {
+  CButtonBar* bar = frame()->buttonBar();
+  for (int k = 0; k < core::kMessageSlots; ++k) {
+    const core::MsgSlot& slot = model_.Slots()[static_cast<size_t>(k)];
+    const int id = cmd::kMsgSlot0 + k;
+    SkinButton* b = bar->GetButton(id);
+    if (b == nullptr) continue;
+    b->setText(slot.labelId != 0 ? QString::fromStdString(core::TextOr(slot.labelId, slot.fallback)) : QString());
+    b->setBitmaps(409, 410, 0);
+    bar->SetButtonEnabled(id, slot.enabled);
+  }
+  // The bar lays the shown buttons out; the screen then places them by its own rule.
+  for (int k = 0; k < core::kMessageSlots; ++k) bar->ShowButton(cmd::kMsgSlot0 + k, model_.Slots()[static_cast<size_t>(k)].shown);
+  placeButtons();
+}
+
+void CMsgView::placeButtons() {
+  CButtonBar* bar = frame()->buttonBar();
+  std::vector<SkinButton*> shown;
+  for (int k = 0; k < core::kMessageSlots; ++k) {
+    SkinButton* b = bar->GetButton(cmd::kMsgSlot0 + k);
+    if (b == nullptr) continue;
+    const bool on = model_.Slots()[static_cast<size_t>(k)].shown;
+    b->setVisible(on);
+    if (on) shown.push_back(b);
+  }
+  const QSize size = bar->buttonSize();
+  const int n = static_cast<int>(shown.size());
+  if (n == 0) return;
+  const int gap = std::max(0, (bar->width() - n * size.width()) / (n + 1));
+  int x = gap;
+  for (SkinButton* b : shown) {
+    bar->PlaceButton(b->commandId(), QRect(QPoint(x, (bar->height() - size.height()) / 2), size));
+    x += size.width() + gap;
+  }
+}
+
+void CMsgView::LoadRequest() {
+  model_.LoadRequest();
+  QString text = QString::fromStdString(model_.Text());
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text_->setText(text);
+  text_->setViewport(scroll_->viewport()->size());
+  scroll_->verticalScrollBar()->setValue(0);
+  const QString title = model_.TitleIsDefault()
+                            ? QString::fromStdString(core::TextOr(core::kTextPromptMessage, "Prompt message"))
+                            : QString::fromStdString(model_.Title());
+  setWindowTitle(title);
+  frame()->SetTitleText(title);
+  updateButtons();
+  frame()->refreshCommandStates();
+  SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
+  if (first != nullptr && model_.Slots()[0].shown) first->setFocus(Qt::OtherFocusReason);
+  update();
+}
+
+void CMsgView::OnMsgSlot(int slot) {
+  const auto result = model_.PressSlot(slot);
+  if (result == core::MessageModel::PressResult::Help) OnHelp();
+  if (result == core::MessageModel::PressResult::Print) OnPrint();
+  CDiagView::OnBack();  // the list selection of the current page is cleared
+  updateButtons();
+}
+
+void CMsgView::resizeEvent(QResizeEvent* event) {
+  CDiagView::resizeEvent(event);
+  scroll_->setGeometry(rect());
+  text_->setViewport(scroll_->viewport()->size());
+}
+
+void CMsgView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kMessageBackground);
+}
+
+}  // namespace torqwin::ui

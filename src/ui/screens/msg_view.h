@@ -1,0 +1,44 @@
+// CMsgView (screen 164): the message of request 60 with up to five answer buttons on the button
+// bar (commands 3012-3016). The text is centred while it fits and scrolls when it does not.
+#pragma once
+
+#include "core/screens/message_model.h"
+#include "ui/base/diag_view.h"
+
+class QScrollArea;
+
+namespace torqwin::ui {
+
+class MessageText;
+
+class CMsgView : public CDiagView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = 164;
+  CMsgView(IFrameContext* frame, QWidget* parent = nullptr);
+
+  void OnActivateScreen() override;
+  void LoadRequest() override;
+  bool HasBack() const override { return false; }
+  const core::MessageModel& model() const { return model_; }
+  QString messageText() const;
+
+ protected:
+  void OnMsgSlot(int slot) override;
+  QRect listRect() const override { return QRect(); }
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void createWidgets();
+  void updateButtons();
+  void placeButtons();
+
+  DisplayScreenChannel channel_;
+  core::MessageModel model_;
+  QScrollArea* scroll_ = nullptr;
+  MessageText* text_ = nullptr;
+  bool barConnected_ = false;
+};
+
+}  // namespace torqwin::ui
