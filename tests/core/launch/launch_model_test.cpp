@@ -1,0 +1,263 @@
+#include "core/launch/launch_model.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/message_box.h"
+#include "core/channel/channel_values.h"
+#include "core/settings/settings_store.h"
+#include "core/vci/vci_test_support.h"
+#include "platform/process.h"
+
+namespace torqwin::core {
+namespace {
+
+using test::ProgramFolder;
+using test::SimProcess;
+
+class FakeBox : public IMessageBox {
+ public:
+  int PopMessage(const std::string& text, const MessageBoxOptions&) override {
+    texts.push_back(text);
+    return answer;
+  }
+  std::vector<std::string> texts;
+  int answer = 1;
+};
+
+class FakeView : public ILaunchView {
+ public:
+  void setNavigationEnabled(bool enabled) override { navigation.push_back(enabled); }
+  void setStatusLine(const std::string& text, bool visible) override {
+    status = text;
+    statusVisible = visible;
+  }
+  void setProgressVisible(bool visible) override { progressVisible.push_back(visible); }
+  void setProgress(int value) override { progress.push_back(value); }
+  void diagnosticProgramStarted(const std::shared_ptr<platform::Process>& p) override { started = p; }
+
+  std::vector<bool> navigation;
+  std::string status;
+  bool statusVisible = false;
+  std::vector<bool> progressVisible;
+  std::vector<int> progress;
+  std::shared_ptr<platform::Process> started;
+};
+
+class LaunchModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("TORQWIN_VCI_DEVICE");
+    ::unsetenv("TORQWIN_VCI_TCP");
+    Settings().reset(folder_.path() + "settings.xml");
+    Channel() = ChannelValues{};
+    makeFolder_ = folder_.path() + "SCAN/EUROPE/BENZ/";
+    platform::CreateFolderPath(makeFolder_ + "EN");
+    folder_.write("SCAN/EUROPE/BENZ/EN/EN.txt", "Benz V2.10\r\nEngine\r\nABS");
+    LinkOptions options;
+    options.timeoutMs = 400;
+    options.idlePollUs = 50;
+    ConfigureShellLink(options);
+  }
+  void TearDown() override {
+    if (Channel().diagnosticProcess) {
+      Channel().diagnosticProcess->Terminate();
+      Channel().diagnosticProcess->WaitFor(2000);
+    }
+    Channel() = ChannelValues{};
+    ResetLink();
+    ConfigureLink({});
+    sim_.reset();
+  }
+
+  // A MAKER.exe that leaves a marker file and ends.
+  void writeMaker(mode_t mode = 0755) {
+    const std::string path = makeFolder_ + "EN/MAKER.exe";
+    folder_.write("SCAN/EUROPE/BENZ/EN/MAKER.exe", "#!/bin/sh\necho started > '" + markerPath() + "'\n");
+    ::chmod(path.c_str(), mode);
+  }
+  std::string markerPath() const { return folder_.path() + "maker-started"; }
+
+  void startSim(std::vector<std::string> args) {
+    args.insert(args.begin(), "--pty");
+    args.insert(args.end(), {"--trace", folder_.path() + "sim.trace", "--image-out", folder_.path() + "sim.image"});
+    sim_ = std::make_unique<SimProcess>(args);
+    ASSERT_TRUE(sim_->ok());
+    folder_.pointLinkAt(*sim_);
+    ResetLink();
+  }
+
+  std::unique_ptr<LaunchModel> makeModel() {
+    LaunchModel::Environment env;
+    env.text = [](uint32_t) { return std::string(); };
+    env.language = "EN";
+    env.diagDebugFlag = 0;
+    env.vciTimings.runProgramWaitMs = 0;
+    env.vciTimings.chunkPauseMs = 0;
+    auto model = std::make_unique<LaunchModel>(view_, box_, env);
+    model->activate(makeFolder_, "Benz", 131);
+    model->loadVersionList();
+    return model;
+  }
+
+  // Runs the start request step by step, as the view's timer would (without its pauses).
+  void runStart(LaunchModel& model) {
+    int delay = model.requestStart();
+    for (int steps = 0; delay != kLaunchDone && steps < 50; ++steps) delay = model.advance();
+    EXPECT_FALSE(model.starting());
+  }
+
+  bool waitForMaker() {
+    if (!view_.started) return false;
+    view_.started->WaitFor(5000);
+    return platform::FileExists(markerPath());
+  }
+
+  std::vector<std::string> payloads() const { return test::TracedPayloads(folder_.path() + "sim.trace"); }
+
+  ProgramFolder folder_;
+  std::string makeFolder_;
+  std::unique_ptr<SimProcess> sim_;
+  FakeBox box_;
+  FakeView view_;
+};
+
+TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) {
+  std::string image(4000, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
+  image[1024] = 7, image[1025] = 0, image[1026] = 0, image[1027] = 0;
+  folder_.write("LINK.bin", image);
+  writeMaker();
+  WriteSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "y");  // counts as "Y"
+  startSim({"--pages", "8:3"});
+  auto model = makeModel();
+  EXPECT_EQ(Channel().vehicleDataDirectory, makeFolder_ + "EN/");
+
+  runStart(*model);
+
+  EXPECT_EQ(folder_.read("sim.image"), image);
+  const auto sent = payloads();
+  EXPECT_EQ(sent.front(), "00 FE 00");
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "00 01"), sent.end());
+  EXPECT_EQ(sent.back(), "05 01 00 01");  // BENZ is family 1
+  EXPECT_TRUE(waitForMaker());
+  EXPECT_EQ(Channel().diagnosticProcess, view_.started);
+  EXPECT_EQ(Channel().launchFlag, 1);
+  EXPECT_EQ(view_.status, "Launching the diagnostic program...");
+  EXPECT_EQ(view_.navigation, (std::vector<bool>{false, true}));
+  ASSERT_FALSE(view_.progress.empty());
+  EXPECT_EQ(view_.progressVisible, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(box_.texts.empty());
+
+  const auto log = folder_.commLog();
+  const std::vector<std::string> expected = {"BenzVersionView::OnEnter() start", "ConnectBlueTooth() start",
+                                             "ConnectBlueTooth() ok", "GetSerialNumber()01 00 FE 00 ok",
+                                             "second send 00 01", "00 01 second send ok"};
+  auto at = log.begin();
+  for (const auto& e : expected) {
+    at = std::find(at, log.end(), e);
+    EXPECT_NE(at, log.end()) << "missing or out of order: " << e;
+  }
+}
+
+TEST_F(LaunchModelTest, DemoModeAsksFirstSendsNothingToTheVciAndStillStartsMaker) {
+  writeMaker();
+  startSim({});
+  Channel().runMode = "1";
+  auto model = makeModel();
+
+  box_.answer = 2;
+  runStart(*model);
+  EXPECT_EQ(box_.texts, (std::vector<std::string>{"Run Mode : Demo"}));
+  EXPECT_FALSE(view_.started);
+
+  box_.answer = 1;
+  runStart(*model);
+  EXPECT_TRUE(waitForMaker());
+  EXPECT_TRUE(payloads().empty());
+  EXPECT_TRUE(view_.navigation.empty() || view_.navigation.back());
+  EXPECT_EQ(folder_.read("sim.image"), "");
+}
+
+TEST_F(LaunchModelTest, BluetoothSettingOtherThanYOrNFailsTheConnection) {
+  WriteSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "X");
+  writeMaker();
+  auto model = makeModel();
+  runStart(*model);
+  EXPECT_EQ(box_.texts, (std::vector<std::string>{
+                            "Connect Tracmon failed, Please make sure WIFI/Bluetooth connected correctly."}));
+  EXPECT_FALSE(view_.statusVisible);
+  EXPECT_EQ(view_.navigation, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(view_.started);
+}
+
+TEST_F(LaunchModelTest, MissingMakerAndProcessCreationFailureShowTheirStatus) {
+  Channel().runMode = "1";
+  auto model = makeModel();
+  runStart(*model);
+  EXPECT_EQ(view_.status, "  Diagnostic program MAKER.exe not found!");
+  EXPECT_TRUE(view_.statusVisible);
+
+  writeMaker(0644);  // present but not executable: EACCES
+  runStart(*model);
+  EXPECT_EQ(view_.status, "13Launching the diagnostic program failed!");
+  EXPECT_FALSE(Channel().diagnosticProcess);
+  EXPECT_FALSE(view_.started);
+}
+
+TEST_F(LaunchModelTest, StartWhileADiagnosticProgramRunsDoesNothing) {
+  Channel().diagnosticProcess = platform::Process::Start("/bin/sleep", {"30"}, {});
+  ASSERT_TRUE(Channel().diagnosticProcess);
+  writeMaker();
+  auto model = makeModel();
+  runStart(*model);
+  EXPECT_TRUE(view_.navigation.empty());
+  EXPECT_FALSE(view_.started);
+  EXPECT_FALSE(view_.statusVisible);
+}
+
+TEST_F(LaunchModelTest, ProgramEndingWithoutRequest254FreesTheChannel) {
+  std::shared_ptr<platform::Process> crashed = platform::Process::Start("/bin/sh", {"-c", "exit 3"}, {});
+  ASSERT_TRUE(crashed);
+  ASSERT_TRUE(crashed->WaitFor(5000));
+  Channel().diagnosticProcess = crashed;
+  const auto message = DiagnosticProgramEnded(crashed);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->find("exit code 3"), std::string::npos) << *message;
+  EXPECT_FALSE(Channel().diagnosticProcess);
+  // After request 254 the handle is already gone: nothing more happens.
+  EXPECT_FALSE(DiagnosticProgramEnded(crashed));
+}
+
+TEST_F(LaunchModelTest, DescriptionAndManualOfTheMake) {
+  auto model = makeModel();
+  EXPECT_EQ(model->descriptionTitle(), "Benz V2.10\r");
+  EXPECT_EQ(model->descriptionBody(), "Engine\r\nABS");
+  EXPECT_EQ(LaunchDescriptionBody(), "Engine\r\nABS");
+  ASSERT_EQ(model->versions().size(), 1u);
+  EXPECT_EQ(model->versions()[0].line, "Benz V2.10");
+  EXPECT_FALSE(model->manualAvailable());
+
+  folder_.write("SCAN/EUROPE/BENZ/EN/BENZ_EN.pdf", "%PDF");
+  EXPECT_FALSE(model->checkManual());  // no viewer in the program folder, none on the desktop
+  platform::CreateFolderPath(folder_.path() + "tools/PDF");
+  folder_.write("tools/PDF/PDFReader.exe", "#!/bin/sh\n");
+  EXPECT_TRUE(model->checkManual());
+  EXPECT_EQ(model->manualPath(), makeFolder_ + "EN/BENZ_EN.pdf");
+  EXPECT_EQ(model->manualViewer(), ManualViewer::ProgramFolder);
+
+  // Another make without a description shows none.
+  platform::CreateFolderPath(folder_.path() + "SCAN/EUROPE/BMW/EN");
+  model->activate(folder_.path() + "SCAN/EUROPE/BMW/", "BMW", 131);
+  model->loadVersionList();
+  EXPECT_EQ(model->descriptionBody(), "");
+  EXPECT_EQ(LaunchDescriptionBody(), "");
+}
+
+}  // namespace
+}  // namespace torqwin::core
