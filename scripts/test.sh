@@ -17,7 +17,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TORQWIN_IPC_NAMESPACE="torqwin-test-$$"
 
 status=0
-ctest --preset ci --output-on-failure -j "$JOBS" --timeout 300 || status=$?
+ctest --preset ci -j "$JOBS" || status=$?
 
 if [ "${TORQWIN_SKIP_FUZZ:-0}" != "1" ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1

@@ -8,6 +8,7 @@
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
+#include "core/vehicledata/pack_file.h"
 #include "platform/ipc_names.h"
 #include "platform/message_window.h"
 #include "platform/paths.h"
@@ -73,6 +74,7 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
   SetUnitMode(ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0));
 
   const StartupLanguage language = ResolveStartupLanguage(kProductNumber);
+  CPackFile::SetStorageLanguage(language.code);
   WriteSettingInt("COMMON\\SYSTEM", "DISPLAYUI", 1);
   WriteSettingString("COMMON\\SYSTEM", "DISPLAYUINAME", kMainWindowTitle);
 

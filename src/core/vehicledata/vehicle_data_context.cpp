@@ -1,79 +1,38 @@
 #include "core/vehicledata/vehicle_data_context.h"
 
-#include <mutex>
+#include <atomic>
 
+#include "core/channel/channel_values.h"
+#include "core/settings/text_encoding.h"
+#include "core/texts/res_api.h"
+
+// Each value has one owner: the display channel's values (directory, expected version), the
+// text service (language) and the database text encoding with its code page. These functions
+// read and write the owner's value, so the readers always see what the rest of the shell set.
 namespace torqwin::core {
 namespace {
-
-struct Context {
-  std::mutex mutex;
-  std::string directory;
-  double expectedVersion = 1.01;
-  std::string language = "EN";
-  int encoding = 0;
-  int codePage = 0;
-  IMessageBox* box = nullptr;
-};
-
-Context& context() {
-  static Context c;
-  return c;
-}
-
+std::atomic<IMessageBox*> g_box{nullptr};
 }  // namespace
 
-void SetVehicleDataDirectory(const std::string& directory) {
-  std::lock_guard lock(context().mutex);
-  context().directory = directory;
-}
-std::string GetVehicleDataDirectory() {
-  std::lock_guard lock(context().mutex);
-  return context().directory;
-}
+void SetVehicleDataDirectory(const std::string& directory) { Channel().vehicleDataDirectory = directory; }
+std::string GetVehicleDataDirectory() { return Channel().vehicleDataDirectory; }
 
-void SetExpectedDbVersion(double version) {
-  std::lock_guard lock(context().mutex);
-  context().expectedVersion = version;
-}
-double GetExpectedDbVersion() {
-  std::lock_guard lock(context().mutex);
-  return context().expectedVersion;
-}
+void SetExpectedDbVersion(double version) { Channel().expectedDatabaseVersion = version; }
+double GetExpectedDbVersion() { return Channel().expectedDatabaseVersion; }
 
-void SetVehicleDataLanguage(const std::string& code) {
-  std::lock_guard lock(context().mutex);
-  context().language = code.empty() ? "EN" : code;
-}
+void SetVehicleDataLanguage(const std::string& code) { CResAPI::SetLanguage(code.empty() ? "EN" : code); }
 std::string GetVehicleDataLanguage() {
-  std::lock_guard lock(context().mutex);
-  return context().language;
+  const std::string code = CResAPI::GetLanguage();
+  return code.empty() ? "EN" : code;
 }
 
-void SetDbTextEncoding(int encoding) {
-  std::lock_guard lock(context().mutex);
-  context().encoding = encoding;
-}
-int GetDbTextEncoding() {
-  std::lock_guard lock(context().mutex);
-  return context().encoding;
-}
+void SetDbTextEncoding(int encoding) { SetDatabaseTextEncoding(encoding); }
+int GetDbTextEncoding() { return DatabaseTextEncoding(); }
 
-void SetDbCodePage(int codePage) {
-  std::lock_guard lock(context().mutex);
-  context().codePage = codePage;
-}
-int GetDbCodePage() {
-  std::lock_guard lock(context().mutex);
-  return context().codePage;
-}
+void SetDbCodePage(int codePage) { SetCurrentCodePage(codePage); }
+int GetDbCodePage() { return CurrentCodePage(); }
 
-void SetVehicleDataMessageBox(IMessageBox* box) {
-  std::lock_guard lock(context().mutex);
-  context().box = box;
-}
-IMessageBox* GetVehicleDataMessageBox() {
-  std::lock_guard lock(context().mutex);
-  return context().box;
-}
+void SetVehicleDataMessageBox(IMessageBox* box) { g_box = box; }
+IMessageBox* GetVehicleDataMessageBox() { return g_box; }
 
 }  // namespace torqwin::core

@@ -2,7 +2,7 @@
 // display channel sets the vehicle data directory and the expected database version, start-up
 // sets the language, the storage language and the database text encoding) and handed to this
 // library through these setters, so the readers do not depend on those services.
-// Read and written on the user-interface thread; the setters are also safe from other threads.
+// Read and written on the user-interface thread.
 #pragma once
 
 #include <string>
