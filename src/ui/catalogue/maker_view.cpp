@@ -1,0 +1,201 @@
+#include "ui/catalogue/maker_view.h"
+
+#include <QPainter>
+#include <map>
+
+#include "core/app/message_box.h"
+#include "core/channel/channel_values.h"
+#include "core/channel/display_channel.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/catalogue/icon_grid.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+namespace {
+
+std::map<int, CVehicleSelectionView*>& registry() {
+  static std::map<int, CVehicleSelectionView*> views;
+  return views;
+}
+
+int screenIdOf(core::SelectionScreen screen) {
+  switch (screen) {
+    case core::SelectionScreen::Maker: return core::kMakerScreenId;
+    case core::SelectionScreen::ExpertDss: return core::kExpertDssScreenId;
+    case core::SelectionScreen::EcuReset: return core::kEcuResetScreenId;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CVehicleSelectionView::CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame, QWidget* parent,
+                                             core::VehicleCatalogue* catalogue)
+    : CFormViewEx(screenIdOf(screen), frame, parent) {
+  core::SelectionScreenModel::Environment env;
+  if (screen == core::SelectionScreen::Maker) {
+    // The display buffer is made the first time the vehicle selection has pages to show.
+    env.onFirstShow = [this] {
+      if (core::Display().HasBuffer()) return;
+      QWidget* main = this->frame() != nullptr ? this->frame()->mainWindow() : window();
+      core::Display().CreateMapping(main->windowTitle().toStdString());
+    };
+  }
+  model_ = std::make_unique<core::SelectionScreenModel>(screen, catalogue ? *catalogue : core::Catalogue(), env);
+  createWidgets();
+  connectWidgets();
+  registry()[screenId()] = this;
+}
+
+CVehicleSelectionView::~CVehicleSelectionView() {
+  auto it = registry().find(screenId());
+  if (it != registry().end() && it->second == this) registry().erase(it);
+}
+
+CVehicleSelectionView* CVehicleSelectionView::ForScreen(int screenId) {
+  auto it = registry().find(screenId);
+  return it == registry().end() ? nullptr : it->second;
+}
+
+void CVehicleSelectionView::createWidgets() {
+  tabs_ = new CPageTabBar(this);
+  grid_ = new CIconGrid(this);
+  setFocusProxy(grid_);
+  setWindowTitle(QString::fromStdString(model_->title()));
+  layoutWidgets();
+}
+
+void CVehicleSelectionView::connectWidgets() {
+  connect(tabs_, &CPageTabBar::tabClicked, this, &CVehicleSelectionView::showPage);
+  connect(grid_, &CIconGrid::activated, this, &CVehicleSelectionView::chooseMake);
+  connect(grid_, &CIconGrid::changed, this, &CVehicleSelectionView::updateWidgets);
+}
+
+void CVehicleSelectionView::layoutWidgets() {
+  const int top = kHeaderHeight;
+  tabs_->setGeometry(0, top, CPageTabBar::kWidth, std::max(0, height() - top));
+  grid_->setGeometry(CPageTabBar::kWidth + 8, top + 8, std::max(0, width() - CPageTabBar::kWidth - 16),
+                     std::max(0, height() - top - 16));
+  model_->setViewport(grid_->width(), grid_->height());
+}
+
+void CVehicleSelectionView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  layoutWidgets();
+  updateWidgets();
+}
+
+bool CVehicleSelectionView::HandlesCommand(int id) const {
+  return id == core::kSettingsCommandId || CFormViewEx::HandlesCommand(id);
+}
+
+void CVehicleSelectionView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  if (frame() != nullptr) {
+    frame()->SetGuideText(QString());
+    // The screens that lead into a diagnosis install the standard diagnostic set.
+    CBottomBar* bottom = frame()->bottomBar();
+    bottom->clearButtons();
+    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
+      bottom->SetBottomButton(id);
+    }
+  }
+  const core::ShowResult shown = model_->show();
+  if (shown != core::ShowResult::Shown) {
+    tabs_->setLabels({});
+    grid_->setPage(nullptr);
+    updateWidgets();
+    if (frame() == nullptr) return;
+    core::MessageBoxOptions options;
+    options.buttonCount = 1;
+    if (frame()->messageBox().PopMessage(model_->noVehiclesText(), options) == 1) {
+      frame()->SwitchScreen(model_->acknowledgeNoVehicles(), true);
+    }
+    return;
+  }
+  if (requestedPage_ >= 0) {
+    model_->selectPage(requestedPage_);
+    requestedPage_ = -1;
+  }
+  QStringList labels;
+  for (const auto& label : model_->tabLabels()) labels << QString::fromStdString(label);
+  tabs_->setLabels(labels);
+  model_->setViewport(grid_->width(), grid_->height());
+  updateWidgets();
+}
+
+void CVehicleSelectionView::showPage(int page) {
+  if (!model_->selectPage(page)) return;
+  updateWidgets();
+}
+
+void CVehicleSelectionView::updateWidgets() {
+  setWindowTitle(QString::fromStdString(model_->title()));
+  tabs_->setCurrent(model_->built() ? model_->currentPage() : -1);
+  core::SelectionPage* page = model_->built() ? model_->page(model_->currentPage()) : nullptr;
+  if (grid_->page() != page) grid_->setPage(page);
+  EnableCommand(cmd::kPageUp, model_->canPreviousScreenful());
+  EnableCommand(cmd::kPageDown, model_->canNextScreenful());
+  EnableCommand(cmd::kOk, core::SelectionScreenModel::commandEnabled(cmd::kOk));
+  EnableCommand(cmd::kPrint, core::SelectionScreenModel::commandEnabled(cmd::kPrint));
+  grid_->update();
+  update();
+}
+
+void CVehicleSelectionView::OnPageUp() {
+  if (model_->previousScreenful()) updateWidgets();
+}
+
+void CVehicleSelectionView::OnPageDown() {
+  if (model_->nextScreenful()) updateWidgets();
+}
+
+void CVehicleSelectionView::OnBack() {
+  CFormViewEx::OnBack();
+  if (frame() != nullptr) frame()->SwitchScreen(core::kMainPageScreenId, true);
+}
+
+void CVehicleSelectionView::OnOtherCommand(int id) {
+  if (id == core::kSettingsCommandId && frame() != nullptr) frame()->SwitchScreen(core::kSettingsScreenId, true);
+}
+
+void CVehicleSelectionView::chooseMake() {
+  const auto choice = model_->chooseMake();
+  if (!choice) return;
+  core::Channel().runMode = "0";
+  emit makeChosen(*choice);
+  if (frame() != nullptr) frame()->SwitchScreen(core::kLaunchScreenId, true);
+}
+
+void CVehicleSelectionView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+  const QRect header(0, 0, width(), kHeaderHeight);
+  p.fillRect(header.adjusted(0, kHeaderHeight - 1, 0, 0), theme::kLine);
+  p.fillRect(QRect(0, 10, 5, kHeaderHeight - 20), theme::kAccent);
+  p.setFont(UiFonts::Sized(20, true));
+  p.setPen(theme::kText);
+  const QRect text = header.adjusted(18, 0, -12, -1);
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+}
+
+CMakerView::CMakerView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::Maker, frame, parent, catalogue) {
+  setObjectName(QStringLiteral("CMakerView"));
+}
+
+CExpertDSSView::CExpertDSSView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::ExpertDss, frame, parent, catalogue) {
+  setObjectName(QStringLiteral("CExpertDSSView"));
+}
+
+CECUResetView::CECUResetView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::EcuReset, frame, parent, catalogue) {
+  setObjectName(QStringLiteral("CECUResetView"));
+}
+
+}  // namespace torqwin::ui

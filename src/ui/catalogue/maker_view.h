@@ -1,0 +1,87 @@
+// The vehicle selection screens: CMakerView (131, a page per region and a "PRO" page),
+// CExpertDSSView (492) and CECUResetView (520). Each shows a title, a page column and the icon
+// grid of the current page; a make button hands the make over to the launch screen (136).
+// The screens render a core::SelectionScreenModel. User-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "core/catalogue/selection_model.h"
+#include "ui/base/form_view_ex.h"
+
+namespace torqwin::ui {
+
+class CIconGrid;
+class CPageTabBar;
+
+class CVehicleSelectionView : public CFormViewEx {
+  Q_OBJECT
+ public:
+  static constexpr int kHeaderHeight = 48;
+
+  CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame, QWidget* parent = nullptr,
+                        core::VehicleCatalogue* catalogue = nullptr);
+  ~CVehicleSelectionView() override;
+
+  void OnActivateScreen() override;
+  bool HasBack() const override { return true; }
+  bool HandlesCommand(int id) const override;
+
+  core::SelectionScreenModel& model() { return *model_; }
+  CIconGrid* grid() const { return grid_; }
+  CPageTabBar* tabs() const { return tabs_; }
+  // Shows a page (a tab picked here or on the launch screen).
+  void showPage(int page);
+  // The next showing opens this page instead of the one the last make was chosen on.
+  void requestPage(int page) { requestedPage_ = page; }
+
+  // The selection screen with that id, when it exists (the launch screen shows its tabs).
+  static CVehicleSelectionView* ForScreen(int screenId);
+
+ signals:
+  // A make was handed over to the launch screen.
+  void makeChosen(const core::MakeChoice& choice);
+
+ protected:
+  void OnBack() override;
+  void OnPageUp() override;
+  void OnPageDown() override;
+  void OnOtherCommand(int id) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void createWidgets();
+  void connectWidgets();
+  void updateWidgets();
+  void layoutWidgets();
+  void chooseMake();
+
+  std::unique_ptr<core::SelectionScreenModel> model_;
+  CPageTabBar* tabs_ = nullptr;
+  CIconGrid* grid_ = nullptr;
+  int requestedPage_ = -1;
+};
+
+class CMakerView : public CVehicleSelectionView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = 131;
+  explicit CMakerView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+};
+
+class CExpertDSSView : public CVehicleSelectionView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = 492;
+  explicit CExpertDSSView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+};
+
+class CECUResetView : public CVehicleSelectionView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = 520;
+  explicit CECUResetView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+};
+
+}  // namespace torqwin::ui

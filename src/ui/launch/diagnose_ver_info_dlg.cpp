@@ -1,0 +1,98 @@
+#include "ui/launch/diagnose_ver_info_dlg.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cctype>
+
+#include "core/channel/channel_values.h"
+#include "core/settings/settings_store.h"
+#include "core/texts/res_api.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+constexpr uint32_t kTextUnknown = 0x1000010a;
+constexpr const char* kFieldNames[4] = {"System name", "Loader version", "Serial number", "Communication program"};
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+CDiagnoseVerInfoDlg::CDiagnoseVerInfoDlg(QWidget* parent) : CDiagnoseVerInfoDlg(Options(), parent) {}
+
+CDiagnoseVerInfoDlg::CDiagnoseVerInfoDlg(Options options, QWidget* parent)
+    : QDialog(parent), options_(std::move(options)) {
+  setObjectName(QStringLiteral("CDiagnoseVerInfoDlg"));
+  setWindowTitle(QStringLiteral("Version information"));
+  setModal(true);
+  setMinimumWidth(520);
+  auto* layout = new QVBoxLayout(this);
+  message_ = new QLabel(QStringLiteral("Reading version data, please wait..."), this);
+  message_->setFont(UiFonts::Sized(16, true));
+  layout->addWidget(message_);
+  auto* grid = new QGridLayout();
+  for (int i = 0; i < 4; ++i) {
+    auto* name = new QLabel(QString::fromLatin1(kFieldNames[i]) + QStringLiteral(":"), this);
+    name->setFont(UiFonts::Sized(15));
+    values_[i] = new QLabel(this);
+    values_[i]->setFont(UiFonts::Sized(15, true));
+    values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(name, i, 0);
+    grid->addWidget(values_[i], i, 1);
+  }
+  layout->addLayout(grid);
+  close_ = new SkinButton(1, this);
+  close_->setText(QString::fromStdString(core::TextOr(0x10000000, "OK")));
+  close_->setFixedSize(close_->sizeHint());
+  layout->addWidget(close_, 0, Qt::AlignRight);
+  connect(close_, &SkinButton::clicked, this, &QDialog::accept);
+}
+
+QString CDiagnoseVerInfoDlg::fieldText(int index) const {
+  return index >= 0 && index < 4 ? values_[index]->text() : QString();
+}
+
+void CDiagnoseVerInfoDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The message is painted before the reads hold the thread.
+  if (options_.readOnShow && !read_) QTimer::singleShot(0, this, &CDiagnoseVerInfoDlg::OnReadVer);
+}
+
+void CDiagnoseVerInfoDlg::OnReadVer() {
+  read_ = true;
+  close_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  core::VciCommands commands(options_.timings);
+  core::VersionInfoRequest request;
+  request.wifiVci = upper(core::ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N")) == "N";
+  request.queryWifiState = options_.queryWifiState ? options_.queryWifiState : [] { return 0; };
+  request.storedSerialNumber = core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
+  request.isDemoMode = [] { return core::Channel().runMode == "1"; };
+  request.setDemoMode = [](bool on) {
+    core::Channel().runMode = on ? "1" : "0";
+    core::WriteSettingString("COMMON\\DEMOMODE", "MODE", on ? "1" : "0");
+  };
+  const core::VersionInfo info = core::ReadVersionInfo(commands, request);
+  QApplication::restoreOverrideCursor();
+
+  const QString unknown = QString::fromStdString(core::TextOr(kTextUnknown, "Unkown"));
+  const std::optional<std::string>* fields[4] = {&info.systemName, &info.loaderVersion, &info.serialNumber,
+                                                 &info.linkVersion};
+  for (int i = 0; i < 4; ++i) values_[i]->setText(*fields[i] ? QString::fromStdString(**fields[i]) : unknown);
+  if (info.storeSerialNumber && info.serialNumber) {
+    core::WriteSettingString("COMMON\\LOGIN", "SERIALNO", *info.serialNumber);
+    core::WriteSettingString("COMMON\\WIFI", "SSID", *info.serialNumber);
+  }
+  message_->setText(QStringLiteral("Version information"));
+  close_->setEnabled(true);
+}
+
+}  // namespace torqwin::ui

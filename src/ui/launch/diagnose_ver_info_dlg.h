@@ -1,0 +1,48 @@
+// CDiagnoseVerInfoDlg: the VCI's versions (system name, loader version, serial number,
+// communication program version), read when the dialog opens. Reached from the launch screen's
+// "VCI info" button. A serial number that differs from the stored one is stored (and used as
+// the Wi-Fi network name). Lives for one exec(); user-interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "core/vci/vci_commands.h"
+
+class QLabel;
+
+namespace torqwin::ui {
+
+class SkinButton;
+
+class CDiagnoseVerInfoDlg : public QDialog {
+  Q_OBJECT
+ public:
+  struct Options {
+    core::VciTimings timings;
+    // State of the VCI's Wi-Fi network (3 connected, 0 no wireless service). Without the
+    // wireless set-up on this system: 0, so the reads go ahead over whatever link is configured.
+    std::function<int()> queryWifiState;
+    bool readOnShow = true;
+  };
+
+  explicit CDiagnoseVerInfoDlg(QWidget* parent = nullptr);
+  CDiagnoseVerInfoDlg(Options options, QWidget* parent = nullptr);
+
+  // Reads the versions and shows them (run once the dialog is painted).
+  void OnReadVer();
+  QString fieldText(int index) const;
+  QLabel* messageLabel() const { return message_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  Options options_;
+  QLabel* message_ = nullptr;
+  QLabel* values_[4] = {};
+  SkinButton* close_ = nullptr;
+  bool read_ = false;
+};
+
+}  // namespace torqwin::ui

@@ -1,0 +1,410 @@
+#include "ui/launch/version_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/app/message_box.h"
+#include "core/catalogue/selection_model.h"
+#include "core/channel/channel_values.h"
+#include "core/channel/display_channel.h"
+#include "core/texts/res_api.h"
+#include "platform/process.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/catalogue/maker_view.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/resources/art_registry.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+constexpr int kTimerStepMs = 10;
+constexpr int kPollWithoutPidFdMs = 500;
+constexpr int kLogoWidth = 108;
+constexpr int kLogoHeight = 100;
+constexpr int kCheckWidth = 132;
+constexpr int kCheckHeight = 40;
+
+QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
+
+core::LaunchModel::Environment shellEnvironment() {
+  core::LaunchModel::Environment env;
+  env.desktopPdfViewer = true;
+  return env;
+}
+
+// Carriage returns kept by the description reader are not drawn.
+QString displayText(const std::string& s) {
+  QString t = QString::fromStdString(s);
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.remove(QLatin1Char('\r'));
+  return t;
+}
+
+}  // namespace
+
+CVersionView::CVersionView(IFrameContext* frame, QWidget* parent) : CVersionView(frame, shellEnvironment(), parent) {}
+
+CVersionView::CVersionView(IFrameContext* frame, core::LaunchModel::Environment env, QWidget* parent)
+    : CFormViewEx(kScreenId, frame, parent) {
+  setObjectName(QStringLiteral("CVersionView"));
+  model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), std::move(env));
+  createWidgets();
+  connectWidgets();
+}
+
+CVersionView::~CVersionView() { stopWatching(); }
+
+void CVersionView::createWidgets() {
+  tabs_ = new CPageTabBar(this);
+
+  logo_ = new QPushButton(this);
+  logo_->setObjectName(QStringLiteral("makeLogoButton"));
+  logo_->setFlat(true);
+  logo_->setCursor(Qt::PointingHandCursor);
+  logo_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D5DCE3; border-radius: 8px; background: white; }"
+                                      "QPushButton:focus { border: 2px solid #F28C28; }"));
+
+  name_ = new QLabel(this);
+  name_->setObjectName(QStringLiteral("vehicleName"));
+  name_->setFont(UiFonts::Sized(22, true));
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("descriptionTitle"));
+  title_->setFont(UiFonts::Sized(16));
+  heading_ = new QLabel(text(core::kTextSoftwareInformation, "Software information"), this);
+  heading_->setFont(UiFonts::Sized(18, true));
+  for (QLabel* l : {name_, title_, heading_}) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, theme::kText);
+    l->setPalette(pal);
+  }
+
+  body_ = new QPlainTextEdit(this);
+  body_->setObjectName(QStringLiteral("descriptionBody"));
+  body_->setReadOnly(true);
+  body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  body_->setFont(UiFonts::DefaultText());
+
+  manual_ = new SkinButton(kManualButtonId, this);
+  manual_->setObjectName(QStringLiteral("manualButton"));
+  manual_->setBitmaps(409, 410, 471);
+  manual_->setText(text(core::kTextManualButton, "Detail"));
+  versionInfo_ = new SkinButton(0, this);
+  versionInfo_->setObjectName(QStringLiteral("versionInfoButton"));
+  versionInfo_->setBitmaps(409, 410, 0);
+  versionInfo_->setText(QStringLiteral("VCI info"));
+
+  demo_ = new QCheckBox(text(core::kTextDemo, "Demo"), this);
+  demo_->setObjectName(QStringLiteral("demoCheck"));
+  demo_->setFont(UiFonts::Sized(16, true));
+  record_ = new QCheckBox(QStringLiteral("Record"), this);
+  record_->setObjectName(QStringLiteral("recordCheck"));
+  record_->hide();
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setFont(UiFonts::Sized(16, true));
+  status_->hide();
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("progressBar"));
+  progress_->setRange(0, 100);
+  progress_->hide();
+
+  versionTimer_ = new QTimer(this);
+  versionTimer_->setSingleShot(true);
+  stepTimer_ = new QTimer(this);
+  stepTimer_->setSingleShot(true);
+  endTimer_ = new QTimer(this);
+  endTimer_->setSingleShot(true);
+  setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
+  layoutWidgets();
+}
+
+void CVersionView::connectWidgets() {
+  connect(logo_, &QPushButton::clicked, this, [this] { OnCommand(kLogoButtonId); });
+  connect(manual_, &SkinButton::clicked, this, [this] { OnCommand(kManualButtonId); });
+  connect(versionInfo_, &SkinButton::clicked, this, &CVersionView::OnReadVer);
+  connect(demo_, &QCheckBox::clicked, this, [this] { OnCommand(kDemoCheckId); });
+  connect(record_, &QCheckBox::clicked, this, [this] { OnCommand(kRecordCheckId); });
+  connect(versionTimer_, &QTimer::timeout, this, &CVersionView::onVersionTimer);
+  connect(stepTimer_, &QTimer::timeout, this, [this] { schedule(model_->advance()); });
+  connect(endTimer_, &QTimer::timeout, this, &CVersionView::checkProgramEnded);
+  connect(tabs_, &CPageTabBar::tabClicked, this, [this](int page) {
+    // A page of the calling selection screen: back there, on that page.
+    if (model_->starting() || frame() == nullptr) return;
+    if (CVehicleSelectionView* selection = CVehicleSelectionView::ForScreen(model_->returnScreenId())) {
+      selection->requestPage(page);
+    }
+    frame()->SwitchScreen(model_->returnScreenId(), true);
+  });
+}
+
+QRect CVersionView::contentRect() const {
+  return QRect(CPageTabBar::kWidth, kHeaderHeight, std::max(0, width() - CPageTabBar::kWidth),
+               std::max(0, height() - kHeaderHeight));
+}
+
+void CVersionView::layoutWidgets() {
+  tabs_->setGeometry(0, kHeaderHeight, CPageTabBar::kWidth, std::max(0, height() - kHeaderHeight));
+  const QRect c = contentRect();
+  const int l = c.left(), t = c.top(), r = c.right() + 1, b = c.bottom() + 1;
+  logo_->setGeometry(l + 10, t + 12, kLogoWidth, kLogoHeight);
+  logo_->setIconSize(QSize(kLogoWidth - 8, kLogoHeight - 8));
+  const QSize button = ArtRegistry::NominalSize(409).isValid() ? ArtRegistry::NominalSize(409) : QSize(132, 48);
+  const int buttonX = r - 30 - button.width();
+  manual_->setGeometry(buttonX, t + 145 - button.height(), button.width(), button.height());
+  versionInfo_->setGeometry(buttonX - 12 - button.width(), t + 145 - button.height(), button.width(), button.height());
+  demo_->setGeometry(buttonX, t + 95 - button.height(), kCheckWidth, kCheckHeight);
+  // The labels stop short of the buttons on their right.
+  const int labelWidth = std::min(250, versionInfo_->x() - 10 - (l + 125));
+  name_->setGeometry(l + 125, t + 25, std::max(0, labelWidth), 40);
+  title_->setGeometry(l + 125, t + 66, std::max(0, labelWidth), 40);
+  heading_->setGeometry(l + 10, t + 145, 450, 34);
+  body_->setGeometry(l + 10, t + 190, std::max(0, r - l - 20), std::max(0, b - t - 265));
+  progress_->setGeometry(r - 380, b - 45, 355, 30);
+  // On a narrow window the status line ends where the progress bar begins.
+  status_->setGeometry(l + 10, b - 45, std::max(0, std::min(600, progress_->x() - 10 - (l + 10))), 30);
+  record_->setGeometry(l + 10, b - 80, kCheckWidth, kCheckHeight);
+}
+
+void CVersionView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  layoutWidgets();
+}
+
+bool CVersionView::HandlesCommand(int id) const {
+  return id == kLogoButtonId || id == kManualButtonId || id == kDemoCheckId || id == kRecordCheckId ||
+         CFormViewEx::HandlesCommand(id);
+}
+
+void CVersionView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  const auto choice = core::LaunchHandover();
+  const int returnId = choice ? choice->returnScreenId : core::kMakerScreenId;
+
+  // The page column of the calling selection screen, its page marked.
+  tabs_->setLabels({});
+  if (CVehicleSelectionView* selection = CVehicleSelectionView::ForScreen(returnId)) {
+    QStringList labels;
+    for (const auto& label : selection->model().tabLabels()) labels << QString::fromStdString(label);
+    tabs_->setLabels(labels);
+    tabs_->setCurrent(returnId == core::kMakerScreenId ? selection->model().lastPage() % 9 : 0);
+  }
+
+  model_->activate(choice ? choice->makeFolder : core::CurrentMakeFolder(),
+                   choice ? choice->vehicleName : core::CurrentVehicleName(), returnId);
+  const QPixmap logo(choice ? QString::fromStdString(choice->logoPath) : QString());
+  logo_->setIcon(QIcon(logo));
+  name_->setText(QString::fromStdString(model_->vehicleName()));
+  title_->clear();
+  body_->clear();
+  demo_->setChecked(core::LaunchModel::demoMode());
+  record_->setChecked(core::Channel().recordSwitch == "1");
+  manual_->setEnabled(false);
+
+  if (frame() != nullptr) {
+    if (core::Display().HasBuffer()) core::Display().ResetDisplayBuffer(frame()->mainWindow()->windowTitle().toStdString());
+    frame()->SetGuideText(QString());
+    CBottomBar* bottom = frame()->bottomBar();
+    bottom->clearButtons();
+    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
+      bottom->SetBottomButton(id);
+    }
+  }
+  EnableCommand(cmd::kOk, true);
+  EnableCommand(cmd::kBack, true);
+  for (int id : {cmd::kPrint, cmd::kPageUp, cmd::kPageDown}) EnableCommand(id, false);
+
+  status_->hide();
+  progress_->hide();
+  manual_->show();
+  setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
+  layoutWidgets();
+  versionTimer_->start(kTimerStepMs);
+}
+
+// Timer 3: the version list, then the description.
+void CVersionView::onVersionTimer() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<std::string> bad = model_->loadVersionList();
+  updateWidgets();
+  QApplication::restoreOverrideCursor();
+  if (frame() == nullptr) return;
+  core::MessageBoxOptions options;
+  options.buttonCount = 1;
+  for (const auto& path : bad) frame()->messageBox().PopMessage(path + ": bad format", options);
+}
+
+void CVersionView::updateWidgets() {
+  title_->setText(displayText(model_->descriptionTitle()));
+  body_->setPlainText(displayText(model_->descriptionBody()));
+  manual_->setEnabled(model_->manualAvailable());
+  update();
+}
+
+void CVersionView::OnEnter() {
+  if (stepTimer_->isActive() || model_->starting()) return;
+  schedule(model_->requestStart());
+}
+
+void CVersionView::schedule(int delayMs) {
+  if (delayMs == core::kLaunchDone) return;
+  stepTimer_->start(std::max(0, delayMs));
+}
+
+void CVersionView::OnBack() {
+  CFormViewEx::OnBack();
+  if (model_->starting() || frame() == nullptr) return;
+  frame()->SwitchScreen(model_->returnScreenId() != 0 ? model_->returnScreenId() : core::kMakerScreenId, true);
+}
+
+void CVersionView::OnOtherCommand(int id) {
+  switch (id) {
+    case kLogoButtonId: OnEnter(); break;
+    case kManualButtonId: OpenManual(); break;
+    case kDemoCheckId: core::LaunchModel::setDemoMode(demo_->isChecked()); break;
+    case kRecordCheckId: core::LaunchModel::setRecordSwitch(record_->isChecked()); break;
+    default: break;
+  }
+}
+
+void CVersionView::OpenManual() {
+  const core::ManualOpenResult result = model_->openManual();
+  switch (result.kind) {
+    case core::ManualOpenResult::Kind::OpenWithDesktop:
+      // No viewer in the program folder: the desktop's PDF viewer shows the manual.
+      if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(result.manualPath))) &&
+          frame() != nullptr) {
+        core::MessageBoxOptions options;
+        options.buttonCount = 1;
+        frame()->messageBox().PopMessage(
+            core::TextOr(core::kTextViewerMissing, "Please confirm if there is this file:") + "\n" + result.manualPath,
+            options);
+      }
+      break;
+    case core::ManualOpenResult::Kind::Failed:
+      if (frame() != nullptr) {
+        core::MessageBoxOptions options;
+        options.buttonCount = 1;
+        frame()->messageBox().PopMessage(result.message, options);
+      }
+      break;
+    default: break;
+  }
+}
+
+void CVersionView::OnReadVer() {
+  if (model_->starting()) return;
+  CDiagnoseVerInfoDlg dlg(frame() != nullptr ? frame()->mainWindow() : this);
+  dlg.exec();
+}
+
+void CVersionView::setNavigationEnabled(bool enabled) {
+  if (frame() == nullptr) return;
+  if (QWidget* w = frame()->bottomBar()) w->setEnabled(enabled);
+  if (QWidget* w = frame()->buttonBar()) w->setEnabled(enabled);
+  for (const char* name : {"CTopBar", "CMiddleLeftBar"}) {
+    if (QWidget* w = frame()->mainWindow()->findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
+  }
+  tabs_->setEnabled(enabled);
+}
+
+void CVersionView::setStatusLine(const std::string& line, bool visible) {
+  status_->setText(QString::fromStdString(line));
+  status_->setVisible(visible);
+  status_->repaint();
+}
+
+void CVersionView::setProgressVisible(bool visible) { progress_->setVisible(visible); }
+
+void CVersionView::setProgressRange(int low, int high) { progress_->setRange(low, high); }
+
+void CVersionView::setProgress(int value) {
+  progress_->setValue(value);
+  // Called from inside the download: the bar is painted before the next chunk goes out.
+  if (progress_->isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CVersionView::diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) {
+  stopWatching();
+  watched_ = process;
+  exitSeen_ = false;
+  if (process->ExitFd() >= 0) {
+    exitNotifier_ = new QSocketNotifier(process->ExitFd(), QSocketNotifier::Read, this);
+    connect(exitNotifier_, &QSocketNotifier::activated, this, &CVersionView::onProgramExit);
+  } else {
+    endTimer_->start(kPollWithoutPidFdMs);
+  }
+}
+
+void CVersionView::stopWatching() {
+  if (exitNotifier_ != nullptr) {
+    exitNotifier_->setEnabled(false);
+    exitNotifier_->deleteLater();
+    exitNotifier_ = nullptr;
+  }
+  endTimer_->stop();
+  watched_.reset();
+}
+
+void CVersionView::onProgramExit() {
+  if (exitNotifier_ != nullptr) exitNotifier_->setEnabled(false);
+  exitSeen_ = true;
+  // A program may post request 254 and exit at once: its message is handled first.
+  endTimer_->start(kEndGraceMs);
+}
+
+void CVersionView::checkProgramEnded() {
+  if (!watched_) return;
+  if (!exitSeen_) {
+    // No pidfd on this system: poll.
+    if (!watched_->Poll()) {
+      endTimer_->start(kPollWithoutPidFdMs);
+      return;
+    }
+    exitSeen_ = true;
+  }
+  // A box that is open (a request 101 of the program, the end-of-diagnosis notice) finishes first.
+  if (QApplication::activeModalWidget() != nullptr) {
+    endTimer_->start(kEndGraceMs);
+    return;
+  }
+  const std::shared_ptr<platform::Process> process = watched_;
+  stopWatching();
+  const auto message = core::DiagnosticProgramEnded(process);
+  if (!message || frame() == nullptr) return;
+  if (frame()->SwitchScreen(kScreenId, true) == 0 && frame()->GetCurrentScreenId() == kScreenId) OnActivateScreen();
+  setStatusLine(*message, true);
+  core::MessageBoxOptions options;
+  options.buttonCount = 1;
+  frame()->messageBox().PopMessage(*message, options);
+}
+
+void CVersionView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+  const QRect header(0, 0, width(), kHeaderHeight);
+  p.fillRect(header.adjusted(0, kHeaderHeight - 1, 0, 0), theme::kLine);
+  p.fillRect(QRect(0, 10, 5, kHeaderHeight - 20), theme::kAccent);
+  p.setFont(UiFonts::Sized(20, true));
+  p.setPen(theme::kText);
+  const QRect text = header.adjusted(18, 0, -12, -1);
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+}
+
+}  // namespace torqwin::ui
