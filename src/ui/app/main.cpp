@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/app/display_app.h"
+#include "core/launch/launch_model.h"
+#include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
 #include "ui/resources/ui_fonts.h"
@@ -20,6 +22,11 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(torqwin::ui::UiFonts::DefaultText());
 
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.
+  torqwin::core::ConfigureShellLink();
+  {
+    torqwin::ui::CStartDlg splash;
+    splash.exec();
+  }
 
   torqwin::ui::CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;

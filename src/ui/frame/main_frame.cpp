@@ -18,11 +18,13 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/diag_view.h"
+#include "ui/catalogue/maker_view.h"
 #include "ui/channel/display_channel_bridge.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
 #include "ui/frame/main_page_view.h"
 #include "ui/frame/placeholder_view.h"
+#include "ui/launch/version_view.h"
 #include "ui/resources/theme.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
@@ -161,6 +163,14 @@ void CMainFrame::createViews() {
     } else if (s.id == CMsgView::kScreenId) {
       view = new CMsgView(this, this);
       view->setObjectName(QStringLiteral("CMsgView"));
+    } else if (s.id == CMakerView::kScreenId) {
+      view = new CMakerView(this, this);
+    } else if (s.id == CExpertDSSView::kScreenId) {
+      view = new CExpertDSSView(this, this);
+    } else if (s.id == CECUResetView::kScreenId) {
+      view = new CECUResetView(this, this);
+    } else if (s.id == CVersionView::kScreenId) {
+      view = new CVersionView(this, this);
     } else {
       view = new CPlaceholderView(s.id, s.className, QString::fromLatin1(s.title), s.icon, this, this);
     }
