@@ -1,0 +1,198 @@
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/catalogue/vehicle_catalogue.h"
+#include "shell_fixture.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/catalogue/icon_grid.h"
+#include "ui/catalogue/maker_view.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/catalogue/start_dlg.h"
+#include "ui/launch/version_view.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::test {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+class SelectionTest : public ShellFixture {
+ protected:
+  ui::CMakerView* showSelection() {
+    makeFrame().SwitchScreen(131, true);
+    return qobject_cast<ui::CMakerView*>(frame_->view(131));
+  }
+  void press(int command) { frame_->bottomBar()->button(command)->click(); }
+  void clickItem(ui::CIconGrid* grid, int item) {
+    const QRect r = grid->itemRect(item);
+    ASSERT_FALSE(r.isEmpty()) << "item " << item << " is not on the screenful";
+    QTest::mouseClick(grid, Qt::LeftButton, {}, r.center());
+  }
+  std::string chosenMake() const {
+    const auto choice = core::LaunchHandover();
+    return choice ? choice->make : std::string();
+  }
+};
+
+TEST_F(SelectionTest, SplashPlaysWhileTheScanRunsAndClosesOnTheFourthTickAfterIt) {
+  install(europe(3));
+  const std::string gif = std::string(TORQWIN_DEMO_DIR) + "/logo/start.gif";
+  ASSERT_TRUE(platform::FileExists(gif));
+  std::filesystem::create_directories(folder_ + "logo");
+  std::filesystem::copy_file(gif, folder_ + "logo/start.gif");
+  core::Catalogue().ClearCatalogue();
+  core::Catalogue().setScanFinished(false);
+
+  std::atomic<bool> beforeScan{false};
+  ui::CStartDlg::Options options;
+  options.tickMs = 20;
+  options.beforeScan = [&] { beforeScan = true; };
+  ui::CStartDlg splash(options);
+  splash.show();
+  EXPECT_EQ(splash.movie()->state(), QMovie::Running);
+  // The user cannot close it.
+  splash.reject();
+  splash.close();
+  EXPECT_TRUE(splash.isVisible());
+
+  EXPECT_TRUE(waitFor([&] { return !splash.isVisible(); }));
+  EXPECT_EQ(splash.result(), QDialog::Accepted);
+  EXPECT_EQ(splash.ticksSinceFinished(), 4);
+  EXPECT_EQ(splash.movie()->state(), QMovie::NotRunning);
+  EXPECT_TRUE(beforeScan);
+  EXPECT_TRUE(core::Catalogue().scanFinished());
+  EXPECT_EQ(core::Catalogue().vehicleCount(core::kSlotVehicle), 3u);
+}
+
+TEST_F(SelectionTest, MakeOnTheSecondScreenfulIsHandedOverToTheLaunchScreen) {
+  install(europe(14));
+  ui::CMakerView* view = showSelection();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(core::Display().HasBuffer());  // made on the first showing
+  const core::IconGridModel& grid = view->model().page(0)->grid;
+  const int screenful = grid.screenful();
+  ASSERT_GT(screenful, 1);
+  ASSERT_LT(screenful + 1, 14);
+  EXPECT_FALSE(view->IsCommandEnabled(3002));
+  EXPECT_TRUE(view->IsCommandEnabled(3003));
+  EXPECT_FALSE(view->IsCommandEnabled(3004));
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("Vehicle selection---Europe"));
+
+  press(3003);
+  EXPECT_EQ(grid.firstVisible(), screenful);
+  EXPECT_TRUE(view->IsCommandEnabled(3002));
+  clickItem(view->grid(), screenful + 1);
+
+  const MakeSpec expected = europe(14)[static_cast<size_t>(screenful + 1)];
+  EXPECT_EQ(chosenMake(), expected.make);
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
+  EXPECT_EQ(core::Channel().runMode, "0");
+  EXPECT_EQ(core::CurrentVehicleName(), expected.name);
+  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+  ASSERT_NE(launch, nullptr);
+  EXPECT_TRUE(waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); }));
+  EXPECT_EQ(core::Channel().vehicleDataDirectory, folder_ + "SCAN/EUROPE/" + expected.make + "/EN/");
+  EXPECT_EQ(launch->descriptionTitle()->text().toStdString(), expected.name + " V1.00");
+}
+
+TEST_F(SelectionTest, ArrowKeysAndEnterChooseAMake) {
+  install(europe(10));
+  ui::CMakerView* view = showSelection();
+  ui::CIconGrid* grid = view->grid();
+  const int columns = view->model().page(0)->grid.columns();
+  ASSERT_GT(columns, 1);
+  QTest::keyClick(grid, Qt::Key_Right);  // the first key focuses the first make
+  QTest::keyClick(grid, Qt::Key_Right);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(chosenMake(), europe(10)[static_cast<size_t>(1 + columns)].make);
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
+}
+
+TEST_F(SelectionTest, BackFromTheLaunchScreenShowsThePageOfTheChoice) {
+  std::vector<MakeSpec> makes = europe(3);
+  makes.push_back({"ASIA", "HOKU", "Hoku"});
+  makes.push_back({"ASIA", "IZUMA", "Izuma"});
+  makes.push_back({"PRO", "PROMAKE", "Pro make"});
+  install(makes);
+  ui::CMakerView* view = showSelection();
+  EXPECT_EQ(view->tabs()->labels(), (QStringList{"Europe", "Asia", "PRO"}));
+
+  QTest::mouseClick(view->tabs(), Qt::LeftButton, {}, view->tabs()->tabRect(1).center());
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("Vehicle selection---Asia"));
+  clickItem(view->grid(), 1);
+  EXPECT_EQ(chosenMake(), "IZUMA");
+  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+  EXPECT_EQ(launch->findChild<ui::CPageTabBar*>()->current(), 1);
+
+  press(3001);
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 131);
+  EXPECT_EQ(view->tabs()->current(), 1);
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("Vehicle selection---Asia"));
+
+  // The "PRO" page holds the expert makes; its title has no label.
+  QTest::mouseClick(view->tabs(), Qt::LeftButton, {}, view->tabs()->tabRect(2).center());
+  EXPECT_EQ(view->windowTitle(), QStringLiteral("Vehicle selection---"));
+  clickItem(view->grid(), 0);
+  EXPECT_EQ(chosenMake(), "PROMAKE");
+  press(3001);
+  EXPECT_EQ(view->tabs()->current(), 2);
+}
+
+TEST_F(SelectionTest, EmptyCatalogueSendsTheUserToTheStore) {
+  install({});
+  showSelection();
+  ASSERT_EQ(box_.texts.size(), 1u);
+  EXPECT_EQ(box_.texts[0], "No vehicle model directory was found.\nPlease contact the dealer or manufacturer.");
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 446);
+  EXPECT_EQ(core::CurrentCategory(), 0);
+}
+
+// Pictures of the splash, the vehicle selection and the launch screen over the demo program
+// folder, for a person to look at: TORQWIN_SCREENSHOT_DIR=<folder> test_ui_catalogue.
+TEST_F(SelectionTest, Screenshots) {
+  const char* out = std::getenv("TORQWIN_SCREENSHOT_DIR");
+  if (out == nullptr) GTEST_SKIP() << "TORQWIN_SCREENSHOT_DIR not set";
+  const std::string dir = std::string(out) + "/";
+  std::filesystem::copy(TORQWIN_DEMO_DIR, folder_, std::filesystem::copy_options::recursive |
+                                                       std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(core::LoadSettings(folder_ + "Config.xml"));
+  core::CatalogueOptions options;
+  options.programFolder = folder_;
+  core::Catalogue().setOptions(options);
+  core::Catalogue().setScanFinished(false);
+  {
+    ui::CStartDlg::Options splashOptions;
+    splashOptions.tickMs = 400;
+    ui::CStartDlg splash(splashOptions);
+    splash.show();
+    QTest::qWait(300);
+    splash.grab().save(QString::fromStdString(dir + "splash.png"));
+    waitFor([&] { return !splash.isVisible(); });
+  }
+  ui::CMakerView* view = showSelection();
+  QTest::keyClick(view->grid(), Qt::Key_Right);
+  frame_->grab().save(QString::fromStdString(dir + "selection.png"));
+  press(3003);
+  frame_->grab().save(QString::fromStdString(dir + "selection-page2.png"));
+  press(3002);
+  for (int i = 0; i < view->model().page(0)->grid.itemCount(); ++i) {
+    if (view->model().page(0)->buttons[static_cast<size_t>(i)].make == "DEMO") clickItem(view->grid(), i);
+  }
+  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+  waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); });
+  frame_->grab().save(QString::fromStdString(dir + "launch.png"));
+  launch->setStatusLine("Downloading communication program...", true);
+  launch->setProgressVisible(true);
+  launch->progressBar()->setValue(42);
+  frame_->grab().save(QString::fromStdString(dir + "launch-download.png"));
+}
+
+}  // namespace
+}  // namespace torqwin::test

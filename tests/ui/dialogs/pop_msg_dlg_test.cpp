@@ -1,0 +1,88 @@
+#include "ui/dialogs/pop_msg_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+// Runs `act` once the box's own event loop is running, then returns DoModal's result. A box
+// that `act` failed to close is closed by a guard (with result 0, so the test fails, not hangs).
+int RunModal(PopMsgDlg& dlg, std::function<void()> act) {
+  QTimer::singleShot(0, &dlg, std::move(act));
+  bool guarded = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &dlg, [&] {
+    guarded = true;
+    dlg.done(0);
+  });
+  guard.start(20000);
+  const int result = dlg.DoModal();
+  return guarded ? 0 : result;
+}
+
+class PopMsgDlgTest : public ::testing::Test {};
+
+TEST_F(PopMsgDlgTest, FirstButtonGivesOneSecondGivesTwo) {
+  PopMsgDlg first;
+  first.SetMessage("Continue?");
+  EXPECT_EQ(RunModal(first, [&] { QTest::mouseClick(first.firstButton(), Qt::LeftButton); }), 1);
+  PopMsgDlg second;
+  EXPECT_EQ(RunModal(second, [&] { QTest::mouseClick(second.secondButton(), Qt::LeftButton); }), 2);
+  PopMsgDlg keyboard;  // the first button has the focus: Enter presses it
+  EXPECT_EQ(RunModal(keyboard, [&] { QTest::keyClick(keyboard.firstButton(), Qt::Key_Return); }), 1);
+}
+
+TEST_F(PopMsgDlgTest, EscapeAndCloseGiveTwo) {
+  PopMsgDlg escape;
+  EXPECT_EQ(RunModal(escape, [&] { QTest::keyClick(&escape, Qt::Key_Escape); }), 2);
+  PopMsgDlg closed;
+  EXPECT_EQ(RunModal(closed, [&] { closed.close(); }), 2);
+}
+
+TEST_F(PopMsgDlgTest, ButtonCountAndLabels) {
+  PopMsgDlg dlg;
+  EXPECT_EQ(dlg.firstButton()->text(), "Yes");  // no language file: the built-in text
+  EXPECT_EQ(dlg.secondButton()->text(), "No");
+  EXPECT_FALSE(dlg.SetButtonCount(3));
+  EXPECT_FALSE(dlg.SetButtonCount(0));
+  EXPECT_EQ(dlg.buttonCount(), 2);
+  EXPECT_EQ(RunModal(dlg, [&] {
+              EXPECT_TRUE(dlg.secondButton()->isVisible());
+              QTest::keyClick(&dlg, Qt::Key_Escape);
+            }),
+            2);
+
+  PopMsgDlg one;
+  ASSERT_TRUE(one.SetButtonCount(1));
+  one.SetMessage("Done.");
+  EXPECT_EQ(RunModal(one, [&] {
+              EXPECT_FALSE(one.secondButton()->isVisible());
+              EXPECT_EQ(one.firstButton()->geometry(), QRect(173, 201, 130, 30));
+              QTest::keyClick(&one, Qt::Key_Escape);
+            }),
+            2);
+  PopMsgDlg oneClicked;
+  oneClicked.SetButtonCount(1);
+  EXPECT_EQ(RunModal(oneClicked, [&] { QTest::mouseClick(oneClicked.firstButton(), Qt::LeftButton); }), 1);
+}
+
+TEST_F(PopMsgDlgTest, TextFieldPlacement) {
+  PopMsgDlg dlg;
+  dlg.SetMessage("Line one\r\nLine two");
+  EXPECT_EQ(dlg.textLabel()->text(), "Line one\nLine two");
+  EXPECT_TRUE(dlg.textLabel()->alignment() & Qt::AlignHCenter);
+  dlg.SetLongTextMode(true);
+  EXPECT_FALSE(dlg.textLabel()->alignment() & Qt::AlignHCenter);
+}
+
+}  // namespace
+}  // namespace torqwin::ui
