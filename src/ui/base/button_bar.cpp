@@ -56,6 +56,7 @@ SkinButton* CButtonBar::AddButton(int id, bool shown) {
   b->setVisible(false);
   items_.push_back(Item{b, shown, std::nullopt});
   if (shown) layoutButtons();
+  emit buttonsChanged();
   return b;
 }
 

@@ -47,6 +47,8 @@ class CButtonBar : public QWidget {
 
  signals:
   void commandTriggered(int id);
+  // Buttons were added or shown: their enabled state is to be derived again.
+  void buttonsChanged();
   // The bar has laid its buttons out (screens that place buttons themselves do it again).
   void laidOut();
 

@@ -204,6 +204,7 @@ void CMainFrame::createBars() {
 
 void CMainFrame::connectWidgets() {
   connect(buttonBar_, &CButtonBar::commandTriggered, this, &CMainFrame::onCommand);
+  connect(buttonBar_, &CButtonBar::buttonsChanged, this, &CMainFrame::refreshCommandStates);
   connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
   connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
   connect(middleLeft_, &CMiddleLeftBar::navigate, this, [this](int c) { navigate(c, middleLeft_); });

@@ -74,11 +74,20 @@ class TileButton : public QAbstractButton {
     p.drawText(textRect, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      animateClick();
-      return;
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        animateClick();
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        event->ignore();  // the page moves through the grid
+        return;
+      default:
+        QAbstractButton::keyPressEvent(event);
     }
-    QAbstractButton::keyPressEvent(event);
   }
 
  private:
@@ -217,7 +226,7 @@ void CMainPageView::paintEvent(QPaintEvent*) {
 void CMainPageView::keyPressEvent(QKeyEvent* event) {
   int index = -1;
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
-    if (tiles_[static_cast<size_t>(i)]->hasFocus()) index = i;
+    if (tiles_[static_cast<size_t>(i)] == focusWidget()) index = i;
   }
   if (index < 0) return CFormViewEx::keyPressEvent(event);
   int next = index;

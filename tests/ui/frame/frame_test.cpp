@@ -1,0 +1,217 @@
+#include "ui/frame/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/texts/res_api.h"
+#include "ui/scripted_message_box.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/form_view_ex.h"
+#include "ui/frame/bars.h"
+#include "ui/frame/main_page_view.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+const int kAllScreens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505, 510, 515, 286, 131, 136, 137, 138, 158,
+                           159, 160, 161, 162, 164, 165, 506, 166, 10056, 167, 168, 10046, 249, 491, 520, 525};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  explicit FrameTest(QSize size = QSize(1024, 700)) : frame(box, CMainFrame::Options{false, size}) {
+    frame.show();
+    frame.SwitchScreen(286, true);
+  }
+  bool shown(QWidget* w) const { return w->isVisibleTo(&frame); }
+
+  test::ScriptedMessageBox box;
+  CMainFrame frame;
+};
+
+class WideFrameTest : public FrameTest {
+ protected:
+  WideFrameTest() : FrameTest(QSize(1920, 1080)) {}
+};
+
+TEST_F(FrameTest, EveryScreenIsCreatedOnceAndSwitchingCreatesNothing) {
+  for (int id : kAllScreens) ASSERT_NE(frame.view(id), nullptr) << id;
+  const auto before = frame.findChildren<CFormViewEx*>().size();
+  EXPECT_EQ(before, std::size(kAllScreens));
+  for (int id : kAllScreens) frame.SwitchScreen(id, true);
+  EXPECT_EQ(frame.findChildren<CFormViewEx*>().size(), before);
+  EXPECT_EQ(frame.SwitchScreen(4711, true), 0);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 525);
+}
+
+TEST_F(FrameTest, BarsFollowTheScreen) {
+  struct Case {
+    int id;
+    bool navigation, lines, buttonBar, helpInfo;
+    char zone;
+  };
+  const Case cases[] = {
+      {286, false, false, false, false, 'W'}, {137, true, true, false, false, 'B'},
+      {161, true, true, true, false, 'C'},    {164, true, true, true, false, 'C'},
+      {166, true, true, true, true, 'D'},     {160, true, true, false, true, 'B'},
+      {505, true, false, false, false, 'A'},  {295, true, false, false, false, 'A'},
+      {138, true, true, false, false, 'B'},   {305, true, true, false, false, 'A'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    frame.SwitchScreen(c.id, true);
+    EXPECT_EQ(shown(frame.topBar()), c.navigation);
+    EXPECT_EQ(shown(frame.bottomBar()), c.navigation);
+    EXPECT_EQ(shown(frame.middleLeftBar()), c.navigation);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown(frame.lineBar(i)), c.lines);
+    EXPECT_EQ(shown(frame.guide()), c.lines);
+    EXPECT_EQ(shown(frame.buttonBar()), c.buttonBar);
+    EXPECT_EQ(shown(frame.helpInfoBar()), c.helpInfo);
+    EXPECT_FALSE(shown(frame.titleBar()));
+    EXPECT_EQ(frame.view(c.id)->geometry(), frame.zone(c.zone));
+    EXPECT_TRUE(shown(frame.view(c.id)));
+    if (c.id == 160) {
+      EXPECT_EQ(frame.helpInfoBar()->geometry().bottom(), frame.zone('B').bottom());
+      EXPECT_EQ(frame.helpInfoBar()->geometry().left(), frame.zone('B').left());
+    } else {
+      EXPECT_EQ(frame.helpInfoBar()->geometry(), frame.helpInfoCreatedRect());
+    }
+  }
+  frame.SwitchScreen(446, true);
+  EXPECT_TRUE(frame.storeFlag());
+  frame.SwitchScreen(137, true);
+  EXPECT_FALSE(frame.storeFlag());
+}
+
+TEST_F(FrameTest, ZonesNestAsTheBarsSay) {
+  const QRect a = frame.zone('A'), b = frame.zone('B'), c = frame.zone('C'), d = frame.zone('D');
+  EXPECT_EQ(a.left(), frame.middleLeftBar()->width());
+  EXPECT_EQ(a.top(), frame.topBar()->height());
+  EXPECT_EQ(a.bottom() + 1, frame.height() - frame.bottomBar()->height());
+  EXPECT_TRUE(a.contains(b));
+  EXPECT_EQ(c.bottom() + 1, b.bottom() + 1 - frame.buttonBar()->height());
+  EXPECT_EQ(d.bottom() + 1, c.bottom() + 1 - frame.helpInfoBar()->height());
+}
+
+TEST_F(FrameTest, SwitchingToTheCurrentScreenDoesNotInitialiseIt) {
+  frame.SwitchScreen(161, true);
+  frame.buttonBar()->AddButton(3101, true);
+  frame.SwitchScreen(161, true);
+  EXPECT_NE(frame.buttonBar()->GetButton(3101), nullptr);
+  frame.SwitchScreen(164, true);  // another screen's activation clears the bar
+  frame.SwitchScreen(161, true);
+  EXPECT_EQ(frame.buttonBar()->GetButton(3101), nullptr);
+}
+
+
+TEST_F(WideFrameTest, FunctionKeysPressButtonsByPosition) {
+  frame.SwitchScreen(161, true);
+  CButtonBar* bar = frame.buttonBar();
+  for (int i = 0; i < 10; ++i) bar->AddButton(1090 + i, true);
+  ASSERT_EQ(bar->GetButton(9001), nullptr);  // all ten fit at this width
+  QSignalSpy spy(bar, &CButtonBar::commandTriggered);
+  QWidget* target = frame.view(161);
+  QTest::keyClick(target, Qt::Key_F1);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.last().at(0).toInt(), 1099);
+  QTest::keyClick(target, Qt::Key_F10);
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy.last().at(0).toInt(), 1090);
+
+  bar->ShowButton(1094, false);        // F6 presses the fifth button: hidden
+  bar->SetButtonEnabled(1093, false);  // F7 the fourth: disabled
+  QTest::keyClick(target, Qt::Key_F6);
+  QTest::keyClick(target, Qt::Key_F7);
+  EXPECT_EQ(spy.count(), 2);
+  QTest::keyClick(target, Qt::Key_F8);
+  EXPECT_EQ(spy.last().at(0).toInt(), 1092);
+
+  bar->ClearButtons();
+  for (int i = 0; i < 3; ++i) bar->AddButton(1090 + i, true);
+  QTest::keyClick(target, Qt::Key_F1);  // no tenth button
+  EXPECT_EQ(spy.count(), 3);
+}
+
+TEST_F(FrameTest, BusyNavigationAsksFirst) {
+  frame.SwitchScreen(137, true);
+  frame.SetNavigationBusy(true);
+  QAbstractButton* home = frame.middleLeftBar()->entry(3028);
+  ASSERT_NE(home, nullptr);
+
+  box.answers = {2};
+  QTest::mouseClick(home, Qt::LeftButton);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 137);
+  EXPECT_TRUE(frame.middleLeftBar()->busy());
+  ASSERT_EQ(box.texts.size(), 1u);
+  EXPECT_NE(box.texts[0].find("diagnose application is running"), std::string::npos);
+
+  box.answers = {1};
+  QTest::mouseClick(home, Qt::LeftButton);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+  EXPECT_FALSE(frame.middleLeftBar()->busy());
+  EXPECT_TRUE(frame.topBar()->busy());  // each bar keeps its own mark
+
+  frame.SetNavigationBusy(false);
+  box.texts.clear();
+  frame.SwitchScreen(137, true);
+  QTest::mouseClick(frame.topBar()->entry(1178), Qt::LeftButton);
+  EXPECT_TRUE(box.texts.empty());
+  EXPECT_EQ(frame.GetCurrentScreenId(), 525);
+}
+
+TEST_F(FrameTest, MainPageTilesOpenTheirScreens) {
+  auto* page = static_cast<CMainPageView*>(frame.view(286));
+  const std::pair<int, int> tiles[] = {{1104, 446}, {1130, 510}, {1103, 505}, {1106, 515}, {1132, 295}};
+  for (const auto& [command, screen] : tiles) {
+    frame.SwitchScreen(286, true);
+    QAbstractButton* tile = page->tile(command);
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Space);
+    EXPECT_EQ(frame.GetCurrentScreenId(), screen) << command;
+  }
+  // Arrow keys move between tiles.
+  frame.SwitchScreen(286, true);
+  page->tile(1097)->setFocus();
+  QTest::keyClick(page->tile(1097), Qt::Key_Right);
+  EXPECT_EQ(frame.focusWidget(), page->tile(1177));
+  QTest::keyClick(page->tile(1177), Qt::Key_Down);
+  EXPECT_EQ(frame.focusWidget(), page->tile(1105));
+}
+
+TEST_F(FrameTest, MissingOutsideProgramIsReported) {
+  auto* page = static_cast<CMainPageView*>(frame.view(286));
+  box.answers = {1};
+  QTest::mouseClick(page->tile(1105), Qt::LeftButton);
+  ASSERT_EQ(box.texts.size(), 1u);
+  EXPECT_EQ(box.texts[0].rfind("Please confirm if there is this file:\n", 0), 0u);
+  EXPECT_NE(box.texts[0].find("DTCQuery.exe"), std::string::npos);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+}
+
+TEST_F(FrameTest, ExitAsksAndCancelKeepsTheWindow) {
+  auto* page = static_cast<CMainPageView*>(frame.view(286));
+  box.answers = {2};
+  QTest::mouseClick(page->exitButton(), Qt::LeftButton);
+  ASSERT_EQ(box.texts.size(), 1u);
+  EXPECT_EQ(box.texts[0], core::TextOr(0x10000D07, "Do you want to exit this program?"));
+  EXPECT_TRUE(frame.isVisible());
+  box.answers = {1};
+  QTest::mouseClick(page->exitButton(), Qt::LeftButton);
+  EXPECT_FALSE(frame.isVisible());
+}
+
+TEST_F(FrameTest, EscapeGoesBackWhereTheScreenHasBack) {
+  frame.SwitchScreen(295, true);
+  QTest::keyClick(frame.view(295), Qt::Key_Escape);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+  QTest::keyClick(frame.view(286), Qt::Key_Escape);  // the main page has no Back
+  EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+}
+
+}  // namespace
+}  // namespace torqwin::ui
