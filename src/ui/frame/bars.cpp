@@ -9,6 +9,7 @@
 
 #include "core/texts/res_api.h"
 #include "ui/resources/art_registry.h"
+#include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 
@@ -52,18 +53,16 @@ class NavButton : public QAbstractButton {
                                           theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const int icon = 26;
-      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 5),
+      const int icon = 24;
+      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
                    ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
-      p.setFont(UiFonts::Sized(12, true));
+      const QFont font = UiFonts::Sized(12, true);
+      p.setFont(font);
       p.setPen(ink);
-      const QRectF textRect(r.left() + 4, r.top() + 5 + icon + 3, r.width() - 8, r.height() - icon - 10);
-      const QFontMetrics fm(p.font());
-      // Two lines at most; the rest is elided.
-      QString shown = text();
-      const QRect needed = fm.boundingRect(textRect.toRect(), Qt::TextWordWrap | Qt::AlignHCenter, shown);
-      if (needed.height() > textRect.height()) shown = fm.elidedText(shown, Qt::ElideRight, static_cast<int>(textRect.width() * 2 - 8));
-      p.drawText(textRect, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
+      const QRect textRect(int(r.left()) + 3, int(r.top()) + 4 + icon + 2, int(r.width()) - 6,
+                           int(r.height()) - icon - 6);
+      const int lines = std::min(2, LinesThatFit(font, textRect.height()));
+      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, ElideToLines(text(), font, textRect.width(), lines));
     } else {
       const int icon = 28;
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), std::round(r.center().y() - icon / 2.0)),

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/resources/art_registry.h"
+#include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 
@@ -65,13 +66,10 @@ class TileButton : public QAbstractButton {
     QFont f = UiFonts::Sized(pixel, true);
     p.setFont(f);
     p.setPen(theme::kText);
-    const QRectF textRect(r.left() + 12, c.bottom() + r.height() * 0.06, r.width() - 24, r.bottom() - c.bottom() - r.height() * 0.06 - 8);
-    QString shown = text();
-    const QFontMetrics fm(f);
-    if (fm.boundingRect(textRect.toRect(), Qt::TextWordWrap | Qt::AlignHCenter, shown).height() > textRect.height()) {
-      shown = fm.elidedText(shown, Qt::ElideRight, int(textRect.width() * 2 - 12));
-    }
-    p.drawText(textRect, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
+    const QRect textRect(int(r.left()) + 12, int(c.bottom() + r.height() * 0.06), int(r.width()) - 24,
+                         int(r.bottom() - c.bottom() - r.height() * 0.06) - 6);
+    const int lines = std::min(2, LinesThatFit(f, textRect.height()));
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, ElideToLines(text(), f, textRect.width(), lines));
   }
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {

@@ -21,7 +21,7 @@ class MessageText : public QWidget {
  public:
   explicit MessageText(QWidget* parent) : QWidget(parent) {
     setFont(UiFonts::Sized(22));
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void setText(const QString& text) {
     text_ = text;
@@ -38,6 +38,7 @@ class MessageText : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    p.fillRect(rect(), theme::kMessageBackground);
     const QRect block = blockRect();
     p.setPen(theme::kText);
     p.setFont(font());

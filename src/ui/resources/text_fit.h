@@ -1,0 +1,39 @@
+// Fitting a label into a box without clipping: word-wrapped to `width`, at most `maxLines`
+// lines, the last line elided when the text needs more.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+#include <QTextLayout>
+
+namespace torqwin::ui {
+
+inline QString ElideToLines(const QString& text, const QFont& font, int width, int maxLines) {
+  if (maxLines < 1 || width <= 0) return {};
+  const QFontMetrics fm(font);
+  QTextLayout layout(text, font);
+  QStringList lines;
+  layout.beginLayout();
+  while (lines.size() < maxLines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (lines.size() == maxLines - 1) {
+      lines << fm.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines.join(QLatin1Char('\n'));
+}
+
+// How many lines of `font` fit into `height`.
+inline int LinesThatFit(const QFont& font, int height) {
+  const QFontMetrics fm(font);
+  return std::max(1, (height + fm.leading()) / std::max(1, fm.lineSpacing()));
+}
+
+}  // namespace torqwin::ui
