@@ -38,6 +38,14 @@ class CFormViewEx : public QWidget {
   // Run by SwitchScreen with initialise = true: the button bar is cleared.
   virtual void OnActivateScreen();
 
+  // Events of the outside manual viewer (types 0, 1, 8 and 9) for the screens that show one.
+  virtual void OnViewerEvent(int type, int value) {
+    (void)type;
+    (void)value;
+  }
+  // Closes the screen's manual viewer, if it has one open (exit of the program).
+  virtual void CloseViewer() {}
+
   // The screen's title (the view's window text).
   QString screenTitle() const { return windowTitle(); }
 

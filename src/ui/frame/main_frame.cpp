@@ -352,8 +352,21 @@ bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 
 void CMainFrame::abortDiagnosis() { core::AbortDiagnosis(); }
 
+CFormViewEx* CMainFrame::viewerEventTarget() const {
+  if (documentViewerOpen_) return view(491);
+  if (manualViewerOpen_ && isOneOf(currentId_, {505, 510, 515})) return view(currentId_);
+  return nullptr;
+}
+
+int CMainFrame::OnViewerEvent(int type, int value) {
+  if (type != 0 && type != 1 && type != 8 && type != 9) return 0;
+  if (CFormViewEx* target = viewerEventTarget()) target->OnViewerEvent(type, value);
+  return 0;
+}
+
 void CMainFrame::exitProgram() {
   if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
+  if (manualViewerOpen_ && isOneOf(currentId_, {505, 510, 515})) view(currentId_)->CloseViewer();
   core::AbortDiagnosis();
   closing_ = true;
   close();

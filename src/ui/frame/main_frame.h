@@ -87,6 +87,14 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   bool storeFlag() const { return storeFlag_; }
   // A function key by number (1-10): presses the button bar's button 10 - n.
   bool pressFunctionKey(int n);
+  // Message 0x86F2 of the manual viewer: types 0, 1, 8 and 9 go to the document display when
+  // its viewer is open, else to the manuals, data management or feedback screen that shows the
+  // manual viewer. Returns 0.
+  int OnViewerEvent(int type, int value);
+  CFormViewEx* viewerEventTarget() const;
+  void setDocumentViewerOpen(bool open) { documentViewerOpen_ = open; }
+  void setManualViewerOpen(bool open) { manualViewerOpen_ = open; }
+
   // A navigation command of the main page, the top bar or the middle-left bar.
   void navigate(int command, ChromeBar* bar);
 
@@ -124,6 +132,8 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   QRect zoneA_, zoneB_, zoneC_, zoneD_, helpInfoRect_;
   DisplayChannelBridge* bridge_ = nullptr;
   bool closing_ = false;
+  bool documentViewerOpen_ = false;
+  bool manualViewerOpen_ = false;
 };
 
 }  // namespace torqwin::ui

@@ -12,7 +12,12 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/form_view_ex.h"
 #include "ui/frame/bars.h"
+#include "ui/base/capture.h"
 #include "ui/frame/main_page_view.h"
+#include "platform/paths.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
@@ -211,6 +216,47 @@ TEST_F(FrameTest, EscapeGoesBackWhereTheScreenHasBack) {
   EXPECT_EQ(frame.GetCurrentScreenId(), 286);
   QTest::keyClick(frame.view(286), Qt::Key_Escape);  // the main page has no Back
   EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+}
+
+TEST_F(FrameTest, ViewerEventsGoToTheScreenShowingTheViewer) {
+  frame.SwitchScreen(505, true);
+  EXPECT_EQ(frame.viewerEventTarget(), nullptr);  // no viewer open
+  frame.setManualViewerOpen(true);
+  EXPECT_EQ(frame.viewerEventTarget(), frame.view(505));
+  frame.SwitchScreen(515, true);
+  EXPECT_EQ(frame.viewerEventTarget(), frame.view(515));
+  frame.SwitchScreen(295, true);
+  EXPECT_EQ(frame.viewerEventTarget(), nullptr);  // not a screen with a manual viewer
+  frame.setDocumentViewerOpen(true);
+  EXPECT_EQ(frame.viewerEventTarget(), frame.view(491));
+  EXPECT_EQ(frame.OnViewerEvent(5, 1), 0);
+}
+
+TEST(Capture, PrintWritesA16BitBitmapNamedAfterTheScreen) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const std::string previous = platform::GetProgramFolder();
+  platform::SetProgramFolder(home.path().toStdString() + "/");
+  QWidget window;
+  window.resize(64, 48);
+  const QString file = CaptureScreen(QStringLiteral("Trouble/codes"), &window);
+  platform::SetProgramFolder(previous);
+  ASSERT_FALSE(file.isEmpty());
+  EXPECT_TRUE(file.startsWith(home.path() + "/print/Trouble_codes_"));
+  EXPECT_TRUE(file.endsWith(".bmp"));
+  QFile bmp(file);
+  ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+  const QByteArray bytes = bmp.readAll();
+  ASSERT_GE(bytes.size(), 54);
+  EXPECT_EQ(bytes.left(2), "BM");
+  EXPECT_EQ(static_cast<uint8_t>(bytes[28]), 16);
+  EXPECT_EQ(bytes.size(), 54 + 48 * 128);
+
+  platform::SetProgramFolder(home.path().toStdString() + "/");
+  const QString png = SaveSnapshot(&window);
+  platform::SetProgramFolder(previous);
+  EXPECT_TRUE(png.startsWith(home.path() + "/Snapshot/"));
+  EXPECT_TRUE(QFile::exists(png));
 }
 
 }  // namespace
