@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/app/display_app.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -218,7 +219,7 @@ void CMainPageView::paintEvent(QPaintEvent*) {
   p.setFont(UiFonts::Sized(14));
   p.setPen(theme::kChromeMuted);
   p.drawText(QRect(28, height() - 36, width() - 56, 24), Qt::AlignVCenter | Qt::AlignRight,
-             QString::fromStdString(core::CResAPI::GetLanguage()));
+             QString::fromStdString(core::CDisplayApp::Values().buildText));
 }
 
 void CMainPageView::keyPressEvent(QKeyEvent* event) {

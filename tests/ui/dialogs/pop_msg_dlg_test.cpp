@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,15 @@ TEST_F(PopMsgDlgTest, ButtonCountAndLabels) {
 }
 
 TEST_F(PopMsgDlgTest, TextFieldPlacement) {
+  QDir().mkpath(QStringLiteral(TORQWIN_BUILD_DIR "/screenshots"));
+  PopMsgDlg shot;
+  shot.SetMessage("Do you want to exit this program?");
+  shot.grab().save(QStringLiteral(TORQWIN_BUILD_DIR "/screenshots/message_box.png"));
+  PopMsgDlg oneShot;
+  oneShot.SetButtonCount(1);
+  oneShot.SetMessage("Please confirm if there is this file:\n/opt/torqwin/tools/Dictionary/Dictionary.exe");
+  oneShot.grab().save(QStringLiteral(TORQWIN_BUILD_DIR "/screenshots/message_box_one_button.png"));
+
   PopMsgDlg dlg;
   dlg.SetMessage("Line one\r\nLine two");
   EXPECT_EQ(dlg.textLabel()->text(), "Line one\nLine two");
