@@ -28,12 +28,13 @@
 
 namespace torqwin::test {
 
+// Made once and never destroyed: Qt's input devices must not outlive it at exit.
 inline QApplication& App() {
   static int argc = 1;
   static char arg0[] = "test";
   static char* argv[] = {arg0, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Answers every box with the next queued answer (1 when none is queued) and keeps the texts.

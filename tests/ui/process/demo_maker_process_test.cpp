@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/channel/display_channel.h"
+#include "platform/named_semaphore.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
@@ -35,6 +36,8 @@ class DemoMakerProcessTest : public ::testing::Test {
       maker.kill();
       maker.waitForFinished();
     }
+    // The shell keeps its semaphore for its whole life; the test removes the name it made.
+    if (auto semaphore = platform::NamedSemaphore::Open(core::kDisplaySemaphoreName)) semaphore->Unlink();
   }
 
   CMultiCtrl* list() { return static_cast<CMenuView*>(frame.view(137))->list(); }

@@ -3,10 +3,12 @@
 // and the answer bytes and the release of the channel are checked.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
 #include "core/channel/display_channel.h"
+#include "platform/named_semaphore.h"
 #include "core/texts/res_api.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
@@ -20,6 +22,19 @@
 
 namespace torqwin::ui {
 namespace {
+
+// CTest runs the cases of this file as parallel processes: each takes a channel of its own (the
+// IPC namespace carries the process id) and removes its semaphore name when it ends.
+class OwnChannel : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("TORQWIN_IPC_NAMESPACE", "h3-ui-screens-" + QByteArray::number(QCoreApplication::applicationPid()));
+  }
+  void TearDown() override {
+    if (auto semaphore = platform::NamedSemaphore::Open(core::kDisplaySemaphoreName)) semaphore->Unlink();
+  }
+};
+const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new OwnChannel);
 
 void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));

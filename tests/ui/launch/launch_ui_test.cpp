@@ -1,0 +1,119 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include "core/channel/display_channel_client.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/catalogue/icon_grid.h"
+#include "ui/catalogue/maker_view.h"
+#include "ui/catalogue/shell_fixture.h"
+#include "ui/frame/bars.h"
+#include "ui/launch/version_view.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::test {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+// The first make's MAKER.exe waits until the test lets it go, then exits with `code`.
+class LaunchUiTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    ASSERT_TRUE(core::Display().CreateSemaphore());
+  }
+
+  void installHeldMaker(int code) {
+    install(europe(2));
+    fifo_ = folder_ + "go";
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    const std::string maker = "SCAN/EUROPE/ALDEN/EN/MAKER.exe";
+    write(maker, "#!/bin/sh\nread line < '" + fifo_ + "'\nexit " + std::to_string(code) + "\n");
+    ::chmod((folder_ + maker).c_str(), 0755);
+  }
+
+  // Chooses the first make, switches demonstration on and starts; returns once MAKER.exe runs.
+  ui::CVersionView* startInDemoMode() {
+    makeFrame();
+    std::string error;
+    EXPECT_TRUE(frame_->startChannel(&error)) << error;
+    frame_->SwitchScreen(131, true);
+    auto* selection = qobject_cast<ui::CMakerView*>(frame_->view(131));
+    QTest::mouseClick(selection->grid(), Qt::LeftButton, {}, selection->grid()->itemRect(0).center());
+    auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+    EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
+    EXPECT_TRUE(waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); }));
+    EXPECT_FALSE(launch->manualButton()->isEnabled());  // ALDEN has no manual
+    EXPECT_FALSE(launch->demoCheck()->isChecked());
+    launch->demoCheck()->click();
+    EXPECT_EQ(core::Channel().runMode, "1");
+    frame_->bottomBar()->button(3004)->click();
+    EXPECT_TRUE(box_.saw("Run Mode : Demo"));
+    EXPECT_TRUE(waitFor([&] { return launch->watchingProgram(); }));
+    EXPECT_TRUE(core::Channel().diagnosticProcess);
+    return launch;
+  }
+
+  void releaseMaker() {
+    int fd = -1;
+    // Opens once the script is reading the fifo.
+    ASSERT_TRUE(waitFor([&] { return (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+  }
+
+  std::string fifo_;
+};
+
+TEST_F(LaunchUiTest, ProgramEndingWithoutRequest254ReturnsToTheLaunchScreenWithItsExitStatus) {
+  installHeldMaker(3);
+  ui::CVersionView* launch = startInDemoMode();
+  ASSERT_NE(launch, nullptr);
+  // The program has put up a screen and marked the diagnosis running (request 255).
+  frame_->SwitchScreen(137, true);
+  frame_->SetNavigationBusy(true);
+
+  releaseMaker();
+  ASSERT_TRUE(waitFor([&] { return box_.saw("exit code 3"); }));
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
+  EXPECT_FALSE(core::Channel().diagnosticProcess);
+  EXPECT_FALSE(frame_->topBar()->busy());
+  EXPECT_FALSE(frame_->middleLeftBar()->busy());
+  EXPECT_TRUE(launch->statusLine()->isVisible());
+  EXPECT_TRUE(launch->statusLine()->text().contains(QStringLiteral("exit code 3")));
+  // The channel is free for the next program.
+  ASSERT_TRUE(core::Display().TryAcquire());
+  core::Display().ReleaseChannel();
+  EXPECT_FALSE(launch->watchingProgram());
+}
+
+TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
+  installHeldMaker(0);
+  ui::CVersionView* launch = startInDemoMode();
+  ASSERT_NE(launch, nullptr);
+  frame_->SwitchScreen(137, true);
+
+  core::DisplayChannelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Open(&error)) << error;
+  ASSERT_TRUE(client.Post(254, {}));
+  ASSERT_TRUE(waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; }));
+  client.Close();
+  const size_t boxes = box_.texts.size();
+
+  releaseMaker();
+  ASSERT_TRUE(waitFor([&] { return !launch->watchingProgram(); }));
+  EXPECT_EQ(box_.texts.size(), boxes);
+  EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
+  EXPECT_FALSE(launch->statusLine()->text().contains(QStringLiteral("exit code")));
+}
+
+}  // namespace
+}  // namespace torqwin::test
