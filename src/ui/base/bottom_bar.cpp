@@ -9,7 +9,7 @@
 
 namespace torqwin::ui {
 namespace {
-constexpr int kButtonWidth = 88;
+constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 52;
 constexpr int kGap = 8;
 }  // namespace

@@ -56,7 +56,7 @@ class NavButton : public QAbstractButton {
       const int icon = 24;
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
                    ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
-      const QFont font = UiFonts::Sized(12, true);
+      const QFont font = UiFonts::Sized(11, true);
       p.setFont(font);
       p.setPen(ink);
       const QRect textRect(int(r.left()) + 3, int(r.top()) + 4 + icon + 2, int(r.width()) - 6,

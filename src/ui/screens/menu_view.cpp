@@ -36,7 +36,10 @@ void CMenuView::LoadRequest() {
 }
 
 void CMenuView::updateGuide() {
-  frame()->SetGuideText(QString::fromStdString(model_.GuideText(core::VehicleTitle())));
+  QString guide = QString::fromStdString(model_.GuideText(core::VehicleTitle()));
+  // Without a vehicle title the path starts at the first choice.
+  if (core::VehicleTitle().empty() && guide.startsWith(QStringLiteral(">>"))) guide.remove(0, 2);
+  frame()->SetGuideText(guide);
 }
 
 void CMenuView::choose(int row) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/channel/display_channel.h"
+#include "core/screens/navigation_trail.h"
 #include "platform/named_semaphore.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
@@ -58,6 +59,7 @@ class DemoMakerProcessTest : public ::testing::Test {
 };
 
 TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
+  core::SetVehicleTitle("Demo Motors");
   std::string error;
   ASSERT_TRUE(frame.startChannel(&error)) << error;
   maker.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -72,7 +74,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // A system, a function, a Yes/No question answered No.
   clickRow(0);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
-  EXPECT_TRUE(frame.guide()->path().endsWith(">>Engine control module"));
+  EXPECT_EQ(frame.guide()->path(), "Demo Motors>>Engine control module");
   clickRow(1);
   QTRY_VERIFY_WITH_TIMEOUT(messageShows("Clear all trouble codes of this module?"), kWaitMs);
   ASSERT_TRUE(slot(1)->isVisible());

@@ -9,6 +9,7 @@
 
 #include "core/channel/display_channel.h"
 #include "platform/named_semaphore.h"
+#include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
@@ -124,12 +125,19 @@ TEST_F(ScreensTest, ClickingAMenuItemAnswersOnce) {
   wide.push_back(0);
   EXPECT_EQ(Bytes(8, wide.size()), wide);
   EXPECT_TRUE(Released());
-  EXPECT_TRUE(frame.guide()->path().endsWith(">>ABS"));
+  EXPECT_EQ(frame.guide()->path(), "ABS");  // no vehicle title: the path starts at the choice
 
-  ASSERT_TRUE(core::Display().TryAcquire());  // the program owns the buffer again
+  // The program owns the buffer again; a second click before its next request answers nothing.
+  ASSERT_TRUE(core::Display().TryAcquire());
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
-  EXPECT_FALSE(Released());  // the second click answered nothing
+  EXPECT_FALSE(Released());
   core::Display().ReleaseChannel();
+
+  // With a vehicle title the guide starts with it.
+  core::SetVehicleTitle("Demo Motors");
+  Dispatch(0, 137, Menu({"Read codes", "Clear codes"}));
+  EXPECT_EQ(frame.guide()->path(), "Demo Motors>>ABS");
+  core::SetVehicleTitle("");
 }
 
 TEST_F(ScreensTest, KeyboardChoosesAndEscapeGoesBack) {
