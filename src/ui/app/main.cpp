@@ -5,6 +5,7 @@
 
 #include "core/app/display_app.h"
 #include "core/launch/launch_model.h"
+#include "core/vehicledata/vehicle_data_context.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
 
   torqwin::ui::PopMsgBox messageBox;
   torqwin::core::CDisplayApp::InitCore(argc, argv, messageBox);
+  torqwin::core::SetVehicleDataMessageBox(&messageBox);
   const auto& values = torqwin::core::CDisplayApp::Values();
   torqwin::ui::UiFonts::Init(QString::fromStdString(values.fontFaceName));
   QApplication::setFont(torqwin::ui::UiFonts::DefaultText());
@@ -33,7 +35,11 @@ int main(int argc, char* argv[]) {
   torqwin::ui::CMainFrame frame(messageBox, options);
   messageBox.setParent(&frame);
   std::string error;
-  if (!frame.startChannel(&error)) std::fprintf(stderr, "torqwin: display channel not available: %s\n", error.c_str());
+  if (!frame.startChannel(&error)) {
+    // Without its window endpoint no diagnostic program can reach the shell: say so plainly.
+    std::fprintf(stderr, "torqwin: display channel not available: %s\n", error.c_str());
+    messageBox.PopMessage("Diagnosis is not available: " + error, {.buttonCount = 1});
+  }
   frame.SwitchScreen(286, true);
   frame.show();
   frame.raise();

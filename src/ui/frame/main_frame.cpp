@@ -8,6 +8,7 @@
 
 #include "core/app/display_app.h"
 #include "core/app/message_box.h"
+#include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/screens/switch_flag.h"
@@ -303,6 +304,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   currentId_ = screenId;
   guide_->setTitle(next->windowTitle());
   if (initialise) next->OnActivateScreen();
+  core::Trace("screen " + std::to_string(screenId));
   core::SetSwitchInProgress(false);
   refreshCommandStates();
   if (next->isVisible() && (focusWidget() == nullptr || !next->isAncestorOf(focusWidget()))) {
@@ -314,6 +316,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
 void CMainFrame::LoadRequest(int screenId) {
   if (auto* diag = qobject_cast<CDiagView*>(view(screenId))) diag->LoadRequest();
   refreshCommandStates();
+  core::Trace("load " + std::to_string(screenId));
 }
 
 void CMainFrame::SetNavigationBusy(bool busy) {

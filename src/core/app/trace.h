@@ -1,0 +1,12 @@
+// A plain-text trace of what the shell shows, for support and for end-to-end checks: when the
+// environment variable TORQWIN_TRACE names a file, every screen switch and every request handed
+// to a screen appends one line to it ("screen 137", "load 137"). Off by default.
+#pragma once
+
+#include <string_view>
+
+namespace torqwin::core {
+
+void Trace(std::string_view line);
+
+}  // namespace torqwin::core
