@@ -1,6 +1,7 @@
 #include "ui/catalogue/icon_grid.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +62,11 @@ void CIconGrid::paintEvent(QPaintEvent*) {
   for (int item = grid.firstVisible(); item < last; ++item) {
     const QRect cell = itemRect(item);
     const auto& button = page_->buttons[static_cast<size_t>(item)];
-    const QRect card = cell.adjusted(6, 6, -6, -6);
+    // The button keeps its item size inside a cell widened by the room left over.
+    const int cardWidth = std::min(cell.width(), core::IconGridModel::kItemWidth) - 12;
+    const int cardHeight = std::min(cell.height(), core::IconGridModel::kItemHeight) - 12;
+    const QRect card(cell.left() + (cell.width() - cardWidth) / 2, cell.top() + (cell.height() - cardHeight) / 2,
+                     cardWidth, cardHeight);
     const bool focused = item == grid.focusedItem();
     QPainterPath path;
     path.addRoundedRect(card, 10, 10);

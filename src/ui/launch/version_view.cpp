@@ -85,7 +85,9 @@ void CVersionView::createWidgets() {
   name_->setFont(UiFonts::Sized(22, true));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("descriptionTitle"));
-  title_->setFont(UiFonts::Sized(16));
+  title_->setFont(UiFonts::Sized(15));
+  title_->setWordWrap(true);
+  title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   heading_ = new QLabel(text(core::kTextSoftwareInformation, "Software information"), this);
   heading_->setFont(UiFonts::Sized(18, true));
   for (QLabel* l : {name_, title_, heading_}) {
@@ -171,9 +173,10 @@ void CVersionView::layoutWidgets() {
   versionInfo_->setGeometry(buttonX - 12 - button.width(), t + 145 - button.height(), button.width(), button.height());
   demo_->setGeometry(buttonX, t + 95 - button.height(), kCheckWidth, kCheckHeight);
   // The labels stop short of the buttons on their right.
-  const int labelWidth = std::min(250, versionInfo_->x() - 10 - (l + 125));
+  const int labelWidth = versionInfo_->x() - 10 - (l + 125);
   name_->setGeometry(l + 125, t + 25, std::max(0, labelWidth), 40);
-  title_->setGeometry(l + 125, t + 66, std::max(0, labelWidth), 40);
+  // A long title wraps onto a second line.
+  title_->setGeometry(l + 125, t + 66, std::max(0, labelWidth), 44);
   heading_->setGeometry(l + 10, t + 145, 450, 34);
   body_->setGeometry(l + 10, t + 190, std::max(0, r - l - 20), std::max(0, b - t - 265));
   progress_->setGeometry(r - 380, b - 45, 355, 30);

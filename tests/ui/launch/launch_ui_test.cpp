@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "core/channel/display_channel_client.h"
 #include "ui/base/bottom_bar.h"
@@ -58,7 +60,13 @@ class LaunchUiTest : public ShellFixture {
     EXPECT_TRUE(box_.saw("Run Mode : Demo"));
     EXPECT_TRUE(waitFor([&] { return launch->watchingProgram(); }));
     EXPECT_TRUE(core::Channel().diagnosticProcess);
+    maker_ = core::Channel().diagnosticProcess;
     return launch;
+  }
+
+  void TearDown() override {
+    if (maker_) maker_->Terminate();
+    ShellFixture::TearDown();
   }
 
   void releaseMaker() {
@@ -70,6 +78,7 @@ class LaunchUiTest : public ShellFixture {
   }
 
   std::string fifo_;
+  std::shared_ptr<platform::Process> maker_;
 };
 
 TEST_F(LaunchUiTest, ProgramEndingWithoutRequest254ReturnsToTheLaunchScreenWithItsExitStatus) {
@@ -100,12 +109,19 @@ TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
   ASSERT_NE(launch, nullptr);
   frame_->SwitchScreen(137, true);
 
-  core::DisplayChannelClient client;
-  std::string error;
-  ASSERT_TRUE(client.Open(&error)) << error;
-  ASSERT_TRUE(client.Post(254, {}));
-  ASSERT_TRUE(waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; }));
-  client.Close();
+  // The program's last request, from another thread as a program would send it: the message is
+  // answered by this thread's event loop.
+  std::atomic<int> sent{0};
+  std::thread program([&] {
+    core::DisplayChannelClient client;
+    sent = client.Open() && client.Post(254, {}) ? 1 : 2;
+    client.Close();
+  });
+  const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });
+  waitFor([&] { return sent != 0; });
+  program.join();
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(sent, 1);
   const size_t boxes = box_.texts.size();
 
   releaseMaker();
