@@ -9,11 +9,14 @@
 #include <thread>
 
 #include "core/channel/display_channel_client.h"
+#include "core/launch/launch_model.h"
+#include "core/vci/vci_test_support.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/catalogue/icon_grid.h"
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/shell_fixture.h"
 #include "ui/frame/bars.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/launch/version_view.h"
 #include "ui/widgets/skin_button.h"
 
@@ -129,6 +132,32 @@ TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
   EXPECT_EQ(box_.texts.size(), boxes);
   EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
   EXPECT_FALSE(launch->statusLine()->text().contains(QStringLiteral("exit code")));
+}
+
+TEST_F(LaunchUiTest, VersionDialogShowsWhatTheVciReportsAndStoresItsSerialNumber) {
+  install(europe(1));
+  std::filesystem::copy_file(TORQWIN_LINK_PATH, folder_ + "Link.so");
+  SimProcess sim({"--pty", "--loader-layout", "--serial", "TQ00000042", "--system-name", "SIM-VCI"});
+  ASSERT_TRUE(sim.ok());
+  ::setenv("TORQWIN_VCI_DEVICE", sim.where().c_str(), 1);
+  core::LinkOptions link;
+  link.timeoutMs = 400;
+  core::ConfigureShellLink(link);
+
+  ui::CDiagnoseVerInfoDlg::Options options;
+  options.readOnShow = false;
+  options.timings.serviceReadWaitMs = 0;
+  ui::CDiagnoseVerInfoDlg dlg(options);
+  dlg.OnReadVer();
+  ::unsetenv("TORQWIN_VCI_DEVICE");
+  core::ResetLink();
+  core::ConfigureLink({});
+
+  EXPECT_EQ(dlg.fieldText(0), QStringLiteral("SIM-VCI"));
+  EXPECT_EQ(dlg.fieldText(2), QStringLiteral("TQ00000042"));
+  EXPECT_EQ(dlg.fieldText(3), QStringLiteral("6234"));  // "6" + the last three of 1234
+  EXPECT_EQ(core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""), "TQ00000042");
+  EXPECT_EQ(core::ReadSettingString("COMMON\\WIFI", "SSID", ""), "TQ00000042");
 }
 
 }  // namespace
