@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include "core/app/trace.h"
 #include "core/texts/res_api.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/theme.h"
@@ -126,6 +127,7 @@ void PopMsgDlg::paintEvent(QPaintEvent*) {
 
 void PopMsgDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  core::Trace("message box");
   // Centred over the main window when there is one, else on its screen.
   const QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
   QRect area = anchor && anchor->isVisible() ? anchor->frameGeometry()

@@ -189,7 +189,14 @@ void CMainPageView::resizeEvent(QResizeEvent* event) {
 
 void CMainPageView::showEvent(QShowEvent* event) {
   CFormViewEx::showEvent(event);
-  if (!tiles_.empty() && (focusWidget() == nullptr || !isAncestorOf(focusWidget()))) tiles_.front()->setFocus();
+  // Back on the main page the keyboard is where it was left (the first tile the first time): the
+  // focus went elsewhere while the page was hidden.
+  QWidget* last = focusWidget();
+  if (last != nullptr && isAncestorOf(last)) {
+    last->setFocus(Qt::OtherFocusReason);
+  } else if (!tiles_.empty()) {
+    tiles_.front()->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void CMainPageView::paintEvent(QPaintEvent*) {

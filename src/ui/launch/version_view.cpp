@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include "core/app/message_box.h"
+#include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
@@ -241,12 +243,22 @@ void CVersionView::OnActivateScreen() {
   versionTimer_->start(kTimerStepMs);
 }
 
+void CVersionView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    OnEnter();
+    return;
+  }
+  CFormViewEx::keyPressEvent(event);
+}
+
 // Timer 3: the version list, then the description.
 void CVersionView::onVersionTimer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::vector<std::string> bad = model_->loadVersionList();
   updateWidgets();
   QApplication::restoreOverrideCursor();
+  core::Trace("ready 136");
   if (frame() == nullptr) return;
   core::MessageBoxOptions options;
   options.buttonCount = 1;

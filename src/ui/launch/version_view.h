@@ -12,6 +12,7 @@
 #include "ui/base/form_view_ex.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -72,6 +73,8 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
 
  protected:
   void OnOk() override { OnEnter(); }
+  // Enter starts the diagnosis, as OK does: the launch screen's one main action.
+  void keyPressEvent(QKeyEvent* event) override;
   void OnBack() override;
   void OnOtherCommand(int id) override;
   void paintEvent(QPaintEvent* event) override;
