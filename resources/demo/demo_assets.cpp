@@ -609,8 +609,19 @@ bool checkConfig(const fs::path& path, const std::vector<MakeRow>& rows) {
   return ok;
 }
 
+// The first line is the version line and the title of the launch screen; "\n" in the source starts
+// another line of the description body.
 std::string descriptionBytes(const std::string& text, const std::string& encoding) {
-  const std::string line = text + "\r\n";
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      line += "\r\n";
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  line += "\r\n";
   if (encoding == "utf16") return std::string("\xFF\xFE", 2) + utf16le(line);
   return latin1(line);
 }

@@ -16,9 +16,11 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // Starts `path` with `args` in `workingFolder` (empty: the current one) and the shell's
-  // environment. Nothing, with `error` set, when it cannot be started.
+  // environment. Nothing, with `error` (the system's text) and `errorNumber` (the system's error
+  // number) set, when it cannot be started.
   static std::unique_ptr<Process> Start(const std::string& path, const std::vector<std::string>& args,
-                                        const std::string& workingFolder, std::string* error = nullptr);
+                                        const std::string& workingFolder, std::string* error = nullptr,
+                                        int* errorNumber = nullptr);
 
   int pid() const { return pid_; }
   // Becomes readable when the process has ended (watch it with the event loop).

@@ -34,7 +34,11 @@ Process::~Process() {
 }
 
 std::unique_ptr<Process> Process::Start(const std::string& path, const std::vector<std::string>& args,
-                                        const std::string& workingFolder, std::string* error) {
+                                        const std::string& workingFolder, std::string* error, int* errorNumber) {
+  const auto failWith = [&](int e) {
+    if (error) *error = std::strerror(e);
+    if (errorNumber) *errorNumber = e;
+  };
   std::vector<std::string> argvStrings;
   argvStrings.push_back(path);
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -45,12 +49,12 @@ std::unique_ptr<Process> Process::Start(const std::string& path, const std::vect
   // An exec failure in the child is reported through a close-on-exec pipe.
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-    if (error) *error = std::strerror(errno);
+    failWith(errno);
     return nullptr;
   }
   const pid_t pid = ::fork();
   if (pid < 0) {
-    if (error) *error = std::strerror(errno);
+    failWith(errno);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     return nullptr;
@@ -78,7 +82,7 @@ std::unique_ptr<Process> Process::Start(const std::string& path, const std::vect
   if (n == static_cast<ssize_t>(sizeof childErrno)) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (error) *error = std::strerror(childErrno);
+    failWith(childErrno);
     return nullptr;
   }
   std::unique_ptr<Process> p(new Process());

@@ -25,7 +25,6 @@ constexpr const char* kConnectFailedFallback =
 constexpr const char* kDebugStartText =
     "The communication program is in the VCI. Start the diagnostic program from the development environment now.";
 constexpr const char* kProgramEndedText = "The diagnostic program ended before it finished the diagnosis";
-constexpr int kHighestErrorNumber = 200;
 
 std::mutex g_bodyMutex;
 std::string g_body;
@@ -57,14 +56,6 @@ void ConfigureShellLink(LinkOptions options) {
   options.demoMode = [] { return Channel().runMode == "1"; };
   ConfigureLink(std::move(options));
   ResetLink();
-}
-
-int ErrorNumberOf(const std::string& description) {
-  // Process creation reports the failure as the system's description of the error number.
-  for (int e = 1; e < kHighestErrorNumber; ++e) {
-    if (description == std::strerror(e)) return e;
-  }
-  return 0;
 }
 
 std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process) {
@@ -349,12 +340,13 @@ int LaunchModel::startProcess() {
   }
   const std::string maker = platform::ResolvePath(kMakerProgramName, vehicleDataDirectory());
   std::string error;
-  std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error);
+  int errorNumber = 0;
+  std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
     Channel().diagnosticProcess = process;
     view_.diagnosticProgramStarted(process);
   } else {
-    view_.setStatusLine(launchFailedText(ErrorNumberOf(error)), true);
+    view_.setStatusLine(launchFailedText(errorNumber), true);
   }
   view_.setNavigationEnabled(true);
   return finish();

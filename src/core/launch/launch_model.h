@@ -208,7 +208,4 @@ void ConfigureShellLink(LinkOptions options = {});
 // show is returned ("... (exit code 3)"); nothing when its end was expected.
 std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process);
 
-// The system error number of a process creation failure, from its description.
-int ErrorNumberOf(const std::string& description);
-
 }  // namespace torqwin::core
