@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-10}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+# Only the fuzz targets (and the libraries they use), not the tools and the demo folder.
+targets=$(xargs -n1 basename < build/fuzz/fuzz-targets.txt)
+cmake --build --preset fuzz -j "$(nproc)" --target $targets
 status=0
 for bin in $(cat build/fuzz/fuzz-targets.txt 2>/dev/null); do
   corpus=build/fuzz/corpus/$(basename "$bin")
