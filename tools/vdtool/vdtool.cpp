@@ -101,15 +101,15 @@ Args parseArgs(int argc, char** argv, const std::vector<std::string>& valueOptio
   return args;
 }
 
-std::optional<std::vector<NamedBytes>> readMembers(const std::vector<std::string>& specs,
+std::optional<std::vector<NamedBytes>> readMembers(const std::vector<std::string>& definitions,
                                                    size_t first, std::string& error) {
   std::vector<NamedBytes> members;
-  for (size_t i = first; i < specs.size(); ++i) {
-    const std::string& spec = specs[i];
-    const size_t eq = spec.find('=');
-    const std::string file = eq == std::string::npos ? spec : spec.substr(eq + 1);
+  for (size_t i = first; i < definitions.size(); ++i) {
+    const std::string& definition = definitions[i];
+    const size_t eq = definition.find('=');
+    const std::string file = eq == std::string::npos ? definition : definition.substr(eq + 1);
     const std::string name =
-        eq == std::string::npos ? std::string(FileNameOf(spec)) : spec.substr(0, eq);
+        eq == std::string::npos ? std::string(FileNameOf(definition)) : definition.substr(0, eq);
     auto bytes = readBytes(file);
     if (!bytes) {
       error = "cannot read " + file;
@@ -140,10 +140,10 @@ int cmdDb(const Args& a) {
   if (a.positional.size() != 2) return usageError("db <source> <output> [--stored-name]");
   std::string text;
   if (!platform::ReadWholeFile(a.positional[0], text)) return failure("cannot read " + a.positional[0]);
-  DbSpec spec;
+  DbDefinition definition;
   std::string error;
-  if (!ParseDbSource(text, spec, &error)) return failure(a.positional[0] + ": " + error);
-  const auto bytes = BuildVehicleDb(spec, &error);
+  if (!ParseDbSource(text, definition, &error)) return failure(a.positional[0] + ": " + error);
+  const auto bytes = BuildVehicleDb(definition, &error);
   if (!bytes) return failure(a.positional[0] + ": " + error);
   std::string out = a.positional[1];
   if (a.flag("--stored-name")) out = std::string(FolderOf(out)) + StoredName(FileNameOf(out));
@@ -156,9 +156,9 @@ int cmdDumpDb(const Args& a) {
   const auto bytes = readBytes(a.positional[0]);
   if (!bytes) return failure("cannot read " + a.positional[0]);
   std::string error;
-  const auto spec = DecodeVehicleDb(*bytes, &error);
-  if (!spec) return failure(a.positional[0] + ": " + error);
-  std::cout << FormatDbSource(*spec, a.option("--encoding").value_or("UTF-8"));
+  const auto definition = DecodeVehicleDb(*bytes, &error);
+  if (!definition) return failure(a.positional[0] + ": " + error);
+  std::cout << FormatDbSource(*definition, a.option("--encoding").value_or("UTF-8"));
   return 0;
 }
 
@@ -166,10 +166,10 @@ int cmdText(const Args& a) {
   if (a.positional.size() != 2) return usageError("text <source> <output>");
   std::string text;
   if (!platform::ReadWholeFile(a.positional[0], text)) return failure("cannot read " + a.positional[0]);
-  KeyedTextSpec spec;
+  KeyedTextDefinition definition;
   std::string error;
-  if (!ParseKeyedSource(text, spec, &error)) return failure(a.positional[0] + ": " + error);
-  const auto bytes = BuildKeyedTextFile(spec, &error);
+  if (!ParseKeyedSource(text, definition, &error)) return failure(a.positional[0] + ": " + error);
+  const auto bytes = BuildKeyedTextFile(definition, &error);
   if (!bytes) return failure(a.positional[0] + ": " + error);
   if (!writeBytes(a.positional[1], *bytes)) return failure("cannot write " + a.positional[1]);
   return 0;
@@ -180,9 +180,9 @@ int cmdDumpText(const Args& a) {
   const auto bytes = readBytes(a.positional[0]);
   if (!bytes) return failure("cannot read " + a.positional[0]);
   std::string error;
-  const auto spec = DecodeKeyedTextFile(*bytes, &error);
-  if (!spec) return failure(a.positional[0] + ": " + error);
-  std::cout << FormatKeyedSource(*spec);
+  const auto definition = DecodeKeyedTextFile(*bytes, &error);
+  if (!definition) return failure(a.positional[0] + ": " + error);
+  std::cout << FormatKeyedSource(*definition);
   return 0;
 }
 

@@ -34,8 +34,8 @@ struct Fixture {
     tmpl += "vdbench-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir = tmpl + "/";
-    DbSpec ds;
-    DbSpec txt;
+    DbDefinition ds;
+    DbDefinition txt;
     for (uint32_t i = 0; i < kEntries; ++i) {
       const std::string n = std::to_string(i);
       ds.records.push_back({keyOf(i * 2), {"Live data item " + n + std::string(1, '\0'), "unit" + std::string(1, '\0')}});
@@ -48,8 +48,8 @@ struct Fixture {
     CPackFile::SetStorageLanguage("EN");
   }
   ~Fixture() { platform::DeleteFolderTree(dir); }
-  void write(const std::string& logical, const DbSpec& spec) {
-    const auto bytes = BuildVehicleDb(spec, nullptr);
+  void write(const std::string& logical, const DbDefinition& definition) {
+    const auto bytes = BuildVehicleDb(definition, nullptr);
     platform::WriteFileAtomically(dir + StoredName(logical), std::string(bytes->begin(), bytes->end()));
   }
   std::string dir;

@@ -19,22 +19,22 @@ KeyedEntry entry(uint32_t n, const std::string& utf8) {
   return {key6(n), platform::Utf8ToUtf16Le(utf8)};
 }
 
-std::vector<uint8_t> buildKeyed(const KeyedTextSpec& spec) {
+std::vector<uint8_t> buildKeyed(const KeyedTextDefinition& definition) {
   std::string error;
-  auto bytes = BuildKeyedTextFile(spec, &error);
+  auto bytes = BuildKeyedTextFile(definition, &error);
   EXPECT_TRUE(bytes) << error;
   return bytes.value_or(std::vector<uint8_t>{});
 }
 
-KeyedTextSpec sample(int32_t kind, uint32_t version, std::optional<uint32_t> number,
+KeyedTextDefinition sample(int32_t kind, uint32_t version, std::optional<uint32_t> number,
                      std::string letters) {
-  KeyedTextSpec spec;
-  spec.kind = kind;
-  spec.version = version;
-  spec.languageNumber = number;
-  spec.languageLetters = std::move(letters);
-  spec.entries = {entry(1, "one"), entry(5, "five"), entry(9, "nine")};
-  return spec;
+  KeyedTextDefinition definition;
+  definition.kind = kind;
+  definition.version = version;
+  definition.languageNumber = number;
+  definition.languageLetters = std::move(letters);
+  definition.entries = {entry(1, "one"), entry(5, "five"), entry(9, "nine")};
+  return definition;
 }
 
 class KeyedTextTest : public VehicleDataTest {
@@ -100,8 +100,8 @@ TEST_F(KeyedTextTest, DamagedHeadersAndCountsFailTheLoad) {
 }
 
 TEST_F(KeyedTextTest, TextsOfOneTo2047UnitsAreFound) {
-  KeyedTextSpec spec = sample(1, 100, 1u, "");
-  spec.entries.clear();
+  KeyedTextDefinition definition = sample(1, 100, 1u, "");
+  definition.entries.clear();
   const struct {
     size_t bytes;
     bool found;
@@ -109,9 +109,9 @@ TEST_F(KeyedTextTest, TextsOfOneTo2047UnitsAreFound) {
   for (uint32_t i = 0; i < std::size(lengths); ++i) {
     std::string text;
     for (size_t b = 0; b < lengths[i].bytes; ++b) text.push_back(b % 2 ? '\0' : 'a');
-    spec.entries.push_back({key6(i), text});
+    definition.entries.push_back({key6(i), text});
   }
-  put("DTC_EN.dat", buildKeyed(spec));
+  put("DTC_EN.dat", buildKeyed(definition));
   KeyedTextReader reader;
   ASSERT_TRUE(reader.LoadKeyedFile(dir_ + "DTC_EN.dat"));
   for (uint32_t i = 0; i < std::size(lengths); ++i) {
@@ -144,9 +144,9 @@ TEST_F(KeyedTextTest, FindsFirstAndLastKeysAndLoadsASamePathOnce) {
 }
 
 TEST_F(KeyedTextTest, OffsetsAndCountsBeyondTheFileGiveNotFound) {
-  auto spec = sample(1, 100, 1u, "");
-  spec.countOverride = 1000;
-  auto bytes = buildKeyed(spec);
+  auto definition = sample(1, 100, 1u, "");
+  definition.countOverride = 1000;
+  auto bytes = buildKeyed(definition);
   bytes[64 + 18] = 0xF0;  // the second text offset far past the end
   put("DTC_EN.dat", bytes);
   KeyedTextReader reader;
@@ -156,9 +156,9 @@ TEST_F(KeyedTextTest, OffsetsAndCountsBeyondTheFileGiveNotFound) {
 }
 
 TEST_F(KeyedTextTest, DatabaseReaderServesDatTablesInTheDatabaseEncoding) {
-  KeyedTextSpec spec = sample(1, 100, std::nullopt, "EN");
-  spec.entries.push_back(entry(20, "Давление"));
-  put("DEMO_EN.dat", buildKeyed(spec));
+  KeyedTextDefinition definition = sample(1, 100, std::nullopt, "EN");
+  definition.entries.push_back(entry(20, "Давление"));
+  put("DEMO_EN.dat", buildKeyed(definition));
   VehicleDbFile db;
   ASSERT_TRUE(db.OpenByName("DEMO_EN.dat"));
   EXPECT_TRUE(db.TextFileMode());

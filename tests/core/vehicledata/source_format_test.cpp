@@ -16,13 +16,13 @@ TEST(SourceFormatTest, DatabaseSourceRoundTripsThroughTheBinaryFile) {
       "@key-length 4\n@version 2.5\n@language FR\n"
       "0A0B0C0D \"quote \\\" tab\\t\" \"\"   # trailing comment\n"
       "01-02-03-04 \"Température\" \"raw \\x01\\xFF\"\n";
-  DbSpec spec;
+  DbDefinition definition;
   std::string error;
-  ASSERT_TRUE(ParseDbSource(source, spec, &error)) << error;
-  ASSERT_EQ(spec.records.size(), 2u);
-  EXPECT_EQ(spec.records[0].strings[0], std::string("quote \" tab\t") + '\0');
-  EXPECT_EQ(spec.records[1].strings[1], std::string("raw \x01\xFF") + '\0');
-  const auto bytes = BuildVehicleDb(spec, &error);
+  ASSERT_TRUE(ParseDbSource(source, definition, &error)) << error;
+  ASSERT_EQ(definition.records.size(), 2u);
+  EXPECT_EQ(definition.records[0].strings[0], std::string("quote \" tab\t") + '\0');
+  EXPECT_EQ(definition.records[1].strings[1], std::string("raw \x01\xFF") + '\0');
+  const auto bytes = BuildVehicleDb(definition, &error);
   ASSERT_TRUE(bytes) << error;
   const auto decoded = DecodeVehicleDb(*bytes, &error);
   ASSERT_TRUE(decoded) << error;
@@ -32,18 +32,18 @@ TEST(SourceFormatTest, DatabaseSourceRoundTripsThroughTheBinaryFile) {
   // Sorted by key in the file.
   EXPECT_EQ(decoded->records[0].key, (std::vector<uint8_t>{1, 2, 3, 4}));
 
-  DbSpec again;
+  DbDefinition again;
   ASSERT_TRUE(ParseDbSource(FormatDbSource(*decoded), again, &error)) << error;
   EXPECT_EQ(BuildVehicleDb(again, &error), bytes);
 }
 
 TEST(SourceFormatTest, CodePageSourcesStoreConvertedText) {
-  DbSpec spec;
+  DbDefinition definition;
   std::string error;
-  ASSERT_TRUE(ParseDbSource("@encoding CP1251\n@terminate no\n000000000001 \"Пуск\"\n", spec, &error))
+  ASSERT_TRUE(ParseDbSource("@encoding CP1251\n@terminate no\n000000000001 \"Пуск\"\n", definition, &error))
       << error;
-  EXPECT_EQ(spec.records[0].strings[0], "\xCF\xF3\xF1\xEA");
-  const std::string dump = FormatDbSource(spec, "CP1251");
+  EXPECT_EQ(definition.records[0].strings[0], "\xCF\xF3\xF1\xEA");
+  const std::string dump = FormatDbSource(definition, "CP1251");
   EXPECT_NE(dump.find("\"Пуск\""), std::string::npos) << dump;
 }
 
@@ -60,11 +60,11 @@ TEST(SourceFormatTest, ErrorsNameTheLine) {
       {"000000000001 \"a\"\n000000000001 \"b\"\n", "duplicate"},
   };
   for (const auto& c : cases) {
-    DbSpec spec;
+    DbDefinition definition;
     std::string error;
-    const bool parsed = ParseDbSource(c.source, spec, &error);
+    const bool parsed = ParseDbSource(c.source, definition, &error);
     if (parsed) {
-      EXPECT_FALSE(BuildVehicleDb(spec, &error));
+      EXPECT_FALSE(BuildVehicleDb(definition, &error));
     }
     EXPECT_NE(error.find(c.error), std::string::npos) << c.source << " -> " << error;
   }
@@ -72,22 +72,22 @@ TEST(SourceFormatTest, ErrorsNameTheLine) {
 
 TEST(SourceFormatTest, KeyedSourceRoundTripsAndChecksTexts) {
   const std::string source = "@kind 3\n@version 100\n@language 7\n000000000002 \"Давление\"\n000000000001 \"one\"\n";
-  KeyedTextSpec spec;
+  KeyedTextDefinition definition;
   std::string error;
-  ASSERT_TRUE(ParseKeyedSource(source, spec, &error)) << error;
-  const auto bytes = BuildKeyedTextFile(spec, &error);
+  ASSERT_TRUE(ParseKeyedSource(source, definition, &error)) << error;
+  const auto bytes = BuildKeyedTextFile(definition, &error);
   ASSERT_TRUE(bytes);
   const auto decoded = DecodeKeyedTextFile(*bytes, &error);
   ASSERT_TRUE(decoded) << error;
   EXPECT_EQ(decoded->kind, 3);
   EXPECT_EQ(decoded->languageNumber, 7u);
-  KeyedTextSpec again;
+  KeyedTextDefinition again;
   ASSERT_TRUE(ParseKeyedSource(FormatKeyedSource(*decoded), again, &error)) << error;
   EXPECT_EQ(BuildKeyedTextFile(again, &error), bytes);
 
   for (const char* bad : {"000000000001 \"\"\n", "000000000001 \"a\" \"b\"\n", "0001 \"a\"\n",
                           "@language E\n"}) {
-    KeyedTextSpec s;
+    KeyedTextDefinition s;
     EXPECT_FALSE(ParseKeyedSource(bad, s, &error)) << bad;
   }
 }

@@ -25,10 +25,10 @@ std::vector<uint8_t> counting(size_t n) {
 }
 
 std::vector<uint8_t> keyedFile(const std::string& text) {
-  KeyedTextSpec spec;
-  spec.languageLetters = "EN";
-  spec.entries = {{key6(1), platform::Utf8ToUtf16Le(text)}};
-  return *BuildKeyedTextFile(spec, nullptr);
+  KeyedTextDefinition definition;
+  definition.languageLetters = "EN";
+  definition.entries = {{key6(1), platform::Utf8ToUtf16Le(text)}};
+  return *BuildKeyedTextFile(definition, nullptr);
 }
 
 class StorageTest : public VehicleDataTest {

@@ -27,16 +27,16 @@ class MockMessageBox : public IMessageBox {
 std::string z(const std::string& s) { return s + std::string(1, '\0'); }
 
 // A database of `count` records: key keyVec(i * 2 + 2), strings "code i", "text i".
-DbSpec sampleSpec(uint32_t count) {
-  DbSpec spec;
+DbDefinition sampleDefinition(uint32_t count) {
+  DbDefinition definition;
   for (uint32_t i = 0; i < count; ++i)
-    spec.records.push_back({keyVec(i * 2 + 2), {z("code " + std::to_string(i)), z("text " + std::to_string(i))}});
-  return spec;
+    definition.records.push_back({keyVec(i * 2 + 2), {z("code " + std::to_string(i)), z("text " + std::to_string(i))}});
+  return definition;
 }
 
-std::vector<uint8_t> build(const DbSpec& spec) {
+std::vector<uint8_t> build(const DbDefinition& definition) {
   std::string error;
-  auto bytes = BuildVehicleDb(spec, &error);
+  auto bytes = BuildVehicleDb(definition, &error);
   EXPECT_TRUE(bytes) << error;
   return bytes.value_or(std::vector<uint8_t>{});
 }
@@ -71,7 +71,7 @@ TEST(StoredNameTest, TransformsOnlyTheFileNameAndKeepsDatNames) {
 }
 
 TEST_F(VehicleDataTest, LogicalNamesInEitherCaseOpenTheSameStoredFile) {
-  put("tf_rze.0000", build(sampleSpec(3)));
+  put("tf_rze.0000", build(sampleDefinition(3)));
   for (const char* name : {"EN_DTC.DB", "en_dtc.db"}) {
     VehicleDbFile db;
     ASSERT_TRUE(db.OpenByName(name)) << name;
@@ -83,20 +83,20 @@ TEST_F(VehicleDataTest, LogicalNamesInEitherCaseOpenTheSameStoredFile) {
 }
 
 TEST_F(VehicleDataTest, DatNamesKeepTheirNameAndOnlyLowerCaseDatIsAKeyedTextFile) {
-  put("TABLE.DAT", build(sampleSpec(2)));
+  put("TABLE.DAT", build(sampleDefinition(2)));
   VehicleDbFile upper;
   ASSERT_TRUE(upper.OpenByName("TABLE.DAT"));
   EXPECT_FALSE(upper.TextFileMode());
   EXPECT_THAT(upper.Lookup(keyVec(2)), ElementsAre(z("code 0"), z("text 0")));
 
   // The same bytes under ".dat" are read as a keyed text file, which they are not.
-  put("TABLE.dat", build(sampleSpec(2)));
+  put("TABLE.dat", build(sampleDefinition(2)));
   VehicleDbFile lower;
   EXPECT_FALSE(lower.OpenByName("TABLE.dat"));
 }
 
 TEST_F(VehicleDataTest, HeaderErrorsFailTheOpenAndOnlyOpenByNameReportsThem) {
-  auto good = build(sampleSpec(2));
+  auto good = build(sampleDefinition(2));
   auto wrongMagic = good;
   patchHeader(wrongMagic, [](auto& h) { h[1] = 'X'; });
   auto wrongVersion = good;
@@ -144,9 +144,9 @@ TEST_F(VehicleDataTest, VersionMustMatchTheExpectedVersion) {
       {"2.5", 2.5, true},   {"1.01", 1.0, false},  {"1.0101", 1.01, false},
   };
   for (const auto& c : cases) {
-    DbSpec spec = sampleSpec(1);
-    spec.versionBytes = *DbVersionBytes(c.stored);
-    put("tf_rze.0000", build(spec));
+    DbDefinition definition = sampleDefinition(1);
+    definition.versionBytes = *DbVersionBytes(c.stored);
+    put("tf_rze.0000", build(definition));
     SetExpectedDbVersion(c.expected);
     VehicleDbFile db;
     EXPECT_EQ(db.OpenByType(VehicleDbFile::kTroubleCodes), c.opens) << c.stored << " vs " << c.expected;
@@ -166,7 +166,7 @@ class LookupTest : public VehicleDataTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(LookupTest, FindsFirstLastAndMiddleKeysButNotKeysBetween) {
-  put("tf_rze.0000", build(sampleSpec(101)));
+  put("tf_rze.0000", build(sampleDefinition(101)));
   VehicleDbFile db(options());
   ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
   EXPECT_EQ(db.HasIndexInMemory(), GetParam().indexInMemory);
@@ -184,7 +184,7 @@ TEST_P(LookupTest, FindsFirstLastAndMiddleKeysButNotKeysBetween) {
 
 TEST_P(LookupTest, DamagedRecordsAndIndexesGiveEmptyLists) {
   // The last record's second string is cut by the end of the file.
-  auto file = build(sampleSpec(3));
+  auto file = build(sampleDefinition(3));
   file.pop_back();
   put("tf_rze.0000", file);
   {
@@ -195,7 +195,7 @@ TEST_P(LookupTest, DamagedRecordsAndIndexesGiveEmptyLists) {
   }
   // A count far beyond the file: the open succeeds without the index, lookups end at the
   // file's end.
-  auto huge = build(sampleSpec(3));
+  auto huge = build(sampleDefinition(3));
   patchHeader(huge, [](auto& h) { h[12] = h[13] = h[14] = h[15] = 0xFF; });
   put("tf_rze.0000", huge);
   {
@@ -206,7 +206,7 @@ TEST_P(LookupTest, DamagedRecordsAndIndexesGiveEmptyLists) {
     EXPECT_THAT(db.Lookup(keyVec(5)), IsEmpty());
   }
   // A record offset past the end of the file, and the header alone.
-  auto pastEnd = build(sampleSpec(1));
+  auto pastEnd = build(sampleDefinition(1));
   for (int i = 0; i < 4; ++i) pastEnd[32 + 6 + i] = 0xFF;
   put("tf_rze.0000", pastEnd);
   {
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(IndexAndStorage, LookupTest,
 
 TEST_F(VehicleDataTest, TableNamesThatLeaveTheFolderAreRefused) {
   // A valid table one level up and at the root of the temporary tree.
-  const auto bytes = build(sampleSpec(2));
+  const auto bytes = build(sampleDefinition(2));
   ASSERT_TRUE(platform::WriteFileAtomically(root_ + "SCAN/EUROPE/DEMO/tf_rze.0000",
                                             std::string(bytes.begin(), bytes.end())));
   ASSERT_TRUE(platform::CreateFolderPath(dir_ + "SUB"));
@@ -249,10 +249,10 @@ TEST_F(VehicleDataTest, TableNamesThatLeaveTheFolderAreRefused) {
 class TextCacheTest : public VehicleDataTest {
  protected:
   void writeTexts(uint32_t count) {
-    DbSpec spec;
-    for (uint32_t i = 0; i < count; ++i) spec.records.push_back({keyVec(i), {z("label " + std::to_string(i))}});
-    spec.records.push_back({keyVec(9999), {z("two"), z("strings")}});
-    put("tf_zbz.0000", build(spec));  // EN_TXT.DB
+    DbDefinition definition;
+    for (uint32_t i = 0; i < count; ++i) definition.records.push_back({keyVec(i), {z("label " + std::to_string(i))}});
+    definition.records.push_back({keyVec(9999), {z("two"), z("strings")}});
+    put("tf_zbz.0000", build(definition));  // EN_TXT.DB
   }
 };
 
@@ -282,10 +282,10 @@ TEST_F(TextCacheTest, RecordsWithOtherThanOneStringAndMissingKeysAreNotCached) {
 }
 
 TEST_F(TextCacheTest, WideTextIsDecodedByTheDatabaseEncoding) {
-  DbSpec spec;
-  spec.records.push_back({keyVec(1), {z("Пуск")}});                      // UTF-8
-  spec.records.push_back({keyVec(2), {z("\xCF\xF3\xF1\xEA")}});          // "Пуск" in CP1251
-  put("tf_zbz.0000", build(spec));
+  DbDefinition definition;
+  definition.records.push_back({keyVec(1), {z("Пуск")}});                      // UTF-8
+  definition.records.push_back({keyVec(2), {z("\xCF\xF3\xF1\xEA")}});          // "Пуск" in CP1251
+  put("tf_zbz.0000", build(definition));
   EXPECT_EQ(LookupTextWide(keyVec(1)), "Пуск");
   SetDbTextEncoding(1);
   SetDbCodePage(1251);

@@ -89,7 +89,7 @@ TEST_F(SelectionTest, MakeOnTheSecondScreenfulIsHandedOverToTheLaunchScreen) {
   EXPECT_TRUE(view->IsCommandEnabled(3002));
   clickItem(view->grid(), screenful + 1);
 
-  const MakeSpec expected = europe(14)[static_cast<size_t>(screenful + 1)];
+  const MakeDefinition expected = europe(14)[static_cast<size_t>(screenful + 1)];
   EXPECT_EQ(chosenMake(), expected.make);
   EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
   EXPECT_EQ(core::Channel().runMode, "0");
@@ -116,7 +116,7 @@ TEST_F(SelectionTest, ArrowKeysAndEnterChooseAMake) {
 }
 
 TEST_F(SelectionTest, BackFromTheLaunchScreenShowsThePageOfTheChoice) {
-  std::vector<MakeSpec> makes = europe(3);
+  std::vector<MakeDefinition> makes = europe(3);
   makes.push_back({"ASIA", "HOKU", "Hoku"});
   makes.push_back({"ASIA", "IZUMA", "Izuma"});
   makes.push_back({"PRO", "PROMAKE", "Pro make"});

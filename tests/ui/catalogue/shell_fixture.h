@@ -56,7 +56,7 @@ class RecordingBox : public core::IMessageBox {
   std::deque<int> answers;
 };
 
-struct MakeSpec {
+struct MakeDefinition {
   std::string region;  // "EUROPE", "ASIA" (VEHICLE) or "PRO" (EXPERTDSS)
   std::string make;
   std::string name;
@@ -90,7 +90,7 @@ class ShellFixture : public ::testing::Test {
   }
 
   // Installs the makes, writes Config.xml for them, loads it and scans the catalogue.
-  void install(const std::vector<MakeSpec>& makes) {
+  void install(const std::vector<MakeDefinition>& makes) {
     std::string vehicleNames, proNames;
     int hue = 0;
     for (const auto& m : makes) {
@@ -121,10 +121,10 @@ class ShellFixture : public ::testing::Test {
     core::Catalogue().RescanCatalogue();
   }
 
-  std::vector<MakeSpec> europe(int count) const {
+  std::vector<MakeDefinition> europe(int count) const {
     static const char* kNames[] = {"Alden", "Borva", "Castel", "Dravo", "Elkan", "Fenno", "Garis", "Halden",
                                    "Iskra", "Jorvik", "Kalma", "Lumen", "Morvik", "Norda", "Ostra", "Pavel"};
-    std::vector<MakeSpec> makes;
+    std::vector<MakeDefinition> makes;
     for (int i = 0; i < count && i < 16; ++i) {
       std::string upper = kNames[i];
       for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -200,8 +200,8 @@ std::optional<unsigned long> parseNumber(const std::string& s) {
 
 }  // namespace
 
-bool ParseDbSource(std::string_view text, DbSpec& out, std::string* error) {
-  DbSpec spec;
+bool ParseDbSource(std::string_view text, DbDefinition& out, std::string* error) {
+  DbDefinition definition;
   std::string charset = "UTF-8";
   bool terminate = true;
   const bool ok = forEachLine(text, [&](std::string_view line, size_t lineNo) {
@@ -212,15 +212,15 @@ bool ParseDbSource(std::string_view text, DbSpec& out, std::string* error) {
     if (parsed.first == "@key-length") {
       const auto n = parseNumber(v);
       if (!n || *n < 1 || *n > 255) return fail(error, lineNo, "key length must be 1 to 255");
-      if (!spec.records.empty()) return fail(error, lineNo, "@key-length must come before the records");
-      spec.keyLength = static_cast<uint8_t>(*n);
+      if (!definition.records.empty()) return fail(error, lineNo, "@key-length must come before the records");
+      definition.keyLength = static_cast<uint8_t>(*n);
     } else if (parsed.first == "@version") {
       const auto bytes = DbVersionBytes(v);
       if (!bytes) return fail(error, lineNo, "version must look like 1.01");
-      spec.versionBytes = *bytes;
+      definition.versionBytes = *bytes;
     } else if (parsed.first == "@language") {
       if (v.size() != 2) return fail(error, lineNo, "language must be two letters");
-      spec.language = v;
+      definition.language = v;
     } else if (parsed.first == "@encoding") {
       if (v.empty() || !platform::FromUtf8("A", v)) return fail(error, lineNo, "unknown encoding");
       charset = v;
@@ -232,36 +232,36 @@ bool ParseDbSource(std::string_view text, DbSpec& out, std::string* error) {
     } else {
       auto key = parseKey(parsed.first);
       if (!key) return fail(error, lineNo, "the key must be hexadecimal, two digits per byte");
-      if (key->size() != spec.keyLength)
-        return fail(error, lineNo, "the key must have " + std::to_string(spec.keyLength) + " bytes");
+      if (key->size() != definition.keyLength)
+        return fail(error, lineNo, "the key must have " + std::to_string(definition.keyLength) + " bytes");
       DbRecord record;
       record.key = std::move(*key);
       for (auto& s : parsed.strings) {
         if (terminate) s.push_back('\0');
         record.strings.push_back(std::move(s));
       }
-      spec.records.push_back(std::move(record));
+      definition.records.push_back(std::move(record));
     }
     return true;
   });
   if (!ok) return false;
-  out = std::move(spec);
+  out = std::move(definition);
   return true;
 }
 
-std::string FormatDbSource(const DbSpec& spec, const std::string& charset) {
+std::string FormatDbSource(const DbDefinition& definition, const std::string& charset) {
   bool terminated = true;
-  for (const auto& r : spec.records)
+  for (const auto& r : definition.records)
     for (const auto& s : r.strings)
       if (s.empty() || s.back() != '\0') terminated = false;
   const bool utf8 = isUtf8Charset(charset);
   std::string out = "# vehicle database source (vdtool)\n";
-  out += "@key-length " + std::to_string(spec.keyLength) + "\n";
-  out += "@version " + DbVersionText(spec.versionBytes) + "\n";
-  out += "@language " + (spec.language.size() == 2 ? spec.language : std::string("EN")) + "\n";
+  out += "@key-length " + std::to_string(definition.keyLength) + "\n";
+  out += "@version " + DbVersionText(definition.versionBytes) + "\n";
+  out += "@language " + (definition.language.size() == 2 ? definition.language : std::string("EN")) + "\n";
   if (!utf8) out += "@encoding " + charset + "\n";
   if (!terminated) out += "@terminate no\n";
-  for (const auto& r : spec.records) {
+  for (const auto& r : definition.records) {
     out += formatKey(r.key);
     for (const auto& s : r.strings) {
       std::string_view value = s;
@@ -280,8 +280,8 @@ std::string FormatDbSource(const DbSpec& spec, const std::string& charset) {
   return out;
 }
 
-bool ParseKeyedSource(std::string_view text, KeyedTextSpec& out, std::string* error) {
-  KeyedTextSpec spec;
+bool ParseKeyedSource(std::string_view text, KeyedTextDefinition& out, std::string* error) {
+  KeyedTextDefinition definition;
   const bool ok = forEachLine(text, [&](std::string_view line, size_t lineNo) {
     if (isBlank(line)) return true;
     Line parsed;
@@ -291,20 +291,20 @@ bool ParseKeyedSource(std::string_view text, KeyedTextSpec& out, std::string* er
       char* end = nullptr;
       const long kind = std::strtol(v.c_str(), &end, 0);
       if (v.empty() || *end != '\0') return fail(error, lineNo, "kind must be a number");
-      spec.kind = static_cast<int32_t>(kind);
+      definition.kind = static_cast<int32_t>(kind);
     } else if (parsed.first == "@version") {
       const auto n = parseNumber(v);
       if (!n || *n > 0xFFFFFFFFul) return fail(error, lineNo, "version must be a number (100 = 1.00)");
-      spec.version = static_cast<uint32_t>(*n);
+      definition.version = static_cast<uint32_t>(*n);
     } else if (parsed.first == "@language") {
-      spec.languageNumber.reset();
-      spec.languageLetters.clear();
+      definition.languageNumber.reset();
+      definition.languageLetters.clear();
       if (v == "none") {
       } else if (auto n = parseNumber(v)) {
-        spec.languageNumber = static_cast<uint32_t>(*n);
+        definition.languageNumber = static_cast<uint32_t>(*n);
       } else if (v.size() == 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
                  std::isalpha(static_cast<unsigned char>(v[1]))) {
-        spec.languageLetters = v;
+        definition.languageLetters = v;
       } else {
         return fail(error, lineNo, "language must be two letters, a number or none");
       }
@@ -319,26 +319,26 @@ bool ParseKeyedSource(std::string_view text, KeyedTextSpec& out, std::string* er
       e.utf16le = platform::Utf8ToUtf16Le(parsed.strings.front());
       if (e.utf16le.size() < 2 || e.utf16le.size() > 4094)
         return fail(error, lineNo, "a text must have 1 to 2047 UTF-16 units");
-      spec.entries.push_back(std::move(e));
+      definition.entries.push_back(std::move(e));
     }
     return true;
   });
   if (!ok) return false;
-  out = std::move(spec);
+  out = std::move(definition);
   return true;
 }
 
-std::string FormatKeyedSource(const KeyedTextSpec& spec) {
+std::string FormatKeyedSource(const KeyedTextDefinition& definition) {
   std::string out = "# keyed text source (vdtool)\n";
-  out += "@kind " + std::to_string(spec.kind) + "\n";
-  out += "@version " + std::to_string(spec.version) + "\n";
-  if (spec.languageNumber)
-    out += "@language " + std::to_string(*spec.languageNumber) + "\n";
-  else if (!spec.languageLetters.empty())
-    out += "@language " + spec.languageLetters + "\n";
+  out += "@kind " + std::to_string(definition.kind) + "\n";
+  out += "@version " + std::to_string(definition.version) + "\n";
+  if (definition.languageNumber)
+    out += "@language " + std::to_string(*definition.languageNumber) + "\n";
+  else if (!definition.languageLetters.empty())
+    out += "@language " + definition.languageLetters + "\n";
   else
     out += "@language none\n";
-  for (const auto& e : spec.entries) {
+  for (const auto& e : definition.entries) {
     out += formatKey(e.key) + ' ' + quote(platform::Utf16LeToUtf8(e.utf16le), true) + '\n';
   }
   return out;

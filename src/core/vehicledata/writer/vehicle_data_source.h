@@ -21,13 +21,13 @@ namespace torqwin::core::vehicledata {
 // Database source. Directives: @key-length N, @version X.Y, @language XX, @encoding CHARSET
 // (strings are stored in that charset; default UTF-8), @terminate yes|no (append a zero byte to
 // every string; default yes). Errors name the line.
-bool ParseDbSource(std::string_view text, DbSpec& out, std::string* error);
+bool ParseDbSource(std::string_view text, DbDefinition& out, std::string* error);
 // `charset` is the encoding the strings are stored in.
-std::string FormatDbSource(const DbSpec& spec, const std::string& charset = "UTF-8");
+std::string FormatDbSource(const DbDefinition& definition, const std::string& charset = "UTF-8");
 
 // Keyed text source: @kind N (default 1), @version N (default 100), @language XX | N | none
 // (default none), then lines of a 6-byte key and exactly one string (UTF-8, stored as UTF-16LE).
-bool ParseKeyedSource(std::string_view text, KeyedTextSpec& out, std::string* error);
-std::string FormatKeyedSource(const KeyedTextSpec& spec);
+bool ParseKeyedSource(std::string_view text, KeyedTextDefinition& out, std::string* error);
+std::string FormatKeyedSource(const KeyedTextDefinition& definition);
 
 }  // namespace torqwin::core::vehicledata

@@ -71,12 +71,12 @@ std::string DbVersionText(std::span<const uint8_t, 4> bytes) {
   return whole + "." + fraction;
 }
 
-std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::string* error) {
+std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definition, std::string* error) {
   std::vector<const DbRecord*> records;
-  for (const auto& r : spec.records) {
-    if (r.key.size() != spec.keyLength) {
+  for (const auto& r : definition.records) {
+    if (r.key.size() != definition.keyLength) {
       setError(error, "key of " + std::to_string(r.key.size()) + " bytes in a table of " +
-                          std::to_string(spec.keyLength) + "-byte keys");
+                          std::to_string(definition.keyLength) + "-byte keys");
       return std::nullopt;
     }
     if (r.strings.size() > 255) {
@@ -90,9 +90,9 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::stri
       }
     records.push_back(&r);
   }
-  if (spec.sortRecords) {
+  if (definition.sortRecords) {
     // All keys have keyLength bytes (checked above).
-    const size_t k = spec.keyLength;
+    const size_t k = definition.keyLength;
     auto compare = [k](const DbRecord* a, const DbRecord* b) {
       return std::memcmp(a->key.data(), b->key.data(), k);
     };
@@ -106,21 +106,21 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::stri
   }
   std::array<uint8_t, kDbHeaderSize> header{};
   ByteWriter hw(header);
-  hw.writeBytes(std::string_view(spec.magic).substr(0, 2));
+  hw.writeBytes(std::string_view(definition.magic).substr(0, 2));
   hw.seek(2);
-  hw.writeU32be(spec.value2);
-  hw.writeU8(spec.keyLength);
-  hw.writeU8(spec.byte7);
-  hw.writeBytes(spec.versionBytes.data(), 4);
+  hw.writeU32be(definition.value2);
+  hw.writeU8(definition.keyLength);
+  hw.writeU8(definition.byte7);
+  hw.writeBytes(definition.versionBytes.data(), 4);
   hw.writeU32be(static_cast<uint32_t>(records.size()));
-  hw.writeBytes(std::string_view(spec.language).substr(0, 2));
+  hw.writeBytes(std::string_view(definition.language).substr(0, 2));
   if (!EncipherDbHeader(header)) {
     setError(error, "the header cipher is not available");
     return std::nullopt;
   }
   std::vector<uint8_t> out(header.begin(), header.end());
   const size_t indexStart = out.size();
-  size_t offset = indexStart + records.size() * (size_t{spec.keyLength} + 4);
+  size_t offset = indexStart + records.size() * (size_t{definition.keyLength} + 4);
   std::vector<uint8_t> body;
   for (const DbRecord* r : records) {
     out.insert(out.end(), r->key.begin(), r->key.end());
@@ -141,7 +141,7 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::stri
   return out;
 }
 
-std::optional<DbSpec> DecodeVehicleDb(std::span<const uint8_t> file, std::string* error) {
+std::optional<DbDefinition> DecodeVehicleDb(std::span<const uint8_t> file, std::string* error) {
   if (file.size() < kDbHeaderSize) {
     setError(error, "shorter than a header");
     return std::nullopt;
@@ -152,18 +152,18 @@ std::optional<DbSpec> DecodeVehicleDb(std::span<const uint8_t> file, std::string
     setError(error, "not a vehicle database (header magic)");
     return std::nullopt;
   }
-  DbSpec spec;
+  DbDefinition definition;
   ByteReader hr(header, 2);
-  spec.value2 = *hr.readU32be();
-  spec.keyLength = *hr.readU8();
-  spec.byte7 = *hr.readU8();
-  std::copy_n(header.begin() + 8, 4, spec.versionBytes.begin());
+  definition.value2 = *hr.readU32be();
+  definition.keyLength = *hr.readU8();
+  definition.byte7 = *hr.readU8();
+  std::copy_n(header.begin() + 8, 4, definition.versionBytes.begin());
   hr.seek(12);
   const uint32_t count = *hr.readU32be();
-  spec.language = fieldText(std::span(header).subspan(16, 2));
+  definition.language = fieldText(std::span(header).subspan(16, 2));
   ByteReader reader(file, kDbHeaderSize);
   for (uint32_t i = 0; i < count; ++i) {
-    const auto key = reader.readBytes(spec.keyLength);
+    const auto key = reader.readBytes(definition.keyLength);
     const auto offset = reader.readU32be();
     if (!key || !offset) {
       setError(error, "index entry " + std::to_string(i) + " is cut short");
@@ -188,18 +188,18 @@ std::optional<DbSpec> DecodeVehicleDb(std::span<const uint8_t> file, std::string
       UnscrambleDbText(clear);
       record.strings.emplace_back(clear.begin(), clear.end());
     }
-    spec.records.push_back(std::move(record));
+    definition.records.push_back(std::move(record));
   }
-  return spec;
+  return definition;
 }
 
 // ---- Keyed text files -------------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextSpec& spec,
+std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition,
                                                        std::string* error) {
   std::vector<const KeyedEntry*> entries;
-  for (const auto& e : spec.entries) entries.push_back(&e);
-  if (spec.sortEntries) {
+  for (const auto& e : definition.entries) entries.push_back(&e);
+  if (definition.sortEntries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KeyedEntry* a, const KeyedEntry* b) { return a->key < b->key; });
     for (size_t i = 1; i < entries.size(); ++i)
@@ -210,19 +210,19 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextSpec& spec
   }
   std::vector<uint8_t> out;
   appendField(out, kKeyedMagic, 4);
-  appendU32le(out, static_cast<uint32_t>(spec.kind));
-  appendU32le(out, spec.version);
+  appendU32le(out, static_cast<uint32_t>(definition.kind));
+  appendU32le(out, definition.version);
   appendField(out, "", 12);
-  if (spec.languageNumber) {
-    appendU32le(out, *spec.languageNumber);
+  if (definition.languageNumber) {
+    appendU32le(out, *definition.languageNumber);
   } else {
-    const std::string& l = spec.languageLetters;
+    const std::string& l = definition.languageLetters;
     out.push_back(l.size() > 0 ? static_cast<uint8_t>(l[0]) : 0);
     out.push_back(0);
     out.push_back(l.size() > 1 ? static_cast<uint8_t>(l[1]) : 0);
     out.push_back(0);
   }
-  appendU32le(out, spec.countOverride ? spec.countOverride : static_cast<uint32_t>(entries.size()));
+  appendU32le(out, definition.countOverride ? definition.countOverride : static_cast<uint32_t>(entries.size()));
   appendField(out, "", 32);
   size_t textOffset = out.size() + entries.size() * 18;
   for (const KeyedEntry* e : entries) {
@@ -240,23 +240,23 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextSpec& spec
   return out;
 }
 
-std::optional<KeyedTextSpec> DecodeKeyedTextFile(std::span<const uint8_t> file,
+std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file,
                                                  std::string* error) {
   ByteReader reader(file);
   if (reader.readView(4) != kKeyedMagic || file.size() < 64) {
     setError(error, "not a keyed text file (magic \"DRDB\")");
     return std::nullopt;
   }
-  KeyedTextSpec spec;
-  spec.kind = *reader.readI32le();
-  spec.version = *reader.readU32le();
+  KeyedTextDefinition definition;
+  definition.kind = *reader.readI32le();
+  definition.version = *reader.readU32le();
   reader.seek(24);
   const uint32_t language = *reader.readU32le();
   auto isLetter = [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (isLetter(file[24]) && file[25] == 0 && isLetter(file[26]) && file[27] == 0)
-    spec.languageLetters = {static_cast<char>(file[24]), static_cast<char>(file[26])};
+    definition.languageLetters = {static_cast<char>(file[24]), static_cast<char>(file[26])};
   else if (language != 0)
-    spec.languageNumber = language;
+    definition.languageNumber = language;
   const uint32_t count = *reader.readU32le();
   reader.seek(64);
   for (uint32_t i = 0; i < count; ++i) {
@@ -274,9 +274,9 @@ std::optional<KeyedTextSpec> DecodeKeyedTextFile(std::span<const uint8_t> file,
     KeyedEntry e;
     std::copy(key->begin(), key->end(), e.key.begin());
     e.utf16le.assign(reinterpret_cast<const char*>(file.data()) + *offset, *length);
-    spec.entries.push_back(std::move(e));
+    definition.entries.push_back(std::move(e));
   }
-  return spec;
+  return definition;
 }
 
 // ---- Packed files -----------------------------------------------------------------------------

@@ -21,7 +21,7 @@ struct DbRecord {
   std::vector<std::string> strings;  // clear bytes as stored (a terminating zero included)
 };
 
-struct DbSpec {
+struct DbDefinition {
   uint8_t keyLength = 6;
   std::array<uint8_t, 4> versionBytes{0x00, 0x01, 0x01, 0x00};  // 1.01
   std::string language = "EN";
@@ -38,9 +38,9 @@ std::string DbVersionText(std::span<const uint8_t, 4> bytes);
 
 // The file: header block, index sorted by key, records in key order. Fails on a key of the
 // wrong length, a duplicate key, more than 255 strings or a string over 65535 bytes.
-std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbSpec& spec, std::string* error);
+std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definition, std::string* error);
 // Reads a whole file back (any version); nothing when it is not a well-formed database.
-std::optional<DbSpec> DecodeVehicleDb(std::span<const uint8_t> file, std::string* error);
+std::optional<DbDefinition> DecodeVehicleDb(std::span<const uint8_t> file, std::string* error);
 
 // ---- Keyed text files -------------------------------------------------------------------------
 
@@ -49,7 +49,7 @@ struct KeyedEntry {
   std::string utf16le;  // the text as stored (UTF-16LE bytes, not terminated)
 };
 
-struct KeyedTextSpec {
+struct KeyedTextDefinition {
   int32_t kind = 1;
   uint32_t version = 100;
   // Language field: a number (EN 1 ... AR 14), two letters stored as UTF-16LE, or zero.
@@ -60,9 +60,9 @@ struct KeyedTextSpec {
   std::vector<KeyedEntry> entries;
 };
 
-std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextSpec& spec,
+std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition,
                                                        std::string* error);
-std::optional<KeyedTextSpec> DecodeKeyedTextFile(std::span<const uint8_t> file,
+std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file,
                                                  std::string* error);
 
 // ---- Packed files, packages, container indexes ------------------------------------------------
