@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the shell and runs it on the bundled demo program folder, with a simulated VCI on a
 # pseudo-terminal. Usage: bash scripts/demo.sh
-# Without a display (no DISPLAY or WAYLAND_DISPLAY) the shell runs under Xvfb; set
-# TORQWIN_DEMO_SECONDS to end such a run after that many seconds.
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) the shell runs under Xvfb for
+# TORQWIN_DEMO_SECONDS (default 60) and a screenshot is saved to build/release/demo-screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -27,14 +27,29 @@ for _ in $(seq 100); do [ -s "$RUN/vci" ] && break; sleep 0.05; done
 export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$RUN/vci")
 echo "Simulated VCI on $TORQWIN_VCI_DEVICE"
 
-run_shell() { "$SHELL_BIN" --home "$DEMO"; }
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: running the shell under Xvfb."
-  if [ -n "${TORQWIN_DEMO_SECONDS:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x800x24" timeout "$TORQWIN_DEMO_SECONDS" "$SHELL_BIN" --home "$DEMO" || true
-  else
-    xvfb-run -a -s "-screen 0 1280x800x24" "$SHELL_BIN" --home "$DEMO"
-  fi
-else
-  run_shell
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  status=0
+  "$SHELL_BIN" --home "$DEMO" || status=$?
+  exit $status
 fi
+
+# No display: the shell runs in a virtual one (Xvfb) for TORQWIN_DEMO_SECONDS (default 60) and a
+# screenshot of the main page is saved, so the demo can be checked on a machine without a screen.
+SECONDS_TO_RUN=${TORQWIN_DEMO_SECONDS:-60}
+SHOT=$PWD/$BUILD/demo-screenshot.png
+echo "No display: running the shell under Xvfb for ${SECONDS_TO_RUN}s; screenshot: $SHOT"
+exec 5>"$RUN/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+for _ in $(seq 100); do [ -s "$RUN/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$RUN/display")"
+TORQWIN_TRACE="$RUN/trace" "$SHELL_BIN" --home "$DEMO" &
+SHELL_PID=$!
+for _ in $(seq 300); do grep -q "^screen 286$" "$RUN/trace" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+import -window root "$SHOT" 2>/dev/null && echo "Saved $SHOT"
+end=$((SECONDS + SECONDS_TO_RUN))
+while kill -0 "$SHELL_PID" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.5; done
+kill "$SHELL_PID" 2>/dev/null || true
+wait "$SHELL_PID" 2>/dev/null || true
+kill "$XVFB" 2>/dev/null || true
