@@ -41,6 +41,9 @@ class IFrameContext {
   virtual void setVehicleLogo(const QPixmap& logo) = 0;
   // Re-derives the enabled state of every bar button from the active screen.
   virtual void refreshCommandStates() = 0;
+  // Enables or disables the navigation bars (top, middle-left, bottom and button bar) while a
+  // screen talks to the VCI.
+  virtual void setNavigationEnabled(bool enabled) = 0;
 };
 
 }  // namespace torqwin::ui

@@ -390,6 +390,13 @@ void CMainFrame::setVehicleLogo(const QPixmap& logo) {
   middleLeft_->resize(middleLeft_->size());
 }
 
+void CMainFrame::setNavigationEnabled(bool enabled) {
+  topBar_->setEnabled(enabled);
+  middleLeft_->setEnabled(enabled);
+  bottomBar_->setEnabled(enabled);
+  buttonBar_->setEnabled(enabled);
+}
+
 void CMainFrame::refreshCommandStates() {
   if (active_ == nullptr) return;
   const auto enabled = [this](int id) { return active_->IsCommandEnabled(id); };

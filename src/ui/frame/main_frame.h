@@ -73,6 +73,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   core::NavigationTrail& navigationTrail() override { return repairInfo_.trail(); }
   void setVehicleLogo(const QPixmap& logo) override;
   void refreshCommandStates() override;
+  void setNavigationEnabled(bool enabled) override;
 
   CFormViewEx* view(int screenId) const;
   CTopBar* topBar() const { return topBar_; }

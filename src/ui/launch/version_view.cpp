@@ -330,12 +330,7 @@ void CVersionView::OnReadVer() {
 }
 
 void CVersionView::setNavigationEnabled(bool enabled) {
-  if (frame() == nullptr) return;
-  if (QWidget* w = frame()->bottomBar()) w->setEnabled(enabled);
-  if (QWidget* w = frame()->buttonBar()) w->setEnabled(enabled);
-  for (const char* name : {"CTopBar", "CMiddleLeftBar"}) {
-    if (QWidget* w = frame()->mainWindow()->findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
-  }
+  if (frame() != nullptr) frame()->setNavigationEnabled(enabled);
   tabs_->setEnabled(enabled);
 }
 
