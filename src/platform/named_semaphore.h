@@ -15,6 +15,9 @@ class NamedSemaphore {
 
   // Creates the semaphore with count 1, or opens it when it exists already.
   static std::unique_ptr<NamedSemaphore> Create(const std::string& name, std::string* error = nullptr);
+  // Creates the semaphore anew with count 1: one left by a crashed run (which may hold count 0)
+  // is removed first. For the one owner of a semaphore.
+  static std::unique_ptr<NamedSemaphore> CreateFresh(const std::string& name, std::string* error = nullptr);
   // Opens an existing semaphore.
   static std::unique_ptr<NamedSemaphore> Open(const std::string& name, std::string* error = nullptr);
 

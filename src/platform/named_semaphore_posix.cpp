@@ -24,6 +24,13 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(const std::string& name, 
   return openImpl(name, true, error);
 }
 
+std::unique_ptr<NamedSemaphore> NamedSemaphore::CreateFresh(const std::string& name, std::string* error) {
+  auto objectName = NamedObjectName(name, error);
+  if (!objectName) return nullptr;
+  ::sem_unlink(objectName->c_str());
+  return openImpl(name, true, error);
+}
+
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Open(const std::string& name, std::string* error) {
   return openImpl(name, false, error);
 }

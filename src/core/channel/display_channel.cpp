@@ -24,7 +24,9 @@ DisplayChannel& Display() {
 }
 
 bool DisplayChannel::CreateSemaphore() {
-  if (!semaphore_) semaphore_ = platform::NamedSemaphore::Create(kDisplaySemaphoreName);
+  // The shell owns the semaphore: one left by a crashed shell could still be taken (count 0)
+  // and would block every request, so it starts anew with count 1.
+  if (!semaphore_) semaphore_ = platform::NamedSemaphore::CreateFresh(kDisplaySemaphoreName);
   return semaphore_ != nullptr;
 }
 

@@ -93,6 +93,14 @@ TEST_F(DisplayAppTest, StartupWritesRunModeAndProductAndRemovesDebugFile) {
   EXPECT_EQ(core::CDisplayApp::Values().programFolder, home_.string() + "/");
 }
 
+TEST_F(DisplayAppTest, SemaphoreLeftTakenByACrashedRunStartsFree) {
+  std::ofstream(home_ / "Config.xml") << "<R/>";
+  auto stale = platform::NamedSemaphore::Create("hSemaphore");
+  ASSERT_TRUE(stale && stale->TryWait());  // taken, and never given back
+  ASSERT_TRUE(init());
+  EXPECT_TRUE(core::Display().TryAcquire());
+}
+
 TEST_F(DisplayAppTest, LeftOverDiagnosticProgramOfThisNamespaceIsTerminated) {
   std::ofstream(home_ / "Config.xml") << "<R/>";
   fs::copy_file("/bin/sleep", home_ / "MAKER.exe");
