@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QPainter;
 #include <map>
 #include <memory>
 
@@ -50,6 +52,9 @@ class CFormViewEx : public QWidget {
   QString screenTitle() const { return windowTitle(); }
 
  protected:
+  // The screen's own title strip across the top (accent mark, title elided to fit, rule below),
+  // for screens of zone A that have no guide bar.
+  void paintTitleHeader(QPainter& p, int headerHeight) const;
   virtual void OnBack();
   virtual void OnPageUp() {}
   virtual void OnPageDown() {}

@@ -174,13 +174,7 @@ void CVehicleSelectionView::chooseMake() {
 void CVehicleSelectionView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme::kPage);
-  const QRect header(0, 0, width(), kHeaderHeight);
-  p.fillRect(header.adjusted(0, kHeaderHeight - 1, 0, 0), theme::kLine);
-  p.fillRect(QRect(0, 10, 5, kHeaderHeight - 20), theme::kAccent);
-  p.setFont(UiFonts::Sized(20, true));
-  p.setPen(theme::kText);
-  const QRect text = header.adjusted(18, 0, -12, -1);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+  paintTitleHeader(p, kHeaderHeight);
 }
 
 CMakerView::CMakerView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
