@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 
 namespace torqwin::test {
 
 class ScriptedMessageBox : public core::IMessageBox {
  public:
-  int PopMessage(const std::string& text, const core::MessageBoxOptions& = {}) override {
+  int PopMessage(const std::string& text, const core::MessageBoxOptions& options = {}) override {
     texts.push_back(text);
+    buttonCounts.push_back(options.buttonCount);
     if (answers.empty()) return 1;
     const int a = answers.front();
     answers.pop_front();
@@ -21,6 +22,7 @@ class ScriptedMessageBox : public core::IMessageBox {
   }
   std::deque<int> answers;
   std::vector<std::string> texts;
+  std::vector<int> buttonCounts;  // 1: a notice with one button
 };
 
 }  // namespace torqwin::test

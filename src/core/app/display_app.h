@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 
 namespace torqwin::core {
 

@@ -14,18 +14,20 @@
 
 #include "core/catalogue/icon_grid_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/command_ids.h"
+#include "core/screens/screen_table.h"
 
 namespace torqwin::core {
 
-inline constexpr int kMakerScreenId = 131;
-inline constexpr int kExpertDssScreenId = 492;
-inline constexpr int kEcuResetScreenId = 520;
-inline constexpr int kLaunchScreenId = 136;
-inline constexpr int kMainPageScreenId = 286;
-inline constexpr int kSettingsScreenId = 295;
-inline constexpr int kSoftwareStoreScreenId = 446;
-inline constexpr int kMakeButtonId = 3032;
-inline constexpr int kSettingsCommandId = 3021;
+inline constexpr int kMakerScreenId = screen::kVehicleSelection;
+inline constexpr int kExpertDssScreenId = screen::kExpertDss;
+inline constexpr int kEcuResetScreenId = screen::kEcuReset;
+inline constexpr int kLaunchScreenId = screen::kLaunch;
+inline constexpr int kMainPageScreenId = screen::kMainPage;
+inline constexpr int kSettingsScreenId = screen::kSettings;
+inline constexpr int kSoftwareStoreScreenId = screen::kSoftwareStore;
+inline constexpr int kMakeButtonId = cmd::kMakeButton;
+inline constexpr int kSettingsCommandId = cmd::kRecord;  // the selection screens' settings button
 
 inline constexpr int kMaxSelectionPages = 10;  // nine region pages and the "PRO" page
 inline constexpr int kMaxButtonsPerPage = 100;
@@ -125,7 +127,7 @@ class SelectionScreenModel {
   bool previousScreenful();
   bool nextScreenful();
   // The bottom-bar buttons 3004 and 3005 stay disabled on these screens.
-  static bool commandEnabled(int commandId) { return commandId != 3004 && commandId != 3005; }
+  static bool commandEnabled(int commandId) { return commandId != cmd::kOk && commandId != cmd::kPrint; }
 
   // Make button pressed: button (current page, first visible + focused index) of the grid.
   std::optional<MakeChoice> chooseMake();

@@ -35,29 +35,6 @@ double toNumber(std::string_view text) {
 
 }  // namespace
 
-int ScreenForRequest(uint8_t code, int currentScreenId) {
-  switch (code) {
-    case 0: return screen::kMenu;
-    case 10: return screen::kDtc;
-    case 20:
-      if (currentScreenId == screen::kReplay) return screen::kReplay;
-      if (currentScreenId == screen::kRecorderInfo) return screen::kRecorderInfo;
-      return screen::kLiveData;
-    case 30: return screen::kActuatorTest;
-    case 40: return screen::kMultiSelect;
-    case 50: return screen::kInfoTable;
-    case 60: return screen::kMessage;
-    case 70: return screen::kInput;
-    case 80: return screen::kProgress;
-    case 90: return screen::kPicture;
-    case 100: return screen::kQuickTest;
-    case 110: return screen::kSpecialFunc;
-    case 120: return screen::kState;
-    case 160: return screen::kSelectFile;
-    default: return 0;
-  }
-}
-
 RequestDispatcher::RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
                                      std::function<void(int)> scheduleRetry)
     : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {
@@ -158,7 +135,7 @@ void RequestDispatcher::dispatch(platform::PendingReply& reply) {
     default:
       break;
   }
-  const int screenId = code <= 160 ? ScreenForRequest(code, host_.GetCurrentScreenId()) : 0;
+  const int screenId = ScreenForRequest(code, host_.GetCurrentScreenId());
   if (screenId == 0) {
     channel_.ReleaseChannel();  // ignored code: the buffer is not touched
     return;
@@ -166,7 +143,9 @@ void RequestDispatcher::dispatch(platform::PendingReply& reply) {
   // The semaphore stays held until the screen's SendAnswer.
   reply.Answer(1);
   host_.SwitchScreen(screenId, true);
-  host_.LoadRequest(code == 20 ? screen::kLiveData : screenId);
+  // A screen that keeps the request while it is current (playback, recordings) leaves the
+  // request to the screen it belongs to.
+  host_.LoadRequest(LoaderOfRequest(code));
 }
 
 void RequestDispatcher::handleStart(std::span<uint8_t> buf) {
@@ -208,7 +187,9 @@ void RequestDispatcher::handleEnd() {
   Channel().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
   if (Channel().runMode != "1") {
-    messageBox_.PopMessage(TextOr(kTextPullOutVci, "Operation is completed, please pull out the Tracmon!"));
+    MessageBoxOptions inform;  // a notice: one button
+    inform.buttonCount = 1;
+    messageBox_.PopMessage(TextOr(kTextPullOutVci, "Operation is completed, please pull out the Tracmon!"), inform);
   }
   channel_.ReleaseChannel();
   host_.SwitchScreen(screen::kLaunch, true);
@@ -229,6 +210,7 @@ void AbortDiagnosis() {
   values.diagnosticProcess->Terminate();
   values.diagnosticProcess->WaitFor(500);
   values.diagnosticProcess.reset();
+  if (g_host) g_host->SetNavigationBusy(false);  // no program runs: no bar is busy
   if (g_dispatcher) g_dispatcher->DropPending();
   Display().ReleaseChannel();
   Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());

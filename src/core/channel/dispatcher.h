@@ -9,15 +9,12 @@
 #include <deque>
 #include <functional>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/screen_host.h"
 #include "platform/message_window.h"
 
 namespace torqwin::core {
-
-// Screen id that handles a request code, or 0 for codes the dispatcher answers or ignores.
-int ScreenForRequest(uint8_t code, int currentScreenId);
 
 class RequestDispatcher {
  public:

@@ -4,16 +4,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/channel/channel_values.h"
 #include "platform/named_semaphore.h"
 #include "platform/shared_memory.h"
 
 namespace torqwin::core {
-
-ChannelValues& Channel() {
-  static ChannelValues values;
-  return values;
-}
 
 DisplayChannel::DisplayChannel() = default;
 DisplayChannel::~DisplayChannel() = default;

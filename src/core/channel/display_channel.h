@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/screens/screen_channel.h"
+
 namespace torqwin::platform {
 class SharedMemory;
 class NamedSemaphore;
@@ -21,6 +23,8 @@ inline constexpr size_t kDisplayBufferSize = 0x10000;  // every offset 0..0xFFFF
 inline constexpr const char* kDisplayMappingName = "DisplayDiagnoseData";
 inline constexpr const char* kDisplaySemaphoreName = "hSemaphore";
 inline constexpr int kDisplayRequestMessage = 0x86EF;
+// Events of the outside manual viewer to the main window (first parameter type, second value).
+inline constexpr int kViewerEventMessage = 0x86F2;
 inline constexpr const char* kMainWindowTitle = "Tracmon";
 inline constexpr const char* kDefaultBufferTitle = "Torqwin";
 
@@ -36,10 +40,11 @@ inline constexpr size_t kMailboxKey = 0xFFFE;
 inline constexpr size_t kMailboxMarker = 0xFFFF;
 inline constexpr uint8_t kMailboxReady = 0x55;
 
-class DisplayChannel {
+// The screens read and answer requests through IScreenChannel; the shell hands them this channel.
+class DisplayChannel : public IScreenChannel {
  public:
   DisplayChannel();
-  ~DisplayChannel();
+  ~DisplayChannel() override;
   DisplayChannel(const DisplayChannel&) = delete;
   DisplayChannel& operator=(const DisplayChannel&) = delete;
 
@@ -53,7 +58,7 @@ class DisplayChannel {
   bool HasSemaphore() const;
 
   // The whole buffer (kDisplayBufferSize bytes); empty when there is no mapping.
-  std::span<uint8_t> Buffer();
+  std::span<uint8_t> Buffer() override;
   std::span<const uint8_t> Buffer() const;
 
   // Zero-fills the buffer and writes the window title (or "Torqwin" when empty) at offset 0.
@@ -61,7 +66,7 @@ class DisplayChannel {
   // Takes the semaphore if it is free at once; never blocks.
   bool TryAcquire();
   // Releases the semaphore once; a release while it is free has no effect.
-  void ReleaseChannel();
+  void ReleaseChannel() override;
   // Puts a key into the mailbox; returns the key when posted, 0 when the previous is unread.
   uint8_t PostKey(uint8_t key);
 

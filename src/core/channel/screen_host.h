@@ -4,30 +4,9 @@
 
 #include <string>
 
-namespace torqwin::core {
+#include "core/screens/screen_table.h"
 
-// Screen ids: the number by which the frame switches to a pre-created view.
-namespace screen {
-inline constexpr int kMainPage = 286;
-inline constexpr int kVehicleSelection = 131;
-inline constexpr int kLaunch = 136;
-inline constexpr int kMenu = 137;
-inline constexpr int kDtc = 138;
-inline constexpr int kInfoTable = 158;
-inline constexpr int kQuickTest = 159;
-inline constexpr int kMultiSelect = 160;
-inline constexpr int kLiveData = 161;
-inline constexpr int kReplay = 162;
-inline constexpr int kMessage = 164;
-inline constexpr int kProgress = 165;
-inline constexpr int kActuatorTest = 166;
-inline constexpr int kInput = 167;
-inline constexpr int kPicture = 168;
-inline constexpr int kRecorderInfo = 249;
-inline constexpr int kSelectFile = 506;
-inline constexpr int kSpecialFunc = 10046;
-inline constexpr int kState = 10056;
-}  // namespace screen
+namespace torqwin::core {
 
 class IScreenHost {
  public:

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/app/display_app.h"
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/log/comm_log.h"

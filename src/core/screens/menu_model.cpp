@@ -43,6 +43,8 @@ void MenuModel::LoadRequest() {
 
   trail_.EnterMenu(items_);
   list_.Select(selected_ < 0 ? MultiList::kClearSelection : selected_);
+  // Every request pages from the start, also when the previous menu had as many items.
+  list_.ResetPaging();
   list_.ShowRow(firstItem_);
 }
 

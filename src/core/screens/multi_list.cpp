@@ -160,6 +160,11 @@ int MultiList::RowsOnPage() const {
   return std::max(0, std::min(capacity_, RowCount() - start));
 }
 
+void MultiList::ResetPaging() {
+  pageStarts_.assign(1, 0);
+  page_ = 0;
+}
+
 bool MultiList::PageDown() {
   const int start = FirstRowOfPage();
   const int onPage = RowsOnPage();

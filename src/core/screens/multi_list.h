@@ -64,6 +64,8 @@ class MultiList {
   void SetPageCapacity(int rows);
   int PageCapacity() const { return capacity_; }
   int RowsOnPage() const;
+  // Back to the first page (a new request pages from the start).
+  void ResetPaging();
   bool PageDown();
   bool PageUp();
   bool IsFirstPage() const { return FirstRowOfPage() == 0; }

@@ -9,7 +9,7 @@
 #include <list>
 #include <unordered_map>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/common/byte_cursor.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"

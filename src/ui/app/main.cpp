@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "torqwin: display channel not available: %s\n", error.c_str());
     messageBox.PopMessage("Diagnosis is not available: " + error, {.buttonCount = 1});
   }
-  frame.SwitchScreen(286, true);
+  frame.SwitchScreen(torqwin::core::screen::kMainPage, true);
   frame.show();
   frame.raise();
   frame.activateWindow();

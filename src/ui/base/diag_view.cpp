@@ -2,11 +2,11 @@
 
 #include <QPixmap>
 
-#include "core/channel/channel_values.h"
+#include "core/app/trace.h"
+#include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/display_channel.h"
 #include "core/settings/text_encoding.h"
 #include "platform/paths.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/ui_fonts.h"
@@ -14,20 +14,26 @@
 
 namespace torqwin::ui {
 
-std::span<uint8_t> DisplayScreenChannel::Buffer() { return core::Display().Buffer(); }
-void DisplayScreenChannel::ReleaseChannel() { core::Display().ReleaseChannel(); }
-
 core::TextDecoder DatabaseTextDecoder() {
   return [](std::string_view bytes) { return core::DecodeDatabaseText(bytes).value_or(std::string()); };
 }
 
-CDiagView::CDiagView(int templateId, IFrameContext* frame, QWidget* parent) : CFormViewEx(templateId, frame, parent) {}
+CDiagView::CDiagView(int templateId, IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CFormViewEx(templateId, frame, parent), channel_(channel) {}
 
 void CDiagView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  const auto buffer = core::Display().Buffer();
-  if (!buffer.empty()) requestCode_ = buffer[core::kOffsetCode];
+  const auto buffer = channel_.Buffer();
+  if (buffer.size() > core::kOffsetCode) requestCode_ = buffer[core::kOffsetCode];
   setFont(UiFonts::Bold20());
+  ensureList();
+  loadVehicleLogo();
+  // The bottom bar keeps the standard diagnostic set; it is installed here when no screen
+  // leading into the diagnosis has done it.
+  if (frame() != nullptr && !frame()->hasBottomSet()) frame()->setBottomSet(cmd::kStandardDiagnosticSet);
+}
+
+CMultiCtrl* CDiagView::ensureList() {
   if (list_ == nullptr) {
     list_ = new CMultiCtrl(this, modelList());
     list_->setDecoder(DatabaseTextDecoder());
@@ -35,19 +41,14 @@ void CDiagView::OnActivateScreen() {
     list_->show();
     connect(list_, &CMultiCtrl::pageChanged, this, &CDiagView::UpdatePagingButtons);
   }
-  loadVehicleLogo();
-  // The bottom bar keeps the standard diagnostic set; it is installed here when no screen
-  // leading into the diagnosis has done it.
-  if (frame() != nullptr && frame()->bottomBar() != nullptr && !frame()->bottomBar()->hasButtons()) {
-    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
-      frame()->bottomBar()->SetBottomButton(id);
-    }
-  }
+  return list_;
 }
 
 void CDiagView::loadVehicleLogo() {
   if (frame() == nullptr) return;
-  std::string folder = core::Channel().vehicleDataDirectory;
+  // The make folder chosen in the vehicle selection (the vehicle data directory ends in the
+  // language folder, not the make).
+  std::string folder = core::CurrentMakeFolder();
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   const size_t cut = folder.find_last_of("\\/");
   const std::string make = cut == std::string::npos ? folder : folder.substr(cut + 1);
@@ -55,15 +56,16 @@ void CDiagView::loadVehicleLogo() {
   if (!make.empty()) {
     const std::string path = platform::ResolvePath("LOGO\\" + make + ".BMP");
     logo.load(QString::fromStdString(path));
+    if (!logo.isNull()) core::Trace("logo " + make);
   }
   frame()->setVehicleLogo(logo);
 }
 
-void CDiagView::ReleaseChannel() { core::Display().ReleaseChannel(); }
+void CDiagView::ReleaseChannel() { channel_.ReleaseChannel(); }
 
 bool CDiagView::IsCurrentRequest() const {
-  const auto buffer = core::Display().Buffer();
-  return !buffer.empty() && buffer[core::kOffsetCode] == requestCode_;
+  const auto buffer = channel_.Buffer();
+  return buffer.size() > core::kOffsetCode && buffer[core::kOffsetCode] == requestCode_;
 }
 
 void CDiagView::UpdatePagingButtons() {

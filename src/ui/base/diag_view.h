@@ -11,24 +11,20 @@ namespace torqwin::ui {
 
 class CMultiCtrl;
 
-// The process-wide display channel as the screen models see it.
-class DisplayScreenChannel : public core::IScreenChannel {
- public:
-  std::span<uint8_t> Buffer() override;
-  void ReleaseChannel() override;
-};
 // The database text decoder for payload strings (an undecodable text shows empty).
 core::TextDecoder DatabaseTextDecoder();
 
 class CDiagView : public CFormViewEx {
   Q_OBJECT
  public:
-  CDiagView(int templateId, IFrameContext* frame, QWidget* parent = nullptr);
+  // `channel` is the display channel the screen reads its requests from and answers through
+  // (the shell's channel; a plain buffer in tests). It outlives the view.
+  CDiagView(int templateId, IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   bool HasBack() const override { return true; }
 
-  virtual void LoadRequest() = 0;
+  void LoadRequest() override = 0;
   virtual void SendAnswer() { ReleaseChannel(); }
   void ReleaseChannel();
   // Byte 2 of the buffer equals the code this screen was activated with.
@@ -38,10 +34,13 @@ class CDiagView : public CFormViewEx {
 
   CMultiCtrl* list() const { return list_; }
   int requestCode() const { return requestCode_; }
+  core::IScreenChannel& channel() const { return channel_; }
 
  protected:
-  // The list is made at the first activation; screens that draw it from a model's list pass it.
+  // The list is made at the first activation (or earlier, by a screen's createWidgets);
+  // screens that draw it from a model's list pass it.
   virtual core::MultiList* modelList() { return nullptr; }
+  CMultiCtrl* ensureList();
   void OnBack() override;
   void OnPageUp() override;
   void OnPageDown() override;
@@ -53,6 +52,7 @@ class CDiagView : public CFormViewEx {
  private:
   void loadVehicleLogo();
 
+  core::IScreenChannel& channel_;
   CMultiCtrl* list_ = nullptr;
   int requestCode_ = -1;
 };

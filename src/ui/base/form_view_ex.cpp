@@ -3,9 +3,10 @@
 #include <QPainter>
 
 #include "core/app/display_app.h"
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
 #include "core/screens/navigation_trail.h"
+#include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
 #include "platform/named_semaphore.h"
 #include "ui/base/button_bar.h"
@@ -105,7 +106,7 @@ void CFormViewEx::OnHome() {
   if (frame_ == nullptr) return;
   frame_->abortDiagnosis();
   core::ResetChannelForHome();
-  frame_->SwitchScreen(131, true);
+  frame_->SwitchScreen(core::screen::kVehicleSelection, true);
   frame_->navigationTrail().ClearTrail();
 }
 
@@ -116,7 +117,7 @@ void CFormViewEx::OnExit() {
 void CFormViewEx::OnMainPage() {
   if (frame_ == nullptr || !frame_->confirmTopBarNavigation()) return;
   frame_->abortDiagnosis();
-  frame_->SwitchScreen(286, true);
+  frame_->SwitchScreen(core::screen::kMainPage, true);
 }
 
 void CFormViewEx::OnSnapshot() {

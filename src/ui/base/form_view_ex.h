@@ -39,6 +39,9 @@ class CFormViewEx : public QWidget {
 
   // Run by SwitchScreen with initialise = true: the button bar is cleared.
   virtual void OnActivateScreen();
+  // A display request for this screen: the diagnostic screens read it from the display buffer;
+  // the other screens take none.
+  virtual void LoadRequest() {}
 
   // Events of the outside manual viewer (types 0, 1, 8 and 9) for the screens that show one.
   virtual void OnViewerEvent(int type, int value) {

@@ -1,10 +1,13 @@
-// What a screen needs of the main window: its bars, the switch, the guide and title texts, the
-// message box and the shared navigation trail. CMainFrame implements it; tests implement it
-// with a small host. User-interface thread only.
+// What a screen needs of the main window, as intents: the bottom bar's command set, the screen's
+// own buttons on the button bar, the guide, title and help texts, the switch, the message box
+// and the shared navigation trail. A view never reaches a bar other than through this. CMainFrame
+// implements it; a view's test uses the small fake frame under tests/ui. User-interface thread
+// only.
 #pragma once
 
 #include <QPixmap>
 #include <QString>
+#include <span>
 
 namespace torqwin::core {
 class IMessageBox;
@@ -14,20 +17,25 @@ class NavigationTrail;
 namespace torqwin::ui {
 
 class CButtonBar;
-class CBottomBar;
 class CFormViewEx;
 
 class IFrameContext {
  public:
   virtual ~IFrameContext() = default;
+  // The screen's own buttons (button bar): a screen adds, labels, shows and places them.
   virtual CButtonBar* buttonBar() = 0;
-  virtual CBottomBar* bottomBar() = 0;
+  // The bottom bar's fixed command buttons, in the order given (ids without a bottom button
+  // create nothing); replaces the current set.
+  virtual void setBottomSet(std::span<const int> commands) = 0;
+  virtual bool hasBottomSet() const = 0;
   virtual int SwitchScreen(int screenId, bool initialise) = 0;
   virtual int GetCurrentScreenId() const = 0;
   virtual CFormViewEx* activeView() const = 0;
   // A screen's title or navigation path in the guide bar.
   virtual void SetGuideText(const QString& text) = 0;
   virtual void SetTitleText(const QString& text) = 0;
+  // The help information bar's text (shown where the screen table shows that bar).
+  virtual void SetHelpText(const QString& text) = 0;
   virtual core::IMessageBox& messageBox() = 0;
   virtual QWidget* mainWindow() = 0;
   // The top bar's busy confirmation: true when navigation may go on (the mark is then cleared).
@@ -36,6 +44,8 @@ class IFrameContext {
   virtual void abortDiagnosis() = 0;
   // Exit with confirmation (command 3011).
   virtual void exitProgram() = 0;
+  // A navigation command of the main page (1097, 1104, ..., 3011): the frame opens its screen.
+  virtual void navigate(int command) = 0;
   virtual core::NavigationTrail& navigationTrail() = 0;
   // The vehicle logo shown by the middle-left bar (a null pixmap removes it).
   virtual void setVehicleLogo(const QPixmap& logo) = 0;

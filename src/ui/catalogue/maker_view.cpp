@@ -3,10 +3,9 @@
 #include <QPainter>
 #include <map>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/icon_grid.h"
@@ -98,11 +97,7 @@ void CVehicleSelectionView::OnActivateScreen() {
   if (frame() != nullptr) {
     frame()->SetGuideText(QString());
     // The screens that lead into a diagnosis install the standard diagnostic set.
-    CBottomBar* bottom = frame()->bottomBar();
-    bottom->clearButtons();
-    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
-      bottom->SetBottomButton(id);
-    }
+    frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   }
   const core::ShowResult shown = model_->show();
   if (shown != core::ShowResult::Shown) {

@@ -66,21 +66,21 @@ class CVehicleSelectionView : public CFormViewEx {
 class CMakerView : public CVehicleSelectionView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 131;
+  static constexpr int kScreenId = core::screen::kVehicleSelection;
   explicit CMakerView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
 };
 
 class CExpertDSSView : public CVehicleSelectionView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 492;
+  static constexpr int kScreenId = core::screen::kExpertDss;
   explicit CExpertDSSView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
 };
 
 class CECUResetView : public CVehicleSelectionView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 520;
+  static constexpr int kScreenId = core::screen::kEcuReset;
   explicit CECUResetView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
 };
 

@@ -26,6 +26,8 @@ bool DisplayChannelBridge::start(std::string* error) {
   window_->SetHandler([this](const platform::WindowMessage& msg, platform::PendingReply reply) {
     if (msg.message == core::kDisplayRequestMessage) {
       dispatcher_->OnDisplayRequest(std::move(reply));
+    } else if (msg.message == core::kViewerEventMessage && viewerEvent_) {
+      reply.Answer(viewerEvent_(static_cast<int>(msg.wParam), static_cast<int>(msg.lParam)));
     } else {
       reply.Answer(0);
     }

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/screen_host.h"
 
 class QSocketNotifier;
@@ -31,6 +32,8 @@ class DisplayChannelBridge : public QObject {
   // Opens the main window's message endpoint; false (with the reason) when it cannot.
   bool start(std::string* error = nullptr);
   core::RequestDispatcher& dispatcher() { return *dispatcher_; }
+  // Message 0x86F2 of the manual viewer: (type, value) -> the result the sender gets.
+  void setViewerEventHandler(std::function<int(int type, int value)> handler) { viewerEvent_ = std::move(handler); }
 
  private:
   void onReadable();
@@ -39,6 +42,7 @@ class DisplayChannelBridge : public QObject {
   std::unique_ptr<core::RequestDispatcher> dispatcher_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retryTimer_ = nullptr;
+  std::function<int(int, int)> viewerEvent_;
 };
 
 }  // namespace torqwin::ui

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 
 namespace torqwin::ui {
 

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QWindow>
 
+#include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/text_fit.h"
@@ -98,11 +99,16 @@ void ChromeBar::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
+// Each entry's label is its tooltip and accessible name (the bar shows icons only).
 constexpr NavEntry kTopEntries[] = {
-    {1096, "expert", 0, "Expert functions"},   {1178, "workshop", 0, "Workshop management"},
-    {1108, "recorder", 0, "Screen recorder"},  {1101, "store", 0x10090004, "Online store"},
-    {1102, "software", 0, "Software management"}, {1184, "list", 0, "Software categories"},
-    {1105, "dtc", 0x10090003, "DTC query"},    {1131, "dictionary", 0, "Dictionary"},
+    {1096, "expert", 0, "Expert functions"},
+    {1178, "workshop", 0, "Workshop management"},
+    {1108, "recorder", 0x20000171, "Screen Recorder"},
+    {1101, "store", 0x10090004, "Online store"},
+    {1102, "software", 0x30000011, "Software Management"},
+    {1184, "list", 0, "Software categories"},
+    {1105, "dtc", 0x10090003, "DTC query"},
+    {1131, "dictionary", 0x10090006, "Dictionary"},
     {3011, "power", 0x1000000F, "Exit"},
 };
 
@@ -192,21 +198,10 @@ void CMiddleLeftBar::setLogo(const QPixmap& logo) {
 }
 
 void CMiddleLeftBar::refresh(int currentScreenId) {
-  static const std::pair<int, int> kScreens[] = {{3028, 286}, {1097, 131}, {1177, 520}, {1104, 446},
-                                                 {1130, 510}, {1103, 505}, {1106, 515}, {1132, 295}};
-  for (NavButton* b : entries_) {
-    bool current = false;
-    for (const auto& [command, screen] : kScreens) {
-      if (command == b->command() && screen == currentScreenId) current = true;
-    }
-    // Every diagnostic screen belongs to the diagnosis.
-    if (b->command() == 1097 && (currentScreenId == 136 || (currentScreenId >= 137 && currentScreenId <= 168) ||
-                                 currentScreenId == 506 || currentScreenId == 10046 || currentScreenId == 10056 ||
-                                 currentScreenId == 249)) {
-      current = true;
-    }
-    b->setCurrent(current);
-  }
+  // The screen table names the entry that leads to each screen (every diagnostic screen belongs
+  // to the diagnosis entry).
+  const core::ScreenRow* row = core::FindScreen(currentScreenId);
+  for (NavButton* b : entries_) b->setCurrent(row != nullptr && row->navigation == b->command());
   update();
 }
 
@@ -287,6 +282,15 @@ CTextBar::CTextBar(const QString& name, int height, QWidget* parent) : QWidget(p
 void CTextBar::setText(const QString& text) {
   text_ = text;
   update();
+}
+
+void CTextBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0 &&
+      rect().adjusted(14, 0, -10, 0).contains(event->position().toPoint())) {
+    emit diagnosticInfoAsked();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 void CTextBar::paintEvent(QPaintEvent*) {

@@ -66,6 +66,7 @@ class CMiddleLeftBar : public ChromeBar {
   explicit CMiddleLeftBar(QWidget* parent = nullptr);
   QAbstractButton* entry(int command) const;
   void setLogo(const QPixmap& logo);
+  const QPixmap& logo() const { return logo_; }
   // Marks the entry of the current screen.
   void refresh(int currentScreenId);
  signals:
@@ -110,15 +111,21 @@ class CTopGuide : public QWidget {
   QString path_;
 };
 
-// A one-line text bar (help information bar, title bar).
+// A one-line text bar (help information bar, title bar). A double-click inside its text while
+// Ctrl is held asks for the diagnostic information text (request 130).
 class CTextBar : public QWidget {
+  Q_OBJECT
  public:
   CTextBar(const QString& name, int height, QWidget* parent = nullptr);
   void setText(const QString& text);
   QString text() const { return text_; }
 
+ signals:
+  void diagnosticInfoAsked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QString text_;

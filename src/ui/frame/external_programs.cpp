@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 
@@ -23,7 +23,9 @@ bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox)
   }
   if (!started) {
     const std::string text = core::TextOr(0x1000091A, "Please confirm if there is this file:") + "\n" + path.toStdString();
-    messageBox.PopMessage(text);
+    core::MessageBoxOptions inform;  // a notice: one button
+    inform.buttonCount = 1;
+    messageBox.PopMessage(text, inform);
   }
   return started;
 }

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "core/app/display_app.h"
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
+#include "core/channel/display_channel.h"
+#include "core/screens/screen_table.h"
 #include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -18,17 +20,12 @@
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
-#include "ui/base/diag_view.h"
-#include "ui/catalogue/maker_view.h"
+#include "ui/base/form_view_ex.h"
 #include "ui/channel/display_channel_bridge.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
-#include "ui/frame/main_page_view.h"
-#include "ui/frame/placeholder_view.h"
-#include "ui/launch/version_view.h"
 #include "ui/resources/theme.h"
-#include "ui/screens/menu_view.h"
-#include "ui/screens/msg_view.h"
+#include "ui/screens/view_factory.h"
 
 namespace torqwin::ui {
 namespace {
@@ -36,54 +33,6 @@ namespace {
 constexpr uint32_t kTextExit = 0x10000D07;
 constexpr uint32_t kTextBusy = 0x10080018;
 constexpr uint32_t kTextStoreCategory = 0x10000401;
-
-struct Placeholder {
-  int id;
-  const char* className;
-  char zone;
-  const char* title;
-  const char* icon;
-};
-
-// Screens in the order they are created; the menu (137) and message (164) screens and the main
-// page (286) have their own classes, the others show their title until their content arrives.
-const Placeholder kScreens[] = {
-    {305, "CUpdate", 'A', "Client update", "download"},
-    {445, "CSoftwareManagementView", 'A', "Software management", "software"},
-    {446, "CSoftwareStoreView", 'A', "Online store", "store"},
-    {476, "CSoftwareStoreMakerVersionView", 'A', "Software versions", "list"},
-    {492, "CExpertDSSView", 'A', "Expert functions", "expert"},
-    {295, "CSetupView", 'A', "Settings", "settings"},
-    {493, "CDataRecordView", 'A', "Screen recorder", "recorder"},
-    {494, "CReplaygifView", 'A', "Screen recording playback", "play"},
-    {505, "CManualView", 'A', "Manual", "manual"},
-    {510, "CDataManageView", 'A', "Data Management", "data"},
-    {515, "CFeedbackView", 'A', "Feedback", "feedback"},
-    {286, "CMainPageView", 'W', "", ""},
-    {131, "CMakerView", 'A', "Vehicle selection", "diagnose"},
-    {136, "CVersionView", 'A', "Diagnosis launch", "vehicle"},
-    {137, "CMenuView", 'B', "", ""},
-    {138, "CDtcView", 'B', "Trouble codes", "dtc"},
-    {158, "CVerView", 'B', "Information", "info"},
-    {159, "CShortTestView", 'C', "Quick test", "gauge"},
-    {160, "CMultSelectView", 'B', "Multiple selection", "select-all"},
-    {161, "CRdsView", 'C', "Live data", "wave"},
-    {162, "CReplayView", 'C', "Live data playback", "play"},
-    {164, "CMsgView", 'C', "", ""},
-    {165, "CBarView", 'C', "Progress", "refresh"},
-    {506, "CSelectFileView", 'D', "File selection", "list"},
-    {166, "CActiveTestView", 'D', "Actuator test", "smart-test"},
-    {10056, "CStView", 'C', "State", "info"},
-    {167, "CInputView", 'B', "Input", "list"},
-    {168, "CPictureView", 'B', "Picture", "camera"},
-    {10046, "CSpecialFuncView", 'C', "Special function", "expert"},
-    {249, "CRecorderInfoView", 'C', "Recording information", "recorder"},
-    {491, "CMShowView", 'A', "Document", "manual"},
-    {520, "CECUResetView", 'A', "ECU reset functions", "smart-test"},
-    {525, "CShopmanagementView", 'D', "Workshop management", "workshop"},
-};
-
-bool isOneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // Start-up chores of the frame that need no window: the version record, a pending updater and a
 // shipped font file.
@@ -127,8 +76,8 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
   setPalette(pal);
 
   runStartupChores();
+  createBars();  // first: views connect to the bars they use
   createViews();
-  createBars();
   connectWidgets();
   layoutFrame();
   qApp->installEventFilter(this);
@@ -140,11 +89,14 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::startChannel(std::string* error) {
-  if (bridge_ == nullptr) bridge_ = new DisplayChannelBridge(*this, messageBox_, this);
+  if (bridge_ == nullptr) {
+    bridge_ = new DisplayChannelBridge(*this, messageBox_, this);
+    bridge_->setViewerEventHandler([this](int type, int value) { return OnViewerEvent(type, value); });
+  }
   return bridge_->start(error);
 }
 
-void CMainFrame::addView(CFormViewEx* view, char zone) {
+void CMainFrame::addView(CFormViewEx* view, core::Zone zone) {
   view->hide();
   views_[view->screenId()] = view;
   zones_[view->screenId()] = zone;
@@ -152,31 +104,7 @@ void CMainFrame::addView(CFormViewEx* view, char zone) {
 }
 
 void CMainFrame::createViews() {
-  for (const Placeholder& s : kScreens) {
-    CFormViewEx* view = nullptr;
-    if (s.id == CMainPageView::kScreenId) {
-      auto* page = new CMainPageView(this, this);
-      connect(page, &CMainPageView::navigate, this, [this](int c) { navigate(c, nullptr); });
-      view = page;
-    } else if (s.id == CMenuView::kScreenId) {
-      view = new CMenuView(this, this);
-      view->setObjectName(QStringLiteral("CMenuView"));
-    } else if (s.id == CMsgView::kScreenId) {
-      view = new CMsgView(this, this);
-      view->setObjectName(QStringLiteral("CMsgView"));
-    } else if (s.id == CMakerView::kScreenId) {
-      view = new CMakerView(this, this);
-    } else if (s.id == CExpertDSSView::kScreenId) {
-      view = new CExpertDSSView(this, this);
-    } else if (s.id == CECUResetView::kScreenId) {
-      view = new CECUResetView(this, this);
-    } else if (s.id == CVersionView::kScreenId) {
-      view = new CVersionView(this, this);
-    } else {
-      view = new CPlaceholderView(s.id, s.className, QString::fromLatin1(s.title), s.icon, this, this);
-    }
-    addView(view, s.zone);
-  }
+  for (const core::ScreenRow& row : core::kScreenTable) addView(CreateView(row, {this, core::Display(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {
@@ -207,6 +135,11 @@ void CMainFrame::connectWidgets() {
   connect(buttonBar_, &CButtonBar::commandTriggered, this, &CMainFrame::onCommand);
   connect(buttonBar_, &CButtonBar::buttonsChanged, this, &CMainFrame::refreshCommandStates);
   connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
+  // Ctrl + double-click on the help information bar shows the diagnostic information text.
+  connect(helpInfo_, &CTextBar::diagnosticInfoAsked, this, [this] {
+    helpInfo_->setText(QString::fromStdString(core::Channel().diagnosticInfoText));
+    update();
+  });
   connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
   connect(middleLeft_, &CMiddleLeftBar::navigate, this, [this](int c) { navigate(c, middleLeft_); });
 }
@@ -231,13 +164,18 @@ void CMainFrame::layoutFrame() {
   zoneD_ = zoneC_.adjusted(0, 0, 0, -kHelpInfoHeight);
   buttonBar_->setGeometry(zoneB_.left(), zoneC_.bottom() + 1, zoneB_.width(), kButtonBarHeight);
   helpInfoRect_ = QRect(zoneB_.left(), zoneD_.bottom() + 1, zoneB_.width(), kHelpInfoHeight);
-  if (currentId_ == 160 || currentId_ == 506) {
-    helpInfo_->setGeometry(zoneB_.left(), zoneB_.bottom() + 1 - kHelpInfoHeight, zoneB_.width(), kHelpInfoHeight);
+  placeHelpInfo(core::FindScreen(currentId_));
+  titleBar_->setGeometry(zoneB_.left(), zoneB_.top(), zoneB_.width(), kTitleBarHeight);
+  for (auto& [id, view] : views_) view->setGeometry(zone(zones_[id]));
+}
+
+void CMainFrame::placeHelpInfo(const core::ScreenRow* row) {
+  if (row != nullptr && row->helpInfo == core::HelpInfo::BottomOfZoneB) {
+    helpInfo_->setGeometry(zoneB_.left(), zoneB_.bottom() + 1 - helpInfoRect_.height(), helpInfoRect_.width(),
+                           helpInfoRect_.height());
   } else {
     helpInfo_->setGeometry(helpInfoRect_);
   }
-  titleBar_->setGeometry(zoneB_.left(), zoneB_.top(), zoneB_.width(), kTitleBarHeight);
-  for (auto& [id, view] : views_) view->setGeometry(zone(zones_[id]));
 }
 
 QRect CMainFrame::zone(char name) const {
@@ -258,8 +196,9 @@ CFormViewEx* CMainFrame::view(int screenId) const {
 }
 
 int CMainFrame::SwitchScreen(int screenId, bool initialise) {
+  const core::ScreenRow* row = core::FindScreen(screenId);
   CFormViewEx* next = view(screenId);
-  if (next == nullptr || next == active_) {
+  if (row == nullptr || next == nullptr || next == active_) {
     core::SetSwitchInProgress(false);
     return 0;
   }
@@ -270,36 +209,30 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   titleBar_->hide();
   helpInfo_->hide();
   buttonBar_->hide();
-  const bool mainPage = screenId == CMainPageView::kScreenId;
-  const bool zoneA = isOneOf(screenId, {446, 476, 445, 295, 131, 136, 494, 493, 491, 505, 510, 515, 520, 492});
+  const bool mainPage = row->zone == core::Zone::Whole;
   topBar_->setVisible(!mainPage);
   bottomBar_->setVisible(!mainPage);
   middleLeft_->setVisible(!mainPage);
-  for (CLineBar* line : lines_) line->setVisible(!mainPage && !zoneA);
-  guide_->setVisible(!mainPage && !zoneA);
+  for (CLineBar* line : lines_) line->setVisible(!mainPage && !row->linesHidden);
+  guide_->setVisible(!mainPage && !row->linesHidden);
   if (!mainPage) {
-    storeFlag_ = screenId == 445 || screenId == 446;
-    if (isOneOf(screenId, {161, 164, 249, 162, 10056, 159, 10046, 165})) buttonBar_->show();
-    if (screenId == 160 || screenId == 506) {
-      helpInfo_->setGeometry(zoneB_.left(), zoneB_.bottom() + 1 - theme::kHelpInfoHeight, helpInfoRect_.width(),
-                             helpInfoRect_.height());
-      helpInfo_->show();
-    } else {
-      helpInfo_->setGeometry(helpInfoRect_);
-    }
-    if (screenId == 166) {
-      buttonBar_->show();
-      helpInfo_->show();
-    }
+    storeFlag_ = row->store;
+    buttonBar_->setVisible(row->buttonBar);
+    placeHelpInfo(row);
+    helpInfo_->setVisible(row->helpInfo != core::HelpInfo::Hidden);
     middleLeft_->refresh(screenId);
   }
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
-  if (isOneOf(screenId, {131, 492, 520})) core::Channel().vehicleDataDirectory.clear();
+  if (row->startsSelection) core::Channel().vehicleDataDirectory.clear();
 
-  if (!(screenId == 138 && previousId == 164)) {
+  // The trouble-code screen shows itself after the message screen once it has drawn its data.
+  if (!(screenId == core::screen::kDtc && previousId == core::screen::kMessage)) {
     next->show();
     next->raise();
   }
+  // The bars that stand inside a zone (help information at the bottom of zone B, title) stay
+  // above the view.
+  raiseZoneBars();
   if (previous != nullptr) previous->hide();
   currentId_ = screenId;
   guide_->setTitle(next->windowTitle());
@@ -313,8 +246,21 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   return 1;
 }
 
+void CMainFrame::raiseZoneBars() {
+  for (QWidget* bar : std::initializer_list<QWidget*>{helpInfo_, buttonBar_, titleBar_}) bar->raise();
+}
+
 void CMainFrame::LoadRequest(int screenId) {
-  if (auto* diag = qobject_cast<CDiagView*>(view(screenId))) diag->LoadRequest();
+  if (CFormViewEx* target = view(screenId)) {
+    target->LoadRequest();
+    // The screen of the request is visible once it has its data, also where the switch left it
+    // hidden (the trouble codes after the message screen).
+    if (target == active_ && !target->isVisible()) {
+      target->show();
+      target->raise();
+      raiseZoneBars();
+    }
+  }
   refreshCommandStates();
   core::Trace("load " + std::to_string(screenId));
 }
@@ -335,6 +281,16 @@ void CMainFrame::SetGuideText(const QString& text) {
   update();
 }
 
+void CMainFrame::SetHelpText(const QString& text) { helpInfo_->setText(text); }
+
+void CMainFrame::setBottomSet(std::span<const int> commands) {
+  bottomBar_->clearButtons();
+  for (int id : commands) bottomBar_->SetBottomButton(id);
+  refreshCommandStates();
+}
+
+bool CMainFrame::hasBottomSet() const { return bottomBar_->hasButtons(); }
+
 void CMainFrame::SetTitleText(const QString& text) {
   titleBar_->setText(text);
   if (active_ != nullptr) guide_->setTitle(active_->windowTitle());
@@ -347,7 +303,8 @@ bool CMainFrame::confirmBusy(ChromeBar* bar) {
       "The diagnose application is running,and if some of the important operation in progress at this time,it is "
       "recommended to exit after the operation is complete.Are you sure to quit?");
   if (messageBox_.PopMessage(text) != 1) return false;
-  bar->setBusy(false);
+  // The navigation goes on and aborts the diagnosis: no bar stays busy (no program runs).
+  SetNavigationBusy(false);
   return true;
 }
 
@@ -356,20 +313,23 @@ bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 void CMainFrame::abortDiagnosis() { core::AbortDiagnosis(); }
 
 CFormViewEx* CMainFrame::viewerEventTarget() const {
-  if (documentViewerOpen_) return view(491);
-  if (manualViewerOpen_ && isOneOf(currentId_, {505, 510, 515})) return view(currentId_);
+  if (documentViewerOpen_) return view(core::screen::kDocument);
+  if (manualViewerOpen_ && core::ShowsManualViewer(currentId_)) return view(currentId_);
   return nullptr;
 }
 
 int CMainFrame::OnViewerEvent(int type, int value) {
   if (type != 0 && type != 1 && type != 8 && type != 9) return 0;
-  if (CFormViewEx* target = viewerEventTarget()) target->OnViewerEvent(type, value);
+  if (CFormViewEx* target = viewerEventTarget()) {
+    target->OnViewerEvent(type, value);
+    emit viewerEventRouted(type, value, target->screenId());
+  }
   return 0;
 }
 
 void CMainFrame::exitProgram() {
   if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
-  if (manualViewerOpen_ && isOneOf(currentId_, {505, 510, 515})) view(currentId_)->CloseViewer();
+  if (manualViewerOpen_ && core::ShowsManualViewer(currentId_)) view(currentId_)->CloseViewer();
   core::AbortDiagnosis();
   closing_ = true;
   close();
@@ -424,27 +384,16 @@ void CMainFrame::navigate(int command, ChromeBar* bar) {
   if (!confirmBusy(bar)) return;
   abortDiagnosis();
   switch (command) {
-    case cmd::kMainPage: SwitchScreen(286, true); break;
-    case cmd::kDiagnose: SwitchScreen(131, true); break;
-    case cmd::kSmartTest: SwitchScreen(520, true); break;
-    case cmd::kOnlineStore: SwitchScreen(446, true); break;
-    case cmd::kDataManagement: SwitchScreen(510, true); break;
-    case cmd::kManual: SwitchScreen(505, true); break;
     case cmd::kDtcQuery: OpenProgram("tools\\DataTroubleCode\\DTCQuery.exe", messageBox_); break;
-    case cmd::kFeedback: SwitchScreen(515, true); break;
-    case cmd::kSettings: SwitchScreen(295, true); break;
-    case cmd::kExpert: SwitchScreen(492, true); break;
-    case cmd::kWorkshop: SwitchScreen(525, true); break;
-    case cmd::kRecorder: SwitchScreen(493, true); break;
-    case cmd::kStore: SwitchScreen(446, true); break;
-    case cmd::kSoftwareManagement: SwitchScreen(445, true); break;
     case cmd::kDictionary: OpenProgram("tools\\Dictionary\\Dictionary.exe", messageBox_); break;
     case cmd::kStoreCategory:
       if (messageBox_.PopMessage(core::TextOr(kTextStoreCategory, "Show all software in the online store?")) == 1) {
-        SwitchScreen(446, true);
+        SwitchScreen(core::screen::kSoftwareStore, true);
       }
       break;
-    default: break;
+    default:
+      if (const int target = core::ScreenForCommand(command); target != 0) SwitchScreen(target, true);
+      break;
   }
 }
 

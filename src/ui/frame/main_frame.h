@@ -25,7 +25,6 @@ class CTopGuide;
 class CTextBar;
 class CLeftGuideBar;
 class CFormViewEx;
-class CMainPageView;
 class DisplayChannelBridge;
 class ChromeBar;
 
@@ -61,29 +60,34 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
 
   // IFrameContext
   CButtonBar* buttonBar() override { return buttonBar_; }
-  CBottomBar* bottomBar() override { return bottomBar_; }
+  void setBottomSet(std::span<const int> commands) override;
+  bool hasBottomSet() const override;
   CFormViewEx* activeView() const override { return active_; }
   void SetGuideText(const QString& text) override;
   void SetTitleText(const QString& text) override;
+  void SetHelpText(const QString& text) override;
   core::IMessageBox& messageBox() override { return messageBox_; }
   QWidget* mainWindow() override { return this; }
   bool confirmTopBarNavigation() override;
   void abortDiagnosis() override;
   void exitProgram() override;
+  void navigate(int command) override { navigate(command, nullptr); }
   core::NavigationTrail& navigationTrail() override { return repairInfo_.trail(); }
   void setVehicleLogo(const QPixmap& logo) override;
   void refreshCommandStates() override;
   void setNavigationEnabled(bool enabled) override;
 
   CFormViewEx* view(int screenId) const;
+  CBottomBar* bottomBar() const { return bottomBar_; }
   CTopBar* topBar() const { return topBar_; }
   CMiddleLeftBar* middleLeftBar() const { return middleLeft_; }
   CTopGuide* guide() const { return guide_; }
   CTextBar* helpInfoBar() const { return helpInfo_; }
   CTextBar* titleBar() const { return titleBar_; }
   QWidget* lineBar(int index) const;  // 0 top line, 1 bottom line, 2 left column, 3 right column
-  // Zones as computed from the bars.
+  // Zones as computed from the bars ('W' whole client area, 'A'-'D').
   QRect zone(char name) const;
+  QRect zone(core::Zone name) const { return zone(static_cast<char>(name)); }
   QRect helpInfoCreatedRect() const { return helpInfoRect_; }
   bool storeFlag() const { return storeFlag_; }
   // A function key by number (1-10): presses the button bar's button 10 - n.
@@ -99,6 +103,10 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   // A navigation command of the main page, the top bar or the middle-left bar.
   void navigate(int command, ChromeBar* bar);
 
+ signals:
+  // A manual-viewer event was handed to the screen `screenId`.
+  void viewerEventRouted(int type, int value, int screenId);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,7 +119,9 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void layoutFrame();
   bool confirmBusy(ChromeBar* bar);
   void onCommand(int id);
-  void addView(CFormViewEx* view, char zone);
+  void addView(CFormViewEx* view, core::Zone zone);
+  void placeHelpInfo(const core::ScreenRow* row);
+  void raiseZoneBars();
 
   core::IMessageBox& messageBox_;
   Options options_;
@@ -126,7 +136,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   CLeftGuideBar* leftGuide_ = nullptr;
   CRepairInfoView repairInfo_;
   std::map<int, CFormViewEx*> views_;
-  std::map<int, char> zones_;
+  std::map<int, core::Zone> zones_;
   CFormViewEx* active_ = nullptr;
   int currentId_ = 0;
   bool storeFlag_ = false;

@@ -13,14 +13,14 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "platform/process.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
@@ -225,11 +225,7 @@ void CVersionView::OnActivateScreen() {
   if (frame() != nullptr) {
     if (core::Display().HasBuffer()) core::Display().ResetDisplayBuffer(frame()->mainWindow()->windowTitle().toStdString());
     frame()->SetGuideText(QString());
-    CBottomBar* bottom = frame()->bottomBar();
-    bottom->clearButtons();
-    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
-      bottom->SetBottomButton(id);
-    }
+    frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   }
   EnableCommand(cmd::kOk, true);
   EnableCommand(cmd::kBack, true);
@@ -258,7 +254,7 @@ void CVersionView::onVersionTimer() {
   const std::vector<std::string> bad = model_->loadVersionList();
   updateWidgets();
   QApplication::restoreOverrideCursor();
-  core::Trace("ready 136");
+  core::Trace("ready " + std::to_string(kScreenId));
   if (frame() == nullptr) return;
   core::MessageBoxOptions options;
   options.buttonCount = 1;
@@ -351,6 +347,8 @@ void CVersionView::setProgress(int value) {
 }
 
 void CVersionView::diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) {
+  // The diagnosis starts: the menus' guide names the vehicle.
+  core::SetVehicleTitle(model_->vehicleName());
   stopWatching();
   watched_ = process;
   exitSeen_ = false;

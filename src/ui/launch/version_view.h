@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/launch/launch_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 
 class QCheckBox;
@@ -28,7 +29,7 @@ class SkinButton;
 class CVersionView : public CFormViewEx, public core::ILaunchView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 136;
+  static constexpr int kScreenId = core::screen::kLaunch;
   static constexpr int kLogoButtonId = 3012;
   static constexpr int kManualButtonId = 1123;
   static constexpr int kDemoCheckId = 1003;

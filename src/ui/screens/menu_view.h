@@ -4,6 +4,7 @@
 
 #include "core/screens/menu_model.h"
 #include "core/screens/multi_list.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 namespace torqwin::ui {
@@ -11,8 +12,8 @@ namespace torqwin::ui {
 class CMenuView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 137;
-  CMenuView(IFrameContext* frame, QWidget* parent = nullptr);
+  static constexpr int kScreenId = core::screen::kMenu;
+  CMenuView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -24,13 +25,14 @@ class CMenuView : public CDiagView {
   void OnPrint() override {}
 
  private:
+  void createWidgets();
+  void connectWidgets();
+  // Guide, focus row and paging buttons from the model.
+  void updateWidgets();
   void choose(int row);
-  void updateGuide();
 
-  DisplayScreenChannel channel_;
   core::MultiList items_;
   core::MenuModel model_;
-  bool listConfigured_ = false;
 };
 
 }  // namespace torqwin::ui

@@ -69,10 +69,11 @@ class MessageText : public QWidget {
   QSize viewport_;
 };
 
-CMsgView::CMsgView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent), model_(channel_, frame->navigationTrail(), DatabaseTextDecoder()) {
+CMsgView::CMsgView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, frame->navigationTrail(), DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextPromptMessage, "Prompt message")));
   createWidgets();
+  connectWidgets();
 }
 
 void CMsgView::createWidgets() {
@@ -85,10 +86,24 @@ void CMsgView::createWidgets() {
   scroll_->setPalette(pal);
   scroll_->viewport()->setAutoFillBackground(true);
   scroll_->viewport()->setPalette(pal);
-  scroll_->setFocusPolicy(Qt::NoFocus);
+  // A focus stop of its own (after the answer buttons): arrow and page keys scroll a long text.
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->setAccessibleName(QStringLiteral("Message text"));
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"
+                                        "QScrollArea:focus { border: 2px dotted %1; }")
+                             .arg(theme::kAccent.name()));
   text_ = new MessageText(scroll_->viewport());
   scroll_->setWidget(text_);
   scroll_->setGeometry(rect());
+}
+
+void CMsgView::connectWidgets() {
+  // The bar lays its shown buttons out; the message screen then places them by its own rule.
+  if (CButtonBar* bar = frame()->buttonBar()) {
+    connect(bar, &CButtonBar::laidOut, this, [this] {
+      if (frame()->activeView() == this) placeButtons();
+    });
+  }
 }
 
 QString CMsgView::messageText() const { return text_->text(); }
@@ -100,16 +115,10 @@ void CMsgView::OnActivateScreen() {
   CButtonBar* bar = frame()->buttonBar();
   for (int k = 0; k < core::kMessageSlots; ++k) bar->AddButton(cmd::kMsgSlot0 + k, true);
   for (int id : {3021, 3022, 3023}) bar->AddButton(id, false);
-  if (!barConnected_) {
-    barConnected_ = true;
-    connect(bar, &CButtonBar::laidOut, this, [this] {
-      if (frame()->activeView() == this) placeButtons();
-    });
-  }
-  updateButtons();
+  updateWidgets();
 }
 
-void CMsgView::updateButtons() {
+void CMsgView::updateWidgets() {
   CButtonBar* bar = frame()->buttonBar();
   for (int k = 0; k < core::kMessageSlots; ++k) {
     const core::MsgSlot& slot = model_.Slots()[static_cast<size_t>(k)];
@@ -158,7 +167,7 @@ void CMsgView::LoadRequest() {
                             : QString::fromStdString(model_.Title());
   setWindowTitle(title);
   frame()->SetTitleText(title);
-  updateButtons();
+  updateWidgets();
   frame()->refreshCommandStates();
   SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
   if (first != nullptr && model_.Slots()[0].shown) first->setFocus(Qt::OtherFocusReason);
@@ -170,7 +179,7 @@ void CMsgView::OnMsgSlot(int slot) {
   if (result == core::MessageModel::PressResult::Help) OnHelp();
   if (result == core::MessageModel::PressResult::Print) OnPrint();
   CDiagView::OnBack();  // the list selection of the current page is cleared
-  updateButtons();
+  updateWidgets();
 }
 
 void CMsgView::resizeEvent(QResizeEvent* event) {

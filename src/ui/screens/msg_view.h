@@ -1,8 +1,10 @@
 // CMsgView (screen 164): the message of request 60 with up to five answer buttons on the button
-// bar (commands 3012-3016). The text is centred while it fits and scrolls when it does not.
+// bar (commands 3012-3016). The text is centred while it fits and scrolls when it does not; the
+// text is a focus stop of its own, so arrow and page keys scroll a long text.
 #pragma once
 
 #include "core/screens/message_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 class QScrollArea;
@@ -14,8 +16,8 @@ class MessageText;
 class CMsgView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 164;
-  CMsgView(IFrameContext* frame, QWidget* parent = nullptr);
+  static constexpr int kScreenId = core::screen::kMessage;
+  CMsgView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -31,14 +33,14 @@ class CMsgView : public CDiagView {
 
  private:
   void createWidgets();
-  void updateButtons();
+  void connectWidgets();
+  // Text, title and answer buttons from the model.
+  void updateWidgets();
   void placeButtons();
 
-  DisplayScreenChannel channel_;
   core::MessageModel model_;
   QScrollArea* scroll_ = nullptr;
   MessageText* text_ = nullptr;
-  bool barConnected_ = false;
 };
 
 }  // namespace torqwin::ui

@@ -65,7 +65,7 @@ void SkinButton::paintEvent(QPaintEvent*) {
 
 void SkinButton::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-    animateClick();
+    click();  // at once: the screen may change before a delayed release
     event->accept();
     return;
   }

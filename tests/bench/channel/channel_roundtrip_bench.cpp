@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"

@@ -4,13 +4,16 @@
 //   req:CODE:HEXPAYLOAD:DUMPLEN  send a request; writes "ANS <hex of bytes 0..DUMPLEN-1>"
 //   key                          writes "KEY <hex>" or "KEY none"
 //   close                        releases the semaphore
+//   msg:NUMBER:W:L               sends window message NUMBER to the shell; writes "RES <n>"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
+#include "platform/message_window.h"
 
 namespace {
 
@@ -57,6 +60,14 @@ int main(int argc, char** argv) {
     } else if (cmd == "key") {
       auto k = client.TakeKey();
       out << "KEY " << (k ? toHex(&*k, 1) : std::string("none")) << "\n";
+    } else if (cmd.rfind("msg:", 0) == 0) {
+      const auto a = cmd.find(':', 4);
+      const auto b = cmd.find(':', a + 1);
+      auto window = torqwin::platform::MessageClient::Connect(torqwin::core::kMainWindowTitle);
+      const auto result = window ? window->Send(std::stoll(cmd.substr(4, a - 4)), std::stoll(cmd.substr(a + 1, b - a - 1)),
+                                                std::stoll(cmd.substr(b + 1)), 20000)
+                                 : std::nullopt;
+      out << "RES " << (result ? std::to_string(*result) : std::string("none")) << "\n";
     } else if (cmd == "close") {
       client.Close();
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/settings/settings_store.h"
 #include "core/vci/vci_test_support.h"

@@ -49,6 +49,20 @@ class MenuModelTest : public ::testing::Test {
                   }};
 };
 
+// A new menu with as many items as the previous one pages from its start: the old page (rows
+// 20-29) is not kept when the new request asks for item 0 (or, below, for item 12).
+TEST_F(MenuModelTest, EqualSizedMenusStartTheirOwnPaging) {
+  Show(25, 22, "", Numbered(30));
+  ASSERT_GT(list.FirstRowOfPage(), 0);
+  ASSERT_TRUE(model.ChooseItem(25));
+  for (uint16_t first : {uint16_t{0}, uint16_t{9}}) {
+    Show(0xFFFF, first, "", Numbered(30));
+    EXPECT_EQ(list.FirstRowOfPage(), 0) << first;  // item 9 is on the first page of 10
+  }
+  Show(12, 12, "", Numbered(30));
+  EXPECT_EQ(list.FirstRowOfPage(), 10);
+}
+
 TEST_F(MenuModelTest, ShowsItemsWithoutSelectionUnderAnEmptyTitle) {
   trail.ChooseItem({"Engine", "ABS"}, 1);
   Show(0xFFFF, 0, "", {"A", "B", "C"});

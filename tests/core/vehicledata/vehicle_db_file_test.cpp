@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"

@@ -11,6 +11,7 @@ SHELL_BIN=$1
 DEMO_SRC=$2
 OUT=$3
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
+# SCREEN_SIZE (default 1280x800): the size of the X screen, which the shell fills.
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "demo_walk: $tool is missing"; exit 1; }
@@ -29,7 +30,7 @@ trap cleanup EXIT
 
 # A private display, namespace and program folder for this run.
 exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
@@ -91,7 +92,8 @@ shot 03-launch
 keys Return                                  # start: firmware download, then MAKER.exe
 trace "load 137"
 maker "start of diagnosis answered"
-shot 04-demo-menu
+grep -q '^logo ' "$TORQWIN_TRACE" || fail "the menu screen shows no logo of the make"
+shot 04-demo-menu                            # the make's logo beside the menu, its name in the guide
 
 keys Return                                  # first system
 maker 'menu "": Engine control module'

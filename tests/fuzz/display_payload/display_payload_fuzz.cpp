@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "platform/named_semaphore.h"

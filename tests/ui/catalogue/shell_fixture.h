@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/channel_values.h"

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/channel/channel_values.h"
 #include "core/texts/res_api.h"
 #include "ui/scripted_message_box.h"
 #include "ui/base/bottom_bar.h"
@@ -13,7 +14,7 @@
 #include "ui/base/form_view_ex.h"
 #include "ui/frame/bars.h"
 #include "ui/base/capture.h"
-#include "ui/frame/main_page_view.h"
+#include "ui/screens/main_page_view.h"
 #include "platform/paths.h"
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,12 @@ TEST_F(FrameTest, BusyNavigationAsksFirst) {
   QTest::mouseClick(home, Qt::LeftButton);
   EXPECT_EQ(frame.GetCurrentScreenId(), 286);
   EXPECT_FALSE(frame.middleLeftBar()->busy());
-  EXPECT_TRUE(frame.topBar()->busy());  // each bar keeps its own mark
+  // Going on aborts the diagnosis: no bar keeps a mark, and the others no longer ask.
+  EXPECT_FALSE(frame.topBar()->busy());
+  EXPECT_FALSE(frame.bottomBar()->busy());
+  QTest::mouseClick(frame.topBar()->entry(1178), Qt::LeftButton);
+  EXPECT_EQ(box.texts.size(), 2u);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 525);
 
   frame.SetNavigationBusy(false);
   box.texts.clear();
@@ -195,6 +201,7 @@ TEST_F(FrameTest, MissingOutsideProgramIsReported) {
   ASSERT_EQ(box.texts.size(), 1u);
   EXPECT_EQ(box.texts[0].rfind("Please confirm if there is this file:\n", 0), 0u);
   EXPECT_NE(box.texts[0].find("DTCQuery.exe"), std::string::npos);
+  EXPECT_EQ(box.buttonCounts[0], 1);  // a notice: one button
   EXPECT_EQ(frame.GetCurrentScreenId(), 286);
 }
 
@@ -230,6 +237,21 @@ TEST_F(FrameTest, ViewerEventsGoToTheScreenShowingTheViewer) {
   frame.setDocumentViewerOpen(true);
   EXPECT_EQ(frame.viewerEventTarget(), frame.view(491));
   EXPECT_EQ(frame.OnViewerEvent(5, 1), 0);
+}
+
+// Ctrl + double-click on the help information bar shows the text of request 130; a plain
+// double-click does not.
+TEST_F(FrameTest, CtrlDoubleClickShowsTheDiagnosticInformation) {
+  core::Channel().diagnosticInfoText = "ECU software 4.2";
+  frame.SwitchScreen(166, true);
+  CTextBar* help = frame.helpInfoBar();
+  ASSERT_TRUE(help->isVisible());
+  const QPoint inside(40, help->height() / 2);
+  QTest::mouseDClick(help, Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(help->text(), QString());
+  QTest::mouseDClick(help, Qt::LeftButton, Qt::ControlModifier, inside);
+  EXPECT_EQ(help->text(), QStringLiteral("ECU software 4.2"));
+  core::Channel().diagnosticInfoText.clear();
 }
 
 TEST(Capture, PrintWritesA16BitBitmapNamedAfterTheScreen) {

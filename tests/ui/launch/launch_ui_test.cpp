@@ -10,6 +10,7 @@
 
 #include "core/channel/display_channel_client.h"
 #include "core/launch/launch_model.h"
+#include "core/screens/navigation_trail.h"
 #include "core/vci/vci_test_support.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/catalogue/icon_grid.h"
@@ -83,6 +84,18 @@ class LaunchUiTest : public ShellFixture {
   std::string fifo_;
   std::shared_ptr<platform::Process> maker_;
 };
+
+// Once the diagnosis starts, the menus' guide names the vehicle and the diagnostic screens show
+// the logo of the make chosen (not of the language folder the program runs in).
+TEST_F(LaunchUiTest, DiagnosisNamesTheVehicleAndShowsTheLogoOfTheMake) {
+  core::SetVehicleTitle("");
+  installHeldMaker(0);
+  ASSERT_NE(startInDemoMode(), nullptr);
+  EXPECT_EQ(core::VehicleTitle(), "Alden");
+  frame_->SwitchScreen(137, true);
+  EXPECT_FALSE(frame_->middleLeftBar()->logo().isNull());
+  releaseMaker();
+}
 
 TEST_F(LaunchUiTest, ProgramEndingWithoutRequest254ReturnsToTheLaunchScreenWithItsExitStatus) {
   installHeldMaker(3);

@@ -1,4 +1,4 @@
-#include "ui/frame/main_page_view.h"
+#include "ui/screens/main_page_view.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -10,6 +10,7 @@
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
@@ -131,15 +132,21 @@ CMainPageView::CMainPageView(IFrameContext* frame, QWidget* parent) : CFormViewE
   setWindowTitle(QStringLiteral("Tracmon"));
   for (const Tile& t : kTiles) {
     auto* b = new TileButton(t.command, t.icon, t.colour, QString::fromStdString(core::TextOr(t.textId, t.fallback)), false, this);
-    connect(b, &QAbstractButton::clicked, this, [this, c = t.command] { emit navigate(c); });
+    connect(b, &QAbstractButton::clicked, this, [this, c = t.command] {
+      if (IFrameContext* f = this->frame()) f->navigate(c);
+    });
     tiles_.push_back(b);
   }
   exit_ = new TileButton(cmd::kExit, "power", theme::kAccentDark, QString::fromStdString(core::TextOr(0x1000000F, "Exit")),
                          true, this);
-  connect(exit_, &QAbstractButton::clicked, this, [this] { emit navigate(cmd::kExit); });
+  connect(exit_, &QAbstractButton::clicked, this, [this] {
+      if (IFrameContext* f = this->frame()) f->navigate(cmd::kExit);
+    });
   categories_ = new TileButton(cmd::kStoreCategory, "list", theme::kChromeLight, QStringLiteral("Software categories"),
                                true, this);
-  connect(categories_, &QAbstractButton::clicked, this, [this] { emit navigate(cmd::kStoreCategory); });
+  connect(categories_, &QAbstractButton::clicked, this, [this] {
+      if (IFrameContext* f = this->frame()) f->navigate(cmd::kStoreCategory);
+    });
   setTabOrder(tiles_.back(), categories_);
   setTabOrder(categories_, exit_);
   loadSkin();

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <vector>
 
+#include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 
 class QAbstractButton;
@@ -17,15 +18,12 @@ class TileButton;
 class CMainPageView : public CFormViewEx {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 286;
+  static constexpr int kScreenId = core::screen::kMainPage;
   CMainPageView(IFrameContext* frame, QWidget* parent = nullptr);
 
   QAbstractButton* tile(int command) const;
   QAbstractButton* exitButton() const;
   int skinMode() const { return skinMode_; }
-
- signals:
-  void navigate(int command);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,61 @@
+#include "ui/screens/view_factory.h"
+
+#include "ui/catalogue/maker_view.h"
+#include "ui/launch/version_view.h"
+#include "ui/screens/main_page_view.h"
+#include "ui/screens/menu_view.h"
+#include "ui/screens/msg_view.h"
+#include "ui/screens/placeholder_view.h"
+
+namespace torqwin::ui {
+namespace {
+
+using Maker = CFormViewEx* (*)(const ViewArgs&);
+
+// A screen on the screen base: made with the frame only.
+template <class View>
+CFormViewEx* Form(const ViewArgs& a) {
+  return new View(a.frame, a.parent);
+}
+// A diagnostic screen: made with the frame and the display channel.
+template <class View>
+CFormViewEx* Diag(const ViewArgs& a) {
+  return new View(a.frame, a.channel, a.parent);
+}
+
+struct ViewMaker {
+  int screenId;
+  Maker make;
+};
+
+// One line per screen that has a view of its own.
+constexpr ViewMaker kViews[] = {
+    {core::screen::kMainPage, Form<CMainPageView>},
+    {core::screen::kVehicleSelection, Form<CMakerView>},
+    {core::screen::kExpertDss, Form<CExpertDSSView>},
+    {core::screen::kEcuReset, Form<CECUResetView>},
+    {core::screen::kLaunch, Form<CVersionView>},
+    {core::screen::kMenu, Diag<CMenuView>},
+    {core::screen::kMessage, Diag<CMsgView>},
+};
+
+const ViewMaker* find(int screenId) {
+  for (const ViewMaker& v : kViews) {
+    if (v.screenId == screenId) return &v;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool HasOwnView(int screenId) { return find(screenId) != nullptr; }
+
+CFormViewEx* CreateView(const core::ScreenRow& row, const ViewArgs& args) {
+  CFormViewEx* view = nullptr;
+  if (const ViewMaker* maker = find(row.id)) view = maker->make(args);
+  else view = new CPlaceholderView(row, args.frame, args.channel, args.parent);
+  view->setObjectName(QString::fromLatin1(row.className.data(), static_cast<qsizetype>(row.className.size())));
+  return view;
+}
+
+}  // namespace torqwin::ui
