@@ -41,9 +41,9 @@ void usage() {
                "usage: torqwin-vcisim (--pty | --tcp PORT) [--ready-file FILE] [--trace FILE]\n"
                "  [--image-out FILE] [--pages PAGE:VERSION,...] [--capability WORD] [--serial TEXT]\n"
                "  [--system-name TEXT] [--link-version WORD] [--loader-layout]\n"
-               "  faults: [--silent] [--noise] [--bad-complement] [--bad-sum] [--wrong-seq]\n"
-               "  [--keepalive] [--seq-ff] [--no-run-reply] [--oversize N] [--fail-chunk N]\n"
-               "  [--silent-chunk N]\n");
+               "  faults: [--silent] [--noise] [--bad-complement] [--bad-length-high] [--bad-sum]\n"
+               "  [--wrong-seq] [--keepalive] [--seq-ff] [--no-run-reply] [--oversize N]\n"
+               "  [--fail-chunk N] [--silent-chunk N]\n");
 }
 
 bool writeAll(int fd, const uint8_t* bytes, size_t count) {
@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     else if (a == "--noise") faults.noise = true;
     else if (a == "--bad-complement") faults.badComplement = true;
     else if (a == "--bad-sum") faults.badSum = true;
+    else if (a == "--bad-length-high") faults.badLengthHigh = true;
     else if (a == "--wrong-seq") faults.wrongSequence = true;
     else if (a == "--keepalive") faults.keepAlive = true;
     else if (a == "--seq-ff") faults.replySequenceFF = true;

@@ -190,6 +190,12 @@ void VciSimulator::sendFrame(uint8_t sequence, const std::vector<uint8_t>& paylo
   auto frame = MakeFrame(sequence, payload);
   if (corrupt == 1) frame[5] ^= 0x01;            // length complement
   if (corrupt == 2) frame.back() ^= 0x01;        // sum
+  if (corrupt == 3) {                             // high length byte, with a sum that fits it
+    frame[2] ^= 0x01;
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < frame.size(); ++i) sum = static_cast<uint8_t>(sum + frame[i]);
+    frame.back() = sum;
+  }
   output_(frame.data(), frame.size());
 }
 
@@ -204,6 +210,7 @@ void VciSimulator::reply(uint8_t sequence, std::vector<uint8_t> payload) {
   }
   if (faults_.badComplement) sendFrame(seq, decoy, 1);
   if (faults_.badSum) sendFrame(seq, decoy, 2);
+  if (faults_.badLengthHigh) sendFrame(seq, decoy, 3);
   if (faults_.wrongSequence) sendFrame(static_cast<uint8_t>(sequence - 1), decoy, 0);
   if (faults_.keepAlive) sendFrame(seq, {0xFF, 0xFF, 0x00, 0x00}, 0);
   sendFrame(seq, payload, 0);

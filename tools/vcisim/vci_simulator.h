@@ -17,6 +17,8 @@ struct Faults {
   bool noise = false;          // noise bytes (with lone 0xAA) before every reply
   bool badComplement = false;  // a decoy with a wrong length complement before every reply
   bool badSum = false;         // a decoy with a wrong sum before every reply
+  bool badLengthHigh = false;  // a decoy whose high length byte disagrees with its complement
+                               // (sum correct) before every reply
   bool wrongSequence = false;  // a decoy carrying the previous sequence number before every reply
   bool keepAlive = false;      // a keep-alive frame before every reply
   bool replySequenceFF = false;  // replies carry 0xFF instead of the request's number

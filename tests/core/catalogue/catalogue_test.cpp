@@ -123,6 +123,7 @@ TEST_F(CatalogueFolder, LanguageWithoutNameFallsBackToEnglishAndFindsItsFolder) 
   scan(catalogue);
   EXPECT_EQ(catalogue.language(), "DE");
   ASSERT_EQ(catalogue.vehicleCount(kSlotVehicle), 1u);
+  ASSERT_FALSE(catalogue.vehicle(kSlotVehicle, 0)->names.empty());
   EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->names[0].name, "Demo car");
   EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/de/");
   const auto& entry = *catalogue.regionGroup(kSlotVehicle, 0)->entries.at(0);

@@ -41,6 +41,7 @@ TEST_F(Selection, RegionsWithEqualNamesShareAPageAndProMakesGetTheLastPage) {
   ASSERT_EQ(maker.show(), ShowResult::Shown);
   EXPECT_EQ(maker.pageCount(), 2);
   EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
   EXPECT_THAT(buttonMakes(maker.pages()[0]), ElementsAre("ALPHA", "CHARLIE"));
   EXPECT_THAT(buttonMakes(maker.pages()[1]), ElementsAre("BRAVO"));
   EXPECT_THAT(buttonMakes(maker.pages()[2]), ElementsAre("IMMO", "KEYS"));
@@ -62,6 +63,7 @@ TEST_F(Selection, RegionsWithEqualNamesShareAPageAndProMakesGetTheLastPage) {
   SelectionScreenModel expert(SelectionScreen::ExpertDss, catalogue_);
   EXPECT_THAT(expert.tabLabels(), ElementsAre("Pro"));
   ASSERT_EQ(expert.show(), ShowResult::Shown);
+  ASSERT_EQ(expert.pages().size(), 1u) << "the PRO page alone";
   EXPECT_THAT(buttonMakes(expert.pages()[0]), ElementsAre("IMMO", "KEYS"));
   EXPECT_THAT(expert.tabLabels(), ElementsAre("PRO"));
 }
@@ -78,6 +80,7 @@ TEST_F(Selection, PagesFollowRegionIdsWithAnEmptyRegionBetween) {
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
   ASSERT_EQ(maker.show(), ShowResult::Shown);
   EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
   EXPECT_THAT(buttonMakes(maker.pages()[2]), ElementsAre("IMMO"));
 }
 
@@ -173,7 +176,7 @@ TEST_F(Selection, TenthRegionFindsNoPage) {
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
   ASSERT_EQ(maker.show(), ShowResult::Shown);
   EXPECT_EQ(maker.pageCount(), 9);
-  EXPECT_EQ(maker.pages().size(), 10u);
+  ASSERT_EQ(maker.pages().size(), 10u) << "nine region pages and the PRO page";
   EXPECT_TRUE(maker.pages()[9].buttons.empty());
   EXPECT_EQ(catalogue_.vehicle(kSlotVehicle, 9)->page, -1);
 }
@@ -195,6 +198,7 @@ TEST_F(Selection, RescanRebuildsThePagesOnTheNextShowing) {
   EXPECT_EQ(maker.show(), ShowResult::Shown);
   EXPECT_FALSE(catalogue_.rescanNeeded());
   EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
   EXPECT_THAT(buttonMakes(maker.pages()[1]), ElementsAre("KILO"));
   EXPECT_EQ(firstShows, 1);  // the display buffer is created once
 

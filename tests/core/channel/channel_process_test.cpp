@@ -1,13 +1,16 @@
 // The display channel across two real processes: the test is the shell (dispatcher, window
 // endpoint, semaphore, mapping), a child process is the diagnostic program.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -289,6 +292,92 @@ TEST_F(ChannelProcessTest, PayloadStringWithoutTerminatorStopsAtBufferEnd) {
   buf()[2] = 150;
   dispatcher_->OnDisplayRequest(platform::PendingReply{});
   EXPECT_EQ(core::Channel().vehicleDataDirectory.size(), core::kDisplayBufferSize - 4);
+}
+
+// The display semaphore is posted through sem_post: this process's own definition runs a hook
+// at that very moment, so a test sees the buffer exactly as the diagnostic program would find
+// it on waking, before the shell could write any further byte.
+std::function<void()> g_atNextRelease;
+
+}  // namespace
+
+extern "C" int sem_post(sem_t* sem) noexcept {
+  using Post = int (*)(sem_t*);
+  static const Post next = reinterpret_cast<Post>(::dlsym(RTLD_NEXT, "sem_post"));
+  if (g_atNextRelease) {
+    auto hook = std::move(g_atNextRelease);
+    g_atNextRelease = nullptr;
+    hook();
+  }
+  return next(sem);
+}
+
+namespace {
+
+std::vector<uint8_t> unhex(std::string_view text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+
+// The requests the dispatcher answers itself: when the semaphore is released the answer is
+// already whole (and the request's payload already taken), since the diagnostic program may
+// read and overwrite the buffer from that moment on.
+TEST_F(ChannelProcessTest, OwnAnswersAreCompleteWhenTheSemaphoreIsReleased) {
+  auto bufferHex = [this](size_t n) {
+    return [this, n] { return hex(std::string_view(reinterpret_cast<const char*>(buf().data()), n)); };
+  };
+  const std::string zeros8 = "0000000000000000";
+  const struct Case {
+    const char* name;
+    uint8_t code;
+    std::string payload;  // hex
+    std::function<std::string()> observe;
+    std::string expected;
+  } cases[] = {
+      {"text request 253", 253, "003e", bufferHex(38), "0006fd00" + utf16Hex("Pull out the VCI") + "0000"},
+      {"start of diagnosis 255", 255, cstrHex("x") + cstrHex("1.02") + cstrHex("3"), bufferHex(30),
+       "001eff00" + cstrHex("C:\\Scan\\A") + cstrHex("EN") + "00" + cstrHex("0") + "0002" + cstrHex("8.9") +
+           cstrHex("0") + "0104"},
+      {"modal message 101", 101, "ffff" + cstrHex("Ignition on?"), bufferHex(5), "0005650002"},
+      {"end of diagnosis 254", 254, "aa", bufferHex(16), hex("Tracmon") + "00" + zeros8},
+      {"information text 130", 130, cstrHex("ECU 7 ready"), [] { return core::Channel().diagnosticInfoText; },
+       "ECU 7 ready"},
+      {"vehicle data folder 150", 150, cstrHex("/vehicles/demo"),
+       [] { return core::Channel().vehicleDataDirectory; }, "/vehicles/demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::Channel() = core::ChannelValues{};
+    core::Channel().vehicleDataDirectory = c.code == 150 ? "" : "C:\\Scan\\A\\";
+    core::Channel().launchFlag = 1;
+    core::Channel().runMode = "0";
+    core::SetUnitMode(0);
+    // The request as the diagnostic program leaves it, over stale bytes.
+    std::fill(buf().begin(), buf().end(), uint8_t{0xEE});
+    const auto payload = unhex(c.payload);
+    const size_t length = core::kOffsetPayload + payload.size();
+    buf()[0] = static_cast<uint8_t>(length >> 8);
+    buf()[1] = static_cast<uint8_t>(length);
+    buf()[2] = c.code;
+    buf()[3] = 0;
+    std::copy(payload.begin(), payload.end(), buf().begin() + core::kOffsetPayload);
+
+    int releases = 0;
+    std::string atRelease;
+    g_atNextRelease = [&] {
+      ++releases;
+      atRelease = c.observe();
+    };
+    dispatcher_->OnDisplayRequest(platform::PendingReply{});
+    g_atNextRelease = nullptr;
+    ASSERT_EQ(releases, 1) << "the semaphore is released once";
+    EXPECT_EQ(atRelease, c.expected) << "the answer is complete when the semaphore is released";
+    auto sem = platform::NamedSemaphore::Open("hSemaphore");
+    ASSERT_TRUE(sem);
+    EXPECT_EQ(sem->Value(), 1) << "free for the diagnostic program";
+  }
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ TEST(VersionNumber, ReadAtTheFirstDot) {
     const char* text;
     float version;
   } cases[] = {{"V10.20", 10.2f}, {"V10.2", 10.2f}, {"V9.50", 9.5f}, {"Version 3", 0},
-               {"V1.00 (V2.5)", 1.0f}, {"V.5", 0.5f}, {"abc.", 0}, {"", 0}};
+               {"V1.00 (V2.5)", 1.0f}, {"V.5", 0.5f}, {"abc.", 0}, {"", 0},
+               // No letters before the number: the digits from the start of the line count.
+               {"10.20", 10.2f}, {"9.50", 9.5f}, {"1.5", 1.5f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(VersionNumberOf(c.text), c.version) << c.text;
 }
 
@@ -122,6 +124,19 @@ TEST(Manual, DpfResetManualAndCaseInsensitiveNames) {
   dpf.write("dpf_en.pdf", "%PDF");
   EXPECT_EQ(FindManual(dpf.path(), "DPF", "EN"), dpf.path() + "dpf_en.pdf");
   EXPECT_EQ(LastFolderName("/x/SCAN/EUROPE/BENZ/"), "BENZ");
+}
+
+// Version lines without a letter before the number order by their value, not as text.
+TEST(VersionList, LinesWithoutALetterPrefixOrderAsNumbers) {
+  TempFolder make;
+  make.write("a/EN.txt", "9.50\r\n");
+  make.write("b/EN.txt", "10.20\r\n");
+  make.write("c/EN.txt", "10.3\r\n");
+  const VersionListResult r = ReadVersionList(make.path(), "EN");
+  ASSERT_EQ(r.entries.size(), 3u);
+  std::vector<std::string> lines;
+  for (const auto& e : r.entries) lines.push_back(e.line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"10.3", "10.20", "9.50"})) << "highest version first";
 }
 
 }  // namespace

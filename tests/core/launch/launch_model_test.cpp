@@ -142,6 +142,7 @@ TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) 
 
   EXPECT_EQ(folder_.read("sim.image"), image);
   const auto sent = payloads();
+  ASSERT_FALSE(sent.empty()) << "frames sent to the VCI";
   EXPECT_EQ(sent.front(), "00 FE 00");
   EXPECT_NE(std::find(sent.begin(), sent.end(), "00 01"), sent.end());
   EXPECT_EQ(sent.back(), "05 01 00 01");  // BENZ is family 1

@@ -139,4 +139,23 @@ TEST_F(CommLogTest, ArchiveWithoutLogsUploadsNothing) {
   EXPECT_TRUE(uploader.calls.empty());
 }
 
+// Hours are written with the 24-hour field: midnight is 00, afternoon hours go past 12.
+TEST_F(CommLogTest, EntryTimesUseTheTwentyFourHourClock) {
+  const struct {
+    int hour, minute, second;
+    const char* stamp;
+  } cases[] = {
+      {0, 0, 0, "20240305-00:00:00"},
+      {12, 0, 0, "20240305-12:00:00"},
+      {13, 5, 9, "20240305-13:05:09"},
+      {23, 59, 59, "20240305-23:59:59"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    torqwin::core::WriteCommLog("entry", localTime(2024, 3, 5, c.hour, c.minute, c.second));
+    expected += std::string("\r\n") + c.stamp + "\tentry";
+  }
+  EXPECT_EQ(read("Commlog.dat"), expected) << "entry times in 24-hour form";
+}
+
 }  // namespace

@@ -214,5 +214,49 @@ TEST(MenuModelLimits, AtMostThreeHundredRowsAndTheAnswerStaysInTheBuffer) {
   EXPECT_EQ(channel.bytes[0xFFFB], 0);
 }
 
+// The first item is kept unless the initial selection lies before it: a selection equal to it
+// keeps the page that shows it, and the answer carries that page's first row.
+TEST_F(MenuModelTest, SelectionEqualToTheFirstItemKeepsItsPage) {
+  struct Case {
+    uint16_t selection;
+    uint16_t first;
+    uint16_t firstItem;  // after the request
+    int pageFirstRow;
+  };
+  const Case cases[] = {
+      {11, 12, 0, 0},    // before the first item: from the top
+      {12, 12, 12, 10},  // equal: the first item stays
+      {13, 12, 12, 10},  // after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("selection " + std::to_string(c.selection) + ", first item " + std::to_string(c.first));
+    Show(c.selection, c.first, "", Numbered(30));
+    EXPECT_EQ(model.FirstItem(), c.firstItem) << "first item after the request";
+    EXPECT_EQ(list.FirstRowOfPage(), c.pageFirstRow) << "page shown";
+    EXPECT_TRUE(list.IsSelected(c.selection)) << "the selected row is selected";
+    ASSERT_TRUE(model.ChooseItem(c.selection));
+    const auto page = static_cast<uint8_t>(c.pageFirstRow);
+    EXPECT_EQ(channel.At(4, 4), (std::vector<uint8_t>{0x00, static_cast<uint8_t>(c.selection), 0x00, page}))
+        << "the answer carries the item and the first row of the page shown";
+  }
+}
+
+// A first item on a page boundary shows the page it starts, not the one before it.
+TEST_F(MenuModelTest, FirstItemOnAPageBoundaryShowsThatPage) {
+  struct Case {
+    uint16_t first;
+    int pageFirstRow;
+  };
+  const Case cases[] = {{9, 0}, {10, 10}, {11, 10}, {19, 10}, {20, 20}, {29, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("first item " + std::to_string(c.first) + " with ten rows a page");
+    Show(0xFFFF, c.first, "", Numbered(30));
+    EXPECT_EQ(list.FirstRowOfPage(), c.pageFirstRow) << "page shown";
+    ASSERT_TRUE(model.ChooseItem(c.first));
+    EXPECT_EQ(channel.At(6, 2), (std::vector<uint8_t>{0x00, static_cast<uint8_t>(c.pageFirstRow)}))
+        << "first row of the page answered";
+  }
+}
+
 }  // namespace
 }  // namespace torqwin::core

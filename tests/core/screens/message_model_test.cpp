@@ -210,5 +210,42 @@ TEST(MessageModelMalformed, CutPayloadsStillShowAndAnswer) {
   }
 }
 
+// Cancel or No in slot 1 restores the trail that the last Back cut; every other press leaves
+// the trail as it is (Cancel in slot 2 included).
+TEST_F(MessageModelTest, CancelOrNoInSlotOneRestoresTheTrail) {
+  struct Case {
+    uint16_t type;
+    int slot;
+    uint8_t answer;
+    bool restores;
+  };
+  const Case cases[] = {
+      {3, 1, 2, true},    // OK / Cancel
+      {6, 1, 2, true},    // Retry / Cancel
+      {22, 1, 2, true},   // Next / Cancel
+      {4, 1, 4, true},    // Yes / No
+      {5, 1, 4, true},    // Yes / No / Cancel: No
+      {5, 2, 2, false},   // Cancel in slot 2
+      {23, 2, 2, false},  // Previous / Next / Cancel
+      {3, 0, 1, false},   // OK
+      {7, 1, 5, false},   // Abort / Retry / Ignore: Retry
+      {8, 1, 7, false},   // Ignore / Abort: Abort
+  };
+  const std::vector<std::string> systems{"Engine", "ABS"};
+  const std::vector<std::string> functions{"Read codes", "Exit"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", slot " + std::to_string(c.slot));
+    trail.ClearTrail();
+    trail.ChooseItem(systems, 1);
+    trail.ChooseItem(functions, 1);
+    trail.StepBack();  // the backup keeps "ABS->Exit"
+    Show(c.type);
+    ASSERT_EQ(model.PressSlot(c.slot), MessageModel::PressResult::Answered);
+    EXPECT_EQ(channel.bytes[4], c.answer) << "answer byte";
+    EXPECT_EQ(trail.TrailText(), c.restores ? "ABS->Exit" : "ABS")
+        << (c.restores ? "the press restores the trail" : "the press leaves the trail as it is");
+  }
+}
+
 }  // namespace
 }  // namespace torqwin::core

@@ -1,7 +1,10 @@
 #include "core/settings/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -172,6 +175,79 @@ TEST(SettingsGlobal, FreeFunctionsUseTheProcessStore) {
   EXPECT_EQ(torqwin::core::ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0), 1);
   EXPECT_EQ(&torqwin::core::Settings(), &torqwin::core::Settings());
   fs::remove_all(dir);
+}
+
+// The file size limit stands in for a full disk: the temporary file takes `bytes` bytes, then
+// every further write fails. The old limit comes back at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write instead of the signal
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
+
+TEST_F(SettingsStoreTest, WriteThatFailsMidwayNeverReplacesTheFile) {
+  const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
+  writeFile(original);
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  bool saved = true;
+  {
+    FileSizeLimit full(16);  // the new document is longer than 16 bytes
+    ASSERT_TRUE(full.ok());
+    saved = store.writeString("COMMON\\LOG", "FLAG", "0");
+  }
+  EXPECT_FALSE(saved) << "a save cut short by a full disk is reported as failed";
+  EXPECT_EQ(readFile(), original) << "the settings file is never replaced by a cut-short one";
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left beside the settings file";
+  // With room again the same write is saved.
+  EXPECT_TRUE(store.writeString("COMMON\\LOG", "FLAG", "0"));
+  SettingsStore reloaded;
+  ASSERT_TRUE(reloaded.load(path_));
+  EXPECT_EQ(reloaded.readInt("COMMON\\LOG", "FLAG", 5), 0);
+}
+
+TEST_F(SettingsStoreTest, SavedFileHoldsExactlyTheDocument) {
+  writeFile("<Config><COMMON/></Config>");
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.writeString("COMMON\\LOG", "FLAG", "1"));
+  EXPECT_EQ(readFile(),
+            "<Config>\n"
+            "    <COMMON>\n"
+            "        <LOG FLAG=\"1\"/>\n"
+            "    </COMMON>\n"
+            "</Config>\n")
+      << "the saved settings file holds the document and not one byte more";
+}
+
+TEST_F(SettingsStoreTest, AtomicWriteStoresExactlyTheBytesGiven) {
+  std::string large(1 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + i / 251);
+  const std::string cases[] = {"", "a", std::string("ab\0cd\0", 6), "\r\n", large};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+    writeFile("old content that is longer than some of the new ones");
+    ASSERT_TRUE(torqwin::platform::WriteFileAtomically(path_, bytes));
+    EXPECT_EQ(fs::file_size(path_), bytes.size()) << "file length";
+    EXPECT_TRUE(readFile() == bytes) << "file content differs from the bytes written";
+  }
 }
 
 }  // namespace

@@ -49,6 +49,27 @@ TEST_F(UnitConversionTest, Values) {
       {kUnitImperial, "55", "mph", "55"},            // already imperial: no row in this mode
       {kUnitImperial, "----", "km/h", "----"},       // not a number: shown as it came
       {kUnitImperial, "", "km/h", ""},
+      // Every row of the unit table in each direction it is reached, with four significant
+      // digits shown: a factor one digit off shows here.
+      {kUnitImperial, "36.60", "deg C", "97.88"},
+      {kUnitImperial, "36.60", "\u2103", "97.88"},
+      {kUnitImperial, "36.60", "\u00B0C", "97.88"},
+      {kUnitImperial, "36.60", "degC", "97.88"},
+      {kUnitMetric, "97.880", "deg F", "36.60"},
+      {kUnitMetric, "97.880", "\u00B0F", "36.60"},
+      {kUnitImperial, "1234.000", "kPa", "12.340"},
+      {kUnitMetric, "12.3400", "Bar", "1234.000"},
+      {kUnitImperial, "1234.000", "hPa", "1.234"},
+      {kUnitImperial, "10.000", "cm", "3.937"},
+      {kUnitMetric, "3.9370", "inch", "10.000"},
+      {kUnitImperial, "10.000", "m", "32.808"},
+      {kUnitMetric, "32.8080", "feet", "10.000"},
+      {kUnitImperial, "10.000", "m/h", "32.808"},
+      {kUnitMetric, "32.8080", "feet/h", "10.000"},
+      {kUnitImperial, "100.00", "km", "62.14"},
+      {kUnitMetric, "62.140", "mile", "100.00"},
+      {kUnitImperial, "100.00", "km/h", "62.14"},
+      {kUnitMetric, "62.140", "mph", "100.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.unit + " mode " + std::to_string(c.mode));

@@ -194,4 +194,24 @@ TEST(ResApi, TextRequestAnswer) {
   EXPECT_EQ(tiny[4], 5);
 }
 
+// The buttons' texts (message slots, message box, bars) come from these ids: a text on the
+// wrong id puts a label on a button that answers something else.
+TEST(ResApi, BuiltInButtonTextsByTheirIds) {
+  ProgramFolder folder("buttons");  // no language file: the built-in table answers
+  loadFrom(folder, "EN");
+  EXPECT_FALSE(CResAPI::LoadStringResource());
+  const struct {
+    uint32_t id;
+    const char* text;
+  } rows[] = {
+      {0x10000000, "OK"},       {0x10000001, "Cancel"},   {0x10000002, "Yes"},     {0x10000003, "No"},
+      {0x10000004, "Help"},     {0x10000005, "Retry"},    {0x10000006, "Abort"},   {0x10000007, "Ignore"},
+      {0x10000008, "Previous"}, {0x10000009, "Next"},     {0x1000000A, "Page Up"}, {0x1000000B, "Page  Down"},
+      {0x1000000C, "Print"},    {0x1000000D, "Back"},     {0x1000000E, "Completed"}, {0x1000000F, "Exit"},
+      {0x10000D13, "Prompt message"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(CResAPI::GetString(r.id), r.text) << "built-in text of id 0x" << std::hex << r.id;
+}
+
 }  // namespace

@@ -36,6 +36,9 @@ std::string makeImage(size_t size, uint32_t version) {
   return image;
 }
 
+// The last entry of the communication log; a text that says so when the log is empty.
+std::string LastEntry(const std::vector<std::string>& log) { return log.empty() ? "(no log entry)" : log.back(); }
+
 core::VciTimings noWaits() {
   core::VciTimings t;
   t.runProgramWaitMs = 0;
@@ -240,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"NothingInstalled", "9:0", 7, true, concat({kQueryLog, kQueryLog, {"Send 00 FE ucPage"}})},
         DownloadCase{"OneProgramUpToDate", "8:7", 7, false, concat({kQueryLog, {"Send 00 FE ucPage"}})},
         DownloadCase{"OneProgramOutdated", "8:5", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})},
-        DownloadCase{"TwoProgramsLeftAlone", "8:5,10:3", 7, false, kQueryLog}),
+        DownloadCase{"TwoProgramsLeftAlone", "8:5,10:3", 7, false, kQueryLog},
+        // A program newer than LINK.bin differs from it as much as an older one.
+        DownloadCase{"OneProgramNewer", "8:9", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(VciCommandsTest, DownloadFailureTextsNameTheBranch) {
@@ -248,11 +253,11 @@ TEST_F(VciCommandsTest, DownloadFailureTextsNameTheBranch) {
   // n = 0: the page cannot be written.
   startSim({"--fail-chunk", "0"});
   EXPECT_FALSE(commands_.Download(7));
-  EXPECT_EQ(folder_.commLog().back(), "Download(8) error");
+  EXPECT_EQ(LastEntry(folder_.commLog()), "Download(8) error");
   // n = 1, the program folder's image.
   startSim({"--pages", "8:5", "--fail-chunk", "0"});
   EXPECT_FALSE(commands_.Download(7));
-  EXPECT_EQ(folder_.commLog().back(), "Download(8)2 error");
+  EXPECT_EQ(LastEntry(folder_.commLog()), "Download(8)2 error");
   // n = 1, the vehicle data directory has an image of its own.
   const std::string vehicle = folder_.path() + "SCAN/EU/BENZ/EN/";
   std::filesystem::create_directories(vehicle);
@@ -260,11 +265,11 @@ TEST_F(VciCommandsTest, DownloadFailureTextsNameTheBranch) {
   commands_.setVehicleDataDirectory(vehicle);
   startSim({"--pages", "8:5", "--fail-chunk", "0"});
   EXPECT_FALSE(commands_.Download(7));
-  EXPECT_EQ(folder_.commLog().back(), "Download(8)3 error");
+  EXPECT_EQ(LastEntry(folder_.commLog()), "Download(8)3 error");
   // No version list at all.
   startSim({"--silent"}, 100);
   EXPECT_FALSE(commands_.Download(7));
-  EXPECT_EQ(folder_.commLog().back(), "nCount=QueryMcuVersionList(ucPageList,ulVersionList)1 error");
+  EXPECT_EQ(LastEntry(folder_.commLog()), "nCount=QueryMcuVersionList(ucPageList,ulVersionList)1 error");
 }
 
 TEST_F(VciCommandsTest, SelectVehicleFamilySendsTheFamilyByte) {
@@ -273,11 +278,13 @@ TEST_F(VciCommandsTest, SelectVehicleFamilySendsTheFamilyByte) {
   EXPECT_TRUE(commands_.SelectVehicleFamily("HondaPro"));
   EXPECT_TRUE(commands_.SelectVehicleFamily("TOYOTA"));
   EXPECT_THAT(payloads(), ElementsAre("05 01 00 06", "05 01 00 03", "05 01 00 00"));
-  EXPECT_EQ(folder_.commLog().front(), "send 05 01 00 00");
-  EXPECT_EQ(folder_.commLog()[1], "send 05 01 00 00 ok");
+  const auto log = folder_.commLog();
+  ASSERT_GE(log.size(), 2u) << "communication log entries";
+  EXPECT_EQ(log[0], "send 05 01 00 00");
+  EXPECT_EQ(log[1], "send 05 01 00 00 ok");
   startSim({"--silent"}, 100);
   EXPECT_FALSE(commands_.SelectVehicleFamily("MAZDA"));
-  EXPECT_EQ(folder_.commLog().back(), "rev 05 01 00 00 error");
+  EXPECT_EQ(LastEntry(folder_.commLog()), "rev 05 01 00 00 error");
 }
 
 TEST_F(VciCommandsTest, CommandsReportAnUnusableLink) {

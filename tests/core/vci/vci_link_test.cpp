@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, VciLinkFaultTest,
                                            FaultCase{"--bad-sum", "bad verify\r\n"},
                                            FaultCase{"--wrong-seq", ""},
                                            FaultCase{"--keepalive", "wait frame\r\n"},
-                                           FaultCase{"--seq-ff", ""}),
+                                           FaultCase{"--seq-ff", ""},
+                                           // Only the high length byte's complement tells this decoy.
+                                           FaultCase{"--bad-length-high", "bad length verify\r\n"}),
                          [](const auto& testInfo) {
                            std::string name = testInfo.param.option + 2;
                            for (auto& c : name)

@@ -20,6 +20,8 @@ TEST(SourceFormatTest, DatabaseSourceRoundTripsThroughTheBinaryFile) {
   std::string error;
   ASSERT_TRUE(ParseDbSource(source, definition, &error)) << error;
   ASSERT_EQ(definition.records.size(), 2u);
+  ASSERT_EQ(definition.records[0].strings.size(), 2u);
+  ASSERT_EQ(definition.records[1].strings.size(), 2u);
   EXPECT_EQ(definition.records[0].strings[0], std::string("quote \" tab\t") + '\0');
   EXPECT_EQ(definition.records[1].strings[1], std::string("raw \x01\xFF") + '\0');
   const auto bytes = BuildVehicleDb(definition, &error);
@@ -30,6 +32,7 @@ TEST(SourceFormatTest, DatabaseSourceRoundTripsThroughTheBinaryFile) {
   EXPECT_EQ(decoded->language, "FR");
   EXPECT_EQ(DbVersionText(decoded->versionBytes), "2.50");
   // Sorted by key in the file.
+  ASSERT_EQ(decoded->records.size(), 2u);
   EXPECT_EQ(decoded->records[0].key, (std::vector<uint8_t>{1, 2, 3, 4}));
 
   DbDefinition again;
@@ -42,6 +45,8 @@ TEST(SourceFormatTest, CodePageSourcesStoreConvertedText) {
   std::string error;
   ASSERT_TRUE(ParseDbSource("@encoding CP1251\n@terminate no\n000000000001 \"Пуск\"\n", definition, &error))
       << error;
+  ASSERT_EQ(definition.records.size(), 1u);
+  ASSERT_EQ(definition.records[0].strings.size(), 1u);
   EXPECT_EQ(definition.records[0].strings[0], "\xCF\xF3\xF1\xEA");
   const std::string dump = FormatDbSource(definition, "CP1251");
   EXPECT_NE(dump.find("\"Пуск\""), std::string::npos) << dump;

@@ -227,5 +227,71 @@ TEST_F(ContainerTest, DamagedIndexesGiveNotFound) {
   EXPECT_LT(f.Size(), 0xFFFFFFFFu);
 }
 
+// Three runs stay cached: reading again anywhere inside any of them costs no disk read; a
+// fourth run replaces the oldest only.
+TEST_F(StorageTest, RereadsWithinTheThreeCachedRunsReadNothingFromTheDisk) {
+  const auto plain = counting(4000);
+  put("RUNS.BIN", BuildPackedFile(plain));
+  CPackFile f;
+  ASSERT_TRUE(f.Open(dir_ + "RUNS.BIN", false));
+  auto readAt = [&](uint64_t at, size_t n) {
+    std::vector<uint8_t> out(n);
+    EXPECT_TRUE(f.Seek(at));
+    out.resize(f.Read(out.data(), n));
+    EXPECT_EQ(out, std::vector<uint8_t>(plain.begin() + static_cast<long>(at),
+                                        plain.begin() + static_cast<long>(at + n)))
+        << "bytes at " << at;
+  };
+  readAt(100, 20);
+  readAt(1000, 20);
+  readAt(2000, 20);
+  ASSERT_EQ(f.PackedDiskReads(), 3u);
+  readAt(100, 20);
+  readAt(1005, 10);
+  readAt(2000, 20);
+  readAt(104, 8);
+  EXPECT_EQ(f.PackedDiskReads(), 3u) << "rereads within the three cached runs read nothing from the disk";
+
+  readAt(3000, 20);  // a fourth run replaces the oldest (at 100)
+  EXPECT_EQ(f.PackedDiskReads(), 4u);
+  readAt(1000, 20);
+  readAt(2000, 20);
+  readAt(3000, 20);
+  EXPECT_EQ(f.PackedDiskReads(), 4u) << "the two younger runs and the new one stay cached";
+  readAt(100, 20);
+  EXPECT_EQ(f.PackedDiskReads(), 5u) << "the oldest run was the one replaced";
+}
+
+// A member whose size exceeds its base offset in the container: positions inside the member
+// that equal other members' offsets must still come from the member itself, cached or not.
+TEST_F(ContainerTest, MemberLargerThanItsBaseOffsetReadsItsOwnBytesTwice) {
+  const auto first = counting(40);  // the second member starts at 40, not a block boundary
+  std::vector<uint8_t> second(700);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<uint8_t>(255 - i * 13 % 251);
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed container" : "plain container");
+    auto build = BuildContainer("PACK0002.cab", {{"A_EN.dat", first}, {"B_EN.dat", second}}, packed, nullptr);
+    ASSERT_TRUE(build);
+    put("0000_EN.cab", build->index);
+    put("PACK0002.cab", build->container);
+    CPackFile f;
+    ASSERT_TRUE(f.Open(dir_ + "B_EN.dat", true));
+    ASSERT_TRUE(f.FromContainer());
+    ASSERT_EQ(f.Size(), second.size());
+    const struct {
+      uint64_t at;
+      size_t n;
+    } reads[] = {{0, 50}, {30, 100}, {40, 60}, {0, 50}, {45, 200}, {40, 60}, {600, 100}, {0, 700}};
+    for (const auto& r : reads) {
+      std::vector<uint8_t> out(r.n);
+      ASSERT_TRUE(f.Seek(r.at));
+      ASSERT_EQ(f.Read(out.data(), r.n), r.n) << "read of " << r.n << " at " << r.at;
+      EXPECT_EQ(out, std::vector<uint8_t>(second.begin() + static_cast<long>(r.at),
+                                          second.begin() + static_cast<long>(r.at + r.n)))
+          << "the second member's bytes at " << r.at << ", length " << r.n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torqwin::core::vehicledata::testing

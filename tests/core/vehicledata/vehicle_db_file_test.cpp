@@ -295,5 +295,32 @@ TEST_F(TextCacheTest, WideTextIsDecodedByTheDatabaseEncoding) {
   EXPECT_EQ(LookupText(keyVec(2)), "\xCF\xF3\xF1\xEA");
 }
 
+// A version mismatch fails the open with error 3 whichever side is newer; only the same
+// version opens.
+TEST_F(VehicleDataTest, OlderAndNewerDatabasesBothFailWithErrorThree) {
+  const struct {
+    const char* stored;
+    int error;  // 0: opens
+    const char* what;
+  } cases[] = {
+      {"1.00", 3, "older database"}, {"0.99", 3, "older database"}, {"1.01", 0, "same version"},
+      {"1.02", 3, "newer database"}, {"2.00", 3, "newer database"},
+  };
+  MockMessageBox box;
+  SetVehicleDataMessageBox(&box);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.stored + " where 1.01 is expected");
+    DbDefinition definition = sampleDefinition(1);
+    definition.versionBytes = *DbVersionBytes(c.stored);
+    put("tf_rze.0000", build(definition));
+    SetExpectedDbVersion(1.01);
+    EXPECT_CALL(box, PopMessage("DB Information Error, Error Code:3", _)).Times(c.error ? 1 : 0);
+    VehicleDbFile db;
+    EXPECT_EQ(db.OpenByName("EN_DTC.DB"), c.error == 0) << "opens only at the same version";
+    EXPECT_EQ(db.LastHeaderError(), c.error) << "header error";
+    ::testing::Mock::VerifyAndClearExpectations(&box);
+  }
+}
+
 }  // namespace
 }  // namespace torqwin::core::vehicledata::testing
