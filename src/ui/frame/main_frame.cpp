@@ -11,6 +11,7 @@
 #include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
+#include "core/common/number_text.h"
 #include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -90,9 +91,7 @@ bool isOneOf(int id, std::initializer_list<int> ids) { return std::find(ids.begi
 void runStartupChores() {
   const std::string folder = platform::GetProgramFolder();
   if (platform::FileExists(platform::ResolvePath("Ver.ini"))) {
-    char version[16];
-    std::snprintf(version, sizeof version, "%.1f", 8.9);
-    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), version);
+    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), core::FormatFixed(8.9, 1));
   }
   const std::string newVersion = platform::ResolvePath("Update\\Update.NewVersion");
   if (platform::FileExists(newVersion)) {
