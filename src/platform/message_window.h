@@ -44,7 +44,9 @@ class MessageWindow {
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;
 
-  // Listens as window `title`; a stale endpoint of a crashed run is replaced.
+  // Listens as window `title`; a stale endpoint of a crashed run is replaced. A live window of
+  // the same title in this IPC namespace (another shell running) is not: `error` says so. On
+  // destruction the endpoint is removed only when it is still this window's own.
   static std::unique_ptr<MessageWindow> Create(const std::string& title, std::string* error = nullptr);
 
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
@@ -62,6 +64,8 @@ class MessageWindow {
 
   int listenFd_ = -1;
   int epollFd_ = -1;
+  uint64_t endpointDev_ = 0;  // identity of the endpoint file this window made
+  uint64_t endpointIno_ = 0;
   std::string path_;
   std::map<int, std::shared_ptr<int>> connections_;
   Handler handler_;
@@ -79,15 +83,23 @@ class MessageClient {
 
   bool Post(int64_t message, int64_t wParam = 0, int64_t lParam = 0);
   // Sends and waits for the result; nothing on time-out (timeoutMs < 0: no limit) or when the
-  // window has gone.
+  // window has gone. The answer of a message whose wait timed out is still owed: it is taken
+  // (and dropped) before the next result is read, so results never shift by one.
   std::optional<int64_t> Send(int64_t message, int64_t wParam = 0, int64_t lParam = 0, int timeoutMs = -1);
+  // Waits at most `timeoutMs` (< 0: no limit) for the answers owed to timed-out sends; true when
+  // none is owed any more.
+  bool SettleOwedAnswers(int timeoutMs);
   // False once the window has closed its end.
   bool PeerAlive() const;
   int fd() const { return fd_; }
 
  private:
   MessageClient() = default;
+  // Reads one answer before `deadlineMs` (steady clock, < 0: no limit).
+  std::optional<int64_t> readAnswer(int64_t deadlineMs);
+  bool settleOwed(int64_t deadlineMs);
   int fd_ = -1;
+  int owed_ = 0;  // answers of timed-out sends not read yet
 };
 
 // True when a window with this title is listening.

@@ -30,6 +30,11 @@ int64_t getI64(const uint8_t* p) {
   return static_cast<int64_t>(v);
 }
 
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 bool fillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
@@ -54,8 +59,12 @@ MessageWindow::~MessageWindow() {
     ::close(fd);
   }
   if (listenFd_ >= 0) {
+    // Only the endpoint this window made: a new shell may have put its own in its place while
+    // this one was closing. Removed before the socket closes, so none can be made in between.
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == endpointDev_ && st.st_ino == endpointIno_)
+      ::unlink(path_.c_str());
     ::close(listenFd_);
-    ::unlink(path_.c_str());
   }
   if (epollFd_ >= 0) ::close(epollFd_);
 }
@@ -77,7 +86,10 @@ std::unique_ptr<MessageWindow> MessageWindow::Create(const std::string& title, s
   }
   // A socket file left by a crashed run: replace it unless a live window still answers there.
   if (FindWindow(title)) {
-    if (error) *error = "a window titled \"" + title + "\" is already running";
+    if (error) {
+      *error = "another shell of IPC namespace \"" + IpcNamespace().value_or("?") + "\" is running (its window \"" +
+               title + "\" answers at " + *path + "); close it first, or give this one its own TORQWIN_IPC_NAMESPACE";
+    }
     ::close(w->listenFd_);
     w->listenFd_ = -1;
     return nullptr;
@@ -91,6 +103,11 @@ std::unique_ptr<MessageWindow> MessageWindow::Create(const std::string& title, s
     return nullptr;
   }
   ::chmod(path->c_str(), 0600);
+  struct stat st;
+  if (::lstat(path->c_str(), &st) == 0) {
+    w->endpointDev_ = st.st_dev;
+    w->endpointIno_ = st.st_ino;
+  }
   w->epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   epoll_event ev{};
   ev.events = EPOLLIN;
@@ -206,14 +223,31 @@ std::optional<int64_t> MessageClient::Send(int64_t message, int64_t wParam, int6
   putI64(packet + 8, wParam);
   putI64(packet + 16, lParam);
   putI64(packet + 24, kMessageFlagSent);
+  const int64_t deadline = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
+  if (!settleOwed(deadline)) return std::nullopt;
   if (::send(fd_, packet, sizeof packet, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof packet)) return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto answer = readAnswer(deadline);
+  if (!answer && PeerAlive()) ++owed_;
+  return answer;
+}
+
+bool MessageClient::SettleOwedAnswers(int timeoutMs) { return settleOwed(timeoutMs < 0 ? -1 : nowMs() + timeoutMs); }
+
+bool MessageClient::settleOwed(int64_t deadline) {
+  while (owed_ > 0) {
+    if (!readAnswer(deadline)) return false;
+    --owed_;
+  }
+  return true;
+}
+
+std::optional<int64_t> MessageClient::readAnswer(int64_t deadlineMs) {
   for (;;) {
     int wait = -1;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() < 0) return std::nullopt;
-      wait = static_cast<int>(left.count());
+    if (deadlineMs >= 0) {
+      const int64_t left = deadlineMs - nowMs();
+      if (left < 0) return std::nullopt;
+      wait = static_cast<int>(left);
     }
     pollfd p{fd_, POLLIN, 0};
     const int r = ::poll(&p, 1, wait);

@@ -18,8 +18,14 @@ std::string InitProgramFolder(int argc, const char* const* argv);
 std::string GetProgramFolder();
 void SetProgramFolder(std::string_view folder);
 
-// The system temporary folder ($TMPDIR, else /tmp) + "Torqwin/".
+// The user's private temporary folder: the one PrepareTempFolder chose, else the system
+// temporary folder ($TMPDIR, else /tmp) + "Torqwin-" + user id + "/".
 std::string GetTempFolder();
+// Creates the private temporary folder with mode 0700 and makes GetTempFolder return it. An
+// existing one that is a link, not a folder, or not the user's own is refused: `message` then
+// says so and a fresh private folder from mkdtemp is used instead. Returns the folder used
+// (empty when not even that could be made).
+std::string PrepareTempFolder(std::string* message = nullptr);
 
 // Absolute path of the running executable.
 std::string ExecutablePath();
@@ -40,10 +46,13 @@ bool PathExists(const std::string& path);
 // Creates every missing folder of `path`. False at the first failure.
 bool CreateFolderPath(const std::string& path);
 // Deletes every file and sub-folder below `path`, then `path`. False at the first failure.
+// Links are never followed, at the top or inside: a link inside is removed as a link, and a
+// `path` that is itself a link is refused (false, nothing deleted).
 bool DeleteFolderTree(const std::string& path);
 
 // Writes `bytes` to `path` atomically: a temporary file beside it is written, flushed and renamed
-// over the target. On failure the old file is untouched and false is returned.
+// over the target; an existing target's permission bits are kept (a new file gets 0644 less the
+// umask). On failure the old file is untouched and false is returned.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file. False when it cannot be opened or read.

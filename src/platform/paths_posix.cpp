@@ -20,6 +20,7 @@ namespace {
 
 std::mutex g_folderMutex;
 std::string g_programFolder;
+std::string g_tempFolder;  // chosen by PrepareTempFolder
 
 std::string withTrailingSeparator(std::string s) {
   for (auto& c : s)
@@ -100,10 +101,59 @@ void SetProgramFolder(std::string_view folder) {
   g_programFolder = withTrailingSeparator(std::string(folder));
 }
 
-std::string GetTempFolder() {
+namespace {
+
+std::string systemTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp && *tmp) ? tmp : "/tmp";
-  return withTrailingSeparator(base) + "Torqwin" + kSeparator;
+  return withTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
+}
+
+std::string defaultTempFolder() {
+  return systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator;
+}
+
+// Why an existing `folder` cannot be the user's private folder; empty when it can.
+std::string refusal(const std::string& folder) {
+  const std::string path = folder.substr(0, folder.size() - 1);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "it cannot be examined (" + std::string(std::strerror(errno)) + ")";
+  if (S_ISLNK(st.st_mode)) return "it is a link";
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != ::getuid()) return "it belongs to user " + std::to_string(st.st_uid);
+  return {};
+}
+
+}  // namespace
+
+std::string GetTempFolder() {
+  {
+    std::lock_guard lock(g_folderMutex);
+    if (!g_tempFolder.empty()) return g_tempFolder;
+  }
+  return defaultTempFolder();
+}
+
+std::string PrepareTempFolder(std::string* message) {
+  std::string folder = defaultTempFolder();
+  const std::string path = folder.substr(0, folder.size() - 1);
+  std::string why;
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    why = errno == EEXIST ? refusal(folder) : "it cannot be created (" + std::string(std::strerror(errno)) + ")";
+    // The user's own folder from an earlier run: nobody else may read it.
+    if (why.empty()) ::chmod(path.c_str(), 0700);
+  }
+  if (!why.empty()) {
+    std::string fresh = systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + "-XXXXXX";
+    const bool made = ::mkdtemp(fresh.data()) != nullptr;  // mode 0700
+    if (message) {
+      *message = "The temporary folder " + path + " is refused: " + why + ". " +
+                 (made ? "Using " + fresh + " instead." : "No private temporary folder could be made.");
+    }
+    folder = made ? fresh + kSeparator : std::string();
+  }
+  std::lock_guard lock(g_folderMutex);
+  g_tempFolder = folder;
+  return folder;
 }
 
 std::string ResolvePath(std::string_view name, std::string_view base) {
@@ -160,26 +210,42 @@ bool CreateFolderPath(const std::string& path) {
   return true;
 }
 
-bool DeleteFolderTree(const std::string& path) {
-  std::string folder = path;
-  while (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
+namespace {
+
+// Empties the folder open as `fd` (which it closes): every entry is examined without following
+// links and removed relative to its folder's descriptor, so a link never leads out of the tree,
+// however it was made or swapped in meanwhile.
+bool emptyFolder(int fd) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
   bool ok = true;
   while (dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    const std::string child = folder + kSeparator + e->d_name;
     struct stat st;
-    if (::lstat(child.c_str(), &st) != 0) { ok = false; break; }
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) { ok = false; break; }
     if (S_ISDIR(st.st_mode)) {
-      if (!DeleteFolderTree(child)) { ok = false; break; }
-    } else if (::unlink(child.c_str()) != 0) {
+      const int child = ::openat(fd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0 || !emptyFolder(child) || ::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0) { ok = false; break; }
+    } else if (::unlinkat(fd, e->d_name, 0) != 0) {
       ok = false;
       break;
     }
   }
   ::closedir(dir);
-  return ok && ::rmdir(folder.c_str()) == 0;
+  return ok;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  return emptyFolder(fd) && ::rmdir(folder.c_str()) == 0;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -188,6 +254,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;
+  // The new file takes the old one's permission bits (a settings file may be private).
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+    ok = false;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {

@@ -43,7 +43,7 @@ void usage() {
                "  [--system-name TEXT] [--link-version WORD] [--loader-layout]\n"
                "  faults: [--silent] [--noise] [--bad-complement] [--bad-length-high] [--bad-sum]\n"
                "  [--wrong-seq] [--keepalive] [--seq-ff] [--no-run-reply] [--oversize N]\n"
-               "  [--fail-chunk N] [--silent-chunk N]\n");
+               "  [--fail-chunk N] [--silent-chunk N] [--split-reply MS]\n");
 }
 
 bool writeAll(int fd, const uint8_t* bytes, size_t count) {
@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     else if (a == "--oversize") faults.oversize = std::strtoul(next(), nullptr, 0);
     else if (a == "--fail-chunk") faults.failChunk = std::atol(next());
     else if (a == "--silent-chunk") faults.silentChunk = std::atol(next());
+    else if (a == "--split-reply") faults.splitReplyMs = std::atoi(next());
     else {
       usage();
       return 2;

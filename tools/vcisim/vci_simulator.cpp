@@ -1,6 +1,8 @@
 #include "vci_simulator.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 namespace torqwin::vcisim {
@@ -213,6 +215,14 @@ void VciSimulator::reply(uint8_t sequence, std::vector<uint8_t> payload) {
   if (faults_.badLengthHigh) sendFrame(seq, decoy, 3);
   if (faults_.wrongSequence) sendFrame(static_cast<uint8_t>(sequence - 1), decoy, 0);
   if (faults_.keepAlive) sendFrame(seq, {0xFF, 0xFF, 0x00, 0x00}, 0);
+  if (faults_.splitReplyMs > 0) {
+    // As a Bluetooth or Wi-Fi link may deliver it: the start byte alone, the rest later.
+    const auto frame = MakeFrame(seq, payload);
+    output_(frame.data(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(faults_.splitReplyMs));
+    output_(frame.data() + 1, frame.size() - 1);
+    return;
+  }
   sendFrame(seq, payload, 0);
 }
 

@@ -26,6 +26,7 @@ struct Faults {
   size_t oversize = 0;         // pad every reply to this many payload bytes (0 = off)
   long failChunk = -1;         // refuse the chunk with this index (0-based, counted over the run)
   long silentChunk = -1;       // do not answer the chunk with this index
+  int splitReplyMs = 0;        // send each reply's first byte, pause this long, then the rest
 };
 
 struct Identity {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/number_text.h"
 #include "core/vehicledata/keyed_text_file.h"
 #include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_constants.h"
@@ -302,7 +303,7 @@ int cmdLookup(const Args& a) {
   SetVehicleDataDirectory(a.positional[0]);
   SetVehicleDataLanguage(language);
   CPackFile::SetStorageLanguage(language);
-  if (auto v = a.option("--version")) SetExpectedDbVersion(std::strtod(v->c_str(), nullptr));
+  if (auto v = a.option("--version")) SetExpectedDbVersion(core::LeadingDouble(*v));
   const auto key = parseHex(a.positional[2]);
   if (!key) return usageError("the key must be hexadecimal");
   VehicleDbFile db;

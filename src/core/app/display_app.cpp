@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/settings/settings_store.h"
@@ -45,8 +47,11 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
   StartupValues& v = g_values;
   v = StartupValues{};
 
-  v.tempFolder = platform::GetTempFolder();
-  platform::CreateFolderPath(v.tempFolder);
+  // The user's own folder, mode 0700; one planted by someone else is refused with a message on
+  // the standard error and a fresh private folder is used.
+  std::string tempMessage;
+  v.tempFolder = platform::PrepareTempFolder(&tempMessage);
+  if (!tempMessage.empty()) std::fprintf(stderr, "torqwin: %s\n", tempMessage.c_str());
 
   Channel().diagnosticProcess.reset();
   v.buildText = std::string("Build ") + __DATE__ + " " + __TIME__;

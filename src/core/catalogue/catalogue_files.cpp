@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/settings/text_encoding.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -21,13 +22,16 @@ namespace fs = std::filesystem;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Ascending by name without regard to case; names equal but for case keep byte order, so the
-// listing is the same on every run.
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Ascending by name without regard to case, as Windows lists folders: names are compared upper
+// cased, so "_" (after "Z") sorts after the letters: "FORDA" before "FORD_AU". Names equal but
+// for case keep byte order, so the listing is the same on every run.
 bool lessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const char x = lowerAscii(a[i]);
-    const char y = lowerAscii(b[i]);
+    const char x = upperAscii(a[i]);
+    const char y = upperAscii(b[i]);
     if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -64,8 +68,9 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string decodeEightBit(std::string_view line, const std::string& charset) {
+std::string decodeEightBit(std::string_view line, std::string charset) {
   if (platform::IsValidUtf8(line)) return std::string(line);
+  if (charset.empty()) charset = CurrentCodePage() != 0 ? platform::CodePageCharset(CurrentCodePage()) : "CP1252";
   if (!charset.empty()) {
     if (auto text = platform::ToUtf8(line, charset)) return *text;
   }

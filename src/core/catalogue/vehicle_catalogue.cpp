@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/common/number_text.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -40,7 +41,7 @@ std::string withSeparator(std::string folder) {
 // that is not a number reads as 0, the way the store converts integers.
 int parseRegionId(const std::string& text) {
   if (text.empty()) return -1;
-  const long v = std::strtol(text.c_str(), nullptr, 10);
+  const int v = LeadingInt(text);
   if (v < -1 || v > 1000) return -1;
   return static_cast<int>(v);
 }
@@ -194,6 +195,8 @@ void VehicleCatalogue::refreshInstalledLanguages() {
   if (programFolder_.empty()) resolveScanValues();
   installedLanguages_ = options_.discoverLanguages ? options_.discoverLanguages(programFolder_, kProductType)
                                                    : DiscoverLanguages(programFolder_, kProductType);
+  // The text service offers these to the language settings.
+  CResAPI::SetLanguageList(installedLanguages_);
 }
 
 void VehicleCatalogue::ScanVehicles() {

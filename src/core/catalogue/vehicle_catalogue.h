@@ -125,10 +125,11 @@ class CFileFindPro {
 // Description line of a make (first line of "<LANG>.txt"): the text before the first line
 // feed, with a carriage return just before it dropped and blanks trimmed; empty when the file is
 // missing, empty or has no line feed. FF FE at the start means UTF-16LE, anything else is 8-bit
-// text: UTF-8 when it is valid UTF-8, else `eightBitCharset` (an iconv name).
-std::string ReadFirstTextLine(const std::string& path, const std::string& eightBitCharset = "CP1252");
+// text: UTF-8 when it is valid UTF-8, else `eightBitCharset` (an iconv name; empty: the code
+// page of the current language, Windows-1252 while none is set).
+std::string ReadFirstTextLine(const std::string& path, const std::string& eightBitCharset = {});
 // The same rules over bytes already read.
-std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitCharset = "CP1252");
+std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitCharset = {});
 
 // True when the file starts with a Windows bitmap header that a loader can take.
 bool IsLoadableBitmap(const std::string& path);
@@ -140,7 +141,7 @@ struct CatalogueOptions {
 
   std::string programFolder;  // empty: platform::GetProgramFolder() at each scan
   std::string language;       // empty: "COMMON\LANGUAGE" / "CURMODE" at each scan, default "EN"
-  std::string eightBitCharset = "CP1252";
+  std::string eightBitCharset;  // empty: the current language's code page (see ReadFirstTextLine)
   LanguageDiscovery discoverLanguages;
 };
 

@@ -1,10 +1,8 @@
 #include "core/channel/dispatcher.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
+#include "core/common/number_text.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
@@ -27,11 +25,9 @@ std::string payloadString(std::span<const uint8_t> buf, size_t offset) {
   return s ? std::string(*s) : std::string();
 }
 
-// A standard text-to-double conversion; text that is not a number gives 0.
-double toNumber(std::string_view text) {
-  const std::string s(text);
-  return std::strtod(s.c_str(), nullptr);
-}
+// A standard text-to-double conversion with "." as the decimal point whatever the locale; text
+// that is not a number gives 0.
+double toNumber(std::string_view text) { return LeadingDouble(text); }
 
 }  // namespace
 
@@ -163,8 +159,7 @@ void RequestDispatcher::handleStart(std::span<uint8_t> buf) {
 
   std::string directory = values.vehicleDataDirectory;
   if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
-  char version[16];
-  std::snprintf(version, sizeof version, "%.1f", 8.9);
+  const std::string version = FormatFixed(8.9, 1);
 
   ByteWriter w(buf, kOffsetPayload);
   w.writeCString(directory);

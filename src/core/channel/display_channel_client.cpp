@@ -1,5 +1,6 @@
 #include "core/channel/display_channel_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -53,8 +54,21 @@ bool DisplayChannelClient::acquire(int timeoutMs) {
 }
 
 bool DisplayChannelClient::Post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag) {
+  return post(code, payload, flag, -1);
+}
+
+bool DisplayChannelClient::post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs) {
   if (!IsOpen() || payload.size() > kMailboxPosted - kOffsetPayload) return false;
-  if (!acquire(-1)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  const auto left = [&] {
+    if (timeoutMs < 0) return -1;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(ms.count(), 0));
+  };
+  // A request handed over by a send that timed out: the shell must have taken it before the
+  // buffer is written again, or the new request would overwrite one it has not read.
+  if (!holding_ && !window_->SettleOwedAnswers(left())) return false;
+  if (!acquire(left())) return false;
   uint8_t* buf = mapping_->data();
   const size_t length = kOffsetPayload + payload.size();
   buf[kOffsetLength] = static_cast<uint8_t>(length >> 8);
@@ -66,13 +80,17 @@ bool DisplayChannelClient::Post(uint8_t code, std::span<const uint8_t> payload, 
   semaphore_->Release();
   // Sent, not posted: the shell answers once it has taken the semaphore, so this side cannot
   // take it back before the shell has seen the request.
-  return window_->Send(kDisplayRequestMessage, 0, 0).has_value();
+  return window_->Send(kDisplayRequestMessage, 0, 0, left()).has_value();
 }
 
 bool DisplayChannelClient::WaitAnswer(int timeoutMs) { return acquire(timeoutMs); }
 
 bool DisplayChannelClient::Send(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs) {
-  return Post(code, payload, flag) && WaitAnswer(timeoutMs);
+  const auto start = std::chrono::steady_clock::now();
+  if (!post(code, payload, flag, timeoutMs)) return false;
+  if (timeoutMs < 0) return WaitAnswer(-1);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return WaitAnswer(static_cast<int>(std::max<long long>(timeoutMs - spent.count(), 0)));
 }
 
 std::span<const uint8_t> DisplayChannelClient::Buffer() const {

@@ -36,6 +36,9 @@ class DisplayChannelClient {
   // Writes a request and waits until the shell has answered it. `timeoutMs` < 0 waits as long
   // as the shell runs (a person may take minutes to answer a screen); false when the shell has
   // gone, or on time-out. On success the answer is in Buffer() and the semaphore is held.
+  // Every wait (for the channel, for the shell to take the request, for the answer) ends by
+  // `timeoutMs`; after a time-out the client stays usable: a request that was already handed
+  // over is settled before the next one is written.
   bool Send(uint8_t code, std::span<const uint8_t> payload, uint8_t flag = 0, int timeoutMs = -1);
   // Writes a request without waiting for the answer (the semaphore is released and the
   // message sent); WaitAnswer then waits.
@@ -55,6 +58,7 @@ class DisplayChannelClient {
 
  private:
   bool acquire(int timeoutMs);
+  bool post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs);
 
   std::unique_ptr<platform::SharedMemory> mapping_;
   std::unique_ptr<platform::NamedSemaphore> semaphore_;

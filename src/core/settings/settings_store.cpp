@@ -2,10 +2,8 @@
 
 #include <tinyxml2.h>
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 
+#include "core/common/number_text.h"
 #include "core/settings/text_encoding.h"
 #include "platform/paths.h"
 
@@ -34,20 +32,11 @@ const tinyxml2::XMLElement* findElement(const tinyxml2::XMLDocument& doc, std::s
   return e;
 }
 
-std::string formatInt(int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%d", value);
-  return buf;
-}
+std::string formatInt(int value) { return FormatInt(value); }
 
 // atoi-like: leading blanks and sign, digits up to the first non-digit; no digits gives 0.
 // Out-of-range values are clamped instead of being undefined.
-int toInt(const std::string& text) {
-  const long v = std::strtol(text.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
+int toInt(const std::string& text) { return LeadingInt(text); }
 
 }  // namespace
 

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 
+#include "core/common/number_text.h"
 #include "core/settings/text_encoding.h"
 
 namespace torqwin::core {
@@ -77,17 +76,22 @@ std::string ConvertUnitValue(std::string_view valueIn, std::string_view unitIn) 
   const int row = findRow(unit);
   if (row < 0) return value;
 
-  // A value that is not wholly a number ("----", "N/A") is shown as it came; converting it
-  // would show 0 in the other unit.
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(value.c_str(), &end);
-  if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE) return value;
+  // The leading number of the value is converted ("100 rpm" reads 100, "100,5" reads 100), as
+  // the standard text-to-double conversion reads it in any locale. A value with no leading
+  // number ("----", "N/A") is shown as it came: converting it would show 0 in the other unit.
+  size_t used = 0;
+  const double v = LeadingDouble(value, &used);
+  if (used == 0 || !std::isfinite(v)) return value;
 
+  // Decimals are those of the number read: the digits after its ".".
   const bool imperial = imperialMode();
   int decimals = 0;
-  if (const size_t dot = value.find('.'); dot != std::string::npos) {
-    decimals = static_cast<int>(value.size() - dot - 1);
+  const std::string_view number = std::string_view(value).substr(0, used);
+  if (const size_t dot = number.find('.'); dot != std::string_view::npos) {
+    size_t digits = 0;
+    while (dot + 1 + digits < number.size() && number[dot + 1 + digits] >= '0' && number[dot + 1 + digits] <= '9')
+      ++digits;
+    decimals = static_cast<int>(digits);
     if (!imperial) decimals = decimals > 0 ? decimals - 1 : 0;
   }
 
@@ -99,12 +103,8 @@ std::string ConvertUnitValue(std::string_view valueIn, std::string_view unitIn) 
     result = imperial ? v * factor : v / factor;
   }
 
-  const int len = std::snprintf(nullptr, 0, "%.*f", decimals, result);
-  if (len <= 0) return value;
-  std::string out(static_cast<size_t>(len) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%.*f", decimals, result);
-  out.resize(static_cast<size_t>(len));
-  return out;
+  std::string out = FormatFixed(result, decimals);
+  return out.empty() ? value : out;
 }
 
 std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view unitBytes) {

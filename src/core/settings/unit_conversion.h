@@ -15,8 +15,9 @@ void SetUnitMode(int mode);
 int GetUnitMode();
 
 // Converts a value shown with `unit` into the current unit mode: in imperial mode a value in a
-// metric unit of the table, in metric mode a value in an imperial unit. Anything else (unit not
-// in the table, value that is not a number) comes back unchanged, trimmed of blanks.
+// metric unit of the table, in metric mode a value in an imperial unit. The leading number of the
+// value is converted, with "." as the decimal point whatever the locale. Anything else (unit not
+// in the table, value with no leading number) comes back unchanged, trimmed of blanks.
 std::string ConvertUnitValue(std::string_view value, std::string_view unit);
 // The same for narrow bytes in the database text encoding; empty when they do not decode.
 std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view unitBytes);

@@ -22,7 +22,6 @@ uint64_t tickMs() {
 
 constexpr uint8_t kStart0 = 0xAA;
 constexpr uint8_t kStart1 = 0x55;
-constexpr int kMarkerAttempts = 20;
 constexpr size_t kKeepAliveLength = 4;
 
 }  // namespace
@@ -137,7 +136,6 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
   if (demoMode() || !connection_ || !buffer) return kReceiveTimeout;
   enum class State { Search, Marker, Frame };
   State state = State::Search;
-  int markerAttempts = 0;
   uint8_t frame[kFrameBufferSize];
   size_t pos = 0;
   size_t length = 0;
@@ -147,16 +145,14 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
   while (tickMs() - start <= timeoutMs_) {
     uint8_t b = 0;
     if (!readByte(b)) {
-      if (state == State::Marker && ++markerAttempts >= kMarkerAttempts) state = State::Search;
+      // Whatever part of a frame is still to come (the byte after 0xAA included) is waited for
+      // by time, within the time-out: a radio link may deliver a frame in pieces far apart.
       idle();
       continue;
     }
     switch (state) {
       case State::Search:
-        if (b == kStart0) {
-          state = State::Marker;
-          markerAttempts = 0;
-        }
+        if (b == kStart0) state = State::Marker;
         break;
       case State::Marker:
         if (b == kStart1) {
@@ -166,7 +162,6 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
           state = State::Frame;
         } else if (b == kStart0) {
           // Noise ending in 0xAA right before a frame: this byte may be the real start.
-          markerAttempts = 0;
         } else {
           state = State::Search;
         }

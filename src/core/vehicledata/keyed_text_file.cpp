@@ -244,14 +244,16 @@ bool KeyedTextReader::loadIndex() {
 
 std::optional<std::string> KeyedTextReader::FindKeyedText(Key key) {
   if (!loaded_ || index_.empty()) return std::nullopt;
-  size_t low = 0;
-  size_t high = index_.size();  // one past the last candidate
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const Entry& e = index_[middle];
+  // The probes of the tools that write these files (low = 0, high = N - 1 while low <= high): a
+  // file with duplicate or mis-sorted keys then shows the text its author tested with.
+  int64_t low = 0;
+  int64_t high = static_cast<int64_t>(index_.size()) - 1;
+  while (low <= high) {
+    const int64_t middle = (low + high) / 2;
+    const Entry& e = index_[static_cast<size_t>(middle)];
     const int cmp = std::memcmp(key.data(), e.key.data(), kKeyedKeySize);
     if (cmp < 0) {
-      high = middle;
+      high = middle - 1;
     } else if (cmp > 0) {
       low = middle + 1;
     } else {

@@ -15,14 +15,15 @@
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 #include "platform/text_codec.h"
 
 namespace torqwin::core {
 
 using namespace vehicledata;
 
-// Random access to the bytes of one open database file: the whole file in memory, or the file
-// on disk for files above the memory limit.
+// Random access to the bytes of one open database file: bytes in memory (OpenBytes, or a file
+// below the memory limit), or the file on disk, read at an offset on demand.
 class VehicleDbFile::Source {
  public:
   virtual ~Source() = default;
@@ -53,20 +54,15 @@ class MemorySource final : public VehicleDbFile::Source {
 
 class FileSource final : public VehicleDbFile::Source {
  public:
-  FileSource(std::FILE* f, uint64_t size) : file_(f), size_(size) {}
-  ~FileSource() override { std::fclose(file_); }
-  uint64_t size() const override { return size_; }
+  explicit FileSource(std::unique_ptr<platform::ReadOnlyFile> file) : file_(std::move(file)) {}
+  uint64_t size() const override { return file_->Size(); }
   size_t readAt(uint64_t offset, uint8_t* out, size_t length) override {
-    if (length == 0 || offset >= size_ ||
-        offset > static_cast<uint64_t>(std::numeric_limits<long>::max()))
-      return 0;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
-    return std::fread(out, 1, length, file_);
+    if (length == 0 || offset >= file_->Size()) return 0;
+    return file_->ReadAt(offset, out, length);
   }
 
  private:
-  std::FILE* file_;
-  uint64_t size_;
+  std::unique_ptr<platform::ReadOnlyFile> file_;
 };
 
 constexpr std::string_view kKindSuffixes[] = {"_CMD.DB", "_TEXT.DB", "_DTC.DB", "_DS.DB",
@@ -139,10 +135,11 @@ int CheckDbHeader(std::span<const uint8_t> stored, double expectedVersion, DbHea
 }
 
 std::string StoredName(std::string_view path) {
-  if (path.find(".dat") != std::string_view::npos || path.find(".DAT") != std::string_view::npos)
-    return std::string(path);
   const std::string_view folder = FolderOf(path);
   const std::string_view part = path.substr(folder.size());
+  // Only the table's own name decides: a folder named like "x.dat" above it changes nothing.
+  if (part.find(".dat") != std::string_view::npos || part.find(".DAT") != std::string_view::npos)
+    return std::string(path);
   std::string name(part);
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -204,25 +201,18 @@ bool VehicleDbFile::OpenByName(const std::string& name) {
 
 bool VehicleDbFile::openBinary(const std::string& path, bool report) {
   lastPath_ = path;
-  const std::string resolved = platform::ResolvePath(path);
-  if (!platform::FileExists(resolved)) return false;
-  std::FILE* f = std::fopen(resolved.c_str(), "rb");
-  if (!f) return false;
-  uint64_t size = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long n = std::ftell(f);
-    size = n < 0 ? 0 : static_cast<uint64_t>(n);
-  }
+  // Only the header and the index are read at open; records are read where they stand when a
+  // lookup asks for them.
+  auto file = platform::ReadOnlyFile::Open(platform::ResolvePath(path));
+  if (!file) return false;
+  stamp_ = file->Stamp();
   std::unique_ptr<Source> source;
-  if (size <= options_.memoryLimitBytes) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    const bool ok = std::fseek(f, 0, SEEK_SET) == 0 &&
-                    std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    if (!ok) return false;
+  if (file->Size() <= options_.memoryLimitBytes) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(file->Size()));
+    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return false;
     source = std::make_unique<MemorySource>(std::move(bytes));
   } else {
-    source = std::make_unique<FileSource>(f, size);
+    source = std::make_unique<FileSource>(std::move(file));
   }
   if (!openSource(std::move(source))) {
     if (report && lastError_ != kDbHeaderOk) reportHeaderError(lastError_);
@@ -266,20 +256,23 @@ void VehicleDbFile::Close() {
   textFileMode_ = false;
   keyed_.reset();
   header_ = DbHeader{};
+  stamp_ = {};
 }
 
 std::optional<uint32_t> VehicleDbFile::findRecord(std::span<const uint8_t> key) {
   const size_t k = header_.keyLength;
   const size_t entrySize = k + 4;
   if (indexLoaded_) {
-    size_t low = 0;
-    size_t high = header_.count;  // one past the last candidate
-    while (low < high) {
-      const size_t middle = low + (high - low) / 2;
-      const uint8_t* entry = index_.data() + middle * entrySize;
+    // Bisection over entries 0 ... count - 1 with the midpoint (low + high) / 2, the probes of
+    // the maker's tools: a file with duplicate or mis-sorted keys gives the record they give.
+    int64_t low = 0;
+    int64_t high = int64_t{header_.count} - 1;
+    while (low <= high) {
+      const int64_t middle = (low + high) / 2;
+      const uint8_t* entry = index_.data() + static_cast<size_t>(middle) * entrySize;
       const int cmp = k == 0 ? 0 : std::memcmp(key.data(), entry, k);
       if (cmp < 0) {
-        high = middle;
+        high = middle - 1;
       } else if (cmp > 0) {
         low = middle + 1;
       } else {
@@ -312,23 +305,28 @@ std::vector<std::string> VehicleDbFile::Lookup(std::span<const uint8_t> key) {
   if (!offset) return {};
   if (const auto all = source_->contiguous(); !all.empty()) return parseRecord(ByteReader(all), *offset);
 
-  // On disk: the count, then each length and string in turn.
-  std::vector<std::string> strings;
-  uint8_t small[2];
-  uint64_t pos = *offset;
-  if (source_->readAt(pos++, small, 1) != 1) return {};
-  const unsigned n = small[0];
-  for (unsigned i = 0; i < n; ++i) {
-    if (source_->readAt(pos, small, 2) != 2) return {};
-    pos += 2;
-    const size_t length = (size_t{small[0]} << 8) | small[1];
-    std::string s(length, '\0');
-    if (source_->readAt(pos, reinterpret_cast<uint8_t*>(s.data()), length) != length) return {};
-    pos += length;
-    UnscrambleDbText(std::span(reinterpret_cast<uint8_t*>(s.data()), s.size()));
-    strings.push_back(std::move(s));
+  // On disk: one read of the bytes a typical record takes, then more only for a longer record
+  // (the record's own counts say how far it reaches; the file's end cuts a damaged one short).
+  constexpr size_t kFirstRead = 4096;
+  std::vector<uint8_t> bytes(kFirstRead);
+  bytes.resize(source_->readAt(*offset, bytes.data(), bytes.size()));
+  if (bytes.empty()) return {};
+  const auto needed = [&]() -> uint64_t {
+    uint64_t end = 1;
+    for (unsigned i = 0; i < bytes[0]; ++i) {
+      if (end + 2 > bytes.size()) return end + 2;
+      end += 2 + ((uint64_t{bytes[end]} << 8) | bytes[end + 1]);
+    }
+    return end;
+  };
+  // Each round reads at least the next length field or string whole: at most 2 x 255 rounds.
+  for (uint64_t want = needed(); want > bytes.size(); want = needed()) {
+    const size_t have = bytes.size();
+    if (want > source_->size() - std::min<uint64_t>(source_->size(), *offset)) return {};
+    bytes.resize(static_cast<size_t>(want));
+    if (source_->readAt(*offset + have, bytes.data() + have, bytes.size() - have) != bytes.size() - have) return {};
   }
-  return strings;
+  return parseRecord(ByteReader(bytes), 0);
 }
 
 // ---- Cached general-text lookup ---------------------------------------------------------------
@@ -347,6 +345,35 @@ TextCache& textCache() {
   return cache;
 }
 
+// The general text table stays open between cache misses. It is opened again when the vehicle
+// data directory, the language or the expected version has changed, or when the file on disk is
+// no longer the one that is open (replaced by a software update, removed).
+struct OpenTextTable {
+  VehicleDbFile db;
+  std::string path;  // stored path the open was made for
+  double version = 0;
+  size_t opens = 0;
+};
+
+OpenTextTable& textTable() {
+  static OpenTextTable table;
+  return table;
+}
+
+VehicleDbFile* generalTextTable() {
+  OpenTextTable& t = textTable();
+  const std::string name = GetVehicleDataLanguage() + "_TXT.DB";
+  const std::string path = StoredName(VehicleDbFile::TablePath(name));
+  if (t.db.IsOpen() && t.path == path && t.version == GetExpectedDbVersion()) {
+    const auto stamp = platform::StampOf(platform::ResolvePath(path));
+    if (stamp && *stamp == t.db.Stamp()) return &t.db;
+  }
+  t.path = path;
+  t.version = GetExpectedDbVersion();
+  ++t.opens;
+  return t.db.OpenByName(name) ? &t.db : nullptr;
+}
+
 }  // namespace
 
 namespace vehicledata {
@@ -354,7 +381,9 @@ size_t TextCacheSize() { return textCache().entries.size(); }
 void ClearTextCache() {
   textCache().entries.clear();
   textCache().byKey.clear();
+  textTable().db.Close();
 }
+size_t TextTableOpens() { return textTable().opens; }
 }  // namespace vehicledata
 
 std::string LookupText(std::span<const uint8_t> key) {
@@ -364,10 +393,9 @@ std::string LookupText(std::span<const uint8_t> key) {
     cache.entries.splice(cache.entries.begin(), cache.entries, it->second);
     return it->second->second;
   }
-  VehicleDbFile db;
-  if (!db.OpenByName(GetVehicleDataLanguage() + "_TXT.DB")) return {};
-  const auto strings = db.Lookup(key);
-  db.Close();
+  VehicleDbFile* db = generalTextTable();
+  if (!db) return {};
+  const auto strings = db->Lookup(key);
   if (strings.size() != 1) return {};
   std::string text = strings.front().substr(0, strings.front().find('\0'));
   cache.entries.emplace_front(k, text);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/vehicledata/keyed_text_file.h"
+#include "platform/read_only_file.h"
 
 namespace torqwin::core {
 
@@ -45,16 +46,19 @@ int CheckDbHeader(std::span<const uint8_t> stored, double expectedVersion, DbHea
 double DbVersionFromBytes(std::span<const uint8_t, 4> bytes);
 
 // The name stored on disk for a logical path (letters substituted, ".db"/".DB" -> ".0000");
-// a path with ".dat" or ".DAT" anywhere is kept as it is.
+// a path whose file name holds ".dat" or ".DAT" is kept as it is (the folders do not count).
 std::string StoredName(std::string_view path);
 
 // True when a table name stays inside the vehicle data directory: not absolute, no drive, no
 // ".." component.
 bool IsSafeTableName(std::string_view name);
 
-// The text cache of LookupText: its size, and emptying it (for tests and tools).
+// The text cache of LookupText: its size, and emptying it (for tests and tools; it also closes
+// the general text table that LookupText keeps open).
 size_t TextCacheSize();
 void ClearTextCache();
+// How many times LookupText has opened the general text table since the process started.
+size_t TextTableOpens();
 
 }  // namespace vehicledata
 
@@ -65,8 +69,9 @@ class VehicleDbFile {
   struct Options {
     // Load the index into memory at open (a failed load falls back to searching on disk).
     bool indexInMemory = true;
-    // Files up to this size are read into memory at open; larger ones are read on demand.
-    uint64_t memoryLimitBytes = 16u << 20;
+    // Files up to this size are read whole at open; by default only the header and the index
+    // are, and records are read from the file when a lookup asks for them.
+    uint64_t memoryLimitBytes = 0;
   };
 
   VehicleDbFile();
@@ -91,6 +96,8 @@ class VehicleDbFile {
   const vehicledata::DbHeader& Header() const { return header_; }
   // Full path of the last open (after the stored-name transform, before resolving on disk).
   const std::string& LastPath() const { return lastPath_; }
+  // Identity of the file on disk that is open (zero for OpenBytes and keyed text files).
+  const platform::FileStamp& Stamp() const { return stamp_; }
 
   // Full logical path of a table name below the vehicle data directory.
   static std::string TablePath(std::string_view name);
@@ -111,10 +118,12 @@ class VehicleDbFile {
   std::unique_ptr<KeyedTextReader> keyed_;
   int lastError_ = 0;
   std::string lastPath_;
+  platform::FileStamp stamp_;
 };
 
 // The general text of a key from "<language>_TXT.DB", through the process-wide cache of the
-// 100 most recently used texts: bytes in the database text encoding, empty when not found.
+// 100 most recently used texts: bytes in the database text encoding, empty when not found. The
+// table is opened on the first miss and kept open for later ones while it is the same file.
 std::string LookupText(std::span<const uint8_t> key);
 // LookupText converted to UTF-8 from the database text encoding (empty for an unknown one).
 std::string LookupTextWide(std::span<const uint8_t> key);

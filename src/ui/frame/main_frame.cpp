@@ -13,6 +13,7 @@
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_table.h"
+#include "core/common/number_text.h"
 #include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -39,9 +40,7 @@ constexpr uint32_t kTextStoreCategory = 0x10000401;
 void runStartupChores() {
   const std::string folder = platform::GetProgramFolder();
   if (platform::FileExists(platform::ResolvePath("Ver.ini"))) {
-    char version[16];
-    std::snprintf(version, sizeof version, "%.1f", 8.9);
-    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), version);
+    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), core::FormatFixed(8.9, 1));
   }
   const std::string newVersion = platform::ResolvePath("Update\\Update.NewVersion");
   if (platform::FileExists(newVersion)) {

@@ -264,8 +264,18 @@ void CVersionView::onVersionTimer() {
 void CVersionView::updateWidgets() {
   title_->setText(displayText(model_->descriptionTitle()));
   body_->setPlainText(displayText(model_->descriptionBody()));
-  manual_->setEnabled(model_->manualAvailable());
+  updateStartControls();
   update();
+}
+
+// While a start is in progress the run mode must not change under it (a link step turned into
+// a no-op halfway, or a diagnose start on a VCI that was never prepared), nor may the logo start
+// it twice or the manual open over it.
+void CVersionView::updateStartControls() {
+  const bool idle = !model_->starting();
+  demo_->setEnabled(idle);
+  logo_->setEnabled(idle);
+  manual_->setEnabled(idle && model_->manualAvailable());
 }
 
 void CVersionView::OnEnter() {
@@ -274,6 +284,7 @@ void CVersionView::OnEnter() {
 }
 
 void CVersionView::schedule(int delayMs) {
+  updateStartControls();
   if (delayMs == core::kLaunchDone) return;
   stepTimer_->start(std::max(0, delayMs));
 }

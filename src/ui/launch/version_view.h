@@ -88,6 +88,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void layoutWidgets();
   void onVersionTimer();
   void schedule(int delayMs);
+  void updateStartControls();
   void onProgramExit();
   void checkProgramEnded();
   void stopWatching();

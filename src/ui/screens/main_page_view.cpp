@@ -196,6 +196,11 @@ void CMainPageView::resizeEvent(QResizeEvent* event) {
 
 void CMainPageView::showEvent(QShowEvent* event) {
   CFormViewEx::showEvent(event);
+  if (!shownBefore_) {
+    // This product ships no Chinese user interface: language files of it are removed.
+    shownBefore_ = true;
+    if (core::kProductNumber == 1 || core::kProductNumber == 4) core::DeleteChineseLanguageFiles(platform::GetProgramFolder());
+  }
   // Back on the main page the keyboard is where it was left (the first tile the first time): the
   // focus went elsewhere while the page was hidden.
   QWidget* last = focusWidget();

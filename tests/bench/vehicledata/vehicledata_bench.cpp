@@ -1,5 +1,7 @@
-// Vehicle database speed: lookups with the index in memory, the cached text lookup's hit path
-// and a full open of a 20,000-entry file.
+// Vehicle database speed: lookups with the index in memory, the cached text lookup's hit and
+// miss paths, a full open of a 20,000-entry file, and the open of a 15 MB table the way it is
+// done now (header and index) against reading the whole file (how files up to 16 MiB were
+// opened before).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 using namespace torqwin;
 using namespace torqwin::core;
@@ -20,6 +23,7 @@ using namespace torqwin::core::vehicledata;
 namespace {
 
 constexpr uint32_t kEntries = 20000;
+constexpr uint32_t kLargeEntries = 120000;
 
 std::vector<uint8_t> keyOf(uint32_t n) {
   return {0, 1, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
@@ -43,6 +47,12 @@ struct Fixture {
     }
     write("EN_DS.DB", ds);
     write("EN_TXT.DB", txt);
+    // About 15 MB: 120,000 records of one 110-byte text.
+    DbDefinition large;
+    const std::string filler(100, 'x');
+    for (uint32_t i = 0; i < kLargeEntries; ++i)
+      large.records.push_back({keyOf(i), {filler + std::to_string(1'000'000'000u + i) + std::string(1, '\0')}});
+    write("EN_DTC.DB", large);
     SetVehicleDataDirectory(dir);
     SetVehicleDataLanguage("EN");
     CPackFile::SetStorageLanguage("EN");
@@ -116,6 +126,40 @@ void BM_OpenDatabase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMicrosecond);
+
+// Open of the 15 MB table and one lookup in it. Argument 0: header and index only, records read
+// on demand (the reader's default); 1: the whole file read at open.
+void BM_OpenLargeTable(benchmark::State& state) {
+  fixture();
+  VehicleDbFile::Options options;
+  if (state.range(0) == 1) options.memoryLimitBytes = 16u << 20;
+  const auto key = keyOf(kLargeEntries / 3);
+  for (auto _ : state) {
+    VehicleDbFile db(options);
+    if (!db.OpenByName("EN_DTC.DB") || db.Lookup(key).size() != 1) {
+      state.SkipWithError("open or lookup failed");
+      return;
+    }
+  }
+  const uint64_t size = platform::StampOf(platform::ResolvePath(fixture().dir + StoredName("EN_DTC.DB")))
+                            .value_or(platform::FileStamp{})
+                            .size;
+  state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_OpenLargeTable)->ArgName("whole_file")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// LookupText when the key is not cached: 200 keys in turn through a cache of 100 entries, so
+// every lookup misses and searches the general text table (which stays open).
+void BM_LookupTextMiss(benchmark::State& state) {
+  fixture();
+  ClearTextCache();
+  std::vector<std::vector<uint8_t>> keys;
+  for (uint32_t i = 0; i < 200; ++i) keys.push_back(keyOf(i * 2));
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(LookupText(keys[i++ % keys.size()]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LookupTextMiss);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "catalogue_fixture.h"
 #include "core/catalogue/catalogue_scanner.h"
+#include "core/settings/text_encoding.h"
 
 namespace torqwin::core::testing {
 namespace {
@@ -387,6 +388,34 @@ TEST(DemoFolder, ListsEveryMakeOfTheThreeCategories) {
       EXPECT_EQ(entry->description, "");  // no description file
     }
   }
+}
+
+TEST_F(CatalogueFolder, FileFindComparesUpperCasedNamesSoUnderscoreFollowsLetters) {
+  for (const char* name : {"FORD_AU", "FORDA", "Ford_EU", "fordz", "FORD"}) folder(std::string("list/") + name);
+  CFileFindPro finder;
+  ASSERT_EQ(finder.Find(path("list") + "/*.*"), 5);
+  std::vector<std::string> names;
+  for (int i = 0; i < finder.GetCount(); ++i) names.push_back(finder.GetAt(i));
+  EXPECT_THAT(names, ElementsAre("FORD", "FORDA", "fordz", "FORD_AU", "Ford_EU"));
+}
+
+TEST(DescriptionLineCodePage, EightBitLinesFollowTheCurrentLanguage) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {1251, "\xCF\xF3\xF1\xEA\r\n", "\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA"},  // Russian: "Пуск"
+      {1250, "\xB9koda\r\n", "\xC5\xA1koda"},                                   // Czech: "škoda"
+      {1252, "f\xFCr\r\n", "f\xC3\xBCr"},
+      {0, "f\xFCr\r\n", "f\xC3\xBCr"},  // no language yet: Windows-1252
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    SetCurrentCodePage(c.codePage);
+    EXPECT_EQ(FirstTextLineOf(c.bytes), c.expected);
+  }
+  SetCurrentCodePage(0);
 }
 
 }  // namespace

@@ -287,6 +287,29 @@ TEST_F(ChannelProcessTest, BusySemaphoreIsRetriedWithoutBlocking) {
   other->Release();
 }
 
+TEST_F(ChannelProcessTest, TimedSendEndsByItsTimeOutAndTheClientStaysUsable) {
+  // A menu request is left open (its screen has not answered): the channel stays the shell's.
+  // The poke stands for the user answering that screen later.
+  constexpr int kPoke = 0x7777;
+  window_->SetHandler([this](const platform::WindowMessage& m, platform::PendingReply reply) {
+    if (m.message == core::kDisplayRequestMessage) {
+      dispatcher_->OnDisplayRequest(std::move(reply));
+    } else if (m.message == kPoke) {
+      core::Display().WriteByteAnswer(9);
+      core::Display().ReleaseChannel();
+    }
+  });
+  const auto lines = run({"post:0:00", "sendt:253:003e:300", "poke:" + std::to_string(kPoke), "sendt:253:003e:20000"});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "POSTED");
+  ASSERT_EQ(lines[1].rfind("TIMEOUT ", 0), 0u) << lines[1];
+  // Bounded by its own time-out (a generous limit for a loaded machine, far below the time the
+  // open request would have held it).
+  EXPECT_LT(std::stoi(lines[1].substr(8)), 5000);
+  EXPECT_EQ(lines[2], "ANS fd") << "the next send on a free channel succeeds";
+  EXPECT_EQ(host_.loads, std::vector<int>{core::screen::kMenu});
+}
+
 TEST_F(ChannelProcessTest, PayloadStringWithoutTerminatorStopsAtBufferEnd) {
   std::fill(buf().begin(), buf().end(), uint8_t{'x'});
   buf()[2] = 150;

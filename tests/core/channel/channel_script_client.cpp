@@ -2,9 +2,14 @@
 // client library and writes what it saw to a result file, one line per step.
 //   channel_script_client <result-file> <command>...
 //   req:CODE:HEXPAYLOAD:DUMPLEN  send a request; writes "ANS <hex of bytes 0..DUMPLEN-1>"
+//   sendt:CODE:HEXPAYLOAD:MS     send with a time-out of MS; writes "ANS <hex code byte>" or
+//                                "TIMEOUT <milliseconds the call took>"
+//   post:CODE:HEXPAYLOAD         hand a request over without waiting for its answer
+//   poke:MESSAGE                 post window message MESSAGE (decimal) to the shell
 //   key                          writes "KEY <hex>" or "KEY none"
 //   close                        releases the semaphore
 //   msg:NUMBER:W:L               sends window message NUMBER to the shell; writes "RES <n>"
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +62,26 @@ int main(int argc, char** argv) {
         return 4;
       }
       out << "ANS " << toHex(client.Buffer().data(), dump) << "\n";
+    } else if (cmd.rfind("sendt:", 0) == 0 || cmd.rfind("post:", 0) == 0) {
+      const bool timed = cmd[0] == 's';
+      const size_t start = timed ? 6 : 5;
+      const auto a = cmd.find(':', start);
+      const auto b = cmd.find(':', a + 1);
+      const int code = std::stoi(cmd.substr(start, a - start));
+      const auto payload = fromHex(cmd.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1));
+      if (!timed) {
+        out << (client.Post(static_cast<uint8_t>(code), payload) ? "POSTED\n" : "POST-FAILED\n");
+      } else {
+        const int timeout = std::stoi(cmd.substr(b + 1));
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = client.Send(static_cast<uint8_t>(code), payload, 0, timeout);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        if (ok) out << "ANS " << std::hex << static_cast<int>(client.Buffer()[2]) << std::dec << "\n";
+        else out << "TIMEOUT " << ms.count() << "\n";
+      }
+    } else if (cmd.rfind("poke:", 0) == 0) {
+      auto window = torqwin::platform::MessageClient::Connect("Tracmon");
+      if (!window || !window->Post(std::stoll(cmd.substr(5)))) out << "POKE-FAILED\n";
     } else if (cmd == "key") {
       auto k = client.TakeKey();
       out << "KEY " << (k ? toHex(&*k, 1) : std::string("none")) << "\n";

@@ -115,4 +115,26 @@ TEST_F(UnitConversionTest, Names) {
   }
 }
 
+// The leading number of a value is converted, as the standard text-to-double conversion reads
+// it; its decimals are those of that number. A value with no leading number is shown as it came.
+TEST_F(UnitConversionTest, LeadingNumberOfAValue) {
+  const ValueCase cases[] = {
+      {kUnitImperial, "100 km/h", "km/h", "62"},
+      {kUnitImperial, "100,5", "km/h", "62"},       // a comma ends the number
+      {kUnitImperial, "12.5 km", "km", "7.8"},      // one decimal: the number's own
+      {kUnitImperial, "-40", "\u00B0C", "-40"},
+      {kUnitImperial, "+10.0", "\u00B0C", "50.0"},
+      {kUnitMetric, "1e2", "mph", "161"},
+      {kUnitImperial, "N/A", "km/h", "N/A"},        // no leading number
+      {kUnitImperial, ".", "km/h", "."},
+      {kUnitImperial, "-", "\u00B0C", "-"},
+      {kUnitImperial, "1e999", "km/h", "1e999"},    // not a finite number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.unit + " mode " + std::to_string(c.mode));
+    SetUnitMode(c.mode);
+    EXPECT_EQ(ConvertUnitValue(c.value, c.unit), c.expected);
+  }
+}
+
 }  // namespace

@@ -147,6 +147,18 @@ INSTANTIATE_TEST_SUITE_P(Lengths, VciLinkOversizeTest,
                                            // More than a frame buffer holds, whatever the caller asked for.
                                            OversizeCase{400, 1024, core::kReceiveTooLong}));
 
+TEST_F(VciLinkTest, ReplySplitAfterItsStartByteIsReceivedWithinTheTimeOut) {
+  // The start byte arrives alone and the rest 40 ms later, as over Bluetooth or Wi-Fi.
+  startSim({"--split-reply", "40"});
+  ASSERT_TRUE(GetLink().OpenLink());
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(exchange(kSystemNameRequest, 256, reply), static_cast<int>(systemNameReply().size()));
+    EXPECT_EQ(reply, systemNameReply());
+  }
+  GetLink().CloseLink();
+}
+
 TEST_F(VciLinkTest, SilenceEndsWithTimeout) {
   startSim({"--silent"}, 100);
   ASSERT_TRUE(GetLink().OpenLink());

@@ -2,6 +2,7 @@
 // the database reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,60 @@ TEST(KeyedNarrowTextTest, NarrowTextIsCutAtACharacterBoundary) {
   SetDbCodePage(1251);
   EXPECT_EQ(ToDbEncoding("Ж€漢", 2047), "\xC6\x88?");
   SetDbTextEncoding(0);
+}
+
+TEST_F(KeyedTextTest, DuplicateAndMisSortedKeysGiveTheEntryTheBisectionProbes) {
+  // Keys 1, 5, 9, 13; the search runs low = 0, high = 3 and probes entry 1 first. Index entry i
+  // stands at 64 + 18 * i: text offset, text length, then the 6 key bytes.
+  auto definition = sample(1, 100, 1u, "");
+  definition.entries.push_back(entry(13, "thirteen"));
+  const auto keyAt = [](std::vector<uint8_t>& f, size_t i) { return f.data() + 64 + 18 * i + 8; };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    uint32_t key;
+    const char* expected;
+  } cases[] = {
+      // Entry 1 carries key 9 as entry 2 does: the first probe finds entry 1's text.
+      {"duplicate", [&](auto& f) { std::copy_n(keyAt(f, 2), 6, keyAt(f, 1)); }, 9, "five"},
+      // Entries 1 and 2 swapped (keys 1, 9, 5, 13): key 9 is found at the first probe.
+      {"mis-sorted", [&](auto& f) { std::swap_ranges(keyAt(f, 1) - 8, keyAt(f, 1) + 10, keyAt(f, 2) - 8); }, 9,
+       "nine"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = buildKeyed(definition);
+    c.patch(bytes);
+    put("DTC_EN.dat", bytes);
+    KeyedTextReader reader;
+    ASSERT_TRUE(reader.LoadKeyedFile(dir_ + "DTC_EN.dat"));
+    EXPECT_EQ(reader.FindKeyedText(key6(c.key)), c.expected);
+  }
+}
+
+TEST_F(KeyedTextTest, TextFileModeIsDecidedByTheTablesOwnName) {
+  // A program folder below a folder whose name holds ".dat".
+  const std::string folder = root_ + "old.dat/EN/";
+  ASSERT_TRUE(platform::CreateFolderPath(folder));
+  SetVehicleDataDirectory(folder);
+  DbDefinition table;
+  table.records.push_back({{0, 0, 0, 0, 0, 2}, {std::string("code\0", 5)}});
+  auto db = BuildVehicleDb(table, nullptr);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(platform::WriteFileAtomically(folder + StoredName("EN_DTC.DB"), std::string(db->begin(), db->end())));
+  ASSERT_TRUE(platform::WriteFileAtomically(folder + "DTC_EN.dat", [&] {
+    const auto k = buildKeyed(sample(1, 100, 1u, ""));
+    return std::string(k.begin(), k.end());
+  }()));
+
+  VehicleDbFile binary;
+  ASSERT_TRUE(binary.OpenByName("EN_DTC.DB"));
+  EXPECT_FALSE(binary.TextFileMode());
+  EXPECT_EQ(binary.Lookup(key6(2)), std::vector<std::string>{std::string("code\0", 5)});
+  VehicleDbFile keyed;
+  ASSERT_TRUE(keyed.OpenByName("DTC_EN.dat"));
+  EXPECT_TRUE(keyed.TextFileMode());
+  EXPECT_EQ(keyed.Lookup(key6(5)), std::vector<std::string>{"five"});
 }
 
 }  // namespace

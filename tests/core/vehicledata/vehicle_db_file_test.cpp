@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ TEST(StoredNameTest, TransformsOnlyTheFileNameAndKeepsDatNames) {
       {"Mixed.Db", "dobtr.rw"},
       {"DTC_EN.dat", "DTC_EN.dat"},
       {"TABLE.DAT", "TABLE.DAT"},
-      {"/v/x.dat.d/EN_DTC.DB", "/v/x.dat.d/EN_DTC.DB"},
+      {"/v/x.dat.d/EN_DTC.DB", "/v/x.dat.d/tf_rze.0000"},  // only the table's own name counts
   };
   for (const auto& c : cases) EXPECT_EQ(StoredName(c.logical), c.stored) << c.logical;
 }
@@ -230,6 +231,37 @@ INSTANTIATE_TEST_SUITE_P(IndexAndStorage, LookupTest,
                                   (param.param.memoryLimit ? "InMemory" : "OnDisk");
                          });
 
+// Index entry i of a built file (the key length is 6): 6 key bytes, then the record offset.
+uint8_t* indexEntry(std::vector<uint8_t>& file, size_t i) { return file.data() + kDbHeaderSize + i * 10; }
+
+TEST_P(LookupTest, DuplicateAndMisSortedKeysGiveTheEntryTheBisectionProbes) {
+  // Four records, keys 2, 4, 6, 8 ("code 0" ... "code 3"). Bisection over entries 0 ... 3
+  // probes entry (0 + 3) / 2 = 1 first.
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> patch;
+    uint32_t key;
+    const char* expected;
+  } cases[] = {
+      // Entry 1 carries key 6 as entry 2 does: the first probe finds entry 1's record.
+      {"duplicate", [](auto& f) { std::copy_n(indexEntry(f, 2), 6, indexEntry(f, 1)); }, 6, "code 1"},
+      // Entries 1 and 2 swapped (keys 2, 6, 4, 8): key 6 is found at the first probe.
+      {"mis-sorted", [](auto& f) { std::swap_ranges(indexEntry(f, 1), indexEntry(f, 2), indexEntry(f, 2)); }, 6,
+       "code 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = build(sampleDefinition(4));
+    c.patch(file);
+    put("tf_rze.0000", file);
+    VehicleDbFile db(options());
+    ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+    const auto strings = db.Lookup(keyVec(c.key));
+    ASSERT_FALSE(strings.empty());
+    EXPECT_EQ(strings.front(), z(c.expected));
+  }
+}
+
 TEST_F(VehicleDataTest, TableNamesThatLeaveTheFolderAreRefused) {
   // A valid table one level up and at the root of the temporary tree.
   const auto bytes = build(sampleDefinition(2));
@@ -320,6 +352,41 @@ TEST_F(VehicleDataTest, OlderAndNewerDatabasesBothFailWithErrorThree) {
     EXPECT_EQ(db.LastHeaderError(), c.error) << "header error";
     ::testing::Mock::VerifyAndClearExpectations(&box);
   }
+}
+
+TEST_F(TextCacheTest, MissesShareOneOpenOfTheTableUntilTheFileChanges) {
+  writeTexts(150);
+  const size_t before = TextTableOpens();
+  for (uint32_t i = 0; i < 150; ++i) ASSERT_EQ(LookupText(keyVec(i)), "label " + std::to_string(i));
+  EXPECT_EQ(TextTableOpens(), before + 1) << "every miss opened the table again";
+
+  // A software update replaces the table: the next miss reads the new file.
+  DbDefinition updated;
+  updated.records.push_back({keyVec(500), {z("new label")}});
+  put("tf_zbz.0000", build(updated));
+  EXPECT_EQ(LookupText(keyVec(500)), "new label");
+  EXPECT_EQ(TextTableOpens(), before + 2);
+
+  // Another language is another table.
+  SetVehicleDataLanguage("DE");
+  EXPECT_EQ(LookupText(keyVec(501)), "");
+  EXPECT_EQ(TextTableOpens(), before + 3);
+  SetVehicleDataLanguage("EN");
+}
+
+TEST_P(LookupTest, LongRecordsAreReadWholeFromTheFile) {
+  // Records far longer than one read of the file, in a table read on demand.
+  DbDefinition definition;
+  const std::string big(20000, 'b');
+  definition.records.push_back({keyVec(1), {z("short"), z(big), z("tail")}});
+  definition.records.push_back({keyVec(2), {z(std::string(60000, 'c'))}});
+  put("tf_rze.0000", build(definition));
+  VehicleDbFile db(options());
+  ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+  EXPECT_THAT(db.Lookup(keyVec(1)), ElementsAre(z("short"), z(big), z("tail")));
+  const auto second = db.Lookup(keyVec(2));
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].size(), 60001u);
 }
 
 }  // namespace

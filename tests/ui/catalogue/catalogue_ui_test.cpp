@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/texts/res_api.h"
 #include "shell_fixture.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/catalogue/icon_grid.h"
@@ -192,6 +193,26 @@ TEST_F(SelectionTest, Screenshots) {
   launch->setProgressVisible(true);
   launch->progressBar()->setValue(42);
   frame_->grab().save(QString::fromStdString(dir + "launch-download.png"));
+}
+
+TEST_F(SelectionTest, FirstMainPageDisplayRemovesChineseTextsAndTheTextServiceKnowsTheLanguages) {
+  for (const char* name : {"SysString/STRRES.cn", "SysString/STRRES.TW", "SysString/STRRES.en", "SysString/STRRES.de"})
+    write(name, "x");
+  install(europe(1));
+  EXPECT_EQ(core::CResAPI::GetLanguageList(), (std::vector<std::string>{"DE", "EN"}));
+
+  makeFrame();
+  frame_->SwitchScreen(286, true);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "SysString/STRRES.cn"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "SysString/STRRES.TW"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "SysString/STRRES.en"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "SysString/STRRES.de"));
+
+  // Only the first display does it.
+  write("SysString/STRRES.cn", "x");
+  frame_->SwitchScreen(131, true);
+  frame_->SwitchScreen(286, true);
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "SysString/STRRES.cn"));
 }
 
 }  // namespace

@@ -173,5 +173,34 @@ TEST_F(LaunchUiTest, VersionDialogShowsWhatTheVciReportsAndStoresItsSerialNumber
   EXPECT_EQ(core::ReadSettingString("COMMON\\WIFI", "SSID", ""), "TQ00000042");
 }
 
+TEST_F(LaunchUiTest, RunModeLogoAndManualWaitWhileAStartIsInProgress) {
+  install(europe(2));
+  makeFrame();
+  frame_->SwitchScreen(131, true);
+  auto* selection = qobject_cast<ui::CMakerView*>(frame_->view(131));
+  QTest::mouseClick(selection->grid(), Qt::LeftButton, {}, selection->grid()->itemRect(0).center());
+  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+  ASSERT_TRUE(waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); }));
+  EXPECT_TRUE(launch->demoCheck()->isEnabled());
+  EXPECT_TRUE(launch->logoButton()->isEnabled());
+
+  // A diagnose start: the link is opened after a pause and fails (no link library here).
+  frame_->bottomBar()->button(3004)->click();
+  EXPECT_FALSE(launch->demoCheck()->isEnabled());
+  EXPECT_FALSE(launch->logoButton()->isEnabled());
+  EXPECT_FALSE(launch->manualButton()->isEnabled());
+  launch->demoCheck()->click();  // ignored while disabled
+  EXPECT_EQ(core::Channel().runMode, "0");
+
+  // The start has ended: all three take input again (ALDEN has no manual to open).
+  ASSERT_TRUE(waitFor([&] { return launch->demoCheck()->isEnabled(); }));
+  EXPECT_TRUE(launch->logoButton()->isEnabled());
+  EXPECT_FALSE(launch->manualButton()->isEnabled());
+  EXPECT_FALSE(box_.texts.empty()) << "the failed connection was reported";
+  launch->demoCheck()->click();
+  EXPECT_EQ(core::Channel().runMode, "1");
+  launch->demoCheck()->click();
+}
+
 }  // namespace
 }  // namespace torqwin::test
