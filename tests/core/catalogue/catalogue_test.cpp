@@ -406,7 +406,7 @@ TEST(DescriptionLineCodePage, EightBitLinesFollowTheCurrentLanguage) {
     std::string expected;
   } cases[] = {
       {1251, "\xCF\xF3\xF1\xEA\r\n", "\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA"},  // Russian: "Пуск"
-      {1250, "\xB9koda\r\n", "\xC5\xA1koda"},                                   // Czech: "škoda"
+      {1250, "\x9Akoda\r\n", "\xC5\xA1koda"},                                   // Czech: "škoda"
       {1252, "f\xFCr\r\n", "f\xC3\xBCr"},
       {0, "f\xFCr\r\n", "f\xC3\xBCr"},  // no language yet: Windows-1252
   };
