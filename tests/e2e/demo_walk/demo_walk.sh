@@ -125,7 +125,9 @@ shot 08-main-page-again
 keys Up Return                               # Exit, then confirm
 trace "message box" 2
 shot 09-exit-question
-keys Return
+# The shell may close its window between the key's press and release; the exit status below
+# is what counts.
+keys Return 2>/dev/null || true
 deadline=$((SECONDS + STEP_TIMEOUT))
 while kill -0 "$SHELL_PID" 2>/dev/null; do
   [ $SECONDS -ge $deadline ] && fail "the shell did not exit"
