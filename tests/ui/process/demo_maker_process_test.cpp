@@ -69,7 +69,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Start of diagnosis, then the system menu.
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
   EXPECT_TRUE(frame.topBar()->busy());
-  EXPECT_EQ(list()->RowCount(), 5);
+  EXPECT_EQ(list()->RowCount(), 6);
 
   // A system, a function, a Yes/No question answered No.
   clickRow(0);
@@ -98,7 +98,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Leave: Back, End diagnosis, Yes; the end of diagnosis clears the busy marks.
   QTest::keyClick(list(), Qt::Key_Escape);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
-  clickRow(4);
+  clickRow(5);
   QTRY_VERIFY_WITH_TIMEOUT(messageShows("End the diagnosis of this vehicle?"), kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);
