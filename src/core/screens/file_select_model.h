@@ -12,6 +12,7 @@
 
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
+#include "core/screens/request_text.h"
 #include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
@@ -21,7 +22,6 @@ inline constexpr uint8_t kFileSelectOk = 1;
 inline constexpr uint8_t kFileSelectBack = 2;
 inline constexpr uint8_t kFileSelectNone = 255;
 inline constexpr uint32_t kTextFileSelectTitle = 0x10000270;  // "Function test"
-inline constexpr uint32_t kTextNameHeader = 0x10000245;       // "Name"
 inline constexpr size_t kFunctionButtonEntryBytes = 7;
 
 class FileSelectModel {

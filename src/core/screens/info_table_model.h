@@ -8,6 +8,7 @@
 
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
+#include "core/screens/request_text.h"
 #include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
@@ -15,7 +16,6 @@ namespace torqwin::core {
 inline constexpr uint8_t kRequestInfoTable = 50;
 inline constexpr uint8_t kInfoTableBack = 1;
 inline constexpr uint32_t kTextInfoTableTitle = 0x10000220;  // "Vehicle information"
-inline constexpr uint32_t kTextValueHeader = 0x10000246;     // "Value"
 
 class InfoTableModel {
  public:

@@ -37,6 +37,8 @@ class MultiSelectModel {
   bool Click(int row);
   bool PageUp();
   bool PageDown();
+  // The list was paged by other means (keys on the list): the answer carries its first row.
+  void Paged() { position_ = static_cast<uint16_t>(list_.FirstRowOfPage()); }
   // Command 3004: enabled while the request is open; in single mode only once a row is selected.
   bool OkEnabled() const;
   bool Ok();

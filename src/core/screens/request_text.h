@@ -1,7 +1,9 @@
 // Reading the narrow texts of a request: a zero-terminated string from the reader, decoded with
-// the database text encoding. A string that is missing reads as empty.
+// the database text encoding (a string that is missing reads as empty), and the text ids of the
+// column headers the screens' tables share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,11 @@
 #include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
+
+// Column headers of the screens' tables.
+inline constexpr uint32_t kTextNameHeader = 0x10000245;   // "Name"
+inline constexpr uint32_t kTextValueHeader = 0x10000246;  // "Value"
+inline constexpr uint32_t kTextUnitHeader = 0x10000247;   // "Unit"
 
 inline std::string DecodeText(const TextDecoder& decoder, std::string_view text) {
   return decoder ? decoder(text) : std::string(text);

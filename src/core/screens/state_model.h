@@ -12,13 +12,13 @@
 #include "core/common/byte_cursor.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
+#include "core/screens/request_text.h"
 #include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 
 inline constexpr uint8_t kRequestState = 120;
 inline constexpr uint32_t kTextStateTitle = 0x10000270;  // "Function test"
-inline constexpr uint32_t kTextUnitHeader = 0x10000247;  // "Unit"
 inline constexpr int kStateButtons = 4;                  // commands 3017-3020
 inline constexpr int kStateTexts = 4;                    // heading, value field, two bottom lines
 inline constexpr int kStateMaxTableRows = 10;
