@@ -80,6 +80,8 @@ bool CPictureView::HandlesCommand(int id) const {
 void CPictureView::OnActivateScreen() {
   CDiagView::OnActivateScreen();
   list()->hide();
+  // The slot buttons answer; OK, paging and Print of the bottom bar have nothing to do here.
+  for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
   CButtonBar* bar = frame()->buttonBar();
   for (int k = 0; k < core::kMessageSlots; ++k) bar->AddButton(cmd::kMsgSlot0 + k, true);
   for (int id : {3021, 3022}) bar->AddButton(id, false);
