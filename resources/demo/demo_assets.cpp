@@ -3,6 +3,7 @@
 //   SCAN/<REGION>/<MAKE>/EN/EN.txt (and DE/DE.txt)   description lines, 8-bit or UTF-16LE
 //   SCAN/EUROPE/DEMO/EN/DEMO_EN.pdf                   the demo make's manual, from manual.txt
 //   logo/start.gif         the animated picture of the splash dialog
+//   SCAN/EUROPE/DEMO/EN/PICTURE/ENGINE.BMP           the engine bay of the demo's picture screen
 // Every make of makes.txt must be named in Config.xml under its category, and its region must
 // have an id there; a mismatch fails the build instead of leaving a make that never shows.
 //
@@ -310,6 +311,34 @@ std::string makeLogo(const std::string& make, const std::string& shape, Rgb colo
   const Rgb frame{222, 226, 230};
   for (int x = 0; x < kW; ++x) c.at(x, 0) = c.at(x, kH - 1) = frame;
   for (int y = 0; y < kH; ++y) c.at(0, y) = c.at(kW - 1, y) = frame;
+  return bitmapOf(c);
+}
+
+// The engine bay the demo program shows on its picture screen: battery, air filter and coolant
+// reservoir where the program's three marker points fall in the 1024 x 700 window.
+std::string enginePicture() {
+  constexpr int kW = 900, kH = 460;
+  Canvas c(kW, kH, Rgb{38, 44, 52});
+  auto box = [&](double l, double t, double r, double b, Rgb colour) {
+    c.fill(colour, [=](double x, double y) { return x >= l && x < r && y >= t && y < b; });
+  };
+  auto disc = [&](double cx, double cy, double radius, Rgb colour) {
+    c.fill(colour, [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; });
+  };
+  const Rgb label{235, 238, 240};
+  box(250, 150, 640, 400, Rgb{96, 104, 112});  // engine block
+  for (int i = 0; i < 4; ++i) disc(300 + i * 95, 360, 22, Rgb{70, 76, 84});
+  box(60, 70, 210, 165, Rgb{20, 20, 22});      // battery
+  disc(90, 62, 10, Rgb{200, 40, 40});
+  disc(180, 62, 10, Rgb{60, 60, 60});
+  c.centredText("BATTERY", 135, 180, 2, label);
+  disc(447, 207, 62, Rgb{30, 30, 34});         // air filter
+  disc(447, 207, 48, Rgb{150, 156, 160});
+  c.centredText("AIR FILTER", 447, 120, 2, label);
+  box(665, 280, 765, 370, Rgb{210, 220, 228}); // coolant reservoir
+  box(665, 320, 765, 370, Rgb{120, 170, 220});
+  c.centredText("COOLANT", 715, 382, 2, label);
+  c.centredText("DEMO MOTORS - ENGINE BAY", kW / 2, 14, 2, Rgb{160, 168, 176});
   return bitmapOf(c);
 }
 
@@ -658,6 +687,7 @@ int main(int argc, char** argv) {
   for (std::string l; std::getline(ms, l);) lines.push_back(latin1(trim(l)));
   ok &= writeFile(out / "SCAN" / "EUROPE" / "DEMO" / "EN" / "DEMO_EN.pdf", pdfOf(lines));
   ok &= writeFile(out / "logo" / "start.gif", splashGif());
+  ok &= writeFile(out / "SCAN" / "EUROPE" / "DEMO" / "EN" / "PICTURE" / "ENGINE.BMP", enginePicture());
   if (!ok) std::cerr << "writing below " << out.string() << " failed\n";
   return ok ? 0 : 1;
 }

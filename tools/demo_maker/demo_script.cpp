@@ -1,5 +1,7 @@
 #include "demo_script.h"
 
+#include "demo_info_screens.h"
+
 #include <chrono>
 #include <thread>
 
@@ -25,7 +27,7 @@ class Session {
 
   // A menu; the chosen index, kBack, or nothing when the shell has gone.
   std::optional<uint16_t> menu(const std::string& title, const std::vector<std::string>& items, int16_t selection) {
-    const auto answer = send_(0, MenuRequest(selection, 0, title, items));
+    const auto answer = send_(0, MenuRequest(selection, 0, title, items), 0);
     if (!answer || answer->size() < 8) return std::nullopt;
     const uint16_t item = static_cast<uint16_t>((*answer)[4] << 8 | (*answer)[5]);
     log_("menu \"" + title + "\": " + (item == kBack ? std::string("Back") : items.at(item % items.size())));
@@ -33,7 +35,7 @@ class Session {
   }
   // A message; the answer byte, or nothing when the shell has gone.
   std::optional<uint8_t> message(uint16_t type, const std::string& text, const std::string& title = "") {
-    const auto answer = send_(60, MessageRequest(type, text, title));
+    const auto answer = send_(60, MessageRequest(type, text, title), 0);
     if (!answer || answer->size() < 5) return std::nullopt;
     log_("message type " + std::to_string(type & 0xFF3F) + ": answer " + std::to_string((*answer)[4]));
     return (*answer)[4];
@@ -41,9 +43,9 @@ class Session {
   bool modal(const std::string& text) {
     std::vector<uint8_t> p{0, 0};
     appendString(p, text);
-    return send_(101, p).has_value();
+    return send_(101, p, 0).has_value();
   }
-  bool raw(uint8_t code, const std::vector<uint8_t>& payload) { return send_(code, payload).has_value(); }
+  bool raw(uint8_t code, const std::vector<uint8_t>& payload) { return send_(code, payload, 0).has_value(); }
 
  private:
   const Transport& send_;
@@ -179,7 +181,7 @@ int RunDemo(const Transport& send, const Log& log) {
   log("start of diagnosis answered");
 
   const std::vector<std::string> systems{"Engine control module", "Anti-lock braking system", "Airbag (SRS)",
-                                         "Message gallery", "End diagnosis"};
+                                         "Message gallery", "Input and information screens", "End diagnosis"};
   int16_t selection = -1;
   for (;;) {
     const auto choice = s.menu("", systems, selection);
@@ -193,6 +195,7 @@ int RunDemo(const Transport& send, const Log& log) {
     }
     selection = static_cast<int16_t>(*choice);
     if (*choice == 3) alive = gallery(s);
+    else if (*choice == 4) alive = MoreScreens(send, log);
     else alive = systemMenu(s, systems[*choice]);
     if (!alive) return 1;
   }

@@ -11,8 +11,10 @@
 
 namespace torqwin::demo {
 
-// Sends one request and returns the shell's answer buffer; nothing when the shell has gone.
-using Transport = std::function<std::optional<std::span<const uint8_t>>(uint8_t code, const std::vector<uint8_t>& payload)>;
+// Sends one request (byte 3 = `flag`) and returns the shell's answer buffer; nothing when the
+// shell has gone.
+using Transport = std::function<std::optional<std::span<const uint8_t>>(uint8_t code, const std::vector<uint8_t>& payload,
+                                                                        uint8_t flag)>;
 // Reports a step (the program has no window: it writes to its standard output).
 using Log = std::function<void(const std::string&)>;
 

@@ -14,9 +14,9 @@ int main() {
     std::fprintf(stderr, "MAKER: the shell's display channel is not open: %s\n", error.c_str());
     return 2;
   }
-  const auto send = [&client](uint8_t code,
-                              const std::vector<uint8_t>& payload) -> std::optional<std::span<const uint8_t>> {
-    if (!client.Send(code, payload)) return std::nullopt;
+  const auto send = [&client](uint8_t code, const std::vector<uint8_t>& payload,
+                              uint8_t flag) -> std::optional<std::span<const uint8_t>> {
+    if (!client.Send(code, payload, flag)) return std::nullopt;
     return client.Buffer();
   };
   const auto log = [](const std::string& line) { std::printf("MAKER: %s\n", line.c_str()); std::fflush(stdout); };

@@ -1,5 +1,7 @@
 #include "core/screens/message_model.h"
 
+#include <algorithm>
+
 #include "core/common/byte_cursor.h"
 
 namespace torqwin::core {
@@ -73,12 +75,47 @@ std::string MessageModel::NormaliseLineBreaks(std::string_view text) {
   return out;
 }
 
-void MessageModel::setSlot(int slot, uint32_t labelId, const char* fallback, uint8_t value) {
-  MsgSlot& s = slots_[static_cast<size_t>(slot)];
+namespace {
+
+void SetSlot(MsgSlots& slots, int slot, const Label& label) {
+  MsgSlot& s = slots[static_cast<size_t>(slot)];
   s.shown = true;
-  s.labelId = labelId;
-  s.fallback = fallback;
-  s.value = value;
+  s.labelId = label.id;
+  s.fallback = label.fallback;
+  s.value = label.value;
+}
+
+}  // namespace
+
+int SetMessageTypeSlots(MsgSlots& slots, int type) {
+  if (type == 0) {
+    for (MsgSlot& s : slots) {
+      s.shown = false;
+      s.value = 0;
+    }
+    return 0;
+  }
+  for (const TypeButtons& t : kTypes) {
+    if (t.type != type) continue;
+    for (int k = 0; k < kMessageSlots; ++k) {
+      if (k < t.count) SetSlot(slots, k, t.labels[k]);
+      else slots[static_cast<size_t>(k)].shown = false;
+    }
+    return t.count;
+  }
+  return -1;
+}
+
+void AddMessageExtraSlots(MsgSlots& slots, uint16_t typeWord, int used, int& printSlot, int& helpSlot) {
+  printSlot = helpSlot = -1;
+  if ((typeWord & kMessagePrintBit) != 0 && used < kMessageSlots) {
+    SetSlot(slots, used, kPrint);
+    printSlot = used++;
+  }
+  if ((typeWord & kMessageHelpBit) != 0 && used < kMessageSlots) {
+    SetSlot(slots, used, kHelp);
+    helpSlot = used++;
+  }
 }
 
 void MessageModel::LoadRequest() {
@@ -88,18 +125,10 @@ void MessageModel::LoadRequest() {
   ByteReader reader(PayloadSpan(channel_.Buffer()), kOffsetTypeWord);
   const uint16_t word = reader.readU16be().value_or(0);
   type_ = word & 0xFF3F;
-  printSlot_ = helpSlot_ = -1;
 
   int used = 0;
   bool answerNow = false;
-  if (type_ == 0) {
-    for (MsgSlot& s : slots_) {
-      s.shown = false;
-      s.value = 0;
-    }
-    answer_ = 0;
-    answerNow = true;
-  } else if (type_ == 9) {
+  if (type_ == 9) {
     for (int k = 1; k < kMessageSlots; ++k) slots_[static_cast<size_t>(k)].shown = false;
     MsgSlot& ok = slots_[0];
     ok.shown = true;
@@ -109,28 +138,13 @@ void MessageModel::LoadRequest() {
     used = 1;
     answerNow = true;
   } else {
-    for (const TypeButtons& t : kTypes) {
-      if (t.type != type_) continue;
-      for (int k = 0; k < kMessageSlots; ++k) {
-        if (k < t.count) {
-          const Label& l = t.labels[k];
-          setSlot(k, l.id, l.fallback, l.value);
-        } else {
-          slots_[static_cast<size_t>(k)].shown = false;
-        }
-      }
-      used = t.count;
+    used = std::max(0, SetMessageTypeSlots(slots_, type_));
+    if (type_ == 0) {
+      answer_ = 0;
+      answerNow = true;
     }
   }
-
-  if ((word & kMessagePrintBit) != 0 && used < kMessageSlots) {
-    setSlot(used, kPrint.id, kPrint.fallback, kPrint.value);
-    printSlot_ = used++;
-  }
-  if ((word & kMessageHelpBit) != 0 && used < kMessageSlots) {
-    setSlot(used, kHelp.id, kHelp.fallback, kHelp.value);
-    helpSlot_ = used++;
-  }
+  AddMessageExtraSlots(slots_, word, used, printSlot_, helpSlot_);
 
   const auto text = reader.readCString();
   text_ = text ? NormaliseLineBreaks(decoder_ ? decoder_(*text) : std::string(*text)) : std::string();

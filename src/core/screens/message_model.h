@@ -26,6 +26,17 @@ struct MsgSlot {
   uint8_t value = 0;     // answer byte; 0 = the button answers nothing
 };
 
+using MsgSlots = std::array<MsgSlot, kMessageSlots>;
+
+// The buttons of a message type that sets its own (types 0-8, 22, 23 and 25): the type's buttons
+// shown with their labels and values, every other slot hidden (its value kept); type 0 hides and
+// clears all five. Returns the number of slots the type uses, or -1 for any other type (nothing
+// changed). The picture screen sets its slots the same way.
+int SetMessageTypeSlots(MsgSlots& slots, int type);
+// The Print (bit 0x0040) and Help (bit 0x0080) buttons of a type word, in the slots from `used`
+// on; `printSlot` and `helpSlot` get their slot numbers (-1 when there is none).
+void AddMessageExtraSlots(MsgSlots& slots, uint16_t typeWord, int used, int& printSlot, int& helpSlot);
+
 class MessageModel {
  public:
   enum class PressResult { None, Answered, Print, Help };
@@ -55,7 +66,6 @@ class MessageModel {
 
  private:
   void SendAnswer();
-  void setSlot(int slot, uint32_t labelId, const char* fallback, uint8_t value);
 
   IScreenChannel& channel_;
   NavigationTrail& trail_;

@@ -10,6 +10,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/screens/slot_buttons.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -118,42 +119,9 @@ void CMsgView::OnActivateScreen() {
   updateWidgets();
 }
 
-void CMsgView::updateWidgets() {
-  CButtonBar* bar = frame()->buttonBar();
-  for (int k = 0; k < core::kMessageSlots; ++k) {
-    const core::MsgSlot& slot = model_.Slots()[static_cast<size_t>(k)];
-    const int id = cmd::kMsgSlot0 + k;
-    SkinButton* b = bar->GetButton(id);
-    if (b == nullptr) continue;
-    b->setText(slot.labelId != 0 ? QString::fromStdString(core::TextOr(slot.labelId, slot.fallback)) : QString());
-    b->setBitmaps(409, 410, 0);
-    bar->SetButtonEnabled(id, slot.enabled);
-  }
-  // The bar lays the shown buttons out; the screen then places them by its own rule.
-  for (int k = 0; k < core::kMessageSlots; ++k) bar->ShowButton(cmd::kMsgSlot0 + k, model_.Slots()[static_cast<size_t>(k)].shown);
-  placeButtons();
-}
+void CMsgView::updateWidgets() { UpdateSlotButtons(frame()->buttonBar(), model_.Slots()); }
 
-void CMsgView::placeButtons() {
-  CButtonBar* bar = frame()->buttonBar();
-  std::vector<SkinButton*> shown;
-  for (int k = 0; k < core::kMessageSlots; ++k) {
-    SkinButton* b = bar->GetButton(cmd::kMsgSlot0 + k);
-    if (b == nullptr) continue;
-    const bool on = model_.Slots()[static_cast<size_t>(k)].shown;
-    b->setVisible(on);
-    if (on) shown.push_back(b);
-  }
-  const QSize size = bar->buttonSize();
-  const int n = static_cast<int>(shown.size());
-  if (n == 0) return;
-  const int gap = std::max(0, (bar->width() - n * size.width()) / (n + 1));
-  int x = gap;
-  for (SkinButton* b : shown) {
-    bar->PlaceButton(b->commandId(), QRect(QPoint(x, (bar->height() - size.height()) / 2), size));
-    x += size.width() + gap;
-  }
-}
+void CMsgView::placeButtons() { PlaceSlotButtons(frame()->buttonBar(), model_.Slots()); }
 
 void CMsgView::LoadRequest() {
   model_.LoadRequest();

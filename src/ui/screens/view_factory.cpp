@@ -5,6 +5,13 @@
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/screens/input_view.h"
+#include "ui/screens/mult_select_view.h"
+#include "ui/screens/picture_view.h"
+#include "ui/screens/select_file_view.h"
+#include "ui/screens/short_test_view.h"
+#include "ui/screens/st_view.h"
+#include "ui/screens/ver_view.h"
 #include "ui/screens/placeholder_view.h"
 
 namespace torqwin::ui {
@@ -37,6 +44,13 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kLaunch, Form<CVersionView>},
     {core::screen::kMenu, Diag<CMenuView>},
     {core::screen::kMessage, Diag<CMsgView>},
+    {core::screen::kInput, Diag<CInputView>},
+    {core::screen::kMultiSelect, Diag<CMultSelectView>},
+    {core::screen::kSelectFile, Diag<CSelectFileView>},
+    {core::screen::kInfoTable, Diag<CVerView>},
+    {core::screen::kQuickTest, Diag<CShortTestView>},
+    {core::screen::kPicture, Diag<CPictureView>},
+    {core::screen::kState, Diag<CStView>},
 };
 
 const ViewMaker* find(int screenId) {

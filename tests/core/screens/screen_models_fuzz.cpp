@@ -1,12 +1,20 @@
-// Fuzz target: request bytes of any shape go through the menu and message models, followed by
-// every user action; nothing may read or write outside the buffer. The first byte picks the
-// model, the rest is the display buffer from offset 0.
+// Fuzz target: request bytes of any shape go through the screen models, followed by every user
+// action; nothing may read or write outside the buffer. The first byte picks the menu or the
+// message model and varies the actions of the others, the rest is the display buffer from
+// offset 0.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/screens/file_select_model.h"
+#include "core/screens/info_table_model.h"
+#include "core/screens/input_model.h"
 #include "core/screens/menu_model.h"
 #include "core/screens/message_model.h"
+#include "core/screens/multi_select_model.h"
+#include "core/screens/picture_model.h"
+#include "core/screens/quick_test_model.h"
+#include "core/screens/state_model.h"
 #include "core/screens/switch_flag.h"
 #include "fake_channel.h"
 
@@ -31,6 +39,74 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     message.LoadRequest();
     for (int k = 0; k < kMessageSlots; ++k) message.PressSlot((k + data[0]) % kMessageSlots);
     message.LoadRequest();
+  }
+
+  // The input, selection and information screens each read the same bytes afresh, then take
+  // every user action; the first byte varies the rows, clicks and page size.
+  const auto fresh = [&]() -> test::FakeChannel& {
+    std::copy(data + 1, data + size, channel.bytes.begin());
+    return channel;
+  };
+  const int pick = data[0];
+  MultiList list;
+  list.SetPageCapacity(1 + pick % 13);
+  {
+    InputModel input(fresh(), nullptr, nullptr);
+    input.LoadRequest();
+    input.SetText(std::string(pick == 255 ? 70000 : static_cast<size_t>(pick), '7'));
+    input.Ok();
+    input.Back();
+  }
+  {
+    MultiSelectModel select(fresh(), list, nullptr);
+    select.Activate();
+    select.LoadRequest();
+    select.Click(pick % 11);
+    select.PageDown();
+    select.Click(pick % 7 + 5);
+    select.PageUp();
+    if (pick % 2 == 0) select.Ok();
+    select.Back();
+  }
+  {
+    FileSelectModel files(fresh(), list, nullptr, nullptr);
+    files.Activate();
+    files.LoadRequest();
+    files.PageDown();
+    files.Click(pick % 5 - 1);
+    files.Ok();
+    files.Back();
+  }
+  {
+    InfoTableModel info(fresh(), list, nullptr);
+    info.Activate();
+    info.LoadRequest();
+    info.Back();
+  }
+  {
+    QuickTestModel quick(fresh(), list, nullptr);
+    quick.Activate();
+    quick.LoadRequest();
+    quick.ClickRow(pick % 4);
+    quick.LoadRequest();
+    quick.Toggle();
+    quick.LoadRequest();
+  }
+  {
+    PictureModel picture(fresh(), nullptr);
+    picture.LoadRequest();
+    picture.PressSlot(pick % kMessageSlots);
+    picture.ClickAt(pick, pick / 2, 640, 480);
+  }
+  {
+    StateModel state(fresh(), list, nullptr);
+    state.Activate();
+    state.LoadRequest();
+    state.PageDown();
+    state.LoadRequest();
+    state.PageUp();
+    state.PressButton(pick % 5);
+    state.LoadRequest();
   }
   return 0;
 }

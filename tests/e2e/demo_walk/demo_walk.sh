@@ -104,9 +104,13 @@ keys Escape                                  # Back from the sub-menu
 maker 'menu "Engine control module": Back'
 trace "load 137" 3
 
+# The input, selection and information screens.
+source "$(dirname "${BASH_SOURCE[0]}")/info_screens.sh"
+
+n164=$(grep -cxF "load 164" "$TORQWIN_TRACE" || true)
 keys Escape                                  # Back from the top menu: the program asks
 maker 'menu "": Back'
-trace "load 164"
+trace "load 164" $((n164 + 1))
 shot 06-end-question
 
 keys Return                                  # Yes: the program sends the end of diagnosis

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QLineEdit>
 #include <QTest>
 
 #include "core/channel/display_channel.h"
@@ -12,9 +13,17 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
+#include "ui/own_channel.h"
 #include "ui/scripted_message_box.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/screens/input_view.h"
+#include "ui/screens/mult_select_view.h"
+#include "ui/screens/picture_view.h"
+#include "ui/screens/select_file_view.h"
+#include "ui/screens/short_test_view.h"
+#include "ui/screens/st_view.h"
+#include "ui/screens/ver_view.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -22,6 +31,7 @@ namespace torqwin::ui {
 namespace {
 
 constexpr int kWaitMs = 20000;  // an upper bound for a slow machine, never a pause
+const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("h3-ui-process-"));
 
 class DemoMakerProcessTest : public ::testing::Test {
  protected:
@@ -37,8 +47,6 @@ class DemoMakerProcessTest : public ::testing::Test {
       maker.kill();
       maker.waitForFinished();
     }
-    // The shell keeps its semaphore for its whole life; the test removes the name it made.
-    if (auto semaphore = platform::NamedSemaphore::Open(core::kDisplaySemaphoreName)) semaphore->Unlink();
   }
 
   CMultiCtrl* list() { return static_cast<CMenuView*>(frame.view(137))->list(); }
@@ -69,7 +77,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Start of diagnosis, then the system menu.
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
   EXPECT_TRUE(frame.topBar()->busy());
-  EXPECT_EQ(list()->RowCount(), 5);
+  EXPECT_EQ(list()->RowCount(), 6);
 
   // A system, a function, a Yes/No question answered No.
   clickRow(0);
@@ -98,7 +106,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Leave: Back, End diagnosis, Yes; the end of diagnosis clears the busy marks.
   QTest::keyClick(list(), Qt::Key_Escape);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
-  clickRow(4);
+  clickRow(5);
   QTRY_VERIFY_WITH_TIMEOUT(messageShows("End the diagnosis of this vehicle?"), kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);
@@ -106,6 +114,118 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   EXPECT_EQ(maker.exitCode(), 0);
   EXPECT_FALSE(frame.topBar()->busy());
   EXPECT_EQ(frame.GetCurrentScreenId(), 136);
+}
+
+// The input, selection and information screens: the program shows each one, the test answers
+// it on the view, and the program's reaction (a message or a changed screen) shows that the
+// answer bytes arrived.
+TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChannel) {
+  std::string error;
+  ASSERT_TRUE(frame.startChannel(&error)) << error;
+  maker.setProcessChannelMode(QProcess::ForwardedChannels);
+  maker.start(QStringLiteral(TORQWIN_MAKER_PATH), {});
+  ASSERT_TRUE(maker.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
+  clickRow(4);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
+  const auto pick = [this](int row) {
+    list()->ShowRow(row);
+    clickRow(row);
+  };
+  const auto acknowledge = [this](const QString& text) {
+    QTRY_VERIFY_WITH_TIMEOUT(messageShows(text), kWaitMs);
+    QTest::mouseClick(slot(0), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
+  };
+
+  // Input of a number: out of range first, then 42.
+  pick(0);
+  auto* input = static_cast<CInputView*>(frame.view(167));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 167 && input->model().Open(), kWaitMs);
+  input->edit()->selectAll();
+  QTest::keyClicks(input->edit(), "420");
+  QTest::keyClick(input->edit(), Qt::Key_Return);
+  EXPECT_EQ(box.texts.size(), 1u);
+  QTest::keyClick(input->edit(), Qt::Key_Backspace);
+  QTest::keyClick(input->edit(), Qt::Key_Return);
+  acknowledge("The screen answered OK with \"42\".");
+
+  // Multiple selection: the three pre-selected options, one taken off.
+  pick(4);
+  auto* select = static_cast<CMultSelectView*>(frame.view(160));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 160 && select->model().Open(), kWaitMs);
+  QTest::mouseClick(select->list(), Qt::LeftButton, {}, select->list()->rowRect(1).center());
+  select->OnCommand(3004);
+  acknowledge("Options now fitted:\n- Air conditioning\n- Alarm system");
+
+  // Single selection: a row chosen by a click.
+  pick(5);
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 160 && select->model().Open() && select->model().SingleMode(),
+                           kWaitMs);
+  QTest::mouseClick(select->list(), Qt::LeftButton, {}, select->list()->rowRect(2).center());
+  select->OnCommand(3004);
+  acknowledge("Engine code set to CFHC 2.0 TDI 103 kW.");
+
+  // A file list, then the empty one that is answered at once.
+  pick(6);
+  auto* files = static_cast<CSelectFileView*>(frame.view(506));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 506 && files->model().Open(), kWaitMs);
+  QTest::mouseClick(files->list(), Qt::LeftButton, {}, files->list()->rowRect(3).center());
+  files->OnCommand(3004);
+  acknowledge("Replaying REC_2026_05_20.TXT.");
+  pick(7);
+  acknowledge("No recordings are stored: the empty list was answered at once.");
+
+  // The information table, closed with Escape.
+  pick(8);
+  auto* info = static_cast<CVerView*>(frame.view(158));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 158 && info->model().Open(), kWaitMs);
+  EXPECT_EQ(info->list()->GetCellText(0, 1), "04E 906 027 JT");
+  QTest::keyClick(info->list(), Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
+
+  // The quick test: Stop, then a row, then Back.
+  pick(9);
+  auto* quick = static_cast<CShortTestView*>(frame.view(159));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 159 && quick->list()->RowCount() == 8, kWaitMs);
+  SkinButton* toggle = frame.buttonBar()->GetButton(3017);
+  ASSERT_NE(toggle, nullptr);
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(quick->windowTitle() == "Quick test: stopped", kWaitMs);
+  QTest::mouseClick(quick->list(), Qt::LeftButton, {}, quick->list()->rowRect(1).center());
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 164, kWaitMs);
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 159, kWaitMs);
+  quick->OnCommand(3001);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
+
+  // The picture: a click on the second point.
+  pick(10);
+  auto* picture = static_cast<CPictureView*>(frame.view(168));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 168 && picture->model().Open(), kWaitMs);
+  QTest::mouseClick(picture->area(), Qt::LeftButton, {}, picture->area()->pointAt(1));
+  acknowledge("You pointed at the air filter.");
+
+  // State screens: page down, the next layout, then Done.
+  pick(11);
+  auto* state = static_cast<CStView*>(frame.view(10056));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 10056 && state->list()->RowCount() == 10 &&
+                               state->IsCommandEnabled(3003),
+                           kWaitMs);
+  state->OnCommand(3003);
+  QTRY_VERIFY_WITH_TIMEOUT(state->list()->GetCellText(0, 0) == "Injector 11", kWaitMs);
+  state->OnCommand(3019);
+  QTRY_VERIFY_WITH_TIMEOUT(state->model().CurrentLayout() == 12 && !state->list()->isVisible(), kWaitMs);
+  state->OnCommand(3020);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
+
+  QTest::keyClick(list(), Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
+  clickRow(5);
+  QTRY_VERIFY_WITH_TIMEOUT(messageShows("End the diagnosis of this vehicle?"), kWaitMs);
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);
+  EXPECT_EQ(maker.exitCode(), 0);
 }
 
 }  // namespace

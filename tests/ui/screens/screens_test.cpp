@@ -3,7 +3,11 @@
 // and the answer bytes and the release of the channel are checked.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QTest>
 
@@ -15,27 +19,24 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
+#include "ui/own_channel.h"
 #include "ui/scripted_message_box.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/screens/input_view.h"
+#include "ui/screens/mult_select_view.h"
+#include "ui/screens/picture_view.h"
+#include "ui/screens/select_file_view.h"
+#include "ui/screens/short_test_view.h"
+#include "ui/screens/st_view.h"
+#include "ui/screens/ver_view.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 namespace {
 
-// CTest runs the cases of this file as parallel processes: each takes a channel of its own (the
-// IPC namespace carries the process id) and removes its semaphore name when it ends.
-class OwnChannel : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("TORQWIN_IPC_NAMESPACE", "h3-ui-screens-" + QByteArray::number(QCoreApplication::applicationPid()));
-  }
-  void TearDown() override {
-    if (auto semaphore = platform::NamedSemaphore::Open(core::kDisplaySemaphoreName)) semaphore->Unlink();
-  }
-};
-const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new OwnChannel);
+const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("h3-ui-screens-"));
 
 void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -81,12 +82,15 @@ class ScreensTest : public ::testing::Test {
 
   // What the dispatcher does: the semaphore is ours, the request is in the buffer, the screen
   // is switched to and loads it.
-  void Dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload) {
+  void Dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
     core::Display().ReleaseChannel();
     ASSERT_TRUE(core::Display().TryAcquire());
     auto buffer = core::Display().Buffer();
     std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
+    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);  // the request's length, as programs write it
+    buffer[1] = static_cast<uint8_t>(4 + payload.size());
     buffer[2] = code;
+    buffer[3] = flag;
     std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
     frame.SwitchScreen(screen, true);
     frame.LoadRequest(screen);
@@ -281,6 +285,300 @@ class WideScreensTest : public ScreensTest {
 
 TEST_F(WideScreensTest, Screenshots1920) {
   ShootAll(*this, frame, "1920x1080", [this](uint8_t c, int s, const std::vector<uint8_t>& p) { Dispatch(c, s, p); });
+}
+
+// ---- Input, selection and information screens ------------------------------------------------
+
+std::vector<uint8_t> Strings(std::initializer_list<std::string> texts) {
+  std::vector<uint8_t> p;
+  for (const auto& t : texts) AppendString(p, t);
+  return p;
+}
+std::vector<uint8_t> Input(char type, const std::string& initial, const std::string& min = "",
+                           const std::string& max = "") {
+  std::vector<uint8_t> p = Strings({"Enter a value", "Idle speed offset", initial});
+  p.push_back(static_cast<uint8_t>(type));
+  p.push_back(0);
+  AppendString(p, min);
+  AppendString(p, max);
+  return p;
+}
+std::vector<uint8_t> Selection(const std::vector<std::string>& items, std::vector<uint8_t> bits, uint16_t limit) {
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(items.size()));
+  AppendU16(p, 0);
+  AppendString(p, "Options");
+  for (const auto& item : items) AppendString(p, item);
+  p.insert(p.end(), bits.begin(), bits.end());
+  AppendU16(p, limit);
+  AppendString(p, "Select up to three options.");
+  return p;
+}
+std::vector<uint8_t> Picture(uint16_t type, const std::vector<std::pair<uint16_t, uint16_t>>& points) {
+  std::vector<uint8_t> p;
+  AppendU16(p, type);
+  AppendString(p, "PICTURE\\ENGINE.BMP");
+  AppendString(p, "Engine bay");
+  p.push_back(static_cast<uint8_t>(points.size()));
+  for (const auto& [x, y] : points) {
+    AppendU16(p, x);
+    AppendU16(p, y);
+  }
+  return p;
+}
+std::vector<uint8_t> QuickTest(uint16_t control, int rows) {
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(rows));
+  AppendString(p, "Quick test");
+  AppendU16(p, control);
+  for (int i = 0; i < rows; ++i) {
+    AppendString(p, "System " + std::to_string(i + 1));
+    AppendString(p, "OK");
+  }
+  return p;
+}
+std::vector<uint8_t> State(uint16_t layout, const std::vector<std::pair<std::string, uint8_t>>& buttons, int rows) {
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(buttons.size()));
+  AppendU16(p, layout);
+  AppendString(p, "Injector test");
+  for (const char* t : {"Injector test", "Idle", "No action yet.", "Page 1 of 3"}) AppendString(p, t);
+  for (const auto& [label, attr] : buttons) {
+    AppendString(p, label);
+    p.push_back(attr);
+  }
+  if (layout == 3 || layout == 5) {
+    p.push_back(1);
+    AppendU16(p, static_cast<uint16_t>(rows));
+    AppendU16(p, 25);
+    AppendU16(p, 0);
+    for (int i = 0; i < rows; ++i) {
+      for (const std::string& cell : {"Injector " + std::to_string(i + 1), std::string("us"), std::to_string(800 + i)})
+        AppendString(p, cell);
+    }
+  }
+  return p;
+}
+
+TEST_F(ScreensTest, InputFiltersTypingAndPastingAndChecksTheRange) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  Dispatch(70, 167, Input('9', "50", "0", "100"));
+  auto* view = static_cast<CInputView*>(frame.view(167));
+  QLineEdit* edit = view->edit();
+  EXPECT_EQ(edit->text(), "50");
+  EXPECT_TRUE(edit->hasFocus());
+  edit->selectAll();
+  QTest::keyClicks(edit, "1a2.b");
+  EXPECT_EQ(edit->text(), "12");
+  QApplication::clipboard()->setText("x3y4");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "1234") << "pasting passes the same filter";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(Released()) << "1234 is over 100: the request stays open";
+  ASSERT_EQ(box.texts.size(), 1u);
+  EXPECT_EQ(box.texts[0], core::TextOr(0x10000505, "Values over range!"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 70, 0x00, 0x01, '1', '2', 0x00}));
+
+  Dispatch(70, 167, Input('a', "AB1"));  // letters only, both cases; the initial value is filtered too
+  EXPECT_EQ(edit->text(), "AB");
+  QTest::keyClicks(edit, "c-D");
+  EXPECT_EQ(edit->text(), "ABcD");
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_EQ(Bytes(0, 10), (std::vector<uint8_t>{0x00, 0x0A, 70, 0x00, 0x02, 'A', 'B', 'c', 'D', 0x00}));
+}
+
+TEST_F(ScreensTest, MultipleSelectionByKeyboard) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  const std::vector<std::string> items = Numbered(10, "Option ");
+  Dispatch(40, 160, Selection(items, {0xC0, 0x40}, 3));
+  auto* view = static_cast<CMultSelectView*>(frame.view(160));
+  CMultiCtrl* list = view->list();
+  EXPECT_TRUE(list->IsSelected(0) && list->IsSelected(1) && list->IsSelected(9));
+  EXPECT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Space);  // row 0 off
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);  // row 2 on
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Space);  // row 3 stays off: three are selected
+  EXPECT_FALSE(list->IsSelected(3));
+  view->OnCommand(3004);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 40, 0x00, 0x01, 0x00, 0x00, 0x60, 0x40}));
+}
+
+TEST_F(ScreensTest, SingleSelectionEnablesOkOnceARowIsChosen) {
+  Dispatch(40, 160, Selection(Numbered(4, "Engine "), {0x00}, 1), 1);
+  auto* view = static_cast<CMultSelectView*>(frame.view(160));
+  CMultiCtrl* list = view->list();
+  EXPECT_FALSE(view->IsCommandEnabled(3004));
+  view->OnCommand(3004);
+  EXPECT_FALSE(Released());
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
+  EXPECT_EQ(list->GetCellText(2, 0), "Y");
+  EXPECT_TRUE(view->IsCommandEnabled(3004));
+  view->OnCommand(3004);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 40, 0x01, 0x00, 0x02, 0x00, 0x00}));
+}
+
+TEST_F(ScreensTest, FileSelectionAndItsAnswerAtOnce) {
+  std::vector<uint8_t> p;
+  AppendU16(p, 0);
+  AppendString(p, "Stored recordings");
+  p.push_back(0);
+  AppendU16(p, 0);
+  AppendString(p, "");
+  Dispatch(160, 506, p);
+  EXPECT_TRUE(Released()) << "no rows: answered at once";
+
+  std::vector<uint8_t> rows;
+  AppendU16(rows, 0);
+  AppendString(rows, "Stored recordings");
+  rows.push_back(0);
+  AppendU16(rows, 3);
+  for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) AppendString(rows, n);
+  AppendString(rows, "");
+  frame.SwitchScreen(286, true);  // the next request switches to the screen anew
+  Dispatch(160, 506, rows, 0xFF);
+  auto* view = static_cast<CSelectFileView*>(frame.view(506));
+  CMultiCtrl* list = view->list();
+  ASSERT_EQ(list->RowCount(), 3);
+  EXPECT_FALSE(view->IsCommandEnabled(3004));
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center());
+  EXPECT_TRUE(view->IsCommandEnabled(3004));
+  view->OnCommand(3004);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 160, 0xFF, 0x01, 0x01, 0x00, 0x00}));
+}
+
+TEST_F(ScreensTest, InformationTableAnswersBackOnce) {
+  std::vector<uint8_t> p;
+  AppendU16(p, 2);
+  AppendString(p, "");
+  for (const char* t : {"Part number", "04E 906 027 JT", "Coding", "0000072"}) AppendString(p, t);
+  Dispatch(50, 158, p);
+  auto* view = static_cast<CVerView*>(frame.view(158));
+  EXPECT_EQ(view->windowTitle(), QString::fromStdString(core::TextOr(0x10000220, "Vehicle information")));
+  EXPECT_EQ(view->list()->GetCellText(1, 1), "0000072");
+  EXPECT_FALSE(Released());
+  QTest::keyClick(view->list(), Qt::Key_Escape);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 50, 0x00, 0x01}));
+}
+
+TEST_F(ScreensTest, QuickTestToggleAndRowClick) {
+  Dispatch(100, 159, QuickTest(1, 4));
+  EXPECT_TRUE(Released()) << "answered at once";
+  SkinButton* toggle = frame.buttonBar()->GetButton(3017);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->isVisible());
+  EXPECT_EQ(toggle->text(), QString::fromStdString(core::TextOr(0x10000913, "Stop")));
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(toggle->text(), QString::fromStdString(core::TextOr(0x1000010B, "Activate")));
+  Dispatch(100, 159, QuickTest(1, 4));
+  EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 100, 0x00, 0x01}));
+  CMultiCtrl* list = static_cast<CShortTestView*>(frame.view(159))->list();
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(3).center());
+  Dispatch(100, 159, QuickTest(1, 4));
+  EXPECT_EQ(Bytes(0, 7), (std::vector<uint8_t>{0x00, 0x07, 100, 0x00, 13, 0x00, 0x03}));
+}
+
+TEST_F(ScreensTest, ClickingAPicturePointAnswersItsIndex) {
+  // Two points in one column: each is picked by its own position.
+  Dispatch(90, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
+  auto* view = static_cast<CPictureView*>(frame.view(168));
+  EXPECT_TRUE(view->blinking());
+  EXPECT_FALSE(Released());
+  QTest::mouseClick(view->area(), Qt::LeftButton, {}, view->area()->pointAt(1) + QPoint(3, -4));
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 90, 0x00, 0x81}));
+
+  Dispatch(90, 168, Picture(3, {{50, 20}}));
+  QTest::mouseClick(view->area(), Qt::LeftButton, {}, view->area()->pointAt(0) + QPoint(0, 20));
+  EXPECT_FALSE(Released()) << "beside the point";
+  QTest::mouseClick(Slot(1), Qt::LeftButton);  // Cancel
+  EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 90, 0x00, 0x02}));
+}
+
+TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  Dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
+  EXPECT_TRUE(Released());
+  auto* view = static_cast<CStView*>(frame.view(10056));
+  EXPECT_TRUE(view->list()->isVisible());
+  EXPECT_EQ(view->list()->RowCount(), 10);
+  EXPECT_EQ(view->valueField()->text(), "Idle");
+  SkinButton* start = frame.buttonBar()->GetButton(3017);
+  SkinButton* stop = frame.buttonBar()->GetButton(3018);
+  ASSERT_TRUE(start != nullptr && stop != nullptr);
+  EXPECT_TRUE(start->isVisible() && start->isEnabled());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_FALSE(frame.buttonBar()->GetButton(3019)->isVisible());
+  EXPECT_FALSE(view->IsCommandEnabled(3002));
+  EXPECT_TRUE(view->IsCommandEnabled(3003));
+  view->OnCommand(3003);
+  Dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
+  EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 120, 0x00, 14, 0x00, 0x0A, 0x00, 0x0A}));
+
+  QTest::mouseClick(start, Qt::LeftButton);
+  Dispatch(120, 10056, State(12, {{"Start", 4}}, 0));
+  EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{16});
+  EXPECT_FALSE(view->list()->isVisible());
+  EXPECT_TRUE(view->valueField()->isVisible());
+  EXPECT_TRUE(view->valueField()->isReadOnly());
+  QTest::mouseClick(view->valueField(), Qt::LeftButton);
+  EXPECT_FALSE(view->valueField()->hasFocus()) << "the value field hands the focus on";
+  Dispatch(120, 10056, State(8, {}, 0));
+  EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{20});
+  EXPECT_FALSE(view->valueField()->isVisible());
+  EXPECT_EQ(view->heading()->geometry(), view->rect());
+}
+
+void ShootInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
+                      const std::function<void(uint8_t, int, const std::vector<uint8_t>&, uint8_t)>& dispatch) {
+  dispatch(70, 167, Input('9', "50", "0", "100"), 0);
+  Shoot(frame, "input_" + size);
+  dispatch(40, 160, Selection(Numbered(12, "Option fitted to the vehicle "), {0xC0, 0x40}, 4), 0);
+  Shoot(frame, "multi_select_" + size);
+  dispatch(40, 160, Selection(Numbered(6, "Engine code "), {0x04}, 1), 1);
+  Shoot(frame, "single_select_" + size);
+  std::vector<uint8_t> info;
+  AppendU16(info, 4);
+  AppendString(info, "ECU identification");
+  for (const char* s : {"Part number", "04E 906 027 JT", "Software version", "4125", "Hardware version", "H13",
+                        "Coding", "0000072"})
+    AppendString(info, s);
+  dispatch(50, 158, info, 0);
+  Shoot(frame, "info_table_" + size);
+  frame.SwitchScreen(286, true);
+  dispatch(100, 159, QuickTest(1, 8), 0);
+  Shoot(frame, "quick_test_" + size);
+  dispatch(90, 168, Picture(3, {{15, 25}, {50, 45}, {80, 70}}), 0);
+  Shoot(frame, "picture_" + size);
+  dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}, {"Next layout", 4}, {"Done", 4}}, 10), 0);
+  Shoot(frame, "state_table_" + size);
+  dispatch(120, 10056, State(12, {{"Start", 4}, {"Done", 4}}, 0), 0);
+  Shoot(frame, "state_text_" + size);
+  (void)t;
+}
+
+TEST_F(ScreensTest, InfoScreensScreenshots1024) {
+  ShootInfoScreens(*this, frame, "1024x700",
+                   [this](uint8_t c, int s, const std::vector<uint8_t>& p, uint8_t f) { Dispatch(c, s, p, f); });
+}
+
+TEST_F(WideScreensTest, InfoScreensScreenshots1920) {
+  ShootInfoScreens(*this, frame, "1920x1080",
+                   [this](uint8_t c, int s, const std::vector<uint8_t>& p, uint8_t f) { Dispatch(c, s, p, f); });
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "core/screens/multi_select_model.h"
+
+#include <algorithm>
+
+#include "core/common/byte_cursor.h"
+#include "core/screens/request_text.h"
+
+namespace torqwin::core {
+namespace {
+
+constexpr size_t kOffsetLength = 0;
+constexpr size_t kOffsetMode = 3;
+constexpr size_t kOffsetCount = 4;
+constexpr int kMarkerColumnWidth = 200;
+
+size_t BitBytes(size_t items) { return std::max<size_t>(1, (items + 7) / 8); }
+
+}  // namespace
+
+MultiSelectModel::MultiSelectModel(IScreenChannel& channel, MultiList& list, TextDecoder decoder)
+    : answer_(channel), list_(list), decoder_(std::move(decoder)) {}
+
+void MultiSelectModel::Activate() {
+  answer_.Disarm();
+  setUpList();
+}
+
+void MultiSelectModel::setUpList() {
+  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetMode);
+  single_ = reader.readU8().value_or(0) == kMultiSelectSingleMode;
+  list_.Clear();
+  list_.SetAlignment(0);
+  list_.SetColumns(single_ ? 2 : 1);
+  list_.SetMultipleSelection(!single_);
+}
+
+void MultiSelectModel::mark(int row) {
+  for (int r = 0; r < list_.RowCount(); ++r) list_.SetCellText(r, 0, "");
+  list_.SetCellText(row, 0, kMultiSelectMarker);
+  selectedRow_ = row;
+}
+
+void MultiSelectModel::LoadRequest() {
+  answer_.Arm();
+  help_.clear();
+  // The mode is read with every request: two requests in a row keep the screen active, and the
+  // second may ask for the other mode.
+  setUpList();
+  selectedRow_ = -1;
+
+  const auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  ByteReader reader(buffer, kOffsetLength);
+  const uint16_t total = reader.readU16be().value_or(0);
+  reader.seek(kOffsetCount);
+  count_ = reader.readU16be().value_or(0);
+  position_ = reader.readU16be().value_or(0);
+  selectedPage_ = position_;
+  title_ = ReadRequestText(reader, decoder_);
+
+  const int textColumn = single_ ? 1 : 0;
+  for (size_t i = 0; i < count_ && !reader.atEnd(); ++i) {
+    const auto text = reader.readCString();
+    if (!text) break;
+    if (list_.RowCount() >= MultiList::kMaxRows) continue;  // read past: the list holds 300 rows
+    list_.AddRow();
+    const std::string_view item = text->substr(0, kMultiSelectMaxItemBytes);
+    list_.SetCellText(list_.RowCount() - 1, textColumn, DecodeText(decoder_, item));
+  }
+
+  // Bits of a request cut short count as clear.
+  bits_.assign(count_, false);
+  const auto bits = reader.readBytes(std::min((count_ + size_t{7}) / 8, reader.remaining()));
+  if (bits) {
+    for (size_t i = 0; i < count_ && i / 8 < bits->size(); ++i) bits_[i] = ((*bits)[i / 8] >> (7 - i % 8)) & 1;
+  }
+  max_ = reader.readU16be().value_or(0);
+  list_.SetMaxSelection(max_);
+
+  for (int row = 0; row < list_.RowCount() && list_.SelectedCount() < max_; ++row) {
+    if (!bits_[static_cast<size_t>(row)]) continue;
+    list_.Select(row);
+    if (single_) mark(row);
+  }
+
+  const size_t helpAt = reader.position();
+  const auto help = reader.atEnd() ? std::nullopt : reader.readCString();
+  if (help && !help->empty() && helpAt < total) help_ = DecodeText(decoder_, *help);
+
+  list_.ShowRow(position_);
+}
+
+bool MultiSelectModel::Click(int row) {
+  if (!answer_.Open() || row < 0 || row >= list_.RowCount()) return false;
+  if (!single_) {
+    const bool wasSelected = list_.IsSelected(row);
+    const bool selected = list_.ClickRow(row);
+    return selected || wasSelected;
+  }
+  list_.ClickRow(row);
+  selectedPage_ = static_cast<uint16_t>(list_.FirstRowOfPage());
+  mark(row);
+  return true;
+}
+
+bool MultiSelectModel::PageUp() {
+  const int before = list_.FirstRowOfPage();
+  list_.PageUp();
+  position_ = static_cast<uint16_t>(list_.FirstRowOfPage());
+  return list_.FirstRowOfPage() != before;
+}
+
+bool MultiSelectModel::PageDown() {
+  const int before = list_.FirstRowOfPage();
+  list_.PageDown();
+  position_ = static_cast<uint16_t>(list_.FirstRowOfPage());
+  return list_.FirstRowOfPage() != before;
+}
+
+bool MultiSelectModel::OkEnabled() const { return answer_.Open() && (!single_ || selectedRow_ >= 0); }
+
+bool MultiSelectModel::Ok() {
+  if (!OkEnabled()) return false;
+  if (single_) {
+    return answer_.Send([this](ByteWriter& w) {
+      w.writeU16be(8);
+      w.seek(kOffsetMode);  // the answer code stands in byte 3
+      w.writeU8(kMultiSelectOk);
+      w.writeU16be(static_cast<uint16_t>(selectedRow_));
+      w.writeU16be(selectedPage_);
+    });
+  }
+  // Rows of the list answer their selection; items beyond the list keep the program's bits.
+  std::vector<uint8_t> bytes(BitBytes(count_), 0);
+  for (size_t i = 0; i < count_; ++i) {
+    const bool on = i < static_cast<size_t>(list_.RowCount()) ? list_.IsSelected(static_cast<int>(i)) : bits_[i];
+    if (on) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  }
+  return answer_.Send([&](ByteWriter& w) {
+    w.writeU16be(static_cast<uint16_t>(7 + bytes.size()));
+    w.seek(kAnswerPayloadOffset);
+    w.writeU8(kMultiSelectOk);
+    w.writeU16be(position_);
+    w.writeBytes(bytes.data(), bytes.size());
+  });
+}
+
+bool MultiSelectModel::Back() {
+  if (single_) {
+    return answer_.Send([](ByteWriter& w) {
+      w.writeU16be(8);
+      w.seek(kOffsetMode);
+      w.writeU8(kMultiSelectBack);
+    });
+  }
+  return answer_.Send([](ByteWriter& w) {
+    w.writeU16be(7);
+    w.seek(kAnswerPayloadOffset);
+    w.writeU8(kMultiSelectBack);
+  });
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,109 @@
+#include "ui/screens/input_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/common/message_box.h"
+#include "core/texts/res_api.h"
+#include "platform/text_codec.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+
+QValidator::State InputTypeValidator::validate(QString& input, int& pos) const {
+  QString kept;
+  kept.reserve(input.size());
+  int keptBeforeCursor = 0;
+  for (int i = 0; i < input.size(); ++i) {
+    if (!core::InputModel::Allows(type_, input.at(i).unicode())) continue;
+    kept.append(input.at(i));
+    if (i < pos) ++keptBeforeCursor;
+  }
+  input = kept;
+  pos = keptBeforeCursor;
+  return Acceptable;
+}
+
+CInputView::CInputView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(channel, DatabaseTextDecoder(),
+             [](std::string_view utf8) { return platform::FromUtf8(utf8, platform::kAnsiCharset).value_or(std::string()); }) {
+  createWidgets();
+  connectWidgets();
+}
+
+void CInputView::createWidgets() {
+  prompt_ = new QLabel(this);
+  prompt_->setWordWrap(true);
+  prompt_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  prompt_->setFont(UiFonts::Sized(20));
+  edit_ = new QLineEdit(this);
+  edit_->setFont(UiFonts::Sized(20));
+  edit_->setMaxLength(core::kInputMaxChars);
+  validator_ = new InputTypeValidator(edit_);
+  edit_->setValidator(validator_);
+}
+
+void CInputView::connectWidgets() {
+  connect(edit_, &QLineEdit::returnPressed, this, &CInputView::OnOk);
+}
+
+void CInputView::resizeEvent(QResizeEvent* event) {
+  CDiagView::resizeEvent(event);
+  const int w = width();
+  const int h = height();
+  prompt_->setGeometry(w / 5, h / 4, w * 4 / 5, h / 6);
+  edit_->setGeometry(w / 5, h / 4 + h / 6, w * 3 / 5, std::max(h / 15, edit_->sizeHint().height()));
+}
+
+void CInputView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  list()->hide();
+  for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kPrint}) EnableCommand(id, false);
+}
+
+void CInputView::LoadRequest() {
+  model_.LoadRequest();
+  updateWidgets();
+  edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void CInputView::updateWidgets() {
+  const QString prompt = QString::fromStdString(model_.Prompt());
+  if (prompt_->text() != prompt) prompt_->setText(prompt);
+  const QString title = QString::fromStdString(model_.Title());
+  if (windowTitle() != title) setWindowTitle(title);
+  frame()->SetTitleText(title);
+  validator_->setType(model_.Type());
+  // The initial value passes the same filter, so that the field only ever holds what the type
+  // allows (setText itself is not validated).
+  QString text = QString::fromStdString(model_.Text());
+  int cursor = static_cast<int>(text.size());
+  validator_->validate(text, cursor);
+  if (edit_->text() != text) edit_->setText(text);
+  EnableCommand(cmd::kOk, model_.Open());
+  EnableCommand(cmd::kBack, model_.Open());
+  frame()->refreshCommandStates();
+}
+
+void CInputView::OnOk() {
+  model_.SetText(edit_->text().toStdString());
+  if (model_.Ok() == core::InputModel::OkResult::OutOfRange) {
+    frame()->messageBox().PopMessage(core::TextOr(core::kTextValuesOverRange, "Values over range!"));
+    edit_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  updateWidgets();
+}
+
+void CInputView::OnBack() {
+  CDiagView::OnBack();
+  model_.SetText(edit_->text().toStdString());
+  model_.Back();
+  updateWidgets();
+}
+
+}  // namespace torqwin::ui

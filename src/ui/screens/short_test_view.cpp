@@ -1,0 +1,67 @@
+#include "ui/screens/short_test_view.h"
+
+#include "core/texts/res_api.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/screens/request_title.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+
+CShortTestView::CShortTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, DatabaseTextDecoder()) {
+  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextQuickTestTitle, "Quick test")));
+  createWidgets();
+  connectWidgets();
+}
+
+void CShortTestView::createWidgets() { ensureList(); }
+
+void CShortTestView::connectWidgets() {
+  connect(list(), &CMultiCtrl::rowClicked, this, &CShortTestView::click);
+  connect(list(), &CMultiCtrl::rowActivated, this, &CShortTestView::click);
+}
+
+void CShortTestView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  model_.Activate();
+  list()->SetColumns(2, false);
+  CButtonBar* bar = frame()->buttonBar();
+  bar->AddButton(kToggle, false);
+  bar->SetButtonBitmaps(kToggle, 409, 410, 471);
+  bar->ShowButton(kToggle, model_.ToggleShown());
+}
+
+void CShortTestView::LoadRequest() {
+  list()->syncPageCapacity();
+  model_.LoadRequest();
+  ShowRequestTitle(this, model_.Title(), core::kTextQuickTestTitle, "Quick test");
+  updateWidgets();
+}
+
+void CShortTestView::updateWidgets() {
+  UpdatePagingButtons();
+  CButtonBar* bar = frame()->buttonBar();
+  const char* fallback = model_.ToggleOn() ? "Stop" : "Activate";
+  bar->SetButtonLabel(kToggle, QString::fromStdString(core::TextOr(model_.ToggleLabel(), fallback)));
+  if (model_.ToggleShown()) bar->SetButtonEnabled(kToggle, model_.ToggleEnabled());
+  frame()->refreshCommandStates();
+  list()->update();
+}
+
+void CShortTestView::click(int row) {
+  model_.ClickRow(row);
+  list()->update();
+}
+
+void CShortTestView::OnBack() {
+  model_.Back();
+  updateWidgets();
+}
+
+void CShortTestView::OnOtherCommand(int id) {
+  if (id == kToggle && model_.Toggle()) updateWidgets();
+}
+
+}  // namespace torqwin::ui

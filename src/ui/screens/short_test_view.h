@@ -1,0 +1,39 @@
+// CShortTestView (screen 159): the quick test of request 100, a two-column result table the
+// diagnostic program refreshes, with the Stop/Activate toggle (3017). Clicks, Back and the
+// toggle are recorded and reported by the next request, which is answered at once.
+#pragma once
+
+#include "core/screens/multi_list.h"
+#include "core/screens/quick_test_model.h"
+#include "core/screens/screen_table.h"
+#include "ui/base/diag_view.h"
+
+namespace torqwin::ui {
+
+class CShortTestView : public CDiagView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = core::screen::kQuickTest;
+  static constexpr int kToggle = 3017;
+  CShortTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
+
+  void OnActivateScreen() override;
+  void LoadRequest() override;
+  const core::QuickTestModel& model() const { return model_; }
+
+ protected:
+  core::MultiList* modelList() override { return &items_; }
+  void OnBack() override;
+  void OnOtherCommand(int id) override;
+
+ private:
+  void createWidgets();
+  void connectWidgets();
+  void updateWidgets();
+  void click(int row);
+
+  core::MultiList items_;
+  core::QuickTestModel model_;
+};
+
+}  // namespace torqwin::ui
