@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +216,22 @@ TEST_F(FrameTest, ExitAsksAndCancelKeepsTheWindow) {
   box.answers = {1};
   QTest::mouseClick(page->exitButton(), Qt::LeftButton);
   EXPECT_FALSE(frame.isVisible());
+}
+
+// Enter presses the focused button, whatever kind it is; it is not taken by the screen.
+TEST_F(FrameTest, EnterPressesTheFocusedButton) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  auto* check = new QCheckBox(QStringLiteral("Record"), frame.view(295));
+  frame.SwitchScreen(295, true);
+  check->show();
+  check->setFocus();
+  ASSERT_TRUE(check->hasFocus());
+  QTest::keyClick(check, Qt::Key_Return);
+  EXPECT_TRUE(check->isChecked());
+  QTest::keyClick(check, Qt::Key_Enter);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(frame.GetCurrentScreenId(), 295);
 }
 
 TEST_F(FrameTest, EscapeGoesBackWhereTheScreenHasBack) {
