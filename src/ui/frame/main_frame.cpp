@@ -347,7 +347,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::setVehicleLogo(const QPixmap& logo) {
   middleLeft_->setLogo(logo);
-  middleLeft_->resize(middleLeft_->size());
 }
 
 void CMainFrame::setNavigationEnabled(bool enabled) {

@@ -219,6 +219,20 @@ TEST_F(FrameTest, ExitAsksAndCancelKeepsTheWindow) {
 }
 
 // Enter presses the focused button, whatever kind it is; it is not taken by the screen.
+// With the vehicle logo at its foot, the middle-left bar still shows every entry above it.
+TEST_F(FrameTest, TheLogoLeavesEveryNavigationEntryVisible) {
+  frame.SwitchScreen(137, true);
+  QPixmap logo(128, 96);
+  logo.fill(Qt::blue);
+  frame.setVehicleLogo(logo);
+  CMiddleLeftBar* bar = frame.middleLeftBar();
+  QAbstractButton* last = bar->entry(1132);
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->geometry().bottom(), bar->height() - 84);
+  frame.setVehicleLogo(QPixmap());
+  EXPECT_GT(last->geometry().bottom(), bar->height() - 84);
+}
+
 TEST_F(FrameTest, EnterPressesTheFocusedButton) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
