@@ -193,7 +193,10 @@ QAbstractButton* CMiddleLeftBar::entry(int command) const {
 }
 
 void CMiddleLeftBar::setLogo(const QPixmap& logo) {
+  const bool hadLogo = !logo_.isNull();
   logo_ = logo;
+  // The entries make room for the logo (or take the room back).
+  if (hadLogo != !logo_.isNull()) layoutEntries();
   update();
 }
 
@@ -207,6 +210,10 @@ void CMiddleLeftBar::refresh(int currentScreenId) {
 
 void CMiddleLeftBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  layoutEntries();
+}
+
+void CMiddleLeftBar::layoutEntries() {
   const int logoArea = logo_.isNull() ? 0 : 84;
   const int available = height() - 8 - logoArea;
   const int entryHeight = std::clamp(available / static_cast<int>(entries_.size()), 40, 72);

@@ -77,6 +77,8 @@ class CMiddleLeftBar : public ChromeBar {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void layoutEntries();
+
   std::vector<NavButton*> entries_;
   QPixmap logo_;
 };

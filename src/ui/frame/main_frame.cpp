@@ -1,5 +1,6 @@
 #include "ui/frame/main_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -346,7 +347,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::setVehicleLogo(const QPixmap& logo) {
   middleLeft_->setLogo(logo);
-  middleLeft_->resize(middleLeft_->size());
 }
 
 void CMainFrame::setNavigationEnabled(bool enabled) {
@@ -414,6 +414,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
     pressFunctionKey(key->key() - Qt::Key_F1 + 1);
     return true;
+  }
+  // Enter presses the focused button everywhere (check boxes and push buttons too).
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button != nullptr && button->hasFocus() && button->isEnabled() && !key->isAutoRepeat()) {
+      button->click();
+      return true;
+    }
   }
   if (key->key() == Qt::Key_Escape && active_ != nullptr && active_->HasBack() &&
       active_->IsCommandEnabled(cmd::kBack)) {

@@ -130,26 +130,36 @@ const QColor kSkins[5][2] = {
 CMainPageView::CMainPageView(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId, frame, parent) {
   setObjectName(QStringLiteral("CMainPageView"));
   setWindowTitle(QStringLiteral("Tracmon"));
+  createWidgets();
+  connectWidgets();
+  updateWidgets();
+}
+
+void CMainPageView::createWidgets() {
   for (const Tile& t : kTiles) {
-    auto* b = new TileButton(t.command, t.icon, t.colour, QString::fromStdString(core::TextOr(t.textId, t.fallback)), false, this);
-    connect(b, &QAbstractButton::clicked, this, [this, c = t.command] {
-      if (IFrameContext* f = this->frame()) f->navigate(c);
-    });
-    tiles_.push_back(b);
+    tiles_.push_back(new TileButton(t.command, t.icon, t.colour,
+                                    QString::fromStdString(core::TextOr(t.textId, t.fallback)), false, this));
   }
   exit_ = new TileButton(cmd::kExit, "power", theme::kAccentDark, QString::fromStdString(core::TextOr(0x1000000F, "Exit")),
                          true, this);
-  connect(exit_, &QAbstractButton::clicked, this, [this] {
-      if (IFrameContext* f = this->frame()) f->navigate(cmd::kExit);
-    });
   categories_ = new TileButton(cmd::kStoreCategory, "list", theme::kChromeLight, QStringLiteral("Software categories"),
                                true, this);
-  connect(categories_, &QAbstractButton::clicked, this, [this] {
-      if (IFrameContext* f = this->frame()) f->navigate(cmd::kStoreCategory);
-    });
   setTabOrder(tiles_.back(), categories_);
   setTabOrder(categories_, exit_);
-  loadSkin();
+}
+
+void CMainPageView::connectWidgets() {
+  for (TileButton* b : tiles_) connect(b, &QAbstractButton::clicked, this, &CMainPageView::onTileClicked);
+  connect(exit_, &QAbstractButton::clicked, this, &CMainPageView::onTileClicked);
+  connect(categories_, &QAbstractButton::clicked, this, &CMainPageView::onTileClicked);
+}
+
+void CMainPageView::updateWidgets() { loadSkin(); }
+
+void CMainPageView::onTileClicked() {
+  // Every tile sends its navigation command to the frame.
+  auto* tile = dynamic_cast<TileButton*>(sender());
+  if (tile != nullptr && frame() != nullptr) frame()->navigate(tile->command());
 }
 
 QAbstractButton* CMainPageView::tile(int command) const {

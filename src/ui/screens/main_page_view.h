@@ -32,6 +32,10 @@ class CMainPageView : public CFormViewEx {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void createWidgets();
+  void connectWidgets();
+  void updateWidgets();
+  void onTileClicked();
   void loadSkin();
   void layoutTiles();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +216,36 @@ TEST_F(FrameTest, ExitAsksAndCancelKeepsTheWindow) {
   box.answers = {1};
   QTest::mouseClick(page->exitButton(), Qt::LeftButton);
   EXPECT_FALSE(frame.isVisible());
+}
+
+// Enter presses the focused button, whatever kind it is; it is not taken by the screen.
+// With the vehicle logo at its foot, the middle-left bar still shows every entry above it.
+TEST_F(FrameTest, TheLogoLeavesEveryNavigationEntryVisible) {
+  frame.SwitchScreen(137, true);
+  QPixmap logo(128, 96);
+  logo.fill(Qt::blue);
+  frame.setVehicleLogo(logo);
+  CMiddleLeftBar* bar = frame.middleLeftBar();
+  QAbstractButton* last = bar->entry(1132);
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->geometry().bottom(), bar->height() - 84);
+  frame.setVehicleLogo(QPixmap());
+  EXPECT_GT(last->geometry().bottom(), bar->height() - 84);
+}
+
+TEST_F(FrameTest, EnterPressesTheFocusedButton) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  auto* check = new QCheckBox(QStringLiteral("Record"), frame.view(295));
+  frame.SwitchScreen(295, true);
+  check->show();
+  check->setFocus();
+  ASSERT_TRUE(check->hasFocus());
+  QTest::keyClick(check, Qt::Key_Return);
+  EXPECT_TRUE(check->isChecked());
+  QTest::keyClick(check, Qt::Key_Enter);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(frame.GetCurrentScreenId(), 295);
 }
 
 TEST_F(FrameTest, EscapeGoesBackWhereTheScreenHasBack) {
