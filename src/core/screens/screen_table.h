@@ -99,6 +99,8 @@ using Z = Zone;
 constexpr int N = kNoRequest;
 }  // namespace detail
 
+// The picture screen (168) answers through slot buttons on the button bar, so it shows the
+// button bar and stands in zone C like the message screen; in zone B its slots could not be seen.
 // clang-format off
 inline constexpr std::array kScreenTable = {
   //       id                           class                             zone         request  when-current lines  buttons helpInfo            store  diag   select navigation            title                          icon          leave
@@ -129,7 +131,7 @@ inline constexpr std::array kScreenTable = {
   ScreenRow{screen::kActuatorTest,       "CActiveTestView",                detail::Z::D, 30,        detail::N, false, true,  detail::H::Shown,   false, true,  false, cmd::kDiagnose,         "Actuator test",               "smart-test", {5, 0xFF}},
   ScreenRow{screen::kState,              "CStView",                        detail::Z::C, 120,       detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "State",                       "gauge",      {9, 0xFF}},
   ScreenRow{screen::kInput,              "CInputView",                     detail::Z::B, 70,        detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Input",                       "list",       {6, 2}},
-  ScreenRow{screen::kPicture,            "CPictureView",                   detail::Z::B, 90,        detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Picture",                     "camera",     {5, 0xFF}},
+  ScreenRow{screen::kPicture,            "CPictureView",                   detail::Z::C, 90,        detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Picture",                     "camera",     {5, 0xFF}},
   ScreenRow{screen::kSpecialFunc,        "CSpecialFuncView",               detail::Z::C, 110,       detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Special function",            "expert",     {5, 0xFF}},
   ScreenRow{screen::kRecorderInfo,       "CRecorderInfoView",              detail::Z::C, detail::N, 20,        false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Recording information",       "recorder",   {}},
   ScreenRow{screen::kDocument,           "CMShowView",                     detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, 0,                      "Document",                    "manual",     {}},

@@ -67,6 +67,7 @@ TEST_F(FrameTest, BarsFollowTheScreen) {
       {166, true, true, true, true, 'D'},     {160, true, true, false, true, 'B'},
       {505, true, false, false, false, 'A'},  {295, true, false, false, false, 'A'},
       {138, true, true, false, false, 'B'},   {305, true, true, false, false, 'A'},
+      {168, true, true, true, false, 'C'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
