@@ -6,6 +6,8 @@
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
 #include "ui/screens/placeholder_view.h"
+#include "ui/setup/setup_view.h"
+#include "ui/setup/shop_management_view.h"
 
 namespace torqwin::ui {
 namespace {
@@ -37,6 +39,8 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kLaunch, Form<CVersionView>},
     {core::screen::kMenu, Diag<CMenuView>},
     {core::screen::kMessage, Diag<CMsgView>},
+    {core::screen::kSettings, Form<CSetupView>},
+    {core::screen::kWorkshop, Form<CShopmanagementView>},
 };
 
 const ViewMaker* find(int screenId) {
