@@ -48,6 +48,16 @@ int groupIndex(core::SetupEntry entry) {
   }
 }
 
+// A choice the whole of whose box takes a click, as a picture button does (a plain radio button
+// takes clicks on its mark and label only).
+class ChoiceButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 bool hasPage(core::SetupEntry entry) {
   return entry != core::SetupEntry::VciConnect && entry != core::SetupEntry::Update;
 }
@@ -71,7 +81,7 @@ QWidget* CSetupView::twoButtonPage(core::SetupEntry page, int firstId, const QSt
   group->setExclusive(true);
   int id = firstId;
   for (const QString& caption : {first, second}) {
-    auto* button = new QRadioButton(caption, widget);
+    auto* button = new ChoiceButton(caption, widget);
     button->setObjectName(QString::number(id));
     button->setMinimumHeight(kLanguageButton.height());
     group->addButton(button, id);
@@ -178,7 +188,7 @@ void CSetupView::rebuildLanguages() {
   const int count = static_cast<int>(languages.size());
   const int rows = std::max(1, (count + 2) / 3);
   for (int i = 0; i < count; ++i) {
-    auto* button = new QRadioButton(QString::fromStdString(languages[i].caption), languageGrid_);
+    auto* button = new ChoiceButton(QString::fromStdString(languages[i].caption), languageGrid_);
     button->setObjectName(QString::fromStdString(languages[i].code));
     button->setFixedSize(kLanguageButton);
     languageGroup_->addButton(button, 4000 + i);

@@ -26,6 +26,12 @@ namespace fs = std::filesystem;
 namespace torqwin::ui {
 namespace {
 
+// A click in the middle of a choice's box: the whole box takes it, not just the mark.
+void clickChoice(QAbstractButton* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() * 3 / 4, button->height() / 2));
+}
+
 class SetupViewsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,9 +138,9 @@ TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
   CSetupView view(&frame_, store_);
   frame_.activate(&view);
   view.selectEntry(core::SetupEntry::RunMode);
-  QTest::mouseClick(view.pageButton(core::SetupEntry::RunMode, 1), Qt::LeftButton);  // Demo
+  clickChoice(view.pageButton(core::SetupEntry::RunMode, 1));  // Demo
   view.selectEntry(core::SetupEntry::Log);
-  QTest::mouseClick(view.pageButton(core::SetupEntry::Log, 1), Qt::LeftButton);  // Close
+  clickChoice(view.pageButton(core::SetupEntry::Log, 1));  // Close
   view.OnCommand(core::cmd::kOk);
   EXPECT_EQ(stored("COMMON\\LOG", "FLAG"), "0");
   EXPECT_EQ(stored("COMMON\\DEMOMODE", "MODE"), "0") << "the run-mode page was left, not confirmed";
@@ -147,7 +153,7 @@ TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
   view.selectEntry(core::SetupEntry::RunMode);
   EXPECT_TRUE(view.pageButton(core::SetupEntry::RunMode, 0)->isChecked());
   EXPECT_TRUE(view.pageButton(core::SetupEntry::Log, 1)->isChecked());
-  QTest::mouseClick(view.pageButton(core::SetupEntry::RunMode, 1), Qt::LeftButton);
+  clickChoice(view.pageButton(core::SetupEntry::RunMode, 1));
   QTest::keyClick(view.sideList(), Qt::Key_Return);  // Enter confirms
   EXPECT_EQ(stored("COMMON\\DEMOMODE", "MODE"), "1");
   EXPECT_EQ(core::Channel().runMode, "1");
@@ -157,7 +163,7 @@ TEST_F(SetupViewsTest, WindowSizeAndLanguageRestartOnlyOnChange) {
   CSetupView view(&frame_, store_);
   frame_.activate(&view);
   view.selectEntry(core::SetupEntry::WindowSize);
-  QTest::mouseClick(view.pageButton(core::SetupEntry::WindowSize, 0), Qt::LeftButton);  // unchanged
+  clickChoice(view.pageButton(core::SetupEntry::WindowSize, 0));  // unchanged
   const size_t switches = frame_.switches.size();
   view.OnCommand(core::cmd::kOk);
   EXPECT_FALSE(core::RestartRequested());
@@ -165,18 +171,18 @@ TEST_F(SetupViewsTest, WindowSizeAndLanguageRestartOnlyOnChange) {
 
   frame_.activate(&view);
   view.selectEntry(core::SetupEntry::WindowSize);
-  QTest::mouseClick(view.pageButton(core::SetupEntry::WindowSize, 1), Qt::LeftButton);
+  clickChoice(view.pageButton(core::SetupEntry::WindowSize, 1));
   view.OnCommand(core::cmd::kOk);
   EXPECT_TRUE(core::RestartRequested());
   EXPECT_EQ(stored("COMMON\\SYSTEM", "SCREENMODE"), "1");
   core::ClearRestartRequest();
 
   frame_.activate(&view);  // the language page shows first
-  QTest::mouseClick(view.languageButtons()[1], Qt::LeftButton);  // English, the current one
+  clickChoice(view.languageButtons()[1]);  // English, the current one
   view.OnCommand(core::cmd::kOk);
   EXPECT_FALSE(core::RestartRequested());
   frame_.activate(&view);
-  QTest::mouseClick(view.languageButtons()[0], Qt::LeftButton);  // German
+  clickChoice(view.languageButtons()[0]);  // German
   view.OnCommand(core::cmd::kOk);
   EXPECT_TRUE(core::RestartRequested());
   EXPECT_EQ(stored("COMMON\\LANGUAGE", "CURMODE"), "DE");
