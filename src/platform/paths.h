@@ -53,6 +53,7 @@ bool DeleteFolderTree(const std::string& path);
 // Writes `bytes` to `path` atomically: a temporary file beside it is written, flushed and renamed
 // over the target; an existing target's permission bits are kept (a new file gets 0644 less the
 // umask). On failure the old file is untouched and false is returned.
+// A target marked read-only (no write permission bit) is never replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file. False when it cannot be opened or read.

@@ -249,6 +249,13 @@ bool DeleteFolderTree(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  // A file marked read-only (no write permission for anyone) is not replaced, as a read-only
+  // file is not on Windows; the rename below would otherwise go round the mark.
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && (target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    errno = EACCES;
+    return false;
+  }
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <optional>
 
 #include "core/common/number_text.h"
 #include "core/settings/text_encoding.h"
@@ -92,13 +93,23 @@ bool SettingsStore::writeString(std::string_view key, std::string_view name, std
     if (!child) child = e->InsertNewChildElement(part.c_str());
     e = child;
   }
-  e->SetAttribute(std::string(name).c_str(), std::string(value).c_str());
+  const std::string attribute(name);
+  const char* previous = e->Attribute(attribute.c_str());
+  const std::optional<std::string> before = previous ? std::optional<std::string>(previous) : std::nullopt;
+  e->SetAttribute(attribute.c_str(), std::string(value).c_str());
 
   tinyxml2::XMLPrinter printer;
   doc_->Print(&printer);
   const int size = printer.CStrSize();  // includes the terminating NUL
   const std::string_view text(printer.CStr(), size > 0 ? static_cast<size_t>(size - 1) : 0);
-  return platform::WriteFileAtomically(path_, text);
+  if (platform::WriteFileAtomically(path_, text)) return true;
+  // A failed write leaves the old value, in the file and in what later reads return.
+  if (before) {
+    e->SetAttribute(attribute.c_str(), before->c_str());
+  } else {
+    e->DeleteAttribute(attribute.c_str());
+  }
+  return false;
 }
 
 bool SettingsStore::writeInt(std::string_view key, std::string_view name, int value) {

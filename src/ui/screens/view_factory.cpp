@@ -13,6 +13,8 @@
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
 #include "ui/screens/placeholder_view.h"
+#include "ui/setup/setup_view.h"
+#include "ui/setup/shop_management_view.h"
 
 namespace torqwin::ui {
 namespace {
@@ -51,6 +53,8 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kQuickTest, Diag<CShortTestView>},
     {core::screen::kPicture, Diag<CPictureView>},
     {core::screen::kState, Diag<CStView>},
+    {core::screen::kSettings, Form<CSetupView>},
+    {core::screen::kWorkshop, Form<CShopmanagementView>},
 };
 
 const ViewMaker* find(int screenId) {

@@ -99,8 +99,26 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsOldFileAndReportsFalse) {
   fs::create_directories(blocker / "busy");
   EXPECT_FALSE(store.writeInt("COMMON\\LOG", "FLAG", 0));
   EXPECT_EQ(readFile(), original);
+  // Reads keep returning what the file holds; a value that was missing stays missing.
+  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 1);
+  EXPECT_FALSE(store.writeString("COMMON\\LOG", "NEW", "x"));
+  EXPECT_EQ(store.readString("COMMON\\LOG", "NEW", "none"), "none");
   fs::remove_all(blocker);
   EXPECT_TRUE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyFileIsNotReplaced) {
+  const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
+  writeFile(original);
+  SettingsStore store;
+  ASSERT_TRUE(store.load(path_));
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_EQ(readFile(), original);
+  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 1);
+  fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 0);
 }
 
 TEST_F(SettingsStoreTest, SaveOverAFolderFailsAndLeavesNoTemporaryFile) {

@@ -1,0 +1,55 @@
+// The workshop's own details (company, address, telephone, fax, e-mail), kept in the settings
+// store under "COMMON\USERINFO" and printed at the top of every report page; and the model of
+// the workshop information screen: read-only until Edit, then Save, Clean or Cancel.
+// User-interface thread only.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace torqwin::core {
+
+class SettingsStore;
+
+inline constexpr const char* kWorkshopSection = "COMMON\\USERINFO";
+inline constexpr std::array<const char*, 5> kWorkshopKeys{"COMPANY", "ADDRESS", "TELEPHONE", "FAX", "EMAIL"};
+inline constexpr size_t kWorkshopFax = 3;
+
+using WorkshopValues = std::array<std::string, 5>;
+
+// The five stored values; missing keys read as empty.
+WorkshopValues ReadWorkshopInfo(const SettingsStore& store);
+
+class WorkshopModel {
+ public:
+  enum class SaveResult {
+    Saved,        // stored; the form is read-only again
+    SavedEmpty,   // five empty values stored; the form stays in editing
+    WriteFailed,  // the settings file could not be written: the form keeps the typed texts and
+                  // stays in editing, and the user must be told
+  };
+
+  explicit WorkshopModel(SettingsStore& store) : store_(store) {}
+
+  // The screen opens: stored values, read-only.
+  void Open();
+  void Edit();
+  // Empties the five fields; nothing is stored yet.
+  void Clean();
+  // Shows the stored values again.
+  void Cancel();
+  // Trims blanks from every value except the fax, writes the five keys (empty ones too) and
+  // shows what the store now holds.
+  SaveResult Save();
+
+  void SetField(size_t index, std::string text);
+  const WorkshopValues& Fields() const { return fields_; }
+  bool Editing() const { return editing_; }
+
+ private:
+  SettingsStore& store_;
+  WorkshopValues fields_;
+  bool editing_ = false;
+};
+
+}  // namespace torqwin::core

@@ -1,0 +1,40 @@
+// What a screen hands to the report printer for its print command (3005): the title and the
+// table it shows. The UI implements the printer once (system print dialog, printer or PDF file);
+// the trouble-code, live-data and replay screens call it through this interface.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torqwin::core {
+
+// A picture printed after the table, as shown on screen (the live-data graphs): PNG bytes.
+struct ReportPicture {
+  std::string png;
+};
+
+struct ReportContent {
+  std::string title;                           // "DTC", "Live Data"
+  std::vector<std::string> headings;           // the list's column headings
+  std::vector<std::vector<std::string>> rows;  // UTF-8 cells; line breaks are kept
+  std::vector<ReportPicture> pictures;         // optional
+};
+
+enum class ReportResult {
+  Cancelled,  // the user closed the print dialog: nothing printed, no message
+  Done,       // printed, or saved as a file
+  Failed,     // the print system refused or the file could not be written: the user was told
+};
+
+class IReportPrinter {
+ public:
+  virtual ~IReportPrinter() = default;
+  // Shows the system print dialog, then prints every page on the chosen printer. The page header
+  // (workshop details, date-time, vehicle, diagnosis path) is filled in by the printer.
+  virtual ReportResult PrintReport(const ReportContent& content) = 0;
+  // The same pages as a PDF file in "Report/" of the program folder, named after the date-time
+  // and the title. `path` receives the file written.
+  virtual ReportResult SaveReportPdf(const ReportContent& content, std::string* path) = 0;
+};
+
+}  // namespace torqwin::core

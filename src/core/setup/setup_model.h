@@ -1,0 +1,92 @@
+// The settings screen (screen 295): its side list of entries and the pages that take effect on
+// confirm (run mode, units, language, window size, log). Each page shows the stored state when
+// the screen opens; confirm applies only the visible page; the language and window-size pages
+// restart the program, and only when the stored value changed. User-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace torqwin::core {
+
+class SettingsStore;
+
+enum class SetupEntry { Language, VciConnect, RunMode, UnitSelection, WindowSize, Log, Update, SystemInformation };
+
+struct SetupEntryInfo {
+  SetupEntry entry;
+  uint32_t textId;
+  const char* fallback;
+};
+// The side list, in its order.
+inline constexpr std::array<SetupEntryInfo, 8> kSetupEntries{{
+    {SetupEntry::Language, 0x10080008, "Language"},
+    {SetupEntry::VciConnect, 0x20000261, "VCI Connect"},
+    {SetupEntry::RunMode, 0x1008000A, "Run Mode"},
+    {SetupEntry::UnitSelection, 0x10080009, "Unit Selection"},
+    {SetupEntry::WindowSize, 0x10080034, "Window Size"},
+    {SetupEntry::Log, 0x10080037, "log"},
+    {SetupEntry::Update, 0x20000005, "Update"},
+    {SetupEntry::SystemInformation, 0x10080004, "System Information"},
+}};
+
+// One installed language on the language page.
+struct SetupLanguage {
+  std::string code;     // upper case
+  std::string caption;  // the language title without its number ("English")
+};
+
+class SetupModel {
+ public:
+  struct ConfirmResult {
+    bool applied = false;      // a page that confirm applies was visible
+    bool restart = false;      // a restart was asked for
+    bool writeFailed = false;  // a settings write failed: the old value stays, no restart
+  };
+
+  explicit SetupModel(SettingsStore& store) : store_(store) {}
+
+  // Reads the state every page shows: run mode and unit flag of this run, "SCREENMODE",
+  // "CURMODE" and the installed languages, "FLAG".
+  void Open(const std::string& programFolder);
+  void Select(SetupEntry entry) { visible_ = entry; }
+  SetupEntry Visible() const { return visible_; }
+  // The pages confirm applies; "System Information", "Update" and "VCI Connect" have their own.
+  bool ConfirmEnabled() const;
+
+  // Two-button pages: true when the second button (Demo, Imperial, 1094, Close) is checked.
+  void SetDemo(bool demo) { demo_ = demo; }
+  bool Demo() const { return demo_; }
+  void SetImperial(bool imperial) { imperial_ = imperial; }
+  bool Imperial() const { return imperial_; }
+  void SetWindowed(bool windowed) { windowed_ = windowed; }
+  bool Windowed() const { return windowed_; }
+  void SetLogOn(bool on) { logOn_ = on; }
+  bool LogOn() const { return logOn_; }
+
+  const std::vector<SetupLanguage>& Languages() const { return languages_; }
+  // Index of the checked language button, -1 when none (the current code has no file).
+  int CheckedLanguage() const { return checkedLanguage_; }
+  void ChooseLanguage(int index);
+
+  // Applies the visible page: run mode (process value and "COMMON\DEMOMODE"), unit flag (process
+  // value only), language ("CURMODE", restart on change), window size ("SCREENMODE", restart on
+  // change), log ("FLAG"). Asks for the restart through core::RequestRestart.
+  ConfirmResult Confirm();
+
+ private:
+  int readInt(const char* key, const char* name, int fallback) const;
+
+  SettingsStore& store_;
+  SetupEntry visible_ = SetupEntry::Language;
+  bool demo_ = false;
+  bool imperial_ = false;
+  bool windowed_ = false;
+  bool logOn_ = true;
+  std::vector<SetupLanguage> languages_;
+  int checkedLanguage_ = -1;
+};
+
+}  // namespace torqwin::core

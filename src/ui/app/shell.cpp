@@ -1,0 +1,80 @@
+#include "ui/app/shell.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "core/app/display_app.h"
+#include "core/app/restart.h"
+#include "core/channel/dispatcher.h"
+#include "core/launch/launch_model.h"
+#include "core/screens/screen_table.h"
+#include "core/vehicledata/vehicle_data_context.h"
+#include "ui/catalogue/start_dlg.h"
+#include "ui/dialogs/pop_msg_box.h"
+#include "ui/frame/main_frame.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+namespace {
+
+int runShell(int argc, char* argv[], const ShellHooks& hooks) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Torqwin"));
+  QApplication::setOrganizationName(QStringLiteral("Halvorn"));
+
+  PopMsgBox messageBox;
+  core::CDisplayApp::InitCore(argc, argv, messageBox);
+  core::SetVehicleDataMessageBox(&messageBox);
+  const auto& values = core::CDisplayApp::Values();
+  UiFonts::Init(QString::fromStdString(values.fontFaceName));
+  QApplication::setFont(UiFonts::DefaultText());
+
+  // Splash: the catalogue scan with its splash dialog runs here, before the main frame.
+  core::ConfigureShellLink();
+  {
+    CStartDlg splash;
+    splash.exec();
+  }
+
+  CMainFrame::Options options;
+  options.windowedScreen = values.windowedScreen;
+  CMainFrame frame(messageBox, options);
+  messageBox.setParent(&frame);
+  std::string error;
+  if (!frame.startChannel(&error)) {
+    // Without its window endpoint no diagnostic program can reach the shell: say so plainly.
+    std::fprintf(stderr, "torqwin: display channel not available: %s\n", error.c_str());
+    messageBox.PopMessage("Diagnosis is not available: " + error, {.buttonCount = 1});
+  }
+  frame.SwitchScreen(core::screen::kMainPage, true);
+  frame.show();
+  frame.raise();
+  frame.activateWindow();
+
+  // A restart ends a running diagnosis and leaves the event loop without the exit question;
+  // the exit sequence below then runs as for any exit.
+  core::SetRestartHandler([] {
+    core::AbortDiagnosis();
+    QCoreApplication::exit(0);
+  });
+  if (hooks.started) hooks.started(frame);
+
+  const int code = QApplication::exec();
+  core::SetRestartHandler({});
+  messageBox.setParent(nullptr);
+  core::CDisplayApp::ExitCore();
+  return code;
+}
+
+}  // namespace
+
+int ShellMain(int argc, char* argv[], const ShellHooks& hooks) {
+  const int code = runShell(argc, argv, hooks);
+  if (!core::RestartRequested()) return code;
+  // Only returns when the new program could not be started; the reason has been reported.
+  core::RestartProgram(argv);
+  return 1;
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,281 @@
+#include "ui/setup/setup_view.h"
+
+#include <QButtonGroup>
+#include <algorithm>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/common/command_ids.h"
+#include "core/screens/screen_table.h"
+#include "core/settings/settings_store.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/frame_context.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
+
+namespace torqwin::ui {
+
+namespace {
+
+namespace cmd = core::cmd;
+constexpr std::array<int, 4> kBottomSet{cmd::kBack, cmd::kPageUp, cmd::kPageDown, cmd::kOk};
+constexpr QSize kLanguageButton(299, 63);
+
+QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
+
+int pageIndex(core::SetupEntry entry) {
+  for (size_t i = 0; i < core::kSetupEntries.size(); ++i)
+    if (core::kSetupEntries[i].entry == entry) return static_cast<int>(i);
+  return 0;
+}
+
+int groupIndex(core::SetupEntry entry) {
+  switch (entry) {
+    case core::SetupEntry::RunMode: return 0;
+    case core::SetupEntry::UnitSelection: return 1;
+    case core::SetupEntry::WindowSize: return 2;
+    case core::SetupEntry::Log: return 3;
+    default: return -1;
+  }
+}
+
+// A choice the whole of whose box takes a click, as a picture button does (a plain radio button
+// takes clicks on its mark and label only).
+class ChoiceButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+bool hasPage(core::SetupEntry entry) {
+  return entry != core::SetupEntry::VciConnect && entry != core::SetupEntry::Update;
+}
+
+}  // namespace
+
+CSetupView::CSetupView(IFrameContext* frame, QWidget* parent) : CSetupView(frame, core::Settings(), parent) {}
+
+CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent)
+    : CFormViewEx(core::screen::kSettings, frame, parent), model_(store) {
+  setWindowTitle(text(0x10000102, "System settings"));
+  createWidgets();
+  connectWidgets();
+}
+
+QWidget* CSetupView::twoButtonPage(core::SetupEntry page, int firstId, const QString& first, int secondId,
+                                   const QString& second) {
+  auto* widget = new QWidget(this);
+  auto* layout = new QVBoxLayout(widget);
+  auto* group = new QButtonGroup(widget);
+  group->setExclusive(true);
+  int id = firstId;
+  for (const QString& caption : {first, second}) {
+    auto* button = new ChoiceButton(caption, widget);
+    button->setObjectName(QString::number(id));
+    button->setMinimumHeight(kLanguageButton.height());
+    group->addButton(button, id);
+    layout->addWidget(button);
+    id = secondId;
+  }
+  layout->addStretch();
+  groups_[groupIndex(page)] = group;
+  return widget;
+}
+
+void CSetupView::createWidgets() {
+  auto* layout = new QHBoxLayout(this);
+  list_ = new QListWidget(this);
+  list_->setFixedWidth(240);
+  for (const auto& info : core::kSetupEntries) {
+    auto* item = new QListWidgetItem(text(info.textId, info.fallback), list_);
+    if (!hasPage(info.entry)) {
+      // Shown, not broken: these pages come with the VCI connection set-up and the client update.
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+      item->setToolTip(QStringLiteral("Not available in this version yet"));
+    }
+  }
+  layout->addWidget(list_);
+
+  pages_ = new QStackedWidget(this);
+  layout->addWidget(pages_, 1);
+  for (const auto& info : core::kSetupEntries) {
+    QWidget* page = nullptr;
+    switch (info.entry) {
+      case core::SetupEntry::Language: {
+        languageArea_ = new QScrollArea(this);
+        languageArea_->setWidgetResizable(false);
+        languageArea_->setFrameShape(QFrame::NoFrame);
+        languageArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        languageGroup_ = new QButtonGroup(this);
+        languageGroup_->setExclusive(true);
+        page = languageArea_;
+        break;
+      }
+      case core::SetupEntry::RunMode:
+        page = twoButtonPage(info.entry, 1070, text(0x10000D01, "Diagnose"), 1071, text(0x10000013, "Demo"));
+        break;
+      case core::SetupEntry::UnitSelection:
+        page = twoButtonPage(info.entry, 1075, text(0x10001119, "Metric system"), 1076, text(0x10001120, "Imperial"));
+        break;
+      case core::SetupEntry::WindowSize:
+        page = twoButtonPage(info.entry, 1093, text(0x10080035, "Full screen"), 1094, text(0x10080036, "Window (1024 x 700)"));
+        break;
+      case core::SetupEntry::Log:
+        page = twoButtonPage(info.entry, 1093, text(0x10080038, "Open"), 1094, text(0x10080039, "Close"));
+        break;
+      case core::SetupEntry::SystemInformation: {
+        page = new QWidget(this);
+        auto* v = new QVBoxLayout(page);
+        readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
+        readVersions_->setAutoDefault(true);
+        v->addWidget(new QLabel(text(0x10080013, "Information"), page));
+        v->addWidget(readVersions_, 0, Qt::AlignLeft);
+        v->addStretch();
+        break;
+      }
+      default: page = new QLabel(QStringLiteral("Not available in this version yet"), this); break;
+    }
+    pages_->addWidget(page);
+  }
+}
+
+void CSetupView::connectWidgets() {
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < static_cast<int>(core::kSetupEntries.size())) selectEntry(core::kSetupEntries[row].entry);
+  });
+  connect(groups_[0], &QButtonGroup::idClicked, this, [this](int id) { model_.SetDemo(id == 1071); });
+  connect(groups_[1], &QButtonGroup::idClicked, this, [this](int id) { model_.SetImperial(id == 1076); });
+  connect(groups_[2], &QButtonGroup::idClicked, this, [this](int id) { model_.SetWindowed(id == 1094); });
+  connect(groups_[3], &QButtonGroup::idClicked, this, [this](int id) { model_.SetLogOn(id == 1093); });
+  connect(languageGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.ChooseLanguage(id - 4000); });
+  connect(languageArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWidgets(); });
+  connect(readVersions_, &QPushButton::clicked, this, [this] {
+    CDiagnoseVerInfoDlg dialog(this);
+    dialog.exec();
+  });
+}
+
+QAbstractButton* CSetupView::pageButton(core::SetupEntry page, int index) const {
+  const int g = groupIndex(page);
+  if (g < 0) return nullptr;
+  const auto buttons = groups_[g]->buttons();
+  return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
+}
+
+void CSetupView::rebuildLanguages() {
+  for (QAbstractButton* b : languageButtons_) {
+    languageGroup_->removeButton(b);
+    delete b;
+  }
+  languageButtons_.clear();
+  delete languageGrid_;
+  languageGrid_ = new QWidget;
+  auto* grid = new QGridLayout(languageGrid_);
+  grid->setSpacing(0);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const auto& languages = model_.Languages();
+  const int count = static_cast<int>(languages.size());
+  const int rows = std::max(1, (count + 2) / 3);
+  for (int i = 0; i < count; ++i) {
+    auto* button = new ChoiceButton(QString::fromStdString(languages[i].caption), languageGrid_);
+    button->setObjectName(QString::fromStdString(languages[i].code));
+    button->setFixedSize(kLanguageButton);
+    languageGroup_->addButton(button, 4000 + i);
+    // Top to bottom, then the next column to the right.
+    grid->addWidget(button, i % rows, i / rows);
+    languageButtons_.push_back(button);
+  }
+  languageArea_->setWidget(languageGrid_);
+  languageGrid_->adjustSize();
+}
+
+void CSetupView::selectEntry(core::SetupEntry entry) {
+  if (!hasPage(entry)) return;
+  model_.Select(entry);
+  const int index = pageIndex(entry);
+  if (list_->currentRow() != index) {
+    const QSignalBlocker block(list_);
+    list_->setCurrentRow(index);
+  }
+  pages_->setCurrentIndex(index);
+  updateWidgets();
+}
+
+void CSetupView::updateWidgets() {
+  const std::array<bool, 4> second{model_.Demo(), model_.Imperial(), model_.Windowed(), !model_.LogOn()};
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const auto buttons = groups_[g]->buttons();
+    if (buttons.size() == 2) (second[g] ? buttons[1] : buttons[0])->setChecked(true);
+  }
+  const int checked = model_.CheckedLanguage();
+  if (checked >= 0 && checked < static_cast<int>(languageButtons_.size())) languageButtons_[checked]->setChecked(true);
+
+  const bool language = model_.Visible() == core::SetupEntry::Language;
+  const QScrollBar* bar = languageArea_->verticalScrollBar();
+  EnableCommand(cmd::kOk, model_.ConfirmEnabled());
+  EnableCommand(cmd::kPageUp, language && bar->value() > bar->minimum());
+  EnableCommand(cmd::kPageDown, language && bar->value() < bar->maximum());
+  EnableCommand(cmd::kBack, true);
+  if (frame() != nullptr && frame()->activeView() == this) frame()->refreshCommandStates();
+}
+
+bool CSetupView::HandlesCommand(int id) const {
+  return id == cmd::kBack || id == cmd::kPageUp || id == cmd::kPageDown || id == cmd::kOk ||
+         CFormViewEx::HandlesCommand(id);
+}
+
+void CSetupView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  if (frame() != nullptr) frame()->setBottomSet(kBottomSet);
+  // Every page shows the stored state each time the screen opens.
+  model_.Open(platform::GetProgramFolder());
+  rebuildLanguages();
+  languageArea_->verticalScrollBar()->setValue(0);
+  selectEntry(core::SetupEntry::Language);
+  list_->setFocus();
+}
+
+void CSetupView::OnBack() {
+  CFormViewEx::OnBack();
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
+}
+
+void CSetupView::OnOk() {
+  if (!model_.ConfirmEnabled()) return;
+  const auto result = model_.Confirm();
+  // A restart has already been asked for; otherwise the side list starts again and the previous
+  // screen shows.
+  if (result.restart) return;
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
+}
+
+void CSetupView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsCommandEnabled(cmd::kOk)) {
+    OnCommand(cmd::kOk);
+    return;
+  }
+  CFormViewEx::keyPressEvent(event);
+}
+
+void CSetupView::OnPageUp() {
+  QScrollBar* bar = languageArea_->verticalScrollBar();
+  bar->setValue(bar->value() - languageArea_->viewport()->height());
+}
+
+void CSetupView::OnPageDown() {
+  QScrollBar* bar = languageArea_->verticalScrollBar();
+  bar->setValue(bar->value() + languageArea_->viewport()->height());
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,74 @@
+// CSetupView: the settings screen (295). A side list of entries and, beside it, the page of the
+// selected entry: language (grid of installed languages), run mode, units, window size, log and
+// system information. Confirm (3004) applies the visible page only, then the previous screen
+// shows; Back leaves without applying. "VCI Connect" and "Update" are shown disabled until their
+// pages exist. A thin view over core::SetupModel. User-interface thread only.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "core/setup/setup_model.h"
+#include "ui/base/form_view_ex.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace torqwin::core {
+class SettingsStore;
+}
+
+namespace torqwin::ui {
+
+class CSetupView : public CFormViewEx {
+  Q_OBJECT
+ public:
+  CSetupView(IFrameContext* frame, QWidget* parent = nullptr);
+  CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent = nullptr);
+
+  void OnActivateScreen() override;
+  bool HasBack() const override { return true; }
+  bool HandlesCommand(int id) const override;
+
+  // Selects a side-list entry (as a click or the arrow keys do).
+  void selectEntry(core::SetupEntry entry);
+  QListWidget* sideList() const { return list_; }
+  // The two buttons of a two-button page (run mode, units, window size, log).
+  QAbstractButton* pageButton(core::SetupEntry page, int index) const;
+  // The language page's buttons, in the order of the installed languages.
+  const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
+  QPushButton* readVersionsButton() const { return readVersions_; }
+  const core::SetupModel& model() const { return model_; }
+
+ protected:
+  void OnBack() override;
+  void OnOk() override;
+  void OnPageUp() override;
+  void OnPageDown() override;
+  // Enter confirms where the focused widget does not take it (side list, page buttons).
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void createWidgets();
+  void connectWidgets();
+  void updateWidgets();
+  void rebuildLanguages();
+  QWidget* twoButtonPage(core::SetupEntry page, int firstId, const QString& first, int secondId, const QString& second);
+
+  core::SetupModel model_;
+  QListWidget* list_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QScrollArea* languageArea_ = nullptr;
+  QWidget* languageGrid_ = nullptr;
+  QButtonGroup* languageGroup_ = nullptr;
+  std::vector<QAbstractButton*> languageButtons_;
+  std::array<QButtonGroup*, 4> groups_{};  // run mode, units, window size, log
+  QPushButton* readVersions_ = nullptr;
+};
+
+}  // namespace torqwin::ui

@@ -1,0 +1,193 @@
+// The real Qt painter writes PDF files; poppler's tools read them back as a reader would.
+#include "ui/reports/report_printer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <filesystem>
+
+#include "core/records/workshop_info.h"
+#include "core/screens/navigation_trail.h"
+#include "core/settings/settings_store.h"
+#include "platform/paths.h"
+#include "ui/scripted_message_box.h"
+
+namespace fs = std::filesystem;
+
+namespace torqwin::ui {
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pageCount(const std::string& pdf) {
+  const QString info = run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
+  for (const QString& line : info.split('\n'))
+    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+QString pdfText(const std::string& pdf) {
+  return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+}
+
+core::ReportContent dtcReport(int rows) {
+  core::ReportContent content;
+  content.title = "DTC";
+  content.headings = {"DTC", "Description", "Status"};
+  for (int i = 0; i < rows; ++i)
+    content.rows.push_back({"P" + std::to_string(1000 + i), "Trouble code number " + std::to_string(i), "Current"});
+  return content;
+}
+
+class ReportPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("reports-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    platform::SetProgramFolder(home_.string() + "/");
+    ASSERT_TRUE(platform::WriteFileAtomically((home_ / "Config.xml").string(), "<Config/>"));
+    ASSERT_TRUE(core::Settings().load((home_ / "Config.xml").string()));
+    const core::WorkshopValues workshop{"Acme Motors", "", "555-0100", "", "desk@acme.example"};
+    for (size_t i = 0; i < workshop.size(); ++i)
+      core::Settings().writeString(core::kWorkshopSection, core::kWorkshopKeys[i], workshop[i]);
+    core::SetVehicleTitle("Demo car");
+  }
+  void TearDown() override {
+    if (qEnvironmentVariableIsEmpty("KEEP_REPORTS")) fs::remove_all(home_);
+  }
+
+  fs::path home_;
+  test::ScriptedMessageBox box_;
+  ReportPrinter printer_{nullptr, box_, [] { return std::string("Engine->Read codes"); }};
+};
+
+TEST_F(ReportPrinterTest, SavedPdfHasEveryPageNumberedWithHeaderAndPath) {
+  std::string path;
+  ASSERT_EQ(printer_.SaveReportPdf(dtcReport(200), &path), core::ReportResult::Done);
+  EXPECT_EQ(fs::path(path).parent_path(), home_ / "Report");
+  EXPECT_NE(fs::path(path).filename().string().find(" DTC.pdf"), std::string::npos) << path;
+  ASSERT_EQ(box_.texts.size(), 1u);
+  EXPECT_NE(box_.texts[0].find(path), std::string::npos) << "the technician is told where the file is";
+
+  const int pages = pageCount(path);
+  ASSERT_GT(pages, 2);
+  const QString text = pdfText(path);
+  const QStringList pageTexts = text.split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pageTexts.size(), pages);
+  for (int i = 0; i < pages; ++i) {
+    SCOPED_TRACE(i);
+    const QString& page = pageTexts[i];
+    // The text extractor guesses blanks from glyph distances; the number is compared without them.
+    EXPECT_TRUE(QString(page).remove(QChar(' ')).contains(QStringLiteral("-%1-").arg(i + 1)));
+    EXPECT_TRUE(page.contains(QStringLiteral("Path: Demo car / Engine / Read codes")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Acme Motors")));
+    EXPECT_TRUE(page.contains(QStringLiteral("desk@acme.example")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Description")));
+  }
+  EXPECT_TRUE(text.contains(QStringLiteral("Trouble code number 0")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Trouble code number 199")));
+
+  // A picture of the first page, to look at.
+  const QString shot = QStringLiteral(TORQWIN_BUILD_DIR "/report-page");
+  run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                   QString::fromStdString(path), shot});
+}
+
+TEST_F(ReportPrinterTest, EmptyListAndHugeCellsPrint) {
+  std::string path;
+  ASSERT_EQ(printer_.SaveReportPdf(dtcReport(0), &path), core::ReportResult::Done);
+  EXPECT_EQ(pageCount(path), 1);
+  EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Description")));
+
+  core::ReportContent huge = dtcReport(0);
+  std::string words;
+  while (words.size() < 1000) words += "sensor value, ";
+  // The layout's own test covers several such columns; one is enough to show the painter ends.
+  for (int i = 0; i < 300; ++i) huge.rows.push_back({std::to_string(i), words.substr(0, 1000), "x"});
+  std::string second;
+  ASSERT_EQ(printer_.SaveReportPdf(huge, &second), core::ReportResult::Done);
+  EXPECT_NE(second, path) << "a second report gets its own file";
+  EXPECT_GT(pageCount(second), 10);
+}
+
+TEST_F(ReportPrinterTest, PicturesArePrintedAfterTheTable) {
+  QImage graph(400, 120, QImage::Format_RGB32);
+  graph.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  graph.save(&buffer, "PNG");
+  core::ReportContent content = dtcReport(3);
+  content.title = "Live Data";
+  content.pictures.push_back({png.toStdString()});
+  content.pictures.push_back({"not a picture"});
+  std::string path;
+  ASSERT_EQ(printer_.SaveReportPdf(content, &path), core::ReportResult::Done);
+  const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(path)});
+  EXPECT_TRUE(images.contains(QStringLiteral("400   120"))) << images.toStdString();
+}
+
+TEST_F(ReportPrinterTest, SaveThatCannotWriteSaysSo) {
+  ASSERT_TRUE(platform::WriteFileAtomically((home_ / "Report").string(), "a file where the folder should be"));
+  std::string path = "untouched";
+  EXPECT_EQ(printer_.SaveReportPdf(dtcReport(2), &path), core::ReportResult::Failed);
+  EXPECT_EQ(path, "untouched");
+  ASSERT_EQ(box_.texts.size(), 1u);
+  EXPECT_NE(box_.texts[0].find("could not be saved"), std::string::npos);
+}
+
+TEST_F(ReportPrinterTest, PrintDialogOutcomes) {
+  // Cancel: nothing printed, nothing said.
+  int dialogs = 0;
+  printer_.setPrintDialog([&](QPrinter&, QWidget*) {
+    ++dialogs;
+    return ReportPrinter::DialogResult::Cancel;
+  });
+  EXPECT_EQ(printer_.PrintReport(dtcReport(5)), core::ReportResult::Cancelled);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(box_.texts.empty());
+
+  // No printer installed: the message of the system.
+  printer_.setPrintDialog([](QPrinter&, QWidget*) { return ReportPrinter::DialogResult::NoPrinter; });
+  EXPECT_EQ(printer_.PrintReport(dtcReport(5)), core::ReportResult::Failed);
+  ASSERT_EQ(box_.texts.size(), 1u);
+  EXPECT_EQ(box_.texts[0], "No default printer was found, or the printer was not installed!");
+
+  // The print system refuses the document: a message, not silence.
+  const std::string refused = (home_ / "missing-folder" / "out.pdf").string();
+  printer_.setPrintDialog([&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(refused));
+    return ReportPrinter::DialogResult::Print;
+  });
+  EXPECT_EQ(printer_.PrintReport(dtcReport(5)), core::ReportResult::Failed);
+  ASSERT_EQ(box_.texts.size(), 2u);
+  EXPECT_NE(box_.texts[1].find("was not printed"), std::string::npos);
+
+  // Accepted: the pages reach the printer (a PDF printer here).
+  const std::string printed = (home_ / "printed.pdf").string();
+  printer_.setPrintDialog([&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed));
+    return ReportPrinter::DialogResult::Print;
+  });
+  EXPECT_EQ(printer_.PrintReport(dtcReport(60)), core::ReportResult::Done);
+  EXPECT_EQ(box_.texts.size(), 2u);
+  EXPECT_GE(pageCount(printed), 2);
+  EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("Path: Demo car / Engine / Read codes")));
+}
+
+}  // namespace
+}  // namespace torqwin::ui
