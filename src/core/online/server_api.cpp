@@ -59,6 +59,25 @@ bool ValidHost(std::string_view host) {
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
+// Every byte for which `keep` is false becomes "%XX".
+template <typename Keep>
+std::string PercentEncode(std::string_view text, Keep keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (keep(c)) {
+      out.push_back(c);
+    } else {
+      const auto u = static_cast<unsigned char>(c);
+      out.push_back('%');
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 0x0F]);
+    }
+  }
+  return out;
+}
+
 // Member `name` of `object` as text; anything but a string member reads as empty.
 std::string StringMember(const Json::Value& object, const char* name) {
   if (!object.isObject()) return {};
@@ -125,39 +144,15 @@ ServerConfig ReadServerConfig(const SettingsStore* settings) {
 }
 
 std::string PercentEncodeQueryValue(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size());
-  for (const char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '.') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 0x0F]);
-    }
-  }
-  return out;
+  return PercentEncode(value, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
 std::string PercentEncodePath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size());
-  for (const char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '/') {
-      out.push_back('/');
-    } else if (std::isalnum(u) || c == '.' || c == '-' || c == '_' || c == '~') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 0x0F]);
-    }
-  }
-  return out;
+  std::string slashes(path);
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  return PercentEncode(slashes, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+  });
 }
 
 std::vector<SoftwareRecord> ParseSoftList(std::string_view body) {
