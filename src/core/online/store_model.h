@@ -18,9 +18,6 @@
 
 namespace torqwin::core {
 
-inline constexpr int kSoftwareManagementScreenId = 445;
-inline constexpr int kSoftwareVersionScreenId = 476;
-inline constexpr int kClientUpdateScreenId = 305;
 inline constexpr int kStoreCategoryCount = 3;
 
 // Texts of the store and management screens.

@@ -146,7 +146,7 @@ void CSoftwareBtn::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (QToolButton* mark = actionMark(index); mark && mark->isVisible()) {
+      if (QToolButton* mark = actionMark(index); mark && !mark->isHidden() && mark->isEnabled()) {
         mark->click();
         return;
       }

@@ -3,10 +3,11 @@
 #include <QCheckBox>
 #include <QPainter>
 #include <QPushButton>
+#include <array>
 
 #include "core/online/store_model.h"
+#include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
@@ -28,11 +29,7 @@ CSoftwareListView::CSoftwareListView(int screenId, IFrameContext* frame, const Q
 }
 
 void CSoftwareListView::activateCommon(const QStringList& categoryLabels) {
-  if (frame() != nullptr) {
-    CBottomBar* bottom = frame()->bottomBar();
-    bottom->clearButtons();
-    for (int id : {cmd::kBack, cmd::kPageUp, cmd::kPageDown}) bottom->SetBottomButton(id);
-  }
+  if (frame() != nullptr) frame()->setBottomSet(std::array{cmd::kBack, cmd::kPageUp, cmd::kPageDown});
   for (int id : {cmd::kBack, cmd::kPageUp, cmd::kPageDown}) EnableCommand(id, true);
   tabs_->setLabels(categoryLabels);
 }
@@ -65,7 +62,7 @@ void CSoftwareListView::paintEvent(QPaintEvent* event) {
 
 void CSoftwareListView::OnBack() {
   CFormViewEx::OnBack();
-  if (frame() != nullptr) frame()->SwitchScreen(286, true);
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 
 void CSoftwareListView::OnPageUp() { grid_->pageUp(); }

@@ -8,7 +8,6 @@
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"

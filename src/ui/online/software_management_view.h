@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/online/store_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/online/software_list_view.h"
 
 namespace torqwin::ui {
@@ -13,7 +14,7 @@ namespace torqwin::ui {
 class CSoftwareManagementView : public CSoftwareListView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 445;
+  static constexpr int kScreenId = core::screen::kSoftwareManagement;
   static constexpr int kSelectAllId = 3135;
   static constexpr int kDeleteId = 1126;
 

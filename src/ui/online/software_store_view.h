@@ -8,6 +8,7 @@
 
 #include "core/online/download_pipeline.h"
 #include "core/online/store_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/online/software_list_view.h"
 
 class QLabel;
@@ -17,7 +18,7 @@ namespace torqwin::ui {
 class CSoftwareStoreView : public CSoftwareListView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 446;
+  static constexpr int kScreenId = core::screen::kSoftwareStore;
   static constexpr int kDownloadAllId = 3135;
   static constexpr int kDownloadSelectionId = 3134;
 

@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 
 #include "core/texts/res_api.h"
-#include "ui/base/bottom_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/ui_fonts.h"
@@ -77,13 +76,7 @@ void CSoftwareStoreMakerVersionView::paintEvent(QPaintEvent* event) {
 
 void CSoftwareStoreMakerVersionView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  if (frame() != nullptr) {
-    CBottomBar* bottom = frame()->bottomBar();
-    bottom->clearButtons();
-    for (int id : {cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit}) {
-      bottom->SetBottomButton(id);
-    }
-  }
+  if (frame() != nullptr) frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   EnableCommand(cmd::kBack, true);
   for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
   updateWidgets();
@@ -100,7 +93,7 @@ void CSoftwareStoreMakerVersionView::updateWidgets() {
 
 void CSoftwareStoreMakerVersionView::OnBack() {
   CFormViewEx::OnBack();
-  if (frame() != nullptr) frame()->SwitchScreen(446, false);
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kSoftwareStore, false);
 }
 
 }  // namespace torqwin::ui

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 
 class QLabel;
@@ -23,7 +24,7 @@ struct SoftwareDetails {
 class CSoftwareStoreMakerVersionView : public CFormViewEx {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 476;
+  static constexpr int kScreenId = core::screen::kStoreVersions;
   static constexpr int kHeaderHeight = 48;
 
   explicit CSoftwareStoreMakerVersionView(IFrameContext* frame, QWidget* parent = nullptr);

@@ -3,12 +3,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <array>
 
 #include "core/app/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "ui/base/bottom_bar.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/ui_fonts.h"
@@ -28,10 +29,7 @@ CUpdate::CUpdate(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId,
 
 void CUpdate::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  if (frame() != nullptr) {
-    frame()->bottomBar()->clearButtons();
-    frame()->bottomBar()->SetBottomButton(cmd::kBack);
-  }
+  if (frame() != nullptr) frame()->setBottomSet(std::array{cmd::kBack});
   EnableCommand(cmd::kBack, true);
   timer_->start(kTimerMs);
 }
@@ -55,7 +53,7 @@ bool CUpdate::StartUpdater() {
 
 void CUpdate::OnBack() {
   CFormViewEx::OnBack();
-  if (frame() != nullptr) frame()->SwitchScreen(286, true);
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 
 void CUpdate::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 
 class QLabel;
@@ -13,7 +14,7 @@ namespace torqwin::ui {
 class CUpdate : public CFormViewEx {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 305;
+  static constexpr int kScreenId = core::screen::kUpdate;
   static constexpr int kTimerId = 123;
   static constexpr int kTimerMs = 100;
   static constexpr int kHeaderHeight = 48;

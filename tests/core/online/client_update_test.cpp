@@ -50,6 +50,7 @@ class ClientUpdateTest : public ::testing::Test {
     bool ended = false;
     while (!ended && pipeline_.WaitForEvent(std::chrono::seconds(20))) {
       for (const PipelineEvent& e : pipeline_.TakeEvents()) {
+        if (ended) break;  // what follows the end of the list (the worker's 204) is not the page's
         if (e.code != kTransferProgress) codes.push_back(e.code);
         ended |= model_.onEvent(e);
       }

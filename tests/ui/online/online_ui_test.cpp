@@ -17,6 +17,10 @@
 #include "core/texts/res_api.h"
 #include "core/online/online_test_support.h"
 #include "ui/catalogue/shell_fixture.h"
+#include "ui/catalogue/maker_view.h"
+#include "ui/online/software_btn.h"
+#include "ui/online/software_management_view.h"
+#include "ui/online/software_store_view.h"
 #include "ui/online/update_dlg.h"
 
 namespace torqwin::test {
@@ -110,6 +114,72 @@ TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
   page.check();
   EXPECT_EQ(page.model().state(), core::ClientUpdateState::NoServer);
   EXPECT_TRUE(box_.saw("Login server failed!"));
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+
+// The real shell: the store installs Korsa by keyboard, the vehicle selection lists it after the
+// rescan, and the management screen deletes it again after a confirmation.
+TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->model().rows().size(), 3u);
+  EXPECT_EQ(store->model().rows()[2].displayName, "Korsa");
+  EXPECT_TRUE(store->model().rows()[0].installed);
+
+  // Down twice to Korsa, Enter presses its download mark.
+  ui::CSoftwareBtn* grid = store->grid();
+  ASSERT_TRUE(waitFor([&] { return grid->focusedIndex() == 0; }));
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->focusedIndex(), 2);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_TRUE(store->model().busy());
+  ASSERT_TRUE(waitFor([&] { return !store->model().busy(); }));
+  EXPECT_EQ(store->model().rows()[2].status, core::kTextUpdateSuccessful);
+  EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
+
+  frame.SwitchScreen(core::kMakerScreenId, true);
+  auto* selection = dynamic_cast<ui::CVehicleSelectionView*>(frame.activeView());
+  ASSERT_NE(selection, nullptr);
+  bool listed = false;
+  for (const auto& b : selection->model().pages().front().buttons) listed |= b.make == "KORSA";
+  EXPECT_TRUE(listed);
+
+  frame.SwitchScreen(ui::CSoftwareManagementView::kScreenId, true);
+  auto* management = dynamic_cast<ui::CSoftwareManagementView*>(frame.activeView());
+  ASSERT_NE(management, nullptr);
+  const auto& vehicles = management->model().vehicles();
+  const auto korsa = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "KORSA"; });
+  ASSERT_NE(korsa, vehicles.end());
+  management->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
+  box_.answers = {2};  // No: nothing is deleted
+  QTest::keyClick(management->grid(), Qt::Key_Return);
+  EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
+  box_.answers = {1};
+  management->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
+  QTest::keyClick(management->grid(), Qt::Key_Return);
+  EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
+  EXPECT_FALSE(core::Catalogue().rescanNeeded());
+
+  // Escape is Back: to the main page.
+  QTest::keyClick(management->grid(), Qt::Key_Escape);
+  EXPECT_EQ(frame.GetCurrentScreenId(), 286);
+}
+
+TEST_F(OnlineUiTest, TheStoreWithoutAServerSaysSoAndSendsNothing) {
+  core::WriteSettingString("COMMON\\SERVER", "HOST", "");
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->statusLine()->text(), "Login server failed!");
+  EXPECT_TRUE(store->model().rows().empty());
+  QTest::mouseClick(store->downloadAllSwitch(), Qt::LeftButton);
+  EXPECT_TRUE(box_.saw("Login server failed!"));
+  EXPECT_FALSE(store->model().busy());
   EXPECT_TRUE(server_.requests().empty());
 }
 
