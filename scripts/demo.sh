@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the shell and runs it on the bundled demo program folder, with a simulated VCI on a
-# pseudo-terminal. Usage: bash scripts/demo.sh
+# pseudo-terminal, and the demo software server on 127.0.0.1 for the store and the client update.
+# Usage: bash scripts/demo.sh
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) the shell runs under Xvfb for
 # TORQWIN_DEMO_SECONDS (default 60) and a screenshot is saved to build/release/demo-screenshot.png.
 set -euo pipefail
@@ -15,6 +16,7 @@ SHELL_BIN=$PWD/$BUILD/src/ui/app/torqwin
 RUN=$(mktemp -d)
 cleanup() {
   [ -n "${SIM:-}" ] && kill "$SIM" 2>/dev/null || true
+  [ -n "${SERVER:-}" ] && kill "$SERVER" 2>/dev/null || true
   rm -rf "$RUN"
 }
 trap cleanup EXIT
@@ -26,6 +28,21 @@ SIM=$!
 for _ in $(seq 100); do [ -s "$RUN/vci" ] && break; sleep 0.05; done
 export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$RUN/vci")
 echo "Simulated VCI on $TORQWIN_VCI_DEVICE"
+
+# The demo software server on 127.0.0.1: the software store and the client update of the demo
+# folder talk to it ("COMMON\SERVER" is pointed at it). Without it the demo still runs; the store
+# then says "Login server failed!".
+export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
+/usr/bin/python3 "$BUILD/demo-server/demo_server.py" --catalogue "$BUILD/demo-server/catalogue.json" \
+  --files "$BUILD/demo-server/files" --ready-file "$RUN/server" >/dev/null 2>&1 &
+SERVER=$!
+for _ in $(seq 100); do [ -s "$RUN/server" ] && break; sleep 0.05; done
+if PORT=$(sed -n 's/^PORT //p' "$RUN/server" 2>/dev/null) && [ -n "$PORT" ]; then
+  /usr/bin/python3 "$BUILD/demo-server/demo_server.py" --configure "$DEMO/Config.xml" --port "$PORT"
+  echo "Demo software server on http://127.0.0.1:$PORT/"
+else
+  echo "The demo software server did not start; the store and the client update stay offline"
+fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   status=0

@@ -670,6 +670,7 @@ int main(int argc, char** argv) {
   for (const auto& r : rows) {
     ok &= writeFile(out / "LOGO" / (r.make + ".BMP"),
                     makeLogo(r.make, r.shape, parseColour(r.colour), parseColour(r.accent)));
+    if (r.encoding == "store") continue;  // offered by the software server, not installed
     const fs::path makeFolder = out / "SCAN" / r.region / r.make;
     std::error_code ec;
     fs::create_directories(makeFolder / "EN", ec);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "core/app/display_app.h"
+#include "core/online/online_names.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -210,6 +211,8 @@ void CMainPageView::showEvent(QShowEvent* event) {
     // This product ships no Chinese user interface: language files of it are removed.
     shownBefore_ = true;
     if (core::kProductNumber == 1 || core::kProductNumber == 4) core::DeleteChineseLanguageFiles(platform::GetProgramFolder());
+    // What the last run's downloads and client update left is cleared as well.
+    core::CleanOnlineFolders(platform::GetProgramFolder());
   }
   // Back on the main page the keyboard is where it was left (the first tile the first time): the
   // focus went elsewhere while the page was hidden.

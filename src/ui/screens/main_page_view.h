@@ -45,7 +45,7 @@ class CMainPageView : public CFormViewEx {
   QPixmap skin_;
   QPixmap logo_;
   int skinMode_ = 1;
-  bool shownBefore_ = false;  // the first display removes the Chinese language files
+  bool shownBefore_ = false;  // the first display removes the Chinese language files and the online folders
 };
 
 }  // namespace torqwin::ui

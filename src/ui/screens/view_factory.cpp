@@ -2,6 +2,10 @@
 
 #include "ui/catalogue/maker_view.h"
 #include "ui/launch/version_view.h"
+#include "ui/online/software_management_view.h"
+#include "ui/online/software_store_view.h"
+#include "ui/online/software_version_view.h"
+#include "ui/online/update_view.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
@@ -55,6 +59,10 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kState, Diag<CStView>},
     {core::screen::kSettings, Form<CSetupView>},
     {core::screen::kWorkshop, Form<CShopmanagementView>},
+    {core::screen::kUpdate, Form<CUpdate>},
+    {core::screen::kSoftwareManagement, Form<CSoftwareManagementView>},
+    {core::screen::kSoftwareStore, Form<CSoftwareStoreView>},
+    {core::screen::kStoreVersions, Form<CSoftwareStoreMakerVersionView>},
 };
 
 const ViewMaker* find(int screenId) {

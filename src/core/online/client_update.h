@@ -1,0 +1,85 @@
+// The client update without its page: the version compare, the page's states, the hand-over to
+// the updater program ("Update_Temp" with the updater, the splash picture and "temp.txt").
+//
+// Threads: the user-interface thread (the check blocks it for one request, as the page's timer
+// does); the download runs in a DownloadPipeline whose events the page passes to onEvent.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/online/download_pipeline.h"
+#include "core/online/server_api.h"
+
+namespace torqwin::core {
+
+// True when the server's version text, read as a number, exceeds the client version (formatted
+// with one decimal and read back) by more than 0.00000001. A text that is no number is never newer.
+bool IsNewerClientVersion(std::string_view serverVersion, float clientVersion);
+// "%.1f" of the client version, independent of the locale.
+std::string FormatClientVersion(float clientVersion);
+
+// The updater's order: the package file name with ".exe" made ".7z".
+std::string UpdaterOrderText(std::string_view packageFileName);
+
+struct UpdaterStart {
+  std::string programFolder;     // with a trailing separator
+  std::string packageFileName;   // the package in "download/"
+  std::string version;           // written to the settings by the updater after the install
+  std::string shellPath;         // started again by the updater
+  std::vector<std::string> shellArguments;
+  int shellPid = 0;              // the updater waits for it to end
+};
+
+// Copies "Update/Update.exe" and "logo/start.gif" into "Update_Temp/", writes "temp.txt" and
+// starts the copied updater. False with `error` when the updater is missing or cannot start.
+bool StartUpdater(const UpdaterStart& start, std::string* error = nullptr);
+
+// The Update page's states.
+enum class ClientUpdateState : int {
+  NoServer = 0,
+  UpToDate = 1,
+  Available = 3,
+  Downloading = 4,
+  Downloaded = 5,
+  Checking = 6,
+};
+
+class ClientUpdateModel {
+ public:
+  enum class Action { None, StartDownload, StartUpdater };
+
+  ClientUpdateState state() const { return state_; }
+  const SoftwareRecord& ownRecord() const { return own_; }
+  const std::string& content() const { return content_; }
+  int progress() const { return progress_; }
+  float clientVersion() const { return clientVersion_; }
+
+  // Opening the page: state 6 until check().
+  void open(float clientVersion);
+  // The timer's check: state 0 when no server is set, else 3 or 1 from the own record.
+  void check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode);
+
+  // The package path in "download/" (empty when the own record names no safe file).
+  std::string packagePath(const std::string& programFolder) const;
+  // The "Update" command. In state 3: StartUpdater when the package is already there, else
+  // StartDownload (state 4). In state 5: StartUpdater only when the package is there and came
+  // complete (event 203) or was there before. Otherwise nothing.
+  Action update(const std::string& programFolder);
+  // The single item of the download.
+  std::vector<DownloadItem> downloadItems() const { return {{0, own_}}; }
+  // A pipeline event of the download. Returns true when the list has ended (state 5): the page
+  // then runs update() again.
+  bool onEvent(const PipelineEvent& event);
+
+ private:
+  ClientUpdateState state_ = ClientUpdateState::Checking;
+  SoftwareRecord own_;
+  std::string content_;
+  float clientVersion_ = 8.9f;
+  int progress_ = 0;
+  bool packageComplete_ = false;
+};
+
+}  // namespace torqwin::core

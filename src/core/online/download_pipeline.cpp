@@ -1,0 +1,167 @@
+#include "core/online/download_pipeline.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/online/online_names.h"
+#include "platform/paths.h"
+
+namespace torqwin::core {
+
+DownloadPipeline::~DownloadPipeline() { Stop(); }
+
+void DownloadPipeline::setNotifier(std::function<void()> notifier) {
+  std::lock_guard lock(mutex_);
+  notifier_ = std::move(notifier);
+}
+
+void DownloadPipeline::Start(PipelineOptions options, std::vector<DownloadItem> items) {
+  Stop();
+  {
+    std::lock_guard lock(mutex_);
+    stop_.store(false, std::memory_order_release);
+  }
+  running_.store(true, std::memory_order_release);
+  worker_ = std::thread(&DownloadPipeline::run, this, std::move(options), std::move(items));
+}
+
+void DownloadPipeline::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_.store(true, std::memory_order_release);
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  running_.store(false, std::memory_order_release);
+  std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+std::vector<PipelineEvent> DownloadPipeline::TakeEvents() {
+  std::lock_guard lock(mutex_);
+  std::vector<PipelineEvent> out(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
+  events_.clear();
+  return out;
+}
+
+bool DownloadPipeline::WaitForEvent(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return !events_.empty(); });
+}
+
+void DownloadPipeline::push(PipelineEvent event) {
+  std::function<void()> notify;
+  {
+    std::lock_guard lock(mutex_);
+    // Once a stop is asked for, the receiver hears nothing more from this list.
+    if (stopRequested()) return;
+    events_.push_back(std::move(event));
+    notify = notifier_;
+  }
+  changed_.notify_all();
+  if (notify) notify();
+}
+
+void DownloadPipeline::run(PipelineOptions options, std::vector<DownloadItem> items) {
+  const std::string folder = DownloadFolder(options.programFolder);
+  platform::CreateFolderPath(folder);
+  for (size_t i = 0; i < items.size() && !stopRequested(); ++i) {
+    const DownloadItem& item = items[i];
+    TransferResultRecord result;
+    result.row = item.row;
+    result.SoftwareUploadid = item.record.SoftwareUploadid;
+    result.fileToken = item.record.fileToken;
+    result.SoftwareCode = item.record.SoftwareCode;
+    result.LanguageCode = item.record.LanguageCode;
+    result.Version = item.record.Version;
+    result.last = i + 1 == items.size();
+
+    push({kTransferStarted, item.row});
+    std::string error;
+    const bool transferred = transfer(options, item, result, error);
+    if (stopRequested()) break;
+    if (!transferred) {
+      // A failed transfer is never handed to the installer.
+      PipelineEvent failed{kTransferFailed, item.row};
+      failed.result = result;
+      failed.error = std::move(error);
+      push(std::move(failed));
+    } else {
+      PipelineEvent done{kTransferDone, item.row};
+      done.result = result;
+      push(std::move(done));
+      install(options, item, result);
+      if (stopRequested()) break;
+    }
+    if (result.last) push({kListDone, item.row});
+  }
+  if (!stopRequested()) push({kWorkerEnded, items.empty() ? 0 : items.back().row});
+  running_.store(false, std::memory_order_release);
+}
+
+bool DownloadPipeline::transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
+                                std::string& error) {
+  const std::optional<std::string> fileName = PackageFileName(item.record.FullPathFileName);
+  if (!fileName) {
+    error = "unsafe file name: " + item.record.FullPathFileName;
+    return false;
+  }
+  result.localPath = DownloadFolder(options.programFolder) + *fileName;
+  const std::string url = DownloadAddress(options.server, item.record.MainPath, *fileName);
+  int lastPercent = -1;
+  const TransferProgress progress = [&](int64_t done, int64_t total) {
+    if (stopRequested()) return false;
+    if (total > 0) {
+      const int percent = static_cast<int>(std::min<int64_t>(done, total) * 100 / total);
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        PipelineEvent event{kTransferProgress, item.row};
+        event.percent = percent;
+        push(std::move(event));
+      }
+    }
+    return true;
+  };
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    if (attempt > 0) {
+      std::unique_lock lock(mutex_);
+      if (changed_.wait_for(lock, options.retryPause, [this] { return stopRequested(); })) return false;
+    }
+    const TransferResult r =
+        DownloadToFile(options.server, url, result.localPath, progress, &error, options.transferLimits);
+    if (r == TransferResult::Done) return true;
+    if (r == TransferResult::Stopped || stopRequested()) return false;
+  }
+  return false;
+}
+
+void DownloadPipeline::install(const PipelineOptions& options, const DownloadItem& item,
+                               const TransferResultRecord& result) {
+  if (!options.extract) {
+    // The client package is kept for the updater.
+    push({kInstallDone, item.row});
+    return;
+  }
+  push({kInstallStarted, item.row});
+  if (!IsInstallableArchiveName(result.localPath)) {
+    PipelineEvent failed{kInstallFailed, item.row};
+    failed.error = "not a 7-Zip archive: " + result.localPath;
+    push(std::move(failed));
+    return;
+  }
+  push({kExtracting, item.row});
+  const InstallOutcome outcome =
+      InstallArchive(result.localPath, options.programFolder, &stop_, options.installLimits);
+  if (outcome.result == InstallResult::Stopped) return;
+  std::error_code ec;
+  std::filesystem::remove(result.localPath, ec);
+  if (outcome.result == InstallResult::Installed) {
+    push({kInstallDone, item.row});
+  } else {
+    PipelineEvent failed{kInstallFailed, item.row};
+    failed.error = outcome.error;
+    push(std::move(failed));
+  }
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,38 @@
+// Installation of a downloaded 7-Zip archive over the program folder, in-process with libarchive.
+// Used by the download pipeline (vehicle software) and by the updater program (the client).
+//
+// The archive is first extracted into a staging folder inside the program folder; only when every
+// entry came out is the staged tree moved into place, file by file. An archive that holds anything
+// but regular files and folders, a name that is absolute or climbs with "..", too many entries or
+// too many bytes, or that is damaged, installs nothing and leaves the old files as they were.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace torqwin::core {
+
+struct InstallLimits {
+  int64_t maxEntries = 100000;
+  int64_t maxTotalBytes = int64_t{8} << 30;
+};
+
+enum class InstallResult { Failed = 0, Installed, Stopped };
+
+struct InstallOutcome {
+  InstallResult result = InstallResult::Failed;
+  std::string error;   // why it failed, for the log and the updater's message
+  int64_t entries = 0;  // entries extracted
+};
+
+// True when the archive's path is one the installer extracts: it contains ".7z" after its first
+// character.
+bool IsInstallableArchiveName(const std::string& path);
+
+// Extracts `archivePath` over `targetFolder`. `stop` (may be null) is checked between entries and
+// between data blocks; a stop removes the staging folder and installs nothing.
+InstallOutcome InstallArchive(const std::string& archivePath, const std::string& targetFolder,
+                              const std::atomic<bool>* stop = nullptr, InstallLimits limits = {});
+
+}  // namespace torqwin::core

@@ -1,0 +1,274 @@
+#include "core/online/server_api.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "core/online/curl_session.h"
+#include "core/online/online_names.h"
+#include "core/settings/settings_store.h"
+
+namespace torqwin::core {
+
+namespace online_detail {
+
+void EnsureCurlInitialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ApplyCommonOptions(CURL* curl, const ServerConfig& config) {
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+  // A server reached over https never sends us on to plain http.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, config.scheme == "https" ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, config.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
+}
+
+}  // namespace online_detail
+
+namespace {
+
+using online_detail::ApplyCommonOptions;
+using online_detail::EnsureCurlInitialised;
+
+int ToInt(const std::string& text, int fallback) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end ? value : fallback;
+}
+
+bool ValidHost(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    return std::all_of(host.begin() + 1, host.end() - 1,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+  }
+  return std::all_of(host.begin(), host.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
+}
+
+bool ValidPort(int port) { return port > 0 && port <= 65535; }
+
+// Every byte for which `keep` is false becomes "%XX".
+template <typename Keep>
+std::string PercentEncode(std::string_view text, Keep keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (keep(c)) {
+      out.push_back(c);
+    } else {
+      const auto u = static_cast<unsigned char>(c);
+      out.push_back('%');
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 0x0F]);
+    }
+  }
+  return out;
+}
+
+// Member `name` of `object` as text; anything but a string member reads as empty.
+std::string StringMember(const Json::Value& object, const char* name) {
+  if (!object.isObject()) return {};
+  const Json::Value* member = object.find(name, name + std::char_traits<char>::length(name));
+  return member && member->isString() ? member->asString() : std::string();
+}
+
+// The "datas" array of a successful answer; nothing when the body is not a JSON object with
+// "stateCode" "200".
+const Json::Value* SuccessfulDatas(std::string_view body, Json::Value& root) {
+  if (body.empty()) return nullptr;
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["stackLimit"] = 64;
+  builder["failIfExtra"] = true;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  if (!root.isObject() || StringMember(root, "stateCode") != "200") return nullptr;
+  static const Json::Value empty(Json::arrayValue);
+  const Json::Value* datas = root.find("datas", "datas" + 5);
+  return datas && datas->isArray() ? datas : &empty;
+}
+
+size_t AppendCapped(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<std::pair<std::string*, int64_t>*>(user);
+  const size_t n = size * count;
+  if (static_cast<int64_t>(sink->first->size() + n) > sink->second) return 0;  // too long: abort
+  sink->first->append(data, n);
+  return n;
+}
+
+}  // namespace
+
+bool ServerConfig::valid() const {
+  return (scheme == "http" || scheme == "https") && ValidHost(host) && ValidPort(port) &&
+         ValidPort(downloadPort) && !downloadPath.empty() && downloadPath.front() == '/' &&
+         std::none_of(downloadPath.begin(), downloadPath.end(), [](char c) {
+           return static_cast<unsigned char>(c) <= 0x20 || c == '?' || c == '#' || c == '\\' || c == 0x7F;
+         });
+}
+
+std::string ServerConfig::origin(int portNumber) const {
+  return scheme + "://" + host + ":" + std::to_string(portNumber);
+}
+
+ServerConfig ReadServerConfig(const SettingsStore* settings) {
+  const SettingsStore& store = settings ? *settings : Settings();
+  constexpr std::string_view key = "COMMON\\SERVER";
+  ServerConfig config;
+  config.scheme = store.readString(key, "SCHEME", "http");
+  config.host = store.readString(key, "HOST", "");
+  config.port = ToInt(store.readString(key, "PORT", "80"), -1);
+  config.downloadPort = ToInt(store.readString(key, "DOWNLOADPORT", "8088"), -1);
+  config.downloadPath = store.readString(key, "DOWNLOADPATH", "/myweb/");
+  config.connectTimeoutMs = std::clamp(ToInt(store.readString(key, "CONNECTTIMEOUT", "10000"), 10000), 100, 600000);
+  config.answerTimeoutMs = std::clamp(ToInt(store.readString(key, "TIMEOUT", "30000"), 30000), 100, 600000);
+  config.stallTimeoutMs = std::clamp(ToInt(store.readString(key, "STALLTIMEOUT", "30000"), 30000), 1000, 600000);
+  return config;
+}
+
+std::string PercentEncodeQueryValue(std::string_view value) {
+  return PercentEncode(value, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
+}
+
+std::string PercentEncodePath(std::string_view path) {
+  std::string slashes(path);
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  return PercentEncode(slashes, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+  });
+}
+
+std::vector<SoftwareRecord> ParseSoftList(std::string_view body) {
+  std::vector<SoftwareRecord> records;
+  Json::Value root;
+  const Json::Value* datas = SuccessfulDatas(body, root);
+  if (!datas) return records;
+  records.reserve(datas->size());
+  for (const Json::Value& item : *datas) {
+    SoftwareRecord r;
+    r.SoftwareUploadid = StringMember(item, "SoftwareUploadid");
+    r.SerialNumber = StringMember(item, "SerialNumber");
+    r.congName = StringMember(item, "congName");
+    r.LanguageCode = StringMember(item, "LanguageCode");
+    r.SoftwareCode = StringMember(item, "SoftwareCode");
+    r.Version = StringMember(item, "Version");
+    r.FullPathFileName = StringMember(item, "FullPathFileName");
+    r.Function_FullPathFileName = StringMember(item, "Function_FullPathFileName");
+    r.MainPath = StringMember(item, "MainPath");
+    r.txtPathA = StringMember(item, "txtPathA");
+    r.txtPathB = StringMember(item, "txtPathB");
+    r.Region = StringMember(item, "Region");
+    r.fileToken = FileTokenOf(r.FullPathFileName);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+std::string ParseSoftInfo(std::string_view body) {
+  Json::Value root;
+  const Json::Value* datas = SuccessfulDatas(body, root);
+  if (!datas || datas->empty()) return {};
+  return StringMember((*datas)[0], "txtContent");
+}
+
+ServerApi::ServerApi(ServerConfig config) : config_(std::move(config)) {}
+
+ServerApi::~ServerApi() {
+  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+bool ServerApi::configured() const { return config_.valid(); }
+
+bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::string& body) {
+  body.clear();
+  lastError_.clear();
+  if (!configured()) {
+    lastError_ = "no software server is set";
+    return false;
+  }
+  EnsureCurlInitialised();
+  if (!curl_) curl_ = curl_easy_init();
+  CURL* curl = static_cast<CURL*>(curl_);
+  if (!curl) {
+    lastError_ = "no HTTP session";
+    return false;
+  }
+  curl_easy_reset(curl);
+  ApplyCommonOptions(curl, config_);
+  std::string url = config_.origin(config_.port) + "/";
+  url.append(path);
+  url.push_back('?');
+  url.append(query);
+  std::string received;
+  std::pair<std::string*, int64_t> sink{&received, config_.maxAnswerBytes};
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, config_.answerTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendCapped);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  const CURLcode result = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (result != CURLE_OK) {
+    lastError_ = curl_easy_strerror(result);
+    return false;
+  }
+  if (status != 200) {
+    lastError_ = "HTTP status " + std::to_string(status);
+    return false;
+  }
+  // The body is taken line by line, the lines joined without their ends.
+  body.reserve(received.size());
+  for (const char c : received) {
+    if (c != '\n' && c != '\r') body.push_back(c);
+  }
+  return true;
+}
+
+std::vector<SoftwareRecord> ServerApi::GetSoftList(std::string_view serialNumber, std::string_view languageCode,
+                                                   int iType) {
+  const std::string query = "serialNumber=" + PercentEncodeQueryValue(serialNumber) +
+                            "&languageCode=" + PercentEncodeQueryValue(languageCode) +
+                            "&iType=" + std::to_string(iType) + "&subType=1";
+  std::string body;
+  if (!HttpGet("api/soft/softList", query, body)) return {};
+  return ParseSoftList(body);
+}
+
+SoftwareRecord ServerApi::GetOwnSoftware(std::string_view serialNumber, std::string_view languageCode, int iType) {
+  for (SoftwareRecord& record : GetSoftList(serialNumber, languageCode, iType)) {
+    if (record.SoftwareCode == kProductName) return std::move(record);
+  }
+  SoftwareRecord none;
+  none.Version = "0";
+  return none;
+}
+
+std::string ServerApi::GetSoftInfo(std::string_view softwareUploadid, std::string_view flag) {
+  const std::string query =
+      "softwareUploadid=" + PercentEncodeQueryValue(softwareUploadid) + "&flag=" + PercentEncodeQueryValue(flag);
+  std::string body;
+  if (!HttpGet("api/soft/softInfo", query, body)) return {};
+  return ParseSoftInfo(body);
+}
+
+std::string CurrentSerialNumber() { return ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""); }
+
+}  // namespace torqwin::core

@@ -1,0 +1,71 @@
+#include "ui/online/software_list_view.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPushButton>
+#include <array>
+
+#include "core/online/store_model.h"
+#include "core/screens/screen_table.h"
+#include "core/texts/res_api.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/online/software_btn.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+CSoftwareListView::CSoftwareListView(int screenId, IFrameContext* frame, const QString& actionText,
+                                     const QString& switchText, const QString& buttonText, QWidget* parent)
+    : CFormViewEx(screenId, frame, parent) {
+  tabs_ = new CPageTabBar(this);
+  grid_ = new CSoftwareBtn(actionText, this);
+  switch_ = new QCheckBox(switchText, this);
+  switch_->setObjectName(QStringLiteral("switchBox"));
+  switch_->setFont(UiFonts::Sized(16, true));
+  button_ = new QPushButton(buttonText, this);
+  button_->setObjectName(QStringLiteral("actionButton"));
+}
+
+void CSoftwareListView::activateCommon(const QStringList& categoryLabels) {
+  if (frame() != nullptr) frame()->setBottomSet(std::array{cmd::kBack, cmd::kPageUp, cmd::kPageDown});
+  for (int id : {cmd::kBack, cmd::kPageUp, cmd::kPageDown}) EnableCommand(id, true);
+  tabs_->setLabels(categoryLabels);
+}
+
+QString CSoftwareListView::categoryLabel(int category, const std::string& caption) {
+  if (category == 0) return QString::fromStdString(core::TextOr(core::kTextFirstCategory, caption));
+  return QString::fromStdString(caption);
+}
+
+void CSoftwareListView::layoutWidgets() {
+  const int top = kHeaderHeight;
+  tabs_->setGeometry(0, top, CPageTabBar::kWidth, std::max(0, height() - top));
+  const int left = CPageTabBar::kWidth + 10;
+  const int right = width() - 10;
+  switch_->setGeometry(left, top + 6, 220, 32);
+  button_->setGeometry(left + 230, top + 6, 140, 32);
+  grid_->setGeometry(left, top + 46, std::max(0, right - left), std::max(0, height() - top - 52));
+}
+
+void CSoftwareListView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  layoutWidgets();
+}
+
+void CSoftwareListView::paintEvent(QPaintEvent* event) {
+  CFormViewEx::paintEvent(event);
+  QPainter p(this);
+  paintTitleHeader(p, kHeaderHeight);
+}
+
+void CSoftwareListView::OnBack() {
+  CFormViewEx::OnBack();
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
+}
+
+void CSoftwareListView::OnPageUp() { grid_->pageUp(); }
+void CSoftwareListView::OnPageDown() { grid_->pageDown(); }
+
+}  // namespace torqwin::ui

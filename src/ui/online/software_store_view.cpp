@@ -1,0 +1,207 @@
+#include "ui/online/software_store_view.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/app/message_box.h"
+#include "core/catalogue/vehicle_catalogue.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/online/software_btn.h"
+#include "ui/online/software_version_view.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+namespace {
+
+QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
+
+QString statusText(uint32_t id) {
+  switch (id) {
+    case core::kTextUpdated: return text(id, "Updated");
+    case core::kTextWaiting: return text(id, "Waiting for download");
+    case core::kTextFailed: return text(id, "Failed");
+    case core::kTextUpdateFailed: return text(id, "Update failed");
+    case core::kTextUpdateSuccessful: return text(id, "Update successful");
+    default: return {};
+  }
+}
+
+}  // namespace
+
+CSoftwareStoreView::CSoftwareStoreView(IFrameContext* frame, QWidget* parent)
+    : CSoftwareListView(kScreenId, frame, QStringLiteral("Download"), text(core::kTextDownloadAll, "Download All"),
+                        QStringLiteral("Download"), parent) {
+  setObjectName(QStringLiteral("CSoftwareStoreView"));
+  model_ = std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(),
+                                              core::CResAPI::GetLanguage());
+  createWidgets();
+  connectWidgets();
+  pipeline_.setNotifier([this] { QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection); });
+}
+
+CSoftwareStoreView::~CSoftwareStoreView() { pipeline_.Stop(); }
+
+void CSoftwareStoreView::createWidgets() {
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setFont(UiFonts::Sized(16, true));
+  setWindowTitle(text(0x10090004, "Online store"));
+  layoutWidgets();
+}
+
+void CSoftwareStoreView::connectWidgets() {
+  connect(tabs_, &CPageTabBar::tabClicked, this, &CSoftwareStoreView::showCategory);
+  connect(grid_, &CSoftwareBtn::selectionClicked, this, [this](int row, bool selected) {
+    model_->setSelected(row, selected);
+    updateWidgets();
+  });
+  connect(grid_, &CSoftwareBtn::actionClicked, this, [this](int row) {
+    if (!serverReachable()) return;
+    start(model_->downloadOne(row));
+  });
+  connect(grid_, &CSoftwareBtn::detailsClicked, this, &CSoftwareStoreView::showDetails);
+  connect(switch_, &QCheckBox::clicked, this, [this] { OnCommand(kDownloadAllId); });
+  connect(button_, &QPushButton::clicked, this, [this] { OnCommand(kDownloadSelectionId); });
+}
+
+void CSoftwareStoreView::layoutWidgets() {
+  CSoftwareListView::layoutWidgets();
+  status_->setGeometry(button_->geometry().right() + 12, button_->y(), std::max(0, width() - button_->geometry().right() - 22),
+                       button_->height());
+}
+
+bool CSoftwareStoreView::HandlesCommand(int id) const {
+  return id == kDownloadAllId || id == kDownloadSelectionId || CFormViewEx::HandlesCommand(id);
+}
+
+bool CSoftwareStoreView::serverReachable() {
+  if (core::ServerApi(core::ReadServerConfig()).configured()) return true;
+  if (frame() != nullptr) frame()->messageBox().PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
+  return false;
+}
+
+void CSoftwareStoreView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  if (pipeline_.running()) {
+    activateCommon(tabs_->labels());
+    updateWidgets();
+    return;
+  }
+  // Opening the store: the lists of both store types, combined.
+  model_ = std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(),
+                                              core::CResAPI::GetLanguage());
+  core::ServerApi api(core::ReadServerConfig());
+  std::vector<core::SoftwareRecord> records;
+  if (api.configured()) {
+    const std::string serial = core::CurrentSerialNumber();
+    const std::string language = core::CResAPI::GetLanguage();
+    records = api.GetSoftList(serial, language, 1);
+    std::vector<core::SoftwareRecord> second = api.GetSoftList(serial, language, 2);
+    records.insert(records.end(), second.begin(), second.end());
+  }
+  status_->setText(api.configured() ? QString() : text(core::kTextLoginFailed, "Login server failed!"));
+  model_->load(std::move(records));
+  QStringList labels;
+  for (int c = 0; c < core::kStoreCategoryCount; ++c) labels << categoryLabel(c, model_->categoryCaption(c));
+  activateCommon(labels);
+  showCategory(std::clamp(core::CurrentCategory(), 0, core::kStoreCategoryCount - 1));
+}
+
+void CSoftwareStoreView::showCategory(int category) {
+  model_->setCurrentCategory(category);
+  tabs_->setCurrent(model_->currentCategory());
+  updateWidgets();
+  grid_->focusCell(0);
+}
+
+void CSoftwareStoreView::updateWidgets() {
+  std::vector<SoftwareCell> cells;
+  const bool busy = model_->busy();
+  for (size_t i = 0; i < model_->rows().size(); ++i) {
+    const core::StoreRow& r = model_->rows()[i];
+    SoftwareCell c;
+    c.logo = QPixmap(QString::fromStdString(r.logoPath));
+    c.name = QString::fromStdString(r.displayName);
+    c.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
+    c.status = statusText(r.status);
+    c.progress = r.progress;
+    c.selected = r.selected;
+    c.selectable = model_->selectable(static_cast<int>(i));
+    c.hasAction = !busy && !r.installed;
+    c.details = !busy;
+    cells.push_back(std::move(c));
+  }
+  grid_->setCells(cells);
+  switch_->setChecked(model_->downloadAll());
+  switch_->setEnabled(!busy);
+  button_->setEnabled(!busy);
+  if (frame() != nullptr) frame()->refreshCommandStates();
+}
+
+void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
+  if (!items.empty()) {
+    core::PipelineOptions options;
+    options.server = core::ReadServerConfig();
+    options.programFolder = platform::GetProgramFolder();
+    pipeline_.Start(std::move(options), std::move(items));
+  }
+  updateWidgets();
+}
+
+void CSoftwareStoreView::drainEvents() {
+  bool changed = false;
+  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) changed |= model_->onEvent(e);
+  if (changed) updateWidgets();
+}
+
+void CSoftwareStoreView::OnOtherCommand(int id) {
+  if (id != kDownloadAllId && id != kDownloadSelectionId) return;
+  if (!serverReachable()) {
+    switch_->setChecked(model_->downloadAll());
+    return;
+  }
+  uint32_t message = 0;
+  std::vector<core::DownloadItem> items =
+      id == kDownloadAllId ? model_->toggleDownloadAll(&message) : model_->downloadSelection(&message);
+  if (message != 0 && frame() != nullptr) {
+    updateWidgets();
+    frame()->messageBox().PopMessage(core::TextOr(message, "Please select the software to download."), {1});
+  }
+  start(std::move(items));
+}
+
+void CSoftwareStoreView::showDetails(int row) {
+  if (model_->busy() || row < 0 || static_cast<size_t>(row) >= model_->rows().size()) return;
+  if (!serverReachable()) return;
+  const core::StoreRow& r = model_->rows()[static_cast<size_t>(row)];
+  core::ServerApi api(core::ReadServerConfig());
+  std::string first = api.GetSoftInfo1(r.record.SoftwareUploadid);
+  const size_t feed = first.find('\n');
+  if (feed != std::string::npos) first = first.substr(feed);
+  SoftwareDetails details;
+  details.logoPath = QString::fromStdString(r.logoPath);
+  details.name = QString::fromStdString(r.displayName);
+  details.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
+  details.first = QString::fromStdString(first);
+  details.second = QString::fromStdString(api.GetSoftInfo2(r.record.SoftwareUploadid));
+  CSoftwareStoreMakerVersionView::SetDetails(details);
+  if (frame() != nullptr) frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
+}
+
+void CSoftwareStoreView::hideEvent(QHideEvent* event) {
+  CFormViewEx::hideEvent(event);
+  // Leaving the store stops its download; nothing half-done is installed.
+  if (pipeline_.running() || model_->busy()) {
+    pipeline_.Stop();
+    core::PipelineEvent ended;
+    ended.code = core::kWorkerEnded;
+    model_->onEvent(ended);
+  }
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,60 @@
+// CSoftwareStoreView: the software store (screen 446). One list per category of the catalogue,
+// offered items with their state; the download mark starts one item, "Download All" and the
+// Download button start the selection; the pipeline reports through its event queue, drained on
+// this thread. Leaving the screen stops a running download. User-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "core/online/download_pipeline.h"
+#include "core/online/store_model.h"
+#include "core/screens/screen_table.h"
+#include "ui/online/software_list_view.h"
+
+class QLabel;
+
+namespace torqwin::ui {
+
+class CSoftwareStoreView : public CSoftwareListView {
+  Q_OBJECT
+ public:
+  static constexpr int kScreenId = core::screen::kSoftwareStore;
+  static constexpr int kDownloadAllId = 3135;
+  static constexpr int kDownloadSelectionId = 3134;
+
+  explicit CSoftwareStoreView(IFrameContext* frame, QWidget* parent = nullptr);
+  ~CSoftwareStoreView() override;
+
+  void OnActivateScreen() override;
+  bool HandlesCommand(int id) const override;
+
+  core::StoreModel& model() { return *model_; }
+  core::DownloadPipeline& pipeline() { return pipeline_; }
+  QCheckBox* downloadAllSwitch() const { return switch_; }
+  QPushButton* downloadButton() const { return button_; }
+  QLabel* statusLine() const { return status_; }
+
+  // Takes the queued pipeline events (also run by the notifier's queued call).
+  void drainEvents();
+
+ protected:
+  void OnOtherCommand(int id) override;
+  void hideEvent(QHideEvent* event) override;
+  void layoutWidgets() override;
+
+ private:
+  void createWidgets();
+  void connectWidgets();
+  void updateWidgets();
+  void showCategory(int category);
+  bool serverReachable();
+  void start(std::vector<core::DownloadItem> items);
+  void showDetails(int row);
+
+  std::unique_ptr<core::StoreModel> model_;
+  QLabel* status_ = nullptr;
+  // Last member: destroyed (stopped and joined) first, before anything its notifier reaches.
+  core::DownloadPipeline pipeline_;
+};
+
+}  // namespace torqwin::ui

@@ -1,0 +1,160 @@
+#include "ui/online/update_dlg.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app/message_box.h"
+#include "core/catalogue/vehicle_catalogue.h"
+#include "core/online/online_names.h"
+#include "core/online/server_api.h"
+#include "core/online/store_model.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+namespace {
+
+QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
+
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(core::IMessageBox& messageBox, Hooks hooks, QWidget* parent)
+    : QWidget(parent), messageBox_(messageBox), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("CUpdateDlg"));
+  if (!hooks_.startUpdater) hooks_.startUpdater = &core::StartUpdater;
+  // The updater waits for the shell to end before it replaces the shell's files.
+  if (!hooks_.handedOver) hooks_.handedOver = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+  createWidgets();
+  connectWidgets();
+  pipeline_.setNotifier([this] { QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection); });
+}
+
+CUpdateDlg::~CUpdateDlg() { pipeline_.Stop(); }
+
+void CUpdateDlg::createWidgets() {
+  auto* layout = new QVBoxLayout(this);
+  state_ = new QLabel(this);
+  state_->setObjectName(QStringLiteral("stateLabel"));
+  state_->setFont(UiFonts::Sized(16, true));
+  state_->setMinimumWidth(300);
+  details_ = new QLabel(this);
+  details_->setObjectName(QStringLiteral("detailsLabel"));
+  content_ = new QPlainTextEdit(this);
+  content_->setObjectName(QStringLiteral("contentBox"));
+  content_->setReadOnly(true);
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 100);
+  update_ = new QPushButton(text(0x20000005, "Update"), this);
+  update_->setObjectName(QStringLiteral("updateButton"));
+  layout->addWidget(state_);
+  layout->addWidget(details_);
+  layout->addWidget(content_, 1);
+  layout->addWidget(progress_);
+  layout->addWidget(update_);
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  updateWidgets();
+}
+
+void CUpdateDlg::connectWidgets() {
+  connect(timer_, &QTimer::timeout, this, &CUpdateDlg::check);
+  connect(update_, &QPushButton::clicked, this, &CUpdateDlg::OnUpdate);
+}
+
+void CUpdateDlg::open() {
+  pipeline_.Stop();
+  model_.open(core::Catalogue().appVersion());
+  updateWidgets();
+  timer_->start(kCheckDelayMs);
+}
+
+void CUpdateDlg::check() {
+  timer_->stop();
+  core::ServerApi api(core::ReadServerConfig());
+  model_.check(api, core::CurrentSerialNumber(), core::CResAPI::GetLanguage());
+  updateWidgets();
+  if (model_.state() == core::ClientUpdateState::NoServer) {
+    messageBox_.PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
+  }
+}
+
+void CUpdateDlg::OnUpdate() {
+  const core::ClientUpdateState before = model_.state();
+  if (before == core::ClientUpdateState::Available && hooks_.setBarsEnabled) hooks_.setBarsEnabled(false);
+  if (before == core::ClientUpdateState::Downloaded && hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
+  switch (model_.update(platform::GetProgramFolder())) {
+    case core::ClientUpdateModel::Action::StartDownload: {
+      core::PipelineOptions options;
+      options.server = core::ReadServerConfig();
+      options.programFolder = platform::GetProgramFolder();
+      options.extract = false;
+      pipeline_.Start(std::move(options), model_.downloadItems());
+      break;
+    }
+    case core::ClientUpdateModel::Action::StartUpdater:
+      handOver();
+      break;
+    case core::ClientUpdateModel::Action::None:
+      if (before == core::ClientUpdateState::Available && hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
+      break;
+  }
+  updateWidgets();
+}
+
+void CUpdateDlg::handOver() {
+  core::UpdaterStart start;
+  start.programFolder = platform::GetProgramFolder();
+  start.packageFileName = core::PackageFileName(model_.ownRecord().FullPathFileName).value_or("");
+  start.version = model_.ownRecord().Version;
+  start.shellPath = platform::ExecutablePath();
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) start.shellArguments.push_back(argument.toStdString());
+  start.shellPid = static_cast<int>(::getpid());
+  std::string error;
+  if (!hooks_.startUpdater(start, &error)) return;  // the package stays in "download"
+  if (hooks_.handedOver) hooks_.handedOver();
+}
+
+void CUpdateDlg::drainEvents() {
+  bool ended = false;
+  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) ended |= model_.onEvent(e);
+  updateWidgets();
+  if (ended) {
+    pipeline_.Stop();
+    OnUpdate();  // state 5: the hand-over when the package came complete
+  }
+}
+
+void CUpdateDlg::updateWidgets() {
+  using State = core::ClientUpdateState;
+  const State s = model_.state();
+  details_->setVisible(s == State::Available);
+  content_->setVisible(s == State::Available);
+  update_->setVisible(s == State::Available || s == State::Downloading || s == State::Downloaded);
+  update_->setEnabled(s != State::Downloading);
+  progress_->setVisible(s == State::Downloading);
+  progress_->setValue(model_.progress());
+  switch (s) {
+    case State::Checking: state_->setText(text(0x20000154, "Logging in, please wait...")); break;
+    case State::NoServer: state_->setText(text(core::kTextLoginFailed, "Login server failed!")); break;
+    case State::UpToDate: state_->setText(text(0x20000165, "It has been the latest version")); break;
+    case State::Available: state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") +
+                                           QString::fromStdString(model_.ownRecord().Version)); break;
+    case State::Downloading: state_->setText(text(0x20000028, "Downloading")); break;
+    case State::Downloaded: state_->setText(text(0x20000028, "Downloading")); break;
+  }
+  details_->setText(QStringLiteral("Serial No: %1\nSoftware version: %2\n%3")
+                        .arg(QString::fromStdString(core::CurrentSerialNumber()),
+                             QString::fromStdString(core::FormatClientVersion(model_.clientVersion())),
+                             text(0x20000164, "Update content")));
+  content_->setPlainText(QString::fromStdString(model_.content()));
+}
+
+}  // namespace torqwin::ui

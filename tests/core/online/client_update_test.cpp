@@ -1,0 +1,218 @@
+#include "core/online/client_update.h"
+
+#include <gtest/gtest.h>
+
+#include "core/online/online_names.h"
+#include "core/settings/settings_store.h"
+#include "online_test_support.h"
+#include "seven_zip_writer.h"
+
+namespace torqwin::core {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DemoServer;
+using test::ReadText;
+using test::TempFolder;
+using test::WriteText;
+
+TEST(ClientVersion, ComparedAtOneDecimal) {
+  struct Case {
+    const char* server;
+    float client;
+    bool newer;
+  };
+  for (const Case& c : {Case{"8.9", 8.9f, false}, Case{"9.0", 8.9f, true}, Case{"8.90000002", 8.9f, true},
+                        Case{"8.9", 9.0f, false}, Case{"0", 8.9f, false}, Case{"", 8.9f, false},
+                        Case{"abc", 8.9f, false}, Case{"10", 9.95f, true}, Case{"10", 9.96f, false}}) {
+    SCOPED_TRACE(std::string(c.server) + " vs " + std::to_string(c.client));
+    EXPECT_EQ(IsNewerClientVersion(c.server, c.client), c.newer);
+  }
+  EXPECT_EQ(FormatClientVersion(8.9f), "8.9");
+  EXPECT_EQ(UpdaterOrderText("Tracmon_V9.0.exe"), "Tracmon_V9.0.7z");
+  EXPECT_EQ(UpdaterOrderText("Tracmon_V9.0.7z"), "Tracmon_V9.0.7z");
+}
+
+// The update page's flow against the demo server, up to the updater's start.
+class ClientUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(server_.port(), 0); }
+  // Runs the page's download to its end, passing the events to the model.
+  std::vector<int> download() {
+    PipelineOptions options;
+    options.server = server_.config();
+    options.programFolder = program_.path();
+    options.extract = false;
+    options.attempts = 2;
+    options.retryPause = std::chrono::milliseconds(10);
+    pipeline_.Start(options, model_.downloadItems());
+    std::vector<int> codes;
+    bool ended = false;
+    while (!ended && pipeline_.WaitForEvent(std::chrono::seconds(20))) {
+      for (const PipelineEvent& e : pipeline_.TakeEvents()) {
+        if (ended) break;  // what follows the end of the list (the worker's 204) is not the page's
+        if (e.code != kTransferProgress) codes.push_back(e.code);
+        ended |= model_.onEvent(e);
+      }
+    }
+    return codes;
+  }
+  DemoServer server_;
+  TempFolder program_;
+  ClientUpdateModel model_;
+  DownloadPipeline pipeline_;
+};
+
+TEST_F(ClientUpdateTest, NewerVersionIsDownloadedCompleteBeforeTheUpdaterMayStart) {
+  model_.open(8.9f);
+  EXPECT_EQ(model_.state(), ClientUpdateState::Checking);
+  ServerApi api(server_.config());
+  model_.check(api, "SN", "EN");
+  ASSERT_EQ(model_.state(), ClientUpdateState::Available);
+  EXPECT_EQ(model_.ownRecord().Version, "9.0");
+  EXPECT_EQ(model_.content(), "The software store installs makes without an outside archiver.\nThe client updates itself.");
+  ASSERT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartDownload);
+  EXPECT_EQ(model_.state(), ClientUpdateState::Downloading);
+  EXPECT_EQ(download(), (std::vector<int>{200, 203, 208, 209}));
+  EXPECT_EQ(model_.state(), ClientUpdateState::Downloaded);
+  EXPECT_EQ(model_.progress(), 100);
+  EXPECT_TRUE(fs::exists(model_.packagePath(program_.path())));
+  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartUpdater);
+}
+
+TEST_F(ClientUpdateTest, AFailedDownloadNeverStartsTheUpdater) {
+  for (const char* fault : {"notfound", "truncated"}) {
+    SCOPED_TRACE(fault);
+    server_.setFaults(std::string(R"({"Tracmon_V9.0.7z":")") + fault + "\"}");
+    model_.open(8.9f);
+    ServerApi api(server_.config());
+    model_.check(api, "SN", "EN");
+    ASSERT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartDownload);
+    EXPECT_EQ(download(), (std::vector<int>{200, 202, 209}));
+    EXPECT_EQ(model_.state(), ClientUpdateState::Downloaded);
+    EXPECT_FALSE(fs::exists(model_.packagePath(program_.path())));
+    EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::None);
+  }
+}
+
+TEST_F(ClientUpdateTest, UpToDateUnreachableAndPresentPackage) {
+  ServerApi api(server_.config());
+  model_.open(9.0f);
+  model_.check(api, "SN", "EN");
+  EXPECT_EQ(model_.state(), ClientUpdateState::UpToDate);
+  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::None);
+
+  ServerConfig unset = server_.config();
+  unset.host.clear();
+  ServerApi none(unset);
+  model_.open(8.9f);
+  model_.check(none, "SN", "EN");
+  EXPECT_EQ(model_.state(), ClientUpdateState::NoServer);
+
+  // A package already in "download" is handed over without downloading again.
+  model_.open(8.9f);
+  model_.check(api, "SN", "EN");
+  WriteText(model_.packagePath(program_.path()), "package");
+  server_.clearRequests();
+  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartUpdater);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+// The updater program in a temporary program folder: it waits for the shell, installs the package
+// the safe way and starts the shell again with its arguments.
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = program_.path();
+    fs::create_directories(home_ + "Update");
+    fs::copy_file(TORQWIN_UPDATER_PATH, home_ + "Update/Update.exe");
+    WriteText(home_ + "logo/start.gif", "GIF89a");
+    WriteText(home_ + "CHANGES.txt", "old\r\n");
+    WriteText(home_ + "Config.xml", "<CONFIG><COMMON><VERSION VERSION=\"8.9\"/></COMMON></CONFIG>\n");
+    // The "shell": records its arguments and ends.
+    WriteText(home_ + "shell.sh", "#!/bin/sh\necho \"$@\" > \"" + home_ + "restarted.txt\"\n");
+    fs::permissions(home_ + "shell.sh", fs::perms::owner_all);
+  }
+  void writePackage(const std::string& name, const std::vector<tools::ArchiveEntry>& entries) {
+    fs::create_directories(DownloadFolder(home_));
+    ASSERT_TRUE(tools::WriteSevenZip(DownloadFolder(home_) + name, entries));
+  }
+  // Starts the updater as the update page does, with a running stand-in for the shell that ends
+  // only after the updater has been started.
+  void runUpdater(const std::string& package) {
+    auto shell = platform::Process::Start("/bin/sleep", {"30"}, home_);
+    ASSERT_TRUE(shell);
+    UpdaterStart start;
+    start.programFolder = home_;
+    start.packageFileName = package;
+    start.version = "9.0";
+    start.shellPath = home_ + "shell.sh";
+    start.shellArguments = {"--home", home_};
+    start.shellPid = shell->pid();
+    std::string error;
+    ASSERT_TRUE(StartUpdater(start, &error)) << error;
+    EXPECT_EQ(ReadText(UpdateTempFolder(home_) + "temp.txt"), UpdaterOrderText(package));
+    EXPECT_TRUE(fs::exists(UpdateTempFolder(home_) + "Update.exe"));
+    EXPECT_TRUE(fs::exists(UpdateTempFolder(home_) + "start.gif"));
+    EXPECT_FALSE(fs::exists(home_ + "restarted.txt"));  // it waits for the shell
+    shell->Terminate();
+    shell->WaitFor(5000);
+    // The shell started again is the sign the updater has finished.
+    for (int i = 0; i < 600 && ReadText(home_ + "restarted.txt").empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  TempFolder program_;
+  std::string home_;
+};
+
+TEST_F(UpdaterTest, InstallsThePackageAndRestartsTheShell) {
+  writePackage("Tracmon_V9.0.7z", {{"CHANGES.txt", "new\r\n"}, {"Update/notes.txt", "9.0"}});
+  runUpdater("Tracmon_V9.0.7z");
+  EXPECT_EQ(ReadText(home_ + "restarted.txt"), "--home " + home_ + "\n");
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "new\r\n");
+  EXPECT_EQ(ReadText(home_ + "Update/notes.txt"), "9.0");
+  EXPECT_FALSE(fs::exists(DownloadFolder(home_) + "Tracmon_V9.0.7z"));
+  SettingsStore settings;
+  ASSERT_TRUE(settings.load(home_ + "Config.xml"));
+  EXPECT_EQ(settings.readString("COMMON\\VERSION", "VERSION", ""), "9.0");
+}
+
+TEST_F(UpdaterTest, AFailedInstallKeepsTheOldShellAndSaysWhy) {
+  writePackage("Tracmon_V9.0.7z", {{"CHANGES.txt", "new\r\n"}, {"../escape.txt", "x"}});
+  runUpdater("Tracmon_V9.0.7z");
+  EXPECT_EQ(ReadText(home_ + "restarted.txt"), "--home " + home_ + "\n");
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "old\r\n");
+  EXPECT_FALSE(fs::exists(fs::path(home_).parent_path().parent_path() / "escape.txt"));
+  EXPECT_NE(ReadText(home_ + "Update/Update.log").find("was not installed"), std::string::npos);
+  SettingsStore settings;
+  ASSERT_TRUE(settings.load(home_ + "Config.xml"));
+  EXPECT_EQ(settings.readString("COMMON\\VERSION", "VERSION", ""), "8.9");
+}
+
+TEST_F(UpdaterTest, AMissingUpdaterIsReported) {
+  fs::remove(home_ + "Update/Update.exe");
+  UpdaterStart start;
+  start.programFolder = home_;
+  start.packageFileName = "Tracmon_V9.0.7z";
+  std::string error;
+  EXPECT_FALSE(StartUpdater(start, &error));
+  EXPECT_EQ(error, "The 'Update.exe' process could not be started!");
+}
+
+TEST(OnlineFolders, StartUpCleanUpRemovesBothFoldersButNoLinkTarget) {
+  TempFolder program;
+  TempFolder elsewhere;
+  WriteText(elsewhere.path() + "keep.txt", "keep");
+  WriteText(program.path() + "download/Scan_A.7z.part", "x");
+  WriteText(program.path() + "Update_Temp/temp.txt", "x");
+  fs::create_directory_symlink(elsewhere.path(), program.path() + "download/link");
+  EXPECT_TRUE(CleanOnlineFolders(program.path()));
+  EXPECT_FALSE(fs::exists(program.path() + "download"));
+  EXPECT_FALSE(fs::exists(program.path() + "Update_Temp"));
+  EXPECT_EQ(ReadText(elsewhere.path() + "keep.txt"), "keep");
+  EXPECT_TRUE(CleanOnlineFolders(program.path()));  // nothing left to do
+}
+
+}  // namespace
+}  // namespace torqwin::core

@@ -1,0 +1,116 @@
+// Shared pieces of the online tests: a temporary program folder and the demo software server
+// (tools/demo_server/demo_server.py) as a real HTTP peer on 127.0.0.1, with its fault switches.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/online/server_api.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace torqwin::core::test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "torqwin-online-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    path_ = std::string(made ? made : "/tmp/torqwin-online-failed") + "/";
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The demo server on an ephemeral port of 127.0.0.1, serving `catalogue` and the files below
+// `files` (the build's demo packages by default). Faults are switched by writing faults.json.
+class DemoServer {
+ public:
+  explicit DemoServer(std::string catalogue = TORQWIN_DEMO_SERVER_DIR "/catalogue.json",
+                      std::string files = TORQWIN_DEMO_SERVER_DIR "/files") {
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const std::string ready = run_.path() + "ready";
+    process_ = platform::Process::Start(
+        "/usr/bin/python3",
+        {TORQWIN_SOURCE_DIR "/tools/demo_server/demo_server.py", "--catalogue", catalogue, "--files", files,
+         "--ready-file", ready, "--faults", faultsPath(), "--log", logPath()},
+        run_.path());
+    for (int i = 0; i < 400 && port_ == 0 && process_ && process_->Running(); ++i) {
+      const std::string text = ReadText(ready);
+      if (text.rfind("PORT ", 0) == 0) port_ = std::stoi(text.substr(5));
+      else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~DemoServer() {
+    if (process_) {
+      process_->Terminate();
+      process_->WaitFor(5000);
+    }
+  }
+
+  int port() const { return port_; }
+  ServerConfig config() const {
+    ServerConfig c;
+    c.host = "127.0.0.1";
+    c.port = port_;
+    c.downloadPort = port_;
+    c.answerTimeoutMs = 5000;
+    c.connectTimeoutMs = 2000;
+    c.stallTimeoutMs = 5000;
+    return c;
+  }
+  // {"api": MODE, "<file name>": MODE}
+  void setFaults(const std::string& json) { WriteText(faultsPath(), json); }
+  // The request targets the server has seen, in order.
+  std::vector<std::string> requests() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(logPath()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  void clearRequests() { WriteText(logPath(), ""); }
+  const std::string& runFolder() const { return run_.path(); }
+
+ private:
+  std::string faultsPath() const { return run_.path() + "faults.json"; }
+  std::string logPath() const { return run_.path() + "requests.log"; }
+
+  TempFolder run_;
+  std::unique_ptr<platform::Process> process_;
+  int port_ = 0;
+};
+
+}  // namespace torqwin::core::test

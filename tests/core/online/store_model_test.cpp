@@ -1,0 +1,176 @@
+#include "core/online/store_model.h"
+
+#include <gtest/gtest.h>
+
+#include "core/online/online_names.h"
+#include "core/settings/settings_store.h"
+#include "online_test_support.h"
+
+namespace torqwin::core {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DemoServer;
+using test::TempFolder;
+
+TEST(StoreVersionLine, NamesTheVersionAsItsLastWord) {
+  EXPECT_TRUE(VersionLineNames("V10.20", "10.20"));
+  EXPECT_TRUE(VersionLineNames("Alden diagnostic software V3.10 ", "3.10"));
+  EXPECT_FALSE(VersionLineNames("Alden diagnostic software V3.10", "3.1"));
+  EXPECT_FALSE(VersionLineNames("Alden diagnostic software V3.10", "3.100"));
+  EXPECT_FALSE(VersionLineNames("V3.10 beta", "3.10"));
+  EXPECT_FALSE(VersionLineNames("", ""));
+}
+
+// A copy of the demo program folder, its catalogue and the demo server's store.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string demo = std::string(TORQWIN_BUILD_DIR) + "/demo/";
+    ASSERT_TRUE(fs::exists(demo + "LOGO/KORSA.BMP")) << "demo folder not built";
+    fs::copy(demo + "Config.xml", home() + "Config.xml");
+    fs::copy(demo + "LOGO", home() + "LOGO", fs::copy_options::recursive);
+    fs::copy(demo + "SCAN", home() + "SCAN", fs::copy_options::recursive);
+    ASSERT_TRUE(Settings().load(home() + "Config.xml"));
+    CatalogueOptions options;
+    options.programFolder = home();
+    options.language = "EN";
+    options.discoverLanguages = [](const std::string&, int) { return std::vector<std::string>{"EN"}; };
+    catalogue_.setOptions(options);
+    catalogue_.RescanCatalogue();
+    ASSERT_NE(server_.port(), 0);
+  }
+  std::string home() const { return folder_.path(); }
+  std::vector<SoftwareRecord> offered() {
+    ServerApi api(server_.config());
+    auto records = api.GetSoftList("SN", "EN", 1);
+    auto second = api.GetSoftList("SN", "EN", 2);
+    records.insert(records.end(), second.begin(), second.end());
+    return records;
+  }
+  std::vector<PipelineEvent> run(const std::vector<DownloadItem>& items, StoreModel& store) {
+    PipelineOptions options;
+    options.server = server_.config();
+    options.programFolder = home();
+    pipeline_.Start(options, items);
+    std::vector<PipelineEvent> all;
+    bool ended = false;
+    while (!ended && pipeline_.WaitForEvent(std::chrono::seconds(20))) {
+      for (PipelineEvent& e : pipeline_.TakeEvents()) {
+        store.onEvent(e);
+        ended |= e.code == kListDone;
+        all.push_back(std::move(e));
+      }
+    }
+    return all;
+  }
+  static std::vector<std::string> names(const std::vector<StoreRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.displayName + (r.installed ? " (Updated)" : ""));
+    return out;
+  }
+  static bool listed(const VehicleCatalogue& catalogue, const std::string& make) {
+    for (size_t i = 0; i < catalogue.vehicleCount(kSlotVehicle); ++i) {
+      if (catalogue.vehicle(kSlotVehicle, i)->make == make) return true;
+    }
+    return false;
+  }
+
+  TempFolder folder_;
+  VehicleCatalogue catalogue_{&Settings()};
+  DemoServer server_;
+  DownloadPipeline pipeline_;
+};
+
+TEST_F(StoreTest, OffersByCategoryWithNamesLogosAndInstalledVersions) {
+  StoreModel store(catalogue_, home(), "EN");
+  std::vector<SoftwareRecord> records = offered();
+  SoftwareRecord unsafe = records.front();
+  unsafe.SoftwareCode = "..";
+  records.push_back(unsafe);
+  SoftwareRecord unnamed = records.front();
+  unnamed.SoftwareCode = "NONAME";
+  records.push_back(unnamed);
+  store.load(records);
+  EXPECT_EQ(names(store.rows(0)), (std::vector<std::string>{"Alden (Updated)", "Demo car", "Korsa"}));
+  EXPECT_EQ(names(store.rows(1)), std::vector<std::string>{"Immobiliser"});
+  EXPECT_EQ(names(store.rows(2)), std::vector<std::string>{"Oil service reset (Updated)"});
+  EXPECT_EQ(store.rows(0)[0].status, kTextUpdated);
+  EXPECT_FALSE(store.selectable(0));
+  EXPECT_TRUE(store.selectable(1));
+}
+
+TEST_F(StoreTest, NothingSelectedAndDownloadAllOff) {
+  StoreModel store(catalogue_, home(), "EN");
+  store.load(offered());
+  uint32_t message = 0;
+  EXPECT_TRUE(store.downloadSelection(&message).empty());
+  EXPECT_EQ(message, kTextNothingSelected);
+  store.setSelected(1, true);
+  store.setSelected(0, true);  // installed: not selectable
+  EXPECT_EQ(store.selection(), std::vector<int>{1});
+  // Switching on selects every selectable row and starts them; switching off ends with the message.
+  const auto items = store.toggleDownloadAll(&message);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].row, 1);
+  EXPECT_EQ(items[1].row, 2);
+  EXPECT_TRUE(store.busy());
+  EXPECT_EQ(store.rows()[2].status, kTextWaiting);
+  EXPECT_FALSE(store.selectable(2));
+}
+
+TEST_F(StoreTest, InstallingAMakeListsItAfterTheRescanAndManagementDeletesIt) {
+  StoreModel store(catalogue_, home(), "EN");
+  store.load(offered());
+  ASSERT_FALSE(listed(catalogue_, "KORSA"));
+  store.setSelected(1, true);
+  const auto items = store.downloadOne(2);  // Korsa alone; Demo car stays selected
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(store.selection(), std::vector<int>{1});
+  run(items, store);
+  EXPECT_FALSE(store.busy());
+  EXPECT_EQ(store.rows()[2].status, kTextUpdateSuccessful);
+  EXPECT_TRUE(store.rows()[2].installed);
+  EXPECT_TRUE(catalogue_.rescanNeeded());
+  catalogue_.RescanCatalogue();
+  EXPECT_TRUE(listed(catalogue_, "KORSA"));
+  EXPECT_TRUE(fs::exists(home() + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
+
+  // Listed again, it is "Updated".
+  StoreModel again(catalogue_, home(), "EN");
+  again.load(offered());
+  EXPECT_TRUE(again.rows(0)[2].installed);
+
+  ManagementModel management(catalogue_, home());
+  management.rebuild();
+  const auto& vehicles = management.vehicles(0);
+  const auto korsa = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "KORSA"; });
+  ASSERT_NE(korsa, vehicles.end());
+  uint32_t message = 0;
+  EXPECT_FALSE(management.deleteSelected(&message));
+  EXPECT_EQ(message, kTextSelectToDelete);
+  EXPECT_TRUE(management.deleteOne(static_cast<int>(korsa - vehicles.begin())));
+  EXPECT_FALSE(fs::exists(home() + "SCAN/EUROPE/KORSA"));
+  EXPECT_FALSE(listed(catalogue_, "KORSA"));
+  EXPECT_TRUE(fs::exists(home() + "LOGO/KORSA.BMP"));
+}
+
+TEST_F(StoreTest, DeletionNeverLeavesTheSoftwareTreeNorFollowsLinks) {
+  TempFolder outside;
+  test::WriteText(outside.path() + "keep.txt", "keep");
+  fs::create_directory_symlink(outside.path(), home() + "SCAN/EUROPE/LINKED");
+  fs::create_directory_symlink(outside.path(), home() + "SCAN/EUROPE/ALDEN/EN/link");
+  catalogue_.RescanCatalogue();
+  ManagementModel management(catalogue_, home());
+  management.rebuild();
+  const auto& vehicles = management.vehicles(0);
+  const auto alden = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "ALDEN"; });
+  ASSERT_NE(alden, vehicles.end());
+  management.setSelected(static_cast<int>(alden - vehicles.begin()), true);
+  EXPECT_TRUE(management.deleteSelected(nullptr));
+  EXPECT_FALSE(fs::exists(home() + "SCAN/EUROPE/ALDEN"));
+  EXPECT_EQ(test::ReadText(outside.path() + "keep.txt"), "keep");
+}
+
+}  // namespace
+}  // namespace torqwin::core
