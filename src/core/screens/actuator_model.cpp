@@ -35,6 +35,7 @@ void ActuatorModel::LoadRequest() {
   buttons_.Read(reader, buttonCount);
 
   int blockColumns = 0;
+  columnBlock_ = (layout_ & 0x0F) == 2;
   if ((layout_ & 0x0F) == 2) {
     // Every header is read; at most six are shown.
     const uint16_t c = reader.readU16be().value_or(0);
@@ -116,8 +117,8 @@ void ActuatorModel::LoadRequest() {
 }
 
 std::vector<int> ActuatorModel::ColumnWidths(int w) const {
-  if (columns_ == 2) return {3 * w / 5, 2 * w / 5};
-  if (columns_ == 3 && headers_.empty()) return {3 * w / 5, w / 5, w / 5};
+  if (columns_ == 2 && !columnBlock_) return {3 * w / 5, 2 * w / 5};
+  if (columns_ == 3 && !columnBlock_) return {3 * w / 5, w / 5, w / 5};
   return std::vector<int>(static_cast<size_t>(columns_), w / std::max(1, columns_));
 }
 

@@ -66,6 +66,7 @@ class ActuatorModel {
   std::string title_;
   std::vector<std::string> headers_;
   int columns_ = 3;
+  bool columnBlock_ = false;
   std::string help_;
   bool helpChanged_ = false;
   bool cacheUsed_ = false;

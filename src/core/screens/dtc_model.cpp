@@ -155,8 +155,10 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
     const auto record = db.Lookup(*code);
     const bool found = !record.empty();
     if (found) {
-      row.code = twoKey ? recordText(record[0]) : DecodeWith(decoder_, record[0]);
-      if (!twoKey) row.text = record.size() > 1 && !record[1].empty() ? recordText(record[1]) : undefined_;
+      row.code = twoKey ? recordText(StoredString(record[0])) : DecodeWith(decoder_, StoredString(record[0]));
+      if (!twoKey) {
+        row.text = record.size() > 1 && !StoredString(record[1]).empty() ? recordText(StoredString(record[1])) : undefined_;
+      }
     } else {
       row.code = codeText ? *codeText : hexCode(*code);
       row.text = undefined_;
@@ -164,7 +166,7 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
     if (twoKey) {
       const auto description = db.Lookup(*descKey);
       if (!description.empty()) {
-        row.text = recordText(description[0]);
+        row.text = recordText(StoredString(description[0]));
       } else {
         row.text = undefined_;
         if (codeText) row.code = *codeText;

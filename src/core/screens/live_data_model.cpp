@@ -76,7 +76,7 @@ void LiveDataModel::LoadRequest() {
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
       values.push_back(DecodeWith(decoder_, *value));
     }
-    if (!sameItems(items, currentItems())) setRows(std::move(items));
+    if (!sameItems(items, currentItems()) || unitMode_ != GetUnitMode()) setRows(std::move(items));
   } else {
     std::vector<ItemKey> keys, unitKeys;
     keys.reserve(static_cast<size_t>(used));
@@ -97,7 +97,7 @@ void LiveDataModel::LoadRequest() {
         answer();  // the table cannot be opened: the rows are not rebuilt
         return;
       }
-      if (!sameItems(resolver_.Items(), currentItems())) setRows(resolver_.Items());
+      if (!sameItems(resolver_.Items(), currentItems()) || unitMode_ != GetUnitMode()) setRows(resolver_.Items());
       rebuilt_ = true;
     }
   }
@@ -134,6 +134,7 @@ void LiveDataModel::setRows(std::vector<ResolvedItem> items) {
   rebuilt_ = true;
   rows_.clear();
   rows_.resize(items.size());
+  unitMode_ = GetUnitMode();
   if (list_.RowCount() != static_cast<int>(items.size())) {
     list_.Clear();
     for (size_t i = 0; i < items.size(); ++i) list_.AddRow();

@@ -159,6 +159,7 @@ class LiveDataModel {
   bool graphsStopped_ = false;
   std::vector<int> changed_;
   LiveButtons buttons_;
+  int unitMode_ = 0;
   int listWidth_ = 800;
   int clientHeight_ = 500;
 };

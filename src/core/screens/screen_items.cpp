@@ -40,12 +40,17 @@ std::string CutStoredText(std::string_view text, size_t maxBytes) {
   return std::string(text.substr(0, cut));
 }
 
+std::string_view StoredString(const std::string& s) {
+  const std::string_view v(s);
+  return v.substr(0, v.find('\0'));
+}
+
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes) {
   return decoder ? decoder(bytes) : std::string(bytes);
 }
 
 bool ItemResolver::Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const {
-  return valid_ && std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end()) &&
+  return valid_ && unitMode_ == GetUnitMode() && std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end()) &&
          std::equal(unitKeys.begin(), unitKeys.end(), unitKeys_.begin(), unitKeys_.end());
 }
 
@@ -67,16 +72,16 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
     ResolvedItem item;
     const auto record = db.Lookup(keys[i]);
     const bool found = !record.empty();
-    item.name = found ? DecodeWith(decoder_, CutStoredText(record[0], kMaxItemNameBytes)) : kUnknownItemText;
+    item.name = found ? DecodeWith(decoder_, CutStoredText(StoredString(record[0]), kMaxItemNameBytes)) : kUnknownItemText;
     if (keyMode == 1 && i < unitKeys.size()) {
       if (datTable) {
         const auto unitRecord = db.Lookup(unitKeys[i]);
-        if (!unitRecord.empty()) item.unit = DecodeWith(decoder_, CutStoredText(unitRecord[0], kMaxItemUnitBytes));
+        if (!unitRecord.empty()) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(unitRecord[0]), kMaxItemUnitBytes));
       } else {
         item.unit = CutStoredText(LookupTextWide(unitKeys[i]), kMaxItemUnitBytes);
       }
     } else if (found) {
-      if (record.size() > 1) item.unit = DecodeWith(decoder_, CutStoredText(record[1], kMaxItemUnitBytes));
+      if (record.size() > 1) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(record[1]), kMaxItemUnitBytes));
     } else {
       item.unit = kUnknownItemText;
     }
@@ -87,6 +92,7 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
   keys_.assign(keys.begin(), keys.end());
   unitKeys_.assign(unitKeys.begin(), unitKeys.end());
   valid_ = true;
+  unitMode_ = GetUnitMode();
   return true;
 }
 

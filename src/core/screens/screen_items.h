@@ -31,6 +31,9 @@ std::optional<ItemKey> ReadItemKey(ByteReader& reader);
 // character when the encoding is UTF-8.
 std::string CutStoredText(std::string_view text, size_t maxBytes);
 
+// A record string without its terminating zero (and anything after it).
+std::string_view StoredString(const std::string& s);
+
 // Decodes narrow payload text with `decoder` (the bytes themselves when there is none).
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes);
 
@@ -50,7 +53,8 @@ class ItemResolver {
  public:
   explicit ItemResolver(TextDecoder decoder) : decoder_(std::move(decoder)) {}
 
-  // True when the keys (and, in key mode 1, the unit keys) equal the cached ones.
+  // True when the keys (and, in key mode 1, the unit keys) equal the cached ones and the unit
+  // mode is the one they were resolved in.
   bool Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const;
   // Looks every key up in the live-data table: `tableName` when it ends in ".dat" (at least five
   // characters), else "<language>_DS.DB". False, with the caches empty, when it cannot be opened.
@@ -66,6 +70,7 @@ class ItemResolver {
   std::vector<ItemKey> unitKeys_;
   std::vector<ResolvedItem> items_;
   bool valid_ = false;
+  int unitMode_ = 0;  // units and conversions depend on it
 };
 
 // The value as shown: converted by the unit mode when the unit is convertible, else trimmed.
