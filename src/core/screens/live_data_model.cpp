@@ -157,13 +157,17 @@ void LiveDataModel::setValues(const std::vector<std::string>& values) {
   const int height = GraphHeightNow();
   for (size_t i = 0; i < n; ++i) {
     Row& row = rows_[i];
-    std::string shown = ShownValue(values[i], row.item);
-    if (row.graphed) row.graph.AddPoint(shown, listWidth_, height);
-    if (shown == row.value && !rebuilt_) continue;
-    row.numeric = IsNumericValue(shown);
-    row.value = std::move(shown);
-    list_.SetCellText(static_cast<int>(i), 1, row.value);
-    changed_.push_back(static_cast<int>(i));
+    if (rebuilt_ || values[i] != row.raw) {
+      row.raw = values[i];
+      std::string shown = ShownValue(values[i], row.item);
+      if (rebuilt_ || shown != row.value) {
+        row.numeric = IsNumericValue(shown);
+        row.value = std::move(shown);
+        list_.SetCellText(static_cast<int>(i), 1, row.value);
+        changed_.push_back(static_cast<int>(i));
+      }
+    }
+    if (row.graphed) row.graph.AddPoint(row.value, listWidth_, height);
   }
 }
 

@@ -113,7 +113,8 @@ class LiveDataModel {
   struct Row {
     ResolvedItem item;
     std::string unitShown;
-    std::string value;
+    std::string raw;    // the value as sent
+    std::string value;  // as shown
     bool numeric = true;
     bool graphed = false;
     InlineGraph graph;

@@ -1,12 +1,16 @@
 #include "core/screens/multi_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace torqwin::core {
 namespace {
 
 // Cuts UTF-8 text after `maxChars` characters, never inside a character.
 std::string cutText(const char* text, int maxChars) {
+  // At most maxChars bytes: no character to count.
+  const size_t length = std::strlen(text);
+  if (length <= static_cast<size_t>(maxChars)) return std::string(text, length);
   std::string out;
   int chars = 0;
   for (const char* p = text; *p != '\0'; ++p) {

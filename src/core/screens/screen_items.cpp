@@ -1,6 +1,7 @@
 #include "core/screens/screen_items.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/channel/display_channel.h"
 #include "core/settings/unit_conversion.h"
@@ -27,7 +28,7 @@ std::optional<ItemKey> ReadItemKey(ByteReader& reader) {
   const auto bytes = reader.readBytes(6);
   if (!bytes) return std::nullopt;
   ItemKey key;
-  std::copy(bytes->begin(), bytes->end(), key.begin());
+  std::memcpy(key.data(), bytes->data(), key.size());
   return key;
 }
 
@@ -46,12 +47,19 @@ std::string_view StoredString(const std::string& s) {
 }
 
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes) {
-  return decoder ? decoder(bytes) : std::string(bytes);
+  // ASCII reads the same in UTF-8 and in every code page: no decoder needed (the live-data
+  // refresh decodes hundreds of values per request).
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !decoder) return std::string(bytes);
+  return decoder(bytes);
 }
 
 bool ItemResolver::Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const {
-  return valid_ && unitMode_ == GetUnitMode() && std::equal(keys.begin(), keys.end(), keys_.begin(), keys_.end()) &&
-         std::equal(unitKeys.begin(), unitKeys.end(), unitKeys_.begin(), unitKeys_.end());
+  // The keys lie side by side: one comparison of all their bytes.
+  const auto same = [](std::span<const ItemKey> a, const std::vector<ItemKey>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ItemKey)) == 0);
+  };
+  return valid_ && unitMode_ == GetUnitMode() && same(keys, keys_) && same(unitKeys, unitKeys_);
 }
 
 void ItemResolver::Clear() {

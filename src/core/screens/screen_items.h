@@ -34,7 +34,8 @@ std::string CutStoredText(std::string_view text, size_t maxBytes);
 // A record string without its terminating zero (and anything after it).
 std::string_view StoredString(const std::string& s);
 
-// Decodes narrow payload text with `decoder` (the bytes themselves when there is none).
+// Decodes narrow payload text with `decoder` (the bytes themselves when there is none, or when
+// they are plain ASCII).
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes);
 
 // One resolved id item: its name and unit as shown (UTF-8), and whether values in that unit are
