@@ -1,46 +1,20 @@
 #include "ui/screens/active_test_view.h"
 
-#include <QLabel>
-
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
-#include "ui/resources/ui_fonts.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
-namespace {
-constexpr int kHelpHeight = 64;
-}
-
-CActiveTestView::CActiveTestView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent), model_(channel_, rows_, frame->navigationTrail(), DatabaseTextDecoder()) {
+CActiveTestView::CActiveTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, rows_, frame->navigationTrail(), DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextActuatorTitle, "Function test")));
-  createWidgets();
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
     if (model_.PumpKeys() == 0) keyPump_.stop();
   });
-}
-
-void CActiveTestView::createWidgets() {
-  help_ = new QLabel(this);
-  help_->setWordWrap(true);
-  help_->setFont(UiFonts::Sized(16));
-  help_->setMargin(8);
-  help_->hide();
-}
-
-QRect CActiveTestView::listRect() const {
-  return help_ != nullptr && help_->isVisibleTo(this) ? rect().adjusted(0, 0, 0, -kHelpHeight) : rect();
-}
-
-void CActiveTestView::resizeEvent(QResizeEvent* event) {
-  CDiagView::resizeEvent(event);
-  help_->setGeometry(0, height() - kHelpHeight, width(), kHelpHeight);
-  if (list() != nullptr) list()->setGeometry(listRect());
 }
 
 void CActiveTestView::OnActivateScreen() {
@@ -50,9 +24,7 @@ void CActiveTestView::OnActivateScreen() {
     connectWidgets();
   }
   model_.Enter();
-  help_->clear();
-  help_->hide();
-  list()->setGeometry(listRect());
+  frame()->SetHelpText(QString());
   barButtons_ = 0;
   EnableCommand(cmd::kBack, false);
   EnableCommand(cmd::kOk, false);
@@ -106,12 +78,7 @@ void CActiveTestView::updateWidgets() {
       list()->SetHeaderText(static_cast<int>(c), QString::fromStdString(model_.Headers()[c]));
     }
   }
-  if (model_.HelpChanged()) {
-    help_->setText(QString::fromStdString(model_.HelpText()));
-    help_->setGeometry(0, height() - kHelpHeight, width(), kHelpHeight);
-    help_->show();
-    list()->setGeometry(listRect());
-  }
+  if (model_.HelpChanged()) frame()->SetHelpText(QString::fromStdString(model_.HelpText()));
   list()->syncPageCapacity();
   UpdatePagingButtons();
   EnableCommand(cmd::kBack, false);

@@ -16,8 +16,8 @@ namespace {
 constexpr int kStripHeight = 60;
 }
 
-CBarView::CBarView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent), model_(channel_, DatabaseTextDecoder()) {
+CBarView::CBarView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextProgressTitle, "Progress bar")));
   createWidgets();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/screens/progress_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 class QProgressBar;
@@ -12,8 +13,8 @@ namespace torqwin::ui {
 class CBarView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 165;
-  CBarView(IFrameContext* frame, QWidget* parent = nullptr);
+  static constexpr int kScreenId = core::screen::kProgress;
+  CBarView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -30,7 +31,6 @@ class CBarView : public CDiagView {
   void createWidgets();
   void updateWidgets();
 
-  DisplayScreenChannel channel_;
   core::ProgressModel model_;
   QProgressBar* bar_ = nullptr;
 };

@@ -7,9 +7,9 @@
 
 namespace torqwin::ui {
 
-CDtcView::CDtcView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent),
-      model_(channel_, rows_, DatabaseTextDecoder(),
+CDtcView::CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(channel, rows_, DatabaseTextDecoder(),
              core::TextOr(core::kTextUndefinedCode, core::kUndefinedCodeFallback)) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information")));
   parseTimer_.setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/screens/dtc_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 namespace torqwin::ui {
@@ -13,8 +14,8 @@ namespace torqwin::ui {
 class CDtcView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 138;
-  CDtcView(IFrameContext* frame, QWidget* parent = nullptr);
+  static constexpr int kScreenId = core::screen::kDtc;
+  CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -33,7 +34,6 @@ class CDtcView : public CDiagView {
   void updateWidgets();
   void choose(int row);
 
-  DisplayScreenChannel channel_;
   core::MultiList rows_;
   core::DtcModel model_;
   QTimer parseTimer_;

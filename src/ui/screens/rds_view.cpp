@@ -23,10 +23,10 @@ const char* const kCsvStop = "Stop CSV";
 
 }  // namespace
 
-CRdsView::CRdsView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent),
+CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
-      model_(channel_, rows_, DatabaseTextDecoder(), &csv_) {
+      model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {

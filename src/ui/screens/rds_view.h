@@ -8,6 +8,7 @@
 
 #include "core/screens/csv_logger.h"
 #include "core/screens/live_data_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 namespace torqwin::ui {
@@ -15,14 +16,14 @@ namespace torqwin::ui {
 class CRdsView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 161;
+  static constexpr int kScreenId = core::screen::kLiveData;
   static constexpr int kChannel = 3008;
   static constexpr int kPlay = 3009;
   static constexpr int kWave = 3010;
   static constexpr int kRecord = 3021;
   static constexpr int kCsvLog = 3022;  // a spare button of the bar
 
-  CRdsView(IFrameContext* frame, QWidget* parent = nullptr);
+  CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -50,7 +51,6 @@ class CRdsView : public CDiagView {
   void keyResult(core::KeyMailboxQueue::Result result);
   void selectRow(int row);
 
-  DisplayScreenChannel channel_;
   core::MultiList rows_;
   core::CsvLogger csv_;
   core::LiveDataModel model_;

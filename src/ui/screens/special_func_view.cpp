@@ -14,8 +14,8 @@
 
 namespace torqwin::ui {
 
-CSpecialFuncView::CSpecialFuncView(IFrameContext* frame, QWidget* parent)
-    : CDiagView(kScreenId, frame, parent), model_(channel_, rows_, DatabaseTextDecoder()) {
+CSpecialFuncView::CSpecialFuncView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, rows_, DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextSpecialTitle, "Function test")));
   createWidgets();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/screens/special_func_model.h"
+#include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 class QLabel;
@@ -15,8 +16,8 @@ namespace torqwin::ui {
 class CSpecialFuncView : public CDiagView {
   Q_OBJECT
  public:
-  static constexpr int kScreenId = 10046;
-  CSpecialFuncView(IFrameContext* frame, QWidget* parent = nullptr);
+  static constexpr int kScreenId = core::screen::kSpecialFunc;
+  CSpecialFuncView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   void LoadRequest() override;
@@ -37,7 +38,6 @@ class CSpecialFuncView : public CDiagView {
   void layoutWidgets();
   void updateWidgets();
 
-  DisplayScreenChannel channel_;
   core::MultiList rows_;
   core::SpecialFuncModel model_;
   QPlainTextEdit* text_ = nullptr;

@@ -2,10 +2,15 @@
 
 #include "ui/catalogue/maker_view.h"
 #include "ui/launch/version_view.h"
+#include "ui/screens/active_test_view.h"
+#include "ui/screens/bar_view.h"
+#include "ui/screens/dtc_view.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
 #include "ui/screens/placeholder_view.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/special_func_view.h"
 
 namespace torqwin::ui {
 namespace {
@@ -37,6 +42,11 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kLaunch, Form<CVersionView>},
     {core::screen::kMenu, Diag<CMenuView>},
     {core::screen::kMessage, Diag<CMsgView>},
+    {core::screen::kDtc, Diag<CDtcView>},
+    {core::screen::kLiveData, Diag<CRdsView>},
+    {core::screen::kProgress, Diag<CBarView>},
+    {core::screen::kActuatorTest, Diag<CActiveTestView>},
+    {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},
 };
 
 const ViewMaker* find(int screenId) {
