@@ -37,7 +37,7 @@ class DiagViewsTest : public ::testing::Test {
   FakeChannel channel;
 };
 
-TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndBackAnswersOnce) {
+TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndARowIsAnsweredOnce) {
   CDtcView view(&frame, channel);
   frame.activate(&view);
   std::vector<uint8_t> p;
@@ -50,12 +50,12 @@ TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndBackAnswersOnce) 
   EXPECT_EQ(view.list()->RowCount(), 2);
   EXPECT_EQ(view.list()->GetCellText(1, 2), QStringLiteral("Stored"));
   EXPECT_EQ(frame.title, QStringLiteral("Engine"));
-  QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(0).center());
-  EXPECT_EQ(channel.releases, 0);  // no help table: a click answers nothing
-  view.OnCommand(3001);
+  EXPECT_EQ(channel.releases, 0);
+  // Text rows leave the help-table flag as it starts (on): a click answers 255 and the row.
+  QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
   view.OnCommand(3001);
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, 10, 0x80, 11}));
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, 10, 0x80, 255, 2, 0, 1}));
 }
 
 std::vector<uint8_t> LiveText(int rows, int tick) {
