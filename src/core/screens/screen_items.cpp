@@ -59,7 +59,8 @@ bool ItemResolver::Matches(std::span<const ItemKey> keys, std::span<const ItemKe
   const auto same = [](std::span<const ItemKey> a, const std::vector<ItemKey>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ItemKey)) == 0);
   };
-  return valid_ && unitMode_ == GetUnitMode() && same(keys, keys_) && same(unitKeys, unitKeys_);
+  return valid_ && unitMode_ == GetUnitMode() && same(keys, keys_) && same(unitKeys, unitKeys_) &&
+         source_ == TextSource();
 }
 
 void ItemResolver::Clear() {
@@ -101,6 +102,7 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
   unitKeys_.assign(unitKeys.begin(), unitKeys.end());
   valid_ = true;
   unitMode_ = GetUnitMode();
+  source_ = TextSource();
   return true;
 }
 
@@ -115,8 +117,14 @@ ResolvedItem TextItem(std::string name, std::string unit) {
   return item;
 }
 
+std::string TextSource() { return GetVehicleDataDirectory() + '|' + GetVehicleDataLanguage(); }
+
 bool FunctionButtons::Read(ByteReader& reader, uint16_t count) {
   buttons_.clear();
+  if (std::string source = TextSource(); source != source_) {
+    captions_.clear();  // another vehicle or language
+    source_ = std::move(source);
+  }
   for (int i = 0; i < count; ++i) {
     const auto key = ReadItemKey(reader);
     const auto state = key ? reader.readU8() : std::nullopt;

@@ -55,7 +55,7 @@ class ItemResolver {
   explicit ItemResolver(TextDecoder decoder) : decoder_(std::move(decoder)) {}
 
   // True when the keys (and, in key mode 1, the unit keys) equal the cached ones and the unit
-  // mode is the one they were resolved in.
+  // mode, vehicle data directory and language are those they were resolved with.
   bool Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const;
   // Looks every key up in the live-data table: `tableName` when it ends in ".dat" (at least five
   // characters), else "<language>_DS.DB". False, with the caches empty, when it cannot be opened.
@@ -72,12 +72,16 @@ class ItemResolver {
   std::vector<ResolvedItem> items_;
   bool valid_ = false;
   int unitMode_ = 0;  // units and conversions depend on it
+  std::string source_;  // vehicle data directory and language the texts came from
 };
 
 // The value as shown: converted by the unit mode when the unit is convertible, else trimmed.
 std::string ShownValue(std::string_view value, const ResolvedItem& item);
 // A resolved item of a text item (name, value and unit sent as texts).
 ResolvedItem TextItem(std::string name, std::string unit);
+
+// Identifies where looked-up texts come from: the vehicle data directory and the language.
+std::string TextSource();
 
 // Function buttons 3017 and up.
 inline constexpr int kFirstFunctionCommand = 3017;
@@ -102,6 +106,7 @@ class FunctionButtons {
  private:
   std::vector<FunctionButton> buttons_;
   std::vector<std::pair<ItemKey, std::string>> captions_;  // cache of looked-up captions
+  std::string source_;  // vehicle data directory and language of the cached captions
 };
 
 // Key presses for a diagnostic program that keeps running (the key mailbox in the last four

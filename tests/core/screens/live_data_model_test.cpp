@@ -153,6 +153,19 @@ TEST_F(LiveDataModelTest, SameKeysRefreshValuesWithoutTheDatabase) {
   EXPECT_EQ(Cell(0, 0), "????");
 }
 
+TEST_F(LiveDataModelTest, AnotherVehicleWithTheSameKeysIsLookedUpAgain) {
+  Send(0x00, IdRequest({{ItemN(1), "800"}}));
+  EXPECT_EQ(Cell(0, 0), "Engine speed");
+  const std::string other = root_ + "OTHER/";
+  ASSERT_TRUE(platform::CreateFolderPath(other));
+  SetVehicleDataDirectory(other);
+  dir_ = other;
+  WriteDb("EN_DS.DB", {{ItemN(1), {"Motordrehzahl", "rpm"}}});
+  Send(0x00, IdRequest({{ItemN(1), "800"}}));
+  EXPECT_TRUE(model.Rebuilt());
+  EXPECT_EQ(Cell(0, 0), "Motordrehzahl");
+}
+
 TEST_F(LiveDataModelTest, KeyModeOneTakesUnitsFromTheUnitKey) {
   SetUnitMode(kUnitMetric);
   Send(0x00, IdRequest({{ItemN(2), "62.1", TextN(1)}, {ItemN(9), "5", TextN(7)}}, 1));
