@@ -16,8 +16,6 @@
 namespace torqwin::ui {
 namespace {
 
-constexpr int kReplayScreen = 162;
-constexpr int kRecordingsScreen = 249;
 const char* const kCsvStart = "Log CSV";
 const char* const kCsvStop = "Stop CSV";
 
@@ -212,14 +210,12 @@ void CRdsView::OnOtherCommand(int id) {
 }
 
 void CRdsView::hideEvent(QHideEvent* event) {
-  // The recordings and replay screens keep this screen working in the background; any other
-  // screen ends what runs here (a recording, CSV logging, graphs, waiting keys).
-  const int next = frame()->GetCurrentScreenId();
-  if (next != kReplayScreen && next != kRecordingsScreen) {
-    autoStop_.stop();
-    keyPump_.stop();
-    model_.Leave();
-  }
+  // Leaving the screen (another screen, an abort, request 254, exit) ends what runs here: a
+  // recording, CSV logging, graphs and waiting keys. The frame is not asked which screen comes:
+  // at exit it is already being taken down.
+  autoStop_.stop();
+  keyPump_.stop();
+  model_.Leave();
   CDiagView::hideEvent(event);
 }
 
