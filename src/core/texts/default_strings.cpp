@@ -123,7 +123,7 @@ constexpr DefaultStringRow s_defaultStrings[] = {
     {0x10000916, "Wave"},
     {0x10000917, "Pause"},
     {0x10000918, "Play"},
-    {0x10000919, "Recording"},
+    {0x10000919, "Recording time"},
     {0x1000091A, "Please confirm if there is this file:"},
     {0x10000C01, "Transmit"},
     {0x10000D01, "Diagnose"},

@@ -179,5 +179,38 @@ TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
   EXPECT_EQ(channel.releases, 1);
 }
 
+// With TORQWIN_SHOT_DIR set, the live-data screen with a graph and the special-function screen
+// are saved as pictures at 1024 x 640 and 1920 x 1020 to look at.
+TEST_F(DiagViewsTest, Pictures) {
+  const QString dir = qEnvironmentVariable("TORQWIN_SHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "TORQWIN_SHOT_DIR not set";
+  for (const QSize size : {QSize(1024, 640), QSize(1920, 1020)}) {
+    const QString suffix = QStringLiteral("_%1.png").arg(size.width());
+    CRdsView live(&frame, channel);
+    frame.activate(&live);
+    live.resize(size);
+    Request(channel, 20, 0x80, LiveText(12, 0));
+    live.LoadRequest();
+    QTest::mouseClick(live.list(), Qt::LeftButton, {}, live.list()->rowRect(2).center());
+    live.OnCommand(CRdsView::kWave);
+    for (int t = 1; t < 40; ++t) {
+      Request(channel, 20, 0x80, LiveText(12, (t * 7) % 23));
+      live.LoadRequest();
+    }
+    live.grab().save(dir + QStringLiteral("/live") + suffix);
+    CSpecialFuncView special(&frame, channel);
+    frame.activate(&special);
+    special.resize(size);
+    auto p = WithButtons(2, {0, 0});
+    p.push_back(0);
+    AppendU16(p, 0);
+    AppendString(p, "Resetting the service interval ...");
+    AppendU16(p, 0), AppendU16(p, 100), AppendU16(p, 40);
+    Request(channel, 110, 0x00, p);
+    special.LoadRequest();
+    special.grab().save(dir + QStringLiteral("/special") + suffix);
+  }
+}
+
 }  // namespace
 }  // namespace torqwin::ui
