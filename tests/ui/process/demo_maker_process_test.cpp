@@ -69,7 +69,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Start of diagnosis, then the system menu.
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
   EXPECT_TRUE(frame.topBar()->busy());
-  EXPECT_EQ(list()->RowCount(), 5);
+  EXPECT_EQ(list()->RowCount(), 6);  // with "Diagnostic screens"
 
   // A system, a function, a Yes/No question answered No.
   clickRow(0);
