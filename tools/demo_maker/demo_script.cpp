@@ -1,6 +1,7 @@
 #include "demo_script.h"
 
 #include "demo_info_screens.h"
+#include "demo_diag_screens.h"
 
 #include <chrono>
 #include <thread>
@@ -171,7 +172,7 @@ std::vector<uint8_t> MessageRequest(uint16_t typeWord, const std::string& text, 
   return p;
 }
 
-int RunDemo(const Transport& send, const Log& log) {
+int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag, const KeyReader& takeKey, bool flood) {
   Session s(send, log);
   std::vector<uint8_t> start;
   appendString(start, "DEMO");
@@ -180,8 +181,11 @@ int RunDemo(const Transport& send, const Log& log) {
   if (!s.raw(255, start)) return 1;
   log("start of diagnosis answered");
 
-  const std::vector<std::string> systems{"Engine control module", "Anti-lock braking system", "Airbag (SRS)",
-                                         "Message gallery", "Input and information screens", "End diagnosis"};
+  std::vector<std::string> systems{"Engine control module", "Anti-lock braking system", "Airbag (SRS)",
+                                   "Message gallery", "Input and information screens", "End diagnosis"};
+  const bool diagScreens = sendFlag && takeKey;
+  if (diagScreens) systems.insert(systems.end() - 1, "Diagnostic screens");
+  const size_t diagScreensItem = diagScreens ? systems.size() - 2 : systems.size();
   int16_t selection = -1;
   for (;;) {
     const auto choice = s.menu("", systems, selection);
@@ -196,6 +200,7 @@ int RunDemo(const Transport& send, const Log& log) {
     selection = static_cast<int16_t>(*choice);
     if (*choice == 3) alive = gallery(s);
     else if (*choice == 4) alive = MoreScreens(send, log);
+    else if (*choice == diagScreensItem) alive = DiagnosticScreens({sendFlag, takeKey, log, flood});
     else alive = systemMenu(s, systems[*choice]);
     if (!alive) return 1;
   }

@@ -15,6 +15,11 @@ namespace torqwin::demo {
 // shell has gone.
 using Transport = std::function<std::optional<std::span<const uint8_t>>(uint8_t code, const std::vector<uint8_t>& payload,
                                                                         uint8_t flag)>;
+// Sends one request with a flag byte (byte 3).
+using FlagTransport =
+    std::function<std::optional<std::span<const uint8_t>>(uint8_t code, uint8_t flag, const std::vector<uint8_t>& payload)>;
+// The key the shell posted into the key mailbox since the last call, if any.
+using KeyReader = std::function<std::optional<uint8_t>()>;
 // Reports a step (the program has no window: it writes to its standard output).
 using Log = std::function<void(const std::string&)>;
 
@@ -24,6 +29,9 @@ std::vector<uint8_t> MessageRequest(uint16_t typeWord, const std::string& text, 
 
 // Runs the whole demo diagnosis: 255, menus and messages until the user leaves, then 254.
 // Returns 0 when it ended normally, 1 when the shell went away.
-int RunDemo(const Transport& send, const Log& log);
+// `sendFlag` and `takeKey` reach the screens that read byte 3 and the key mailbox; without them
+// those screens are left out of the menu.
+int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag = {}, const KeyReader& takeKey = {},
+            bool flood = false);
 
 }  // namespace torqwin::demo

@@ -67,9 +67,10 @@ void DisplayChannel::ReleaseChannel() {
   if (semaphore_) semaphore_->Release();
 }
 
-uint8_t DisplayChannel::PostKey(uint8_t key) {
-  auto buf = Buffer();
-  if (buf.empty()) return 0;
+uint8_t DisplayChannel::PostKey(uint8_t key) { return PostKeyInto(Buffer(), key); }
+
+uint8_t PostKeyInto(std::span<uint8_t> buf, uint8_t key) {
+  if (buf.size() <= kMailboxMarker) return 0;
   // The mailbox is shared with the diagnostic program without the semaphore: access it with
   // atomic byte operations so neither side sees a torn or stale value.
   std::atomic_ref<uint8_t> posted(buf[kMailboxPosted]);

@@ -78,6 +78,10 @@ class DisplayChannel : public IScreenChannel {
   std::unique_ptr<platform::NamedSemaphore> semaphore_;
 };
 
+// Puts a key into the mailbox of `buffer` (a whole display buffer of kDisplayBufferSize bytes):
+// returns the key when posted, 0 when the previous key is unread or the buffer is too small.
+uint8_t PostKeyInto(std::span<uint8_t> buffer, uint8_t key);
+
 // The shell's one channel.
 DisplayChannel& Display();
 

@@ -1,12 +1,16 @@
 #include "core/screens/multi_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace torqwin::core {
 namespace {
 
 // Cuts UTF-8 text after `maxChars` characters, never inside a character.
 std::string cutText(const char* text, int maxChars) {
+  // At most maxChars bytes: no character to count.
+  const size_t length = std::strlen(text);
+  if (length <= static_cast<size_t>(maxChars)) return std::string(text, length);
   std::string out;
   int chars = 0;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -145,19 +149,52 @@ bool MultiList::IsChecked(int row) const {
 void MultiList::SetPageCapacity(int rows) {
   rows = std::max(1, rows);
   if (rows == capacity_) return;
+  capacity_ = rows;
+  rebuildPages();
+}
+
+void MultiList::rebuildPages() {
   // A new page height: rebuild the page list so that the first row shown stays on screen.
   const int first = FirstRowOfPage();
-  capacity_ = rows;
   pageStarts_.assign(1, 0);
   page_ = 0;
   ShowRow(first);
+}
+
+void MultiList::SetPageHeight(int pixels, int rowHeight) {
+  pixels = std::max(0, pixels);
+  rowHeight = std::max(1, rowHeight);
+  if (pixels == pageHeight_ && rowHeight == rowHeight_) return;
+  pageHeight_ = pixels;
+  rowHeight_ = rowHeight;
+  rebuildPages();
+}
+
+void MultiList::SetRowExtraHeight(int row, int extra) {
+  if (row < 0 || row >= RowCount()) return;
+  extra = std::max(0, extra);
+  if (rows_[static_cast<size_t>(row)].extraHeight == extra) return;
+  rows_[static_cast<size_t>(row)].extraHeight = extra;
+  rebuildPages();
+}
+
+int MultiList::RowHeight(int row) const {
+  if (row < 0 || row >= RowCount()) return rowHeight_;
+  return rowHeight_ + rows_[static_cast<size_t>(row)].extraHeight;
 }
 
 int MultiList::RowsOnPage() const {
   const int start = FirstRowOfPage();
   const auto next = static_cast<size_t>(page_) + 1;
   if (next < pageStarts_.size()) return pageStarts_[next] - start;
-  return std::max(0, std::min(capacity_, RowCount() - start));
+  const int left = std::max(0, std::min(capacity_, RowCount() - start));
+  if (pageHeight_ <= 0 || left == 0) return left;
+  int rows = 0;
+  for (int used = 0; rows < left; ++rows) {
+    used += RowHeight(start + rows);
+    if (used > pageHeight_ && rows > 0) break;
+  }
+  return rows;
 }
 
 void MultiList::ResetPaging() {

@@ -72,6 +72,11 @@ class MultiList {
   bool IsLastPage() const { return FirstRowOfPage() + RowsOnPage() >= RowCount(); }
   int FirstRowOfPage() const { return pageStarts_[static_cast<size_t>(page_)]; }
   int PageIndex() const { return page_; }
+  // Row heights (rows with an inline graph are taller): with a page height set, a page holds the
+  // rows whose summed heights fit it (at least one, at most the page capacity).
+  void SetPageHeight(int pixels, int rowHeight);
+  void SetRowExtraHeight(int row, int extra);
+  int RowHeight(int row) const;
   // Pages down until `row` is on the current page.
   void ShowRow(int row);
 
@@ -80,7 +85,9 @@ class MultiList {
     std::array<std::string, kCells> cells;
     bool selected = false;
     bool checked = false;
+    int extraHeight = 0;
   };
+  void rebuildPages();
 
   std::vector<Row> rows_;
   std::array<std::string, kCells> header_;
@@ -90,6 +97,8 @@ class MultiList {
   bool multiple_ = false;
   int maxSelection_ = kMaxRows;
   int capacity_ = 1;
+  int pageHeight_ = 0;  // 0: pages hold `capacity_` rows
+  int rowHeight_ = 1;
   std::vector<int> pageStarts_{0};
   int page_ = 0;
 };

@@ -114,6 +114,8 @@ std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view
   return ConvertUnitValue(*value, *unit);
 }
 
+bool IsConvertibleUnit(std::string_view unit) { return findRow(trim(unit)) >= 0; }
+
 std::string ConvertUnitName(std::string_view unitIn) {
   const std::string_view unit = trim(unitIn);
   const int row = findRow(unit);

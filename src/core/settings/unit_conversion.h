@@ -22,6 +22,10 @@ std::string ConvertUnitValue(std::string_view value, std::string_view unit);
 // The same for narrow bytes in the database text encoding; empty when they do not decode.
 std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view unitBytes);
 
+// True when values in `unit` are converted in the current unit mode (the unit has a row of the
+// table on the side the mode converts from).
+bool IsConvertibleUnit(std::string_view unit);
+
 // The unit name to show in the current unit mode; degree signs are spelled out ("°C" -> "deg C").
 std::string ConvertUnitName(std::string_view unit);
 

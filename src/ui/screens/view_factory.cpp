@@ -6,6 +6,9 @@
 #include "ui/online/software_store_view.h"
 #include "ui/online/software_version_view.h"
 #include "ui/online/update_view.h"
+#include "ui/screens/active_test_view.h"
+#include "ui/screens/bar_view.h"
+#include "ui/screens/dtc_view.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
@@ -19,6 +22,8 @@
 #include "ui/screens/placeholder_view.h"
 #include "ui/setup/setup_view.h"
 #include "ui/setup/shop_management_view.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/special_func_view.h"
 
 namespace torqwin::ui {
 namespace {
@@ -63,6 +68,11 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kSoftwareManagement, Form<CSoftwareManagementView>},
     {core::screen::kSoftwareStore, Form<CSoftwareStoreView>},
     {core::screen::kStoreVersions, Form<CSoftwareStoreMakerVersionView>},
+    {core::screen::kDtc, Diag<CDtcView>},
+    {core::screen::kLiveData, Diag<CRdsView>},
+    {core::screen::kProgress, Diag<CBarView>},
+    {core::screen::kActuatorTest, Diag<CActiveTestView>},
+    {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},
 };
 
 const ViewMaker* find(int screenId) {

@@ -139,11 +139,25 @@ void CMultiCtrl::setRowHeight(int pixels) {
 }
 
 void CMultiCtrl::syncPageCapacity() {
-  const int capacity = std::max(1, (height() - headerHeight()) / rowHeight_);
-  if (capacity != list_->PageCapacity()) {
-    list_->SetPageCapacity(capacity);
-    emit pageChanged();
-  }
+  const int room = height() - headerHeight();
+  const int capacity = std::min(maxRowsPerPage_, std::max(1, room / rowHeight_));
+  const int before = list_->RowsOnPage();
+  const int first = list_->FirstRowOfPage();
+  if (capacity != list_->PageCapacity()) list_->SetPageCapacity(capacity);
+  // Taller rows (an inline graph) take their height from the page.
+  list_->SetPageHeight(room, rowHeight_);
+  if (before != list_->RowsOnPage() || first != list_->FirstRowOfPage()) emit pageChanged();
+}
+
+void CMultiCtrl::setMaxRowsPerPage(int rows) {
+  maxRowsPerPage_ = std::max(1, rows);
+  syncPageCapacity();
+}
+
+int CMultiCtrl::rowTop(int row) const {
+  int y = headerHeight();
+  for (int r = list_->FirstRowOfPage(); r < row; ++r) y += list_->RowHeight(r);
+  return y;
 }
 
 int CMultiCtrl::columnLeft(int column) const {
@@ -160,14 +174,24 @@ int CMultiCtrl::columnWidth(int column) const {
 QRect CMultiCtrl::rowRect(int row) const {
   const int first = list_->FirstRowOfPage();
   if (row < first || row >= first + list_->RowsOnPage()) return {};
-  return QRect(0, headerHeight() + (row - first) * rowHeight_, width(), rowHeight_);
+  return QRect(0, rowTop(row), width(), list_->RowHeight(row));
+}
+
+QRect CMultiCtrl::cellRect(int row, int column) const {
+  const QRect r = rowRect(row);
+  if (r.isEmpty()) return {};
+  return QRect(columnLeft(column), r.top(), columnWidth(column), rowHeight_);
 }
 
 int CMultiCtrl::RowAt(const QPoint& point) const {
   if (point.x() < 0 || point.x() >= width() || point.y() < headerHeight()) return -1;
-  const int index = (point.y() - headerHeight()) / rowHeight_;
-  if (index >= list_->RowsOnPage()) return -1;
-  return list_->FirstRowOfPage() + index;
+  const int first = list_->FirstRowOfPage();
+  int y = headerHeight();
+  for (int row = first; row < first + list_->RowsOnPage(); ++row) {
+    y += list_->RowHeight(row);
+    if (point.y() < y) return row;
+  }
+  return -1;
 }
 
 bool CMultiCtrl::HitTest(const QPoint& point, int* row) {
@@ -224,9 +248,14 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
 
   const int first = list_->FirstRowOfPage();
   const int onPage = list_->RowsOnPage();
+  int top = headerHeight();
   for (int i = 0; i < onPage; ++i) {
     const int row = first + i;
-    const QRect r(0, headerHeight() + i * rowHeight_, width(), rowHeight_);
+    const int fullHeight = list_->RowHeight(row);
+    const QRect full(0, top, width(), fullHeight);
+    top += fullHeight;
+    // A taller row draws its text in the first row height and its graph below.
+    const QRect r(0, full.top(), width(), rowHeight_);
     const bool selected = list_->IsSelected(row);
     p.fillRect(r, selected ? theme::kSelection : (i % 2 == 1 ? theme::kRowAlt : theme::kPage));
     if (selected) p.fillRect(QRect(r.left(), r.top(), 6, r.height()), theme::kAccent);
@@ -244,9 +273,18 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
       p.setPen(theme::kLine);
       for (int c = 1; c < columns; ++c) p.drawLine(columnLeft(c), r.top(), columnLeft(c), r.bottom());
     }
+    if (fullHeight > rowHeight_ && rowExtraPainter_) {
+      const QRect extra(0, r.bottom() + 1, width(), fullHeight - rowHeight_);
+      p.save();
+      p.setClipRect(extra);
+      rowExtraPainter_(p, row, extra);
+      p.restore();
+      p.setPen(theme::kLine);
+      p.drawLine(full.bottomLeft(), full.bottomRight());
+    }
     if (hasFocus() && row == current_) {
       p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
-      p.drawRect(r.adjusted(2, 2, -2, -2));
+      p.drawRect(full.adjusted(2, 2, -2, -2));
     }
   }
   if (onPage == 0 && hasFocus()) {

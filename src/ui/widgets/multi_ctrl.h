@@ -7,11 +7,14 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_channel.h"
+
+class QPainter;
 
 namespace torqwin::ui {
 
@@ -63,6 +66,14 @@ class CMultiCtrl : public QWidget {
   // Makes the page capacity match the control's height now (done on every resize and paint).
   void syncPageCapacity();
   QRect rowRect(int row) const;
+  // The value column's rectangle of `row` (for repainting only what changed); empty when the
+  // row is not on the page.
+  QRect cellRect(int row, int column) const;
+  // A page shows at most this many rows (the live-data screen: 20).
+  void setMaxRowsPerPage(int rows);
+  // Draws what a taller row shows below its text (an inline graph): painter, row, area.
+  using RowExtraPainter = std::function<void(QPainter&, int, const QRect&)>;
+  void setRowExtraPainter(RowExtraPainter painter) { rowExtraPainter_ = std::move(painter); }
 
  signals:
   // A left-button press or double-click on the rows; `row` is -1 outside them.
@@ -86,6 +97,7 @@ class CMultiCtrl : public QWidget {
   int columnLeft(int column) const;
   int columnWidth(int column) const;
   void moveCurrent(int row);
+  int rowTop(int row) const;
 
   std::unique_ptr<core::MultiList> own_;
   core::MultiList* list_;
@@ -93,6 +105,8 @@ class CMultiCtrl : public QWidget {
   std::vector<double> widths_;  // shares of the width, one per column
   int rowHeight_ = 46;
   int current_ = 0;
+  int maxRowsPerPage_ = core::MultiList::kMaxRows;
+  RowExtraPainter rowExtraPainter_;
 };
 
 }  // namespace torqwin::ui

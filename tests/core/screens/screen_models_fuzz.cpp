@@ -1,19 +1,25 @@
 // Fuzz target: request bytes of any shape go through the screen models, followed by every user
-// action; nothing may read or write outside the buffer. The first byte picks the menu or the
-// message model and varies the actions of the others, the rest is the display buffer from
-// offset 0.
+// action; nothing may read or write outside the buffer. A first byte of 0xA0 or more picks one of
+// the trouble-code, live-data, progress, actuator-test and special-function models; below that it
+// picks the menu or the message model and varies the actions of the input, selection and
+// information screens that follow. The rest is the display buffer from offset 0.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/screens/actuator_model.h"
+#include "core/screens/dtc_model.h"
 #include "core/screens/file_select_model.h"
 #include "core/screens/info_table_model.h"
 #include "core/screens/input_model.h"
+#include "core/screens/live_data_model.h"
 #include "core/screens/menu_model.h"
 #include "core/screens/message_model.h"
 #include "core/screens/multi_select_model.h"
 #include "core/screens/picture_model.h"
+#include "core/screens/progress_model.h"
 #include "core/screens/quick_test_model.h"
+#include "core/screens/special_func_model.h"
 #include "core/screens/state_model.h"
 #include "core/screens/switch_flag.h"
 #include "fake_channel.h"
@@ -24,6 +30,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::FakeChannel channel(size - 1);
   std::copy(data + 1, data + size, channel.bytes.begin());
   NavigationTrail trail;
+  if (data[0] >= 0xA0) {
+    // Trouble codes, live data, progress, actuator test, special function.
+    MultiList list;
+    list.SetPageCapacity(1 + data[0] % 5);
+    switch ((data[0] - 0xA0) % 5) {
+      case 0: {
+        DtcModel dtc(channel, list, nullptr, "Undefined");
+        dtc.LoadRequest();
+        dtc.ChooseRow(data[0] % 3);
+        dtc.Back();
+        dtc.LoadRequest();
+        break;
+      }
+      case 1: {
+        LiveDataModel live(channel, list, nullptr);
+        live.LoadRequest();
+        live.SelectRow(0);
+        live.ToggleGraph();
+        live.PageDown();
+        live.LoadRequest();
+        live.PageUp();
+        live.Channel();
+        live.LoadRequest();
+        live.Back();
+        live.LoadRequest();
+        break;
+      }
+      case 2: {
+        ProgressModel progress(channel, nullptr);
+        progress.LoadRequest();
+        progress.Cancel();
+        progress.LoadRequest();
+        break;
+      }
+      case 3: {
+        ActuatorModel actuator(channel, list, trail, nullptr);
+        actuator.Enter();
+        actuator.LoadRequest();
+        for (int k = 0; k < 3; ++k) actuator.PressButton(k);
+        actuator.ChooseRow(0, "Quick Test");
+        actuator.LoadRequest();
+        break;
+      }
+      default: {
+        SpecialFuncModel special(channel, list, nullptr);
+        special.LoadRequest();
+        special.PressButton(data[0] % 9);
+        special.LoadRequest();
+        break;
+      }
+    }
+    return 0;
+  }
   if (data[0] % 2 == 0) {
     MultiList list;
     list.SetPageCapacity(1 + data[0] % 13);

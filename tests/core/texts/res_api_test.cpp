@@ -66,7 +66,7 @@ TEST(ResApi, NoSysStringFolderFailsAndBuiltInTableAnswers) {
 
 TEST(ResApi, BuiltInTableIsCompleteAndUnique) {
   const auto rows = torqwin::core::DefaultStrings();
-  EXPECT_EQ(rows.size(), 276u);
+  EXPECT_EQ(rows.size(), 284u);  // with the live-data, recording and actuator button texts
   std::set<uint32_t> ids;
   for (const auto& r : rows) EXPECT_TRUE(ids.insert(r.id).second) << std::hex << r.id;
   EXPECT_EQ(rows.front().id, 0x10000000u);

@@ -119,6 +119,7 @@ TEST_F(FrameTest, SwitchingToTheCurrentScreenDoesNotInitialiseIt) {
 TEST_F(WideFrameTest, FunctionKeysPressButtonsByPosition) {
   frame.SwitchScreen(161, true);
   CButtonBar* bar = frame.buttonBar();
+  bar->ClearButtons();  // the live-data screen's own buttons
   for (int i = 0; i < 10; ++i) bar->AddButton(1090 + i, true);
   ASSERT_EQ(bar->GetButton(9001), nullptr);  // all ten fit at this width
   QSignalSpy spy(bar, &CButtonBar::commandTriggered);

@@ -77,7 +77,7 @@ TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {
   // Start of diagnosis, then the system menu.
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
   EXPECT_TRUE(frame.topBar()->busy());
-  EXPECT_EQ(list()->RowCount(), 6);
+  EXPECT_EQ(list()->RowCount(), 7);  // with "Input and information screens" and "Diagnostic screens"
 
   // A system, a function, a Yes/No question answered No.
   clickRow(0);

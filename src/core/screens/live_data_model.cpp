@@ -1,0 +1,363 @@
+#include "core/screens/live_data_model.h"
+
+#include <algorithm>
+
+#include "core/settings/unit_conversion.h"
+
+namespace torqwin::core {
+namespace {
+
+constexpr uint8_t kTextItemsNibble = 8;
+
+bool sameItems(const std::vector<ResolvedItem>& a, const std::vector<ResolvedItem>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const ResolvedItem& x, const ResolvedItem& y) { return x.name == y.name && x.unit == y.unit; });
+}
+
+}  // namespace
+
+LiveDataModel::LiveDataModel(IScreenChannel& channel, MultiList& list, TextDecoder decoder, CsvLogger* csv)
+    : answer_(channel), keys_(channel), list_(list), decoder_(decoder), csv_(csv), resolver_(decoder) {}
+
+void LiveDataModel::SetGraphGeometry(int listWidth, int listClientHeight) {
+  listWidth_ = std::max(listWidth, 200);
+  clientHeight_ = std::max(listClientHeight, 0);
+}
+
+void LiveDataModel::LoadRequest() {
+  answer_.Arm();
+  keys_.Pump();
+  rebuilt_ = false;
+  changed_.clear();
+  pagePending_ = false;
+
+  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  Request req;
+  req.layout = buffer.size() > 3 ? buffer[3] : 0;
+  req.programPaging = (req.layout & 0x0F) == 1;
+  ByteReader reader(buffer, kAnswerPayloadOffset);
+  req.endPaging = reader.readU8().value_or(0) == 1;
+  req.keyMode = reader.readU8().value_or(0);
+  req.count = reader.readU16be().value_or(0);
+  if (req.programPaging) {
+    req.total = reader.readU16be().value_or(0);
+    req.first = reader.readU16be().value_or(0);
+  }
+  req.total = std::max(req.total, req.count);
+  request_ = req;
+
+  if (pending_ == kLiveKeyBack || pending_ == kLiveKeyNextPage || pending_ == kLiveKeyPreviousPage) {
+    answer();  // answered with that key only
+    return;
+  }
+  if (req.count == 0) {
+    Back();
+    answer();
+    return;
+  }
+
+  const auto table = reader.readCString();
+  const std::string tableName = table ? std::string(*table) : std::string();
+  const auto title = reader.readCString();
+  title_ = title ? DecodeWith(decoder_, *title) : std::string();
+
+  // An item takes part while first + its index < 300.
+  const int used = std::clamp(kLiveMaxItems - static_cast<int>(req.first), 0, static_cast<int>(req.count));
+  std::vector<std::string> values;
+  values.reserve(static_cast<size_t>(used));
+  const bool textItems = (req.layout >> 4) == kTextItemsNibble;
+  if (textItems) {
+    std::vector<ResolvedItem> items;
+    for (int i = 0; i < used; ++i) {
+      const auto name = reader.readCString();
+      const auto value = name ? reader.readCString() : std::nullopt;
+      const auto unit = value ? reader.readCString() : std::nullopt;
+      if (!unit) break;
+      items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
+      values.push_back(DecodeWith(decoder_, *value));
+    }
+    if (!sameItems(items, currentItems()) || unitMode_ != GetUnitMode()) setRows(std::move(items));
+  } else {
+    std::vector<ItemKey> keys, unitKeys;
+    keys.reserve(static_cast<size_t>(used));
+    for (int i = 0; i < used; ++i) {
+      const auto key = ReadItemKey(reader);
+      const auto unitKey = key && req.keyMode == 1 ? ReadItemKey(reader) : std::nullopt;
+      if (!key || (req.keyMode == 1 && !unitKey)) break;
+      const auto value = reader.readCString();
+      if (!value) break;
+      keys.push_back(*key);
+      if (unitKey) unitKeys.push_back(*unitKey);
+      values.push_back(DecodeWith(decoder_, *value));
+    }
+    if (rebuild_ || !resolver_.Matches(keys, unitKeys) || rows_.size() != keys.size() || resolver_.Empty()) {
+      rebuild_ = false;
+      if (!resolver_.Resolve(keys, unitKeys, req.keyMode, tableName)) {
+        updateButtons();
+        answer();  // the table cannot be opened: the rows are not rebuilt
+        return;
+      }
+      if (!sameItems(resolver_.Items(), currentItems()) || unitMode_ != GetUnitMode()) setRows(resolver_.Items());
+      rebuilt_ = true;
+    }
+  }
+  setValues(values);
+
+  std::vector<std::string> shown;
+  if (recording_ || CsvOn()) {
+    shown.reserve(rows_.size());
+    for (const Row& r : rows_) shown.push_back(r.value);
+  }
+  if (recording_ && recorder_ && !recorder_->WriteFrame(shown)) StopRecording();
+  if (CsvOn()) {
+    std::vector<std::string> names, units;
+    for (const Row& r : rows_) {
+      names.push_back(r.item.name);
+      units.push_back(r.unitShown);
+    }
+    csv_->Append(names, units, shown);
+  }
+  updateButtons();
+  answer();
+}
+
+std::vector<ResolvedItem> LiveDataModel::currentItems() const {
+  std::vector<ResolvedItem> now;
+  now.reserve(rows_.size());
+  for (const Row& r : rows_) now.push_back(r.item);
+  return now;
+}
+
+void LiveDataModel::setRows(std::vector<ResolvedItem> items) {
+  // Other items: a running recording ends with the items it was started for.
+  if (recording_) StopRecording();
+  rebuilt_ = true;
+  rows_.clear();
+  rows_.resize(items.size());
+  unitMode_ = GetUnitMode();
+  if (list_.RowCount() != static_cast<int>(items.size())) {
+    list_.Clear();
+    for (size_t i = 0; i < items.size(); ++i) list_.AddRow();
+  }
+  list_.SetColumns(3);
+  for (size_t i = 0; i < items.size(); ++i) {
+    Row& row = rows_[i];
+    row.item = std::move(items[i]);
+    row.unitShown = ConvertUnitName(row.item.unit);
+    const int r = static_cast<int>(i);
+    list_.SetCellText(r, 0, row.item.name);
+    list_.SetCellText(r, 1, "");
+    list_.SetCellText(r, 2, row.unitShown);
+    list_.SetRowExtraHeight(r, 0);
+  }
+}
+
+void LiveDataModel::setValues(const std::vector<std::string>& values) {
+  const size_t n = std::min(values.size(), rows_.size());
+  const int height = GraphHeightNow();
+  for (size_t i = 0; i < n; ++i) {
+    Row& row = rows_[i];
+    if (rebuilt_ || values[i] != row.raw) {
+      row.raw = values[i];
+      std::string shown = ShownValue(values[i], row.item);
+      if (rebuilt_ || shown != row.value) {
+        row.numeric = IsNumericValue(shown);
+        row.value = std::move(shown);
+        list_.SetCellText(static_cast<int>(i), 1, row.value);
+        changed_.push_back(static_cast<int>(i));
+      }
+    }
+    if (row.graphed) row.graph.AddPoint(row.value, listWidth_, height);
+  }
+}
+
+void LiveDataModel::answer() {
+  const Request& req = request_;
+  uint16_t first = req.first;
+  uint8_t count = static_cast<uint8_t>(std::min<int>(req.count, 255));
+  if (pending_ == kLiveKeyNextPage || pending_ == kLiveKeyPreviousPage) {
+    first = askFirst_;
+    count = askCount_;
+  }
+  const uint8_t key = pending_;
+  answer_.Send([&](ByteWriter& w) {
+    ScreenAnswer::WriteByteAnswer(w, key);
+    if (!req.programPaging) return;
+    w.writeU16be(first);
+    w.writeU8(0);
+    w.writeU8(count);
+  });
+  if (key == kLiveKeyBack) leaving();
+  pending_ = kLiveKeyNone;
+}
+
+void LiveDataModel::updateButtons() {
+  if (recording_ || pagePending_) return;
+  const Request& req = request_;
+  buttons_.channelShown = req.endPaging;
+  buttons_.channel = req.endPaging;
+  if (req.endPaging) {
+    buttons_.pageUp = buttons_.pageDown = true;
+  } else if (req.programPaging) {
+    buttons_.pageUp = req.first > 0;
+    buttons_.pageDown = req.first + req.count < std::min<int>(req.total, kLiveMaxItems);
+  } else {
+    buttons_.pageUp = !list_.IsFirstPage();
+    buttons_.pageDown = !list_.IsLastPage();
+  }
+  buttons_.back = true;
+  buttons_.print = printer_ != nullptr;
+  buttons_.play = recorder_ != nullptr;
+  buttons_.record = recorder_ != nullptr;
+  buttons_.wave = true;
+}
+
+void LiveDataModel::stopGraphs() {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (!rows_[i].graphed) continue;
+    rows_[i].graphed = false;
+    rows_[i].graph.Reset();
+    list_.SetRowExtraHeight(static_cast<int>(i), 0);
+  }
+}
+
+void LiveDataModel::leaving() {
+  resolver_.Clear();
+  rows_.clear();
+  list_.Clear();
+  pageStack_.clear();
+  keys_.Clear();
+}
+
+void LiveDataModel::Back() {
+  pending_ = kLiveKeyBack;
+  stopGraphs();
+  if (recording_) StopRecording();
+}
+
+KeyMailboxQueue::Result LiveDataModel::page(bool down) {
+  pagePending_ = true;
+  buttons_.pageUp = buttons_.pageDown = false;
+  const Request& req = request_;
+  const bool atEdge = down ? list_.IsLastPage() : list_.IsFirstPage();
+  if (req.endPaging && atEdge) {
+    pending_ = down ? kLiveKeyAfterLast : kLiveKeyBeforeFirst;
+    list_.Select(MultiList::kClearSelection);
+    stopGraphs();
+  } else if (req.endPaging || !req.programPaging) {
+    if (down) list_.PageDown();
+    else list_.PageUp();
+  } else if (down) {
+    pending_ = kLiveKeyNextPage;
+    pageStack_.emplace_back(req.first, req.count);
+    askFirst_ = static_cast<uint16_t>(req.first + std::min<int>(req.count, kLivePageRows));
+    askCount_ = kLivePageRows;
+  } else {
+    pending_ = kLiveKeyPreviousPage;
+    if (!pageStack_.empty()) {
+      askFirst_ = pageStack_.back().first;
+      askCount_ = static_cast<uint8_t>(std::min<int>(pageStack_.back().second, 255));
+      pageStack_.pop_back();
+    } else {
+      askFirst_ = static_cast<uint16_t>(std::max(0, req.first - kLivePageRows));
+      askCount_ = kLivePageRows;
+    }
+  }
+  resolver_.Clear();  // the next id request is rebuilt in full
+  return keys_.Press(down ? kMailboxPageDown : kMailboxPageUp);
+}
+
+KeyMailboxQueue::Result LiveDataModel::PageUp() { return page(false); }
+KeyMailboxQueue::Result LiveDataModel::PageDown() { return page(true); }
+
+bool LiveDataModel::Print() {
+  if (!printer_) return false;
+  return printer_->PrintTable("Live Data", {list_.HeaderText(0), list_.HeaderText(1), list_.HeaderText(2)}, Rows());
+}
+
+void LiveDataModel::Home() {
+  Leave();
+  leaving();
+}
+
+void LiveDataModel::Channel() {
+  pending_ = kLiveKeyChannel;
+  list_.Select(MultiList::kClearSelection);
+  stopGraphs();
+}
+
+bool LiveDataModel::OpenRecordings() {
+  if (!recorder_ || recording_) return false;
+  recorder_->OpenRecordings();
+  return true;
+}
+
+bool LiveDataModel::ToggleGraph() {
+  const int row = list_.SelectedRow();
+  if (row < 0 || row >= RowCount()) return false;
+  Row& r = rows_[static_cast<size_t>(row)];
+  r.graphed = !r.graphed;
+  r.graph.Reset();
+  if (r.graphed && !r.value.empty()) r.graph.AddPoint(r.value, listWidth_, GraphHeightNow());
+  list_.SetRowExtraHeight(row, r.graphed ? GraphHeightNow() : 0);
+  return r.graphed;
+}
+
+LiveDataModel::RecordResult LiveDataModel::ToggleRecording() {
+  if (!recorder_) return RecordResult::Unavailable;
+  if (recording_) {
+    StopRecording();
+    return RecordResult::Stopped;
+  }
+  if (list_.RowCount() > kLiveMaxRecordedRows) return RecordResult::TooMany;
+  std::vector<ILiveRecorder::Channel> channels;
+  for (const Row& r : rows_) channels.push_back({r.item.name, r.unitShown});
+  if (!recorder_->Start(channels)) return RecordResult::Failed;
+  recording_ = true;
+  buttons_.back = buttons_.pageUp = buttons_.pageDown = buttons_.print = buttons_.channel = false;
+  buttons_.play = buttons_.wave = false;
+  return RecordResult::Started;
+}
+
+void LiveDataModel::StopRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  if (recorder_) recorder_->Stop();
+  updateButtons();
+}
+
+std::string LiveDataModel::ToggleCsv() {
+  if (!csv_) return {};
+  if (csv_->On()) return csv_->Stop();
+  csv_->Start();
+  return {};
+}
+
+void LiveDataModel::Leave() {
+  if (recording_) StopRecording();
+  if (CsvOn()) csv_->Stop();
+  stopGraphs();
+  keys_.Clear();
+  pending_ = kLiveKeyNone;
+}
+
+void LiveDataModel::SelectRow(int row) { list_.ClickRow(row); }
+
+const InlineGraph* LiveDataModel::Graph(int row) const {
+  if (row < 0 || row >= RowCount() || !rows_[static_cast<size_t>(row)].graphed) return nullptr;
+  return &rows_[static_cast<size_t>(row)].graph;
+}
+
+bool LiveDataModel::IsGraphed(int row) const { return Graph(row) != nullptr; }
+
+bool LiveDataModel::IsNumeric(int row) const {
+  return row >= 0 && row < RowCount() && rows_[static_cast<size_t>(row)].numeric;
+}
+
+std::vector<std::vector<std::string>> LiveDataModel::Rows() const {
+  std::vector<std::vector<std::string>> out;
+  for (const Row& r : rows_) out.push_back({r.item.name, r.value, r.unitShown});
+  return out;
+}
+
+}  // namespace torqwin::core

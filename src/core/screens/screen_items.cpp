@@ -1,0 +1,164 @@
+#include "core/screens/screen_items.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/channel/display_channel.h"
+#include "core/settings/unit_conversion.h"
+#include "core/vehicledata/vehicle_data_context.h"
+#include "core/vehicledata/vehicle_db_file.h"
+
+namespace torqwin::core {
+namespace {
+
+bool endsWithDat(std::string_view name) {
+  return name.size() >= 5 && name.substr(name.size() - 4) == ".dat";
+}
+
+std::string_view trimmed(std::string_view s) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+}  // namespace
+
+std::optional<ItemKey> ReadItemKey(ByteReader& reader) {
+  const auto bytes = reader.readBytes(6);
+  if (!bytes) return std::nullopt;
+  ItemKey key;
+  std::memcpy(key.data(), bytes->data(), key.size());
+  return key;
+}
+
+std::string CutStoredText(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  size_t cut = maxBytes;
+  if (GetDbTextEncoding() == 0) {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return std::string(text.substr(0, cut));
+}
+
+std::string_view StoredString(const std::string& s) {
+  const std::string_view v(s);
+  return v.substr(0, v.find('\0'));
+}
+
+std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes) {
+  // ASCII reads the same in UTF-8 and in every code page: no decoder needed (the live-data
+  // refresh decodes hundreds of values per request).
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !decoder) return std::string(bytes);
+  return decoder(bytes);
+}
+
+bool ItemResolver::Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const {
+  // The keys lie side by side: one comparison of all their bytes.
+  const auto same = [](std::span<const ItemKey> a, const std::vector<ItemKey>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ItemKey)) == 0);
+  };
+  return valid_ && unitMode_ == GetUnitMode() && same(keys, keys_) && same(unitKeys, unitKeys_) &&
+         source_ == TextSource();
+}
+
+void ItemResolver::Clear() {
+  keys_.clear();
+  unitKeys_.clear();
+  items_.clear();
+  valid_ = false;
+}
+
+bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys, int keyMode,
+                           std::string_view tableName) {
+  Clear();
+  const bool datTable = endsWithDat(tableName);
+  VehicleDbFile db;
+  if (!db.OpenByName(datTable ? std::string(tableName) : GetVehicleDataLanguage() + "_DS.DB")) return false;
+  items_.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    ResolvedItem item;
+    const auto record = db.Lookup(keys[i]);
+    const bool found = !record.empty();
+    item.name = found ? DecodeWith(decoder_, CutStoredText(StoredString(record[0]), kMaxItemNameBytes)) : kUnknownItemText;
+    if (keyMode == 1 && i < unitKeys.size()) {
+      if (datTable) {
+        const auto unitRecord = db.Lookup(unitKeys[i]);
+        if (!unitRecord.empty()) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(unitRecord[0]), kMaxItemUnitBytes));
+      } else {
+        item.unit = CutStoredText(LookupTextWide(unitKeys[i]), kMaxItemUnitBytes);
+      }
+    } else if (found) {
+      if (record.size() > 1) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(record[1]), kMaxItemUnitBytes));
+    } else {
+      item.unit = kUnknownItemText;
+    }
+    item.convertible = IsConvertibleUnit(item.unit);
+    items_.push_back(std::move(item));
+  }
+  db.Close();
+  keys_.assign(keys.begin(), keys.end());
+  unitKeys_.assign(unitKeys.begin(), unitKeys.end());
+  valid_ = true;
+  unitMode_ = GetUnitMode();
+  source_ = TextSource();
+  return true;
+}
+
+std::string ShownValue(std::string_view value, const ResolvedItem& item) {
+  if (item.convertible) return ConvertUnitValue(value, item.unit);
+  return std::string(trimmed(value));
+}
+
+ResolvedItem TextItem(std::string name, std::string unit) {
+  ResolvedItem item{std::move(name), std::move(unit), false};
+  item.convertible = IsConvertibleUnit(item.unit);
+  return item;
+}
+
+std::string TextSource() { return GetVehicleDataDirectory() + '|' + GetVehicleDataLanguage(); }
+
+bool FunctionButtons::Read(ByteReader& reader, uint16_t count) {
+  buttons_.clear();
+  if (std::string source = TextSource(); source != source_) {
+    captions_.clear();  // another vehicle or language
+    source_ = std::move(source);
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto key = ReadItemKey(reader);
+    const auto state = key ? reader.readU8() : std::nullopt;
+    if (!key || !state) return false;
+    if (i >= kMaxFunctionButtons) continue;  // read past every entry, keep 32
+    FunctionButton button;
+    button.key = *key;
+    button.enabled = *state != kButtonDisabledState;
+    auto cached = std::find_if(captions_.begin(), captions_.end(), [&](const auto& c) { return c.first == *key; });
+    if (cached != captions_.end()) {
+      button.caption = cached->second;
+    } else {
+      button.caption = LookupTextWide(*key);
+      if (captions_.size() >= 64) captions_.erase(captions_.begin());
+      captions_.emplace_back(*key, button.caption);
+    }
+    buttons_.push_back(std::move(button));
+  }
+  return true;
+}
+
+KeyMailboxQueue::Result KeyMailboxQueue::Press(uint8_t key) {
+  if (queue_.empty() && PostKeyInto(channel_.Buffer(), key) == key && key != 0) return Result::Posted;
+  if (queue_.size() >= kCapacity) return Result::Full;
+  queue_.push_back(key);
+  Pump();
+  return queue_.empty() ? Result::Posted : Result::Queued;
+}
+
+size_t KeyMailboxQueue::Pump() {
+  while (!queue_.empty() && PostKeyInto(channel_.Buffer(), queue_.front()) == queue_.front() && queue_.front() != 0) {
+    queue_.pop_front();
+  }
+  return queue_.size();
+}
+
+}  // namespace torqwin::core

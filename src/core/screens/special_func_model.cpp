@@ -1,0 +1,124 @@
+#include "core/screens/special_func_model.h"
+
+#include <algorithm>
+
+#include "core/settings/unit_conversion.h"
+
+namespace torqwin::core {
+namespace {
+
+constexpr uint8_t kTextRowsMode = 0x80;
+
+}  // namespace
+
+SpecialFuncModel::SpecialFuncModel(IScreenChannel& channel, MultiList& list, TextDecoder decoder)
+    : answer_(channel), list_(list), decoder_(decoder), resolver_(decoder) {}
+
+void SpecialFuncModel::LoadRequest() {
+  answer_.Arm();
+  cacheUsed_ = false;
+  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  const uint8_t mode = buffer.size() > 3 ? buffer[3] : 0;
+  answerAtOnce_ = mode != 0xFF && mode != 0x8F;
+  ByteReader reader(buffer, kAnswerPayloadOffset);
+  const uint16_t buttonCount = reader.readU16be().value_or(0);
+  const auto title = reader.readCString();
+  title_ = title ? DecodeWith(decoder_, *title) : std::string();
+  buttons_.Read(reader, buttonCount);
+
+  const uint8_t form = reader.readU8().value_or(0);
+  const uint16_t rowCount = reader.readU16be().value_or(0);
+  const int shown = std::min<int>(rowCount, MultiList::kMaxRows);
+  list_.SetColumns(3);
+  if (mode == kTextRowsMode) {
+    std::vector<std::array<std::string, 3>> rows;
+    for (int i = 0; i < rowCount; ++i) {
+      const auto name = reader.readCString();
+      const auto value = name ? reader.readCString() : std::nullopt;
+      const auto unit = value ? reader.readCString() : std::nullopt;
+      if (!unit) break;
+      if (i < shown) rows.push_back({DecodeWith(decoder_, *name), DecodeWith(decoder_, *value), DecodeWith(decoder_, *unit)});
+    }
+    if (list_.RowCount() != static_cast<int>(rows.size())) {
+      list_.Clear();
+      for (size_t i = 0; i < rows.size(); ++i) list_.AddRow();
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      for (int c = 0; c < 3; ++c) list_.SetCellText(static_cast<int>(i), c, rows[i][static_cast<size_t>(c)]);
+    }
+  } else {
+    std::vector<ItemKey> keys, unitKeys;
+    std::vector<std::string> values;
+    // Every row is read so the message after them is found; at most 300 are shown.
+    for (int i = 0; i < rowCount; ++i) {
+      const auto key = ReadItemKey(reader);
+      const auto unitKey = key && form == 1 ? ReadItemKey(reader) : std::nullopt;
+      const auto value = key && (form != 1 || unitKey) ? reader.readCString() : std::nullopt;
+      if (!value) break;
+      if (i >= shown) continue;
+      keys.push_back(*key);
+      if (unitKey) unitKeys.push_back(*unitKey);
+      values.push_back(std::string(*value));
+    }
+    cacheUsed_ = !resolver_.Empty() && resolver_.Matches(keys, unitKeys);
+    bool resolved = cacheUsed_;
+    if (!cacheUsed_) {
+      resolved = resolver_.Resolve(keys, unitKeys, form, {});
+      list_.Clear();
+      if (resolved) {
+        for (size_t i = 0; i < keys.size(); ++i) list_.AddRow();
+      }
+    }
+    if (resolved) {
+      const auto& items = resolver_.Items();
+      for (size_t i = 0; i < items.size() && i < values.size(); ++i) {
+        const std::string value = DecodeWith(decoder_, values[i]);
+        const std::string unit = ConvertUnitName(items[i].unit);
+        const std::string shownValue = ShownValue(value, items[i]);
+        list_.SetCellText(static_cast<int>(i), 0, items[i].name);
+        list_.SetCellText(static_cast<int>(i), 1, shownValue);
+        list_.SetCellText(static_cast<int>(i), 2, unit);
+        // The status line shows the last row the table knows.
+        if (items[i].name != kUnknownItemText) status_ = items[i].name + " " + value + " " + items[i].unit;
+      }
+    }
+  }
+
+  const auto message = reader.readCString();
+  message_ = message ? DecodeWith(decoder_, *message) : std::string();
+  if (message_.empty()) message_ = "1";
+
+  const auto low = reader.readU16be();
+  const auto high = reader.readU16be();
+  const auto position = reader.readU16be();
+  if (low && high && position) {
+    low_ = *low;
+    high_ = std::max<int>(*low, *high);  // low above high: a range of one value
+    position_ = std::clamp<int>(static_cast<int16_t>(*position), low_, high_);
+  }
+
+  // A press kept from a time when no request was waiting is delivered with this request, even
+  // one that would wait.
+  if (answerAtOnce_ || answerByte_ != kSpecialKeyNone) {
+    answer_.SendByte(answerByte_);
+    answerByte_ = kSpecialKeyNone;
+  }
+}
+
+bool SpecialFuncModel::ButtonEnabled(int k) const {
+  const auto& buttons = buttons_.Buttons();
+  return k >= 0 && k < kSpecialAnsweringButtons && k < static_cast<int>(buttons.size()) &&
+         buttons[static_cast<size_t>(k)].enabled;
+}
+
+bool SpecialFuncModel::PressButton(int k) {
+  if (!ButtonEnabled(k)) return false;
+  answerByte_ = static_cast<uint8_t>(k);  // the button base is 0
+  if (!answerAtOnce_ && answer_.Open()) {
+    answer_.SendByte(answerByte_);
+    answerByte_ = kSpecialKeyNone;
+  }
+  return true;
+}
+
+}  // namespace torqwin::core

@@ -1,0 +1,83 @@
+#include "ui/screens/dtc_view.h"
+
+#include "core/texts/res_api.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+
+CDtcView::CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(channel, rows_, DatabaseTextDecoder(),
+             core::TextOr(core::kTextUndefinedCode, core::kUndefinedCodeFallback)) {
+  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information")));
+  parseTimer_.setSingleShot(true);
+  parseTimer_.setInterval(10);
+  connect(&parseTimer_, &QTimer::timeout, this, &CDtcView::parse);
+}
+
+void CDtcView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  if (!listConfigured_) {
+    listConfigured_ = true;
+    connectWidgets();
+  }
+  EnableCommand(cmd::kOk, false);
+  EnableCommand(cmd::kPrint, false);  // the report printer comes with the reports
+}
+
+void CDtcView::connectWidgets() {
+  connect(list(), &CMultiCtrl::rowClicked, this, &CDtcView::choose);
+  connect(list(), &CMultiCtrl::rowActivated, this, &CDtcView::choose);
+}
+
+void CDtcView::LoadRequest() {
+  // The request is parsed and drawn on a short timer, so the switch paints first.
+  parseTimer_.start();
+}
+
+void CDtcView::parse() {
+  list()->Clear();
+  model_.LoadRequest();
+  updateWidgets();
+}
+
+void CDtcView::updateWidgets() {
+  const QString title = model_.Title().empty()
+                            ? QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information"))
+                            : QString::fromStdString(model_.Title());
+  setWindowTitle(title);
+  frame()->SetTitleText(title);
+  list()->SetColumns(model_.Columns(), false);
+  const auto widths = model_.ColumnWidths(list()->width());
+  for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);
+  list()->SetHeaderText(0, QString::fromStdString(core::TextOr(core::kTextDtcHeaderCode, "DTC")));
+  list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextDtcHeaderText, "Description")));
+  list()->SetHeaderText(2, model_.Columns() > 2 ? QString::fromStdString(core::TextOr(core::kTextDtcHeaderState, "Status"))
+                                                 : QString());
+  list()->syncPageCapacity();
+  list()->setCurrentRow(0);
+  UpdatePagingButtons();
+  EnableCommand(cmd::kPrint, false);
+  frame()->refreshCommandStates();
+  list()->update();
+  list()->setFocus(Qt::OtherFocusReason);
+}
+
+void CDtcView::choose(int row) {
+  if (row >= 0) model_.ChooseRow(row);
+  list()->update();
+}
+
+void CDtcView::OnBack() {
+  CDiagView::OnBack();
+  model_.Back();
+}
+
+void CDtcView::hideEvent(QHideEvent* event) {
+  parseTimer_.stop();  // a request left unparsed is not drawn on another screen
+  CDiagView::hideEvent(event);
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,255 @@
+#include "ui/screens/rds_view.h"
+
+#include <QPainter>
+
+#include "core/app/message_box.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+#include "ui/widgets/multi_ctrl.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+const char* const kCsvStart = "Log CSV";
+const char* const kCsvStop = "Stop CSV";
+
+}  // namespace
+
+CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
+      csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
+      model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
+  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
+  keyPump_.setInterval(50);
+  connect(&keyPump_, &QTimer::timeout, this, [this] {
+    if (model_.PumpKeys() == 0) keyPump_.stop();
+  });
+  autoStop_.setSingleShot(true);
+  autoStop_.setInterval(core::kRecordAutoStopMs);
+  connect(&autoStop_, &QTimer::timeout, this, [this] {
+    model_.StopRecording();
+    updateButtons();
+  });
+}
+
+void CRdsView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  if (!listConfigured_) {
+    listConfigured_ = true;
+    connectWidgets();
+  }
+  list()->SetColumns(3, false);
+  const auto widths = core::LiveDataModel::ColumnWidths(list()->width());
+  for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);
+  list()->SetHeaderText(0, QString::fromStdString(core::TextOr(0x10000245, "Name")));
+  list()->SetHeaderText(1, QString::fromStdString(core::TextOr(0x10000246, "Value")));
+  list()->SetHeaderText(2, QString::fromStdString(core::TextOr(0x10000247, "Unit")));
+  list()->setMaxRowsPerPage(core::kLivePageRows);
+  CButtonBar* bar = frame()->buttonBar();
+  bar->AddButton(kChannel, false);
+  for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
+  updateButtons();
+}
+
+void CRdsView::connectWidgets() {
+  connect(list(), &CMultiCtrl::rowClicked, this, &CRdsView::selectRow);
+  connect(list(), &CMultiCtrl::rowActivated, this, &CRdsView::selectRow);
+  list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) { paintGraph(p, row, area); });
+}
+
+void CRdsView::LoadRequest() {
+  list()->syncPageCapacity();
+  model_.SetGraphGeometry(list()->width(), list()->height());
+  model_.LoadRequest();
+  if (model_.WaitingKeys() > 0 && !keyPump_.isActive()) keyPump_.start();
+  updateWidgets();
+}
+
+void CRdsView::updateWidgets() {
+  const QString title = model_.Title().empty() ? QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream"))
+                                               : QString::fromStdString(model_.Title());
+  if (title != title_) {
+    title_ = title;
+    setWindowTitle(title);
+    if (isVisible()) frame()->SetTitleText(title);
+  }
+  if (model_.Rebuilt()) {
+    list()->update();
+  } else {
+    // Only the value cells that changed, and rows with a graph.
+    for (int row : model_.ChangedRows()) list()->update(list()->cellRect(row, 1));
+    for (int row = list()->FirstRowOfPage(); row < list()->FirstRowOfPage() + rows_.RowsOnPage(); ++row) {
+      if (model_.IsGraphed(row)) list()->update(list()->rowRect(row));
+    }
+  }
+  updateButtons();
+}
+
+void CRdsView::updateButtons() {
+  const core::LiveButtons& b = model_.Buttons();
+  EnableCommand(cmd::kBack, b.back);
+  EnableCommand(cmd::kPageUp, b.pageUp);
+  EnableCommand(cmd::kPageDown, b.pageDown);
+  EnableCommand(cmd::kPrint, b.print);
+  EnableCommand(cmd::kOk, false);
+  CButtonBar* bar = frame()->buttonBar();
+  if (frame()->activeView() != this) return;
+  bar->ShowButton(kChannel, b.channelShown);
+  if (SkinButton* wave = bar->GetButton(kWave)) {
+    wave->setText(QString::fromStdString(model_.SelectedRowGraphed() ? core::TextOr(core::kTextLiveTitle, "Data stream")
+                                                                      : core::TextOr(core::kTextWave, "Wave")));
+  }
+  if (SkinButton* record = bar->GetButton(kRecord)) {
+    record->setText(QString::fromStdString(model_.Recording() ? core::TextOr(core::kTextRecordStop, "Stop")
+                                                              : core::TextOr(core::kTextRecordStart, "Record")));
+  }
+  if (SkinButton* csv = bar->GetButton(kCsvLog)) csv->setText(QString::fromLatin1(model_.CsvOn() ? kCsvStop : kCsvStart));
+  frame()->refreshCommandStates();
+}
+
+bool CRdsView::HandlesCommand(int id) const {
+  const core::LiveButtons& b = model_.Buttons();
+  switch (id) {
+    case kChannel: return b.channel;
+    case kPlay: return b.play;
+    case kWave: return b.wave;
+    case kRecord: return b.record;
+    case kCsvLog: return b.csv;
+    default: return CDiagView::HandlesCommand(id);
+  }
+}
+
+void CRdsView::selectRow(int row) {
+  if (row < 0) return;
+  model_.SelectRow(row);
+  list()->update();
+  updateButtons();
+}
+
+void CRdsView::keyResult(core::KeyMailboxQueue::Result result) {
+  if (result == core::KeyMailboxQueue::Result::Queued && !keyPump_.isActive()) keyPump_.start();
+  if (result == core::KeyMailboxQueue::Result::Full) {
+    frame()->SetGuideText(tr("Key not sent: the diagnostic program has not read the earlier keys yet."));
+  }
+}
+
+void CRdsView::OnBack() {
+  CDiagView::OnBack();
+  autoStop_.stop();
+  model_.Back();
+  list()->update();
+  updateButtons();
+}
+
+void CRdsView::OnPageUp() {
+  keyResult(model_.PageUp());
+  list()->update();
+  updateButtons();
+}
+
+void CRdsView::OnPageDown() {
+  keyResult(model_.PageDown());
+  list()->update();
+  updateButtons();
+}
+
+void CRdsView::OnPrint() { model_.Print(); }
+
+void CRdsView::OnHome() {
+  autoStop_.stop();
+  keyPump_.stop();
+  model_.Home();
+  CDiagView::OnHome();
+}
+
+void CRdsView::OnOtherCommand(int id) {
+  switch (id) {
+    case kChannel:
+      model_.Channel();
+      list()->update();
+      break;
+    case kPlay:
+      model_.OpenRecordings();
+      break;
+    case kWave:
+      model_.ToggleGraph();
+      list()->update();
+      break;
+    case kRecord: {
+      const auto result = model_.ToggleRecording();
+      if (result == core::LiveDataModel::RecordResult::Started) autoStop_.start();
+      if (result == core::LiveDataModel::RecordResult::Stopped) autoStop_.stop();
+      if (result == core::LiveDataModel::RecordResult::TooMany &&
+          frame()->messageBox().PopMessage(core::TextOr(core::kTextTooManyToRecord,
+                                                        "Too many items to record, Please go back to list page and "
+                                                        "select no more than 4 items you want.")) == 1) {
+        OnBack();
+      }
+      break;
+    }
+    case kCsvLog: {
+      const std::string path = model_.ToggleCsv();
+      if (!model_.CsvOn()) {
+        const std::string error = csv_.LastError();
+        frame()->messageBox().PopMessage(!error.empty() ? "CSV logging stopped: " + error
+                                         : path.empty() ? std::string("CSV logging stopped: nothing was written.")
+                                                        : "The live data has been written to:\n" + path);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  updateButtons();
+}
+
+void CRdsView::hideEvent(QHideEvent* event) {
+  // Leaving the screen (another screen, an abort, request 254, exit) ends what runs here: a
+  // recording, CSV logging, graphs and waiting keys. The frame is not asked which screen comes:
+  // at exit it is already being taken down.
+  autoStop_.stop();
+  keyPump_.stop();
+  model_.Leave();
+  CDiagView::hideEvent(event);
+}
+
+void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
+  const core::InlineGraph* graph = model_.Graph(row);
+  if (graph == nullptr) return;
+  const int h = graph->Height() > 0 ? graph->Height() : area.height();
+  const int base = area.bottom() - 4;
+  const int w = area.width();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setFont(UiFonts::Sized(12));
+  p.setPen(theme::kMuted);
+  p.drawText(QPoint(area.left() + 6, base - h + 16), QStringLiteral("MAX:") + QString::fromStdString(graph->MaximumText()));
+  p.drawText(QPoint(area.left() + 6, base - 2), QStringLiteral("MIN:") + QString::fromStdString(graph->MinimumText()));
+  p.setPen(QPen(theme::kText, 1));
+  const int left = area.left() + core::kGraphLeft;
+  p.drawLine(left, base, area.left() + w - 81, base);
+  p.drawLine(area.left() + w - 85, base - 3, area.left() + w - 82, base);
+  p.drawLine(area.left() + w - 85, base + 3, area.left() + w - 82, base);
+  p.drawLine(left, base, left, base - (h - 10));
+  p.drawLine(left - 3, base - (h - 10) + 3, left, base - (h - 10));
+  p.drawLine(left + 3, base - (h - 10) + 3, left, base - (h - 10));
+  p.setPen(QPen(theme::kAccentDark, 2));
+  QPoint previous;
+  bool first = true;
+  for (const core::GraphPoint& point : graph->Points()) {
+    const QPoint at(area.left() + point.x, base - point.y);
+    if (!first) p.drawLine(previous, at);
+    previous = at;
+    first = false;
+  }
+  p.setBrush(theme::kAccent);
+  p.setPen(Qt::NoPen);
+  for (const core::GraphPoint& point : graph->Points()) p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+}
+
+}  // namespace torqwin::ui

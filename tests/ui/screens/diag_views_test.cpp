@@ -1,0 +1,216 @@
+// The trouble-code, live-data, progress, actuator-test and special-function views built alone
+// with the fake frame and a plain buffer: requests in, clicks and commands as a person gives
+// them, answer bytes and the key mailbox out.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include "core/screens/fake_channel.h"
+#include "ui/fake_frame.h"
+#include "ui/screens/active_test_view.h"
+#include "ui/screens/bar_view.h"
+#include "ui/screens/dtc_view.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/special_func_view.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+namespace {
+
+using core::test::AppendString;
+using core::test::AppendU16;
+using core::test::FakeChannel;
+
+void Request(FakeChannel& channel, uint8_t code, uint8_t flag, const std::vector<uint8_t>& payload) {
+  const auto mailbox = channel.At(0xFFFC, 4);
+  channel.Request(code, payload);
+  std::copy(mailbox.begin(), mailbox.end(), channel.bytes.begin() + 0xFFFC);
+  channel.bytes[3] = flag;
+}
+
+class DiagViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::fill(channel.bytes.begin() + 0xFFFC, channel.bytes.end(), uint8_t{0}); }
+  test::FakeFrame frame;
+  FakeChannel channel;
+};
+
+TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndARowIsAnsweredOnce) {
+  CDtcView view(&frame, channel);
+  frame.activate(&view);
+  std::vector<uint8_t> p;
+  AppendU16(p, 2);
+  AppendString(p, "Engine");
+  for (const char* s : {"P0100", "Air flow", "", "P0300", "Misfire", "Stored"}) AppendString(p, s);
+  Request(channel, 10, 0x80, p);
+  view.LoadRequest();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
+  EXPECT_EQ(view.list()->RowCount(), 2);
+  EXPECT_EQ(view.list()->GetCellText(1, 2), QStringLiteral("Stored"));
+  EXPECT_EQ(frame.title, QStringLiteral("Engine"));
+  EXPECT_EQ(channel.releases, 0);
+  // Text rows leave the help-table flag as it starts (on): a click answers 255 and the row.
+  QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
+  view.OnCommand(3001);
+  EXPECT_EQ(channel.releases, 1);
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, 10, 0x80, 255, 2, 0, 1}));
+}
+
+std::vector<uint8_t> LiveText(int rows, int tick) {
+  std::vector<uint8_t> p{0, 0};
+  AppendU16(p, static_cast<uint16_t>(rows));
+  AppendString(p, "");
+  AppendString(p, "Engine data");
+  for (int i = 0; i < rows; ++i) {
+    AppendString(p, "Item " + std::to_string(i));
+    AppendString(p, std::to_string(100 + i * 3 + tick));
+    AppendString(p, "rpm");
+  }
+  return p;
+}
+
+TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {
+  CRdsView view(&frame, channel);
+  frame.activate(&view);
+  Request(channel, 20, 0x80, LiveText(30, 0));
+  view.LoadRequest();
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, 20, 0x80, 255}));
+  EXPECT_EQ(view.list()->GetCellText(2, 1), QStringLiteral("106"));
+  const int before = view.list()->rowRect(1).height();
+  QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
+  view.OnCommand(CRdsView::kWave);
+  EXPECT_GT(view.list()->rowRect(1).height(), before);
+  Request(channel, 20, 0x80, LiveText(30, 1));
+  view.LoadRequest();
+  ASSERT_NE(view.model().Graph(1), nullptr);
+  EXPECT_EQ(view.model().Graph(1)->Points().size(), 2u);
+  EXPECT_LE(view.list()->list().RowsOnPage(), core::kLivePageRows);
+
+  ASSERT_TRUE(view.IsCommandEnabled(3003));
+  view.OnCommand(3003);
+  EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, core::kMailboxPageDown, 0x55}));
+  view.OnCommand(3001);
+  Request(channel, 20, 0x80, LiveText(30, 2));
+  view.LoadRequest();
+  EXPECT_EQ(channel.At(0, 5)[4], 11);
+  EXPECT_EQ(view.list()->RowCount(), 0);
+}
+
+TEST_F(DiagViewsTest, LiveDataCsvLoggingStopsWhenTheScreenIsLeft) {
+  CRdsView view(&frame, channel);
+  frame.activate(&view);
+  Request(channel, 20, 0x80, LiveText(3, 0));
+  view.LoadRequest();
+  view.OnCommand(CRdsView::kCsvLog);
+  EXPECT_TRUE(view.model().CsvOn());
+  view.hide();  // another screen
+  EXPECT_FALSE(view.model().CsvOn());
+}
+
+TEST_F(DiagViewsTest, ProgressClampsTheBarAndCancelIsAnsweredOnce) {
+  CBarView view(&frame, channel);
+  frame.activate(&view);
+  std::vector<uint8_t> p{150};
+  AppendString(p, "Erasing");
+  AppendString(p, "");
+  Request(channel, 80, 0, p);
+  view.LoadRequest();
+  EXPECT_EQ(view.bar()->value(), 100);
+  EXPECT_TRUE(view.HandlesCommand(2));
+  view.OnCommand(2);
+  Request(channel, 80, 0, p);
+  view.LoadRequest();
+  EXPECT_EQ(channel.At(0, 5)[4], 2);
+  Request(channel, 80, 0, p);
+  view.LoadRequest();
+  EXPECT_EQ(channel.At(0, 5)[4], 255);
+}
+
+std::vector<uint8_t> WithButtons(uint16_t count, const std::vector<uint8_t>& states) {
+  std::vector<uint8_t> p;
+  AppendU16(p, count);
+  AppendString(p, "Fuel pump");
+  for (uint8_t state : states) {
+    for (int i = 0; i < 6; ++i) p.push_back(0);
+    p.push_back(state);
+  }
+  return p;
+}
+
+TEST_F(DiagViewsTest, ActuatorButtonsPostKeysAndTheHelpGoesToTheHelpBar) {
+  CActiveTestView view(&frame, channel);
+  frame.activate(&view);
+  auto p = WithButtons(3, {0, 0, 2});
+  p.push_back(0);
+  AppendU16(p, 1);
+  for (const char* s : {"Pump", "ON", ""}) AppendString(p, s);
+  AppendString(p, "Start runs the pump.");
+  Request(channel, 30, 0x80, p);
+  view.LoadRequest();
+  EXPECT_EQ(channel.releases, 1);
+  EXPECT_EQ(frame.help, QStringLiteral("Start runs the pump."));
+  EXPECT_TRUE(view.HandlesCommand(3018));
+  EXPECT_FALSE(view.HandlesCommand(3019));  // state byte 2
+  view.OnCommand(3018);
+  EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, 2, 0x55}));
+  EXPECT_FALSE(view.IsCommandEnabled(3001));
+}
+
+TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
+  CSpecialFuncView view(&frame, channel);
+  frame.activate(&view);
+  auto p = WithButtons(10, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  p.push_back(0);
+  AppendU16(p, 0);
+  AppendString(p, "");
+  AppendU16(p, 0), AppendU16(p, 100), AppendU16(p, 150);
+  Request(channel, 110, 0xFF, p);
+  view.LoadRequest();
+  EXPECT_EQ(view.textBox()->toPlainText(), QStringLiteral("1"));
+  EXPECT_EQ(view.progress()->value(), 100);
+  EXPECT_TRUE(view.HandlesCommand(3024));
+  EXPECT_FALSE(view.HandlesCommand(3025));  // beyond the eight that answer
+  EXPECT_EQ(channel.releases, 0);
+  view.OnCommand(3019);
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, 110, 0xFF, 2}));
+  view.OnCommand(3019);
+  EXPECT_EQ(channel.releases, 1);
+}
+
+// With TORQWIN_SHOT_DIR set, the live-data screen with a graph and the special-function screen
+// are saved as pictures at 1024 x 640 and 1920 x 1020 to look at.
+TEST_F(DiagViewsTest, Pictures) {
+  const QString dir = qEnvironmentVariable("TORQWIN_SHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "TORQWIN_SHOT_DIR not set";
+  for (const QSize size : {QSize(1024, 640), QSize(1920, 1020)}) {
+    const QString suffix = QStringLiteral("_%1.png").arg(size.width());
+    CRdsView live(&frame, channel);
+    frame.activate(&live);
+    live.resize(size);
+    Request(channel, 20, 0x80, LiveText(12, 0));
+    live.LoadRequest();
+    QTest::mouseClick(live.list(), Qt::LeftButton, {}, live.list()->rowRect(2).center());
+    live.OnCommand(CRdsView::kWave);
+    for (int t = 1; t < 40; ++t) {
+      Request(channel, 20, 0x80, LiveText(12, (t * 7) % 23));
+      live.LoadRequest();
+    }
+    live.grab().save(dir + QStringLiteral("/live") + suffix);
+    CSpecialFuncView special(&frame, channel);
+    frame.activate(&special);
+    special.resize(size);
+    auto p = WithButtons(2, {0, 0});
+    p.push_back(0);
+    AppendU16(p, 0);
+    AppendString(p, "Resetting the service interval ...");
+    AppendU16(p, 0), AppendU16(p, 100), AppendU16(p, 40);
+    Request(channel, 110, 0x00, p);
+    special.LoadRequest();
+    special.grab().save(dir + QStringLiteral("/special") + suffix);
+  }
+}
+
+}  // namespace
+}  // namespace torqwin::ui
