@@ -362,9 +362,9 @@ const VEHICLE_LIST_ITEM* VehicleCatalogue::vehicle(int s, size_t i) const {
 
 void VehicleCatalogue::readAppVersion() {
   const std::string text = readSetting("COMMON\\VERSION", "VERSION", "");
-  char* end = nullptr;
-  const float v = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
-  setAppVersion(text.empty() || end == text.c_str() ? kDefaultAppVersion : v);
+  size_t used = 0;
+  const double v = LeadingDouble(text, &used);
+  setAppVersion(used == 0 ? kDefaultAppVersion : static_cast<float>(v));
 }
 
 VehicleCatalogue& Catalogue() {
