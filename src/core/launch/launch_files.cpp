@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/number_text.h"
 #include "core/settings/text_encoding.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -76,7 +77,7 @@ float VersionNumberOf(std::string_view text) {
   size_t end = dot + 1;
   while (end < text.size() && isDigit(text[end])) ++end;
   const std::string number(text.substr(begin, end - begin));
-  return std::strtof(number.c_str(), nullptr);
+  return static_cast<float>(LeadingDouble(number));
 }
 
 size_t InsertVersionEntry(std::vector<VersionEntry>& list, VersionEntry entry) {
