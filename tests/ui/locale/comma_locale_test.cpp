@@ -15,6 +15,7 @@
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/number_text.h"
+#include "core/launch/launch_files.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -107,6 +108,12 @@ TEST_F(CommaLocaleTest, UnitTableConvertsDecimalValues) {
     EXPECT_EQ(core::ConvertUnitValue(c.value, c.unit), c.expected);
   }
   core::SetUnitMode(core::kUnitMetric);
+}
+
+TEST_F(CommaLocaleTest, VersionLinesOrderByTheirNumbers) {
+  // "10.20" must not read as 10: the launch screen sorts its version list by these numbers.
+  EXPECT_FLOAT_EQ(core::VersionNumberOf("V10.20"), 10.2f);
+  EXPECT_FLOAT_EQ(core::VersionNumberOf("9.50"), 9.5f);
 }
 
 }  // namespace
