@@ -3,13 +3,12 @@
 // and found through LOCPATH. Nothing is installed system-wide.
 #pragma once
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace torqwin::locale_test {
 
@@ -44,8 +43,7 @@ inline std::string PrepareCommaLocale() {
       // never see half a locale.
       std::string fresh = shared + "-XXXXXX";
       if (!::mkdtemp(fresh.data())) return std::string("no folder for the locale beside ") + shared;
-      const std::string command =
-          "localedef -i de_DE -f UTF-8 '" + fresh + "/" + kCommaLocale + "' >/dev/null 2>&1";
+      const std::string command = "localedef -i de_DE -f UTF-8 '" + fresh + "/" + kCommaLocale + "' >/dev/null 2>&1";
       status = std::system(command.c_str());
       std::error_code ec;
       if (!std::filesystem::exists(shared + "/" + kCommaLocale + "/LC_NUMERIC"))

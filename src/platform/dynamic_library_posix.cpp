@@ -1,8 +1,7 @@
-#include "platform/dynamic_library.h"
-
 #include <dlfcn.h>
-
 #include <utility>
+
+#include "platform/dynamic_library.h"
 
 namespace torqwin::platform {
 

@@ -1,11 +1,10 @@
-#include "platform/ipc_names.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ipc_names.h"
 
 namespace torqwin::platform {
 
@@ -18,8 +17,8 @@ void setError(std::string* error, std::string text) {
 bool IsValidIpcNamespace(std::string_view ns) {
   if (ns.empty() || ns.size() > 64) return false;
   for (char c : ns) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '_' || c == '-';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -1,5 +1,6 @@
-#include "platform/message_window.h"
-
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -8,11 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
 #include "platform/ipc_names.h"
+#include "platform/message_window.h"
 
 namespace torqwin::platform {
 
@@ -95,8 +93,7 @@ std::unique_ptr<MessageWindow> MessageWindow::Create(const std::string& title, s
     return nullptr;
   }
   ::unlink(path->c_str());
-  if (::bind(w->listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(w->listenFd_, 16) != 0) {
+  if (::bind(w->listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(w->listenFd_, 16) != 0) {
     if (error) *error = "listen on " + *path + ": " + std::strerror(errno);
     ::close(w->listenFd_);
     w->listenFd_ = -1;
@@ -267,8 +264,6 @@ bool MessageClient::PeerAlive() const {
   return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
 }
 
-bool FindWindow(const std::string& title) {
-  return MessageClient::Connect(title) != nullptr;
-}
+bool FindWindow(const std::string& title) { return MessageClient::Connect(title) != nullptr; }
 
 }  // namespace torqwin::platform

@@ -1,14 +1,12 @@
-#include "platform/named_semaphore.h"
-
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-
 #include "platform/ipc_names.h"
+#include "platform/named_semaphore.h"
 
 namespace torqwin::platform {
 

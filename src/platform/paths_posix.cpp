@@ -1,19 +1,18 @@
-#include "platform/paths.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace torqwin::platform {
 namespace {
@@ -108,9 +107,7 @@ std::string systemTempFolder() {
   return withTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
 }
 
-std::string defaultTempFolder() {
-  return systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator;
-}
+std::string defaultTempFolder() { return systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator; }
 
 // Why an existing `folder` cannot be the user's private folder; empty when it can.
 std::string refusal(const std::string& folder) {
@@ -170,8 +167,7 @@ std::string ResolvePath(std::string_view name, std::string_view base) {
     if (i + 1 < parts.size()) path.push_back(kSeparator);
   }
   // A name that ends in a separator names a folder: keep the separator.
-  if (!name.empty() && (name.back() == '\\' || name.back() == '/') && !parts.empty())
-    path.push_back(kSeparator);
+  if (!name.empty() && (name.back() == '\\' || name.back() == '/') && !parts.empty()) path.push_back(kSeparator);
   return path;
 }
 
@@ -225,10 +221,16 @@ bool emptyFolder(int fd) {
   while (dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     struct stat st;
-    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) { ok = false; break; }
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+      break;
+    }
     if (S_ISDIR(st.st_mode)) {
       const int child = ::openat(fd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !emptyFolder(child) || ::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0) { ok = false; break; }
+      if (child < 0 || !emptyFolder(child) || ::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0) {
+        ok = false;
+        break;
+      }
     } else if (::unlinkat(fd, e->d_name, 0) != 0) {
       ok = false;
       break;
@@ -263,8 +265,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   bool ok = true;
   // The new file takes the old one's permission bits (a settings file may be private).
   struct stat old;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
-    ok = false;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {

@@ -1,11 +1,10 @@
-#include "platform/read_only_file.h"
-
+#include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <limits>
+#include "platform/read_only_file.h"
 
 namespace torqwin::platform {
 

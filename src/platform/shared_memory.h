@@ -25,8 +25,7 @@ class SharedMemory {
 
  private:
   SharedMemory() = default;
-  static std::unique_ptr<SharedMemory> openImpl(const std::string& name, size_t size, bool create,
-                                                std::string* error);
+  static std::unique_ptr<SharedMemory> openImpl(const std::string& name, size_t size, bool create, std::string* error);
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   std::string objectName_;

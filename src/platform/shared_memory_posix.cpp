@@ -1,14 +1,12 @@
-#include "platform/shared_memory.h"
-
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/ipc_names.h"
+#include "platform/shared_memory.h"
 
 namespace torqwin::platform {
 

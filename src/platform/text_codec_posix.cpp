@@ -1,10 +1,9 @@
-#include "platform/text_codec.h"
-
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <iconv.h>
 #include <vector>
+
+#include "platform/text_codec.h"
 
 namespace torqwin::platform {
 
@@ -72,20 +71,38 @@ uint32_t decodeUtf8(std::string_view s, size_t& i) {
     const auto b = static_cast<uint8_t>(s[i + k]);
     return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
   };
-  if (b0 < 0x80) { ++i; return b0; }
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
   int len = 0;
   uint32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; }
-  else { ++i; return 0xFFFD; }
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
   for (int k = 1; k < len; ++k) {
     const int c = cont(static_cast<size_t>(k));
-    if (c < 0) { ++i; return 0xFFFD; }
+    if (c < 0) {
+      ++i;
+      return 0xFFFD;
+    }
     cp = (cp << 6) | static_cast<uint32_t>(c);
   }
   static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return 0xFFFD; }
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
   i += static_cast<size_t>(len);
   return cp;
 }
@@ -112,8 +129,8 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     uint32_t u = static_cast<uint8_t>(bytes[i]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8);
     if (u == 0) break;
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t lo = static_cast<uint8_t>(bytes[i + 2]) |
-                          (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 8);
+      const uint32_t lo =
+          static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 8);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
         appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;

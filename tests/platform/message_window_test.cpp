@@ -1,14 +1,14 @@
 // Two shells' window endpoints in sequence, in one IPC namespace made for the test.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/message_window.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ipc_names.h"
-#include "platform/message_window.h"
 
 using namespace torqwin;
 
@@ -16,9 +16,7 @@ namespace {
 
 class WindowEndpointTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("TORQWIN_IPC_NAMESPACE", ("wnd-" + std::to_string(::getpid())).c_str(), 1);
-  }
+  void SetUp() override { ::setenv("TORQWIN_IPC_NAMESPACE", ("wnd-" + std::to_string(::getpid())).c_str(), 1); }
   void TearDown() override {
     if (auto dir = platform::WindowFolder(false)) std::filesystem::remove_all(*dir);
   }

@@ -1,16 +1,15 @@
 // The private temporary folder, folder-tree deletion that never follows a link, and atomic saves
 // that keep a file's permission bits; each on a folder made for the case.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/paths.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "platform/paths.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace torqwin;
@@ -36,8 +35,10 @@ class PathsTest : public ::testing::Test {
     mine_ = root_ / ("Torqwin-" + std::to_string(::getuid()));
   }
   void TearDown() override {
-    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (hadTmp_)
+      ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

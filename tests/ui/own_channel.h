@@ -3,10 +3,9 @@
 // starts inherit it) and removes its semaphore name when it ends.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
 #include "platform/named_semaphore.h"

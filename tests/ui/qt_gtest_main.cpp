@@ -2,9 +2,8 @@
 // destroyed after the last (a function-static application would outlive the platform plugin).
 // The tests draw off screen unless QT_QPA_PLATFORM says otherwise; listing the tests (CTest's
 // discovery) needs no application at all.
-#include <gtest/gtest.h>
-
 #include <QApplication>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -102,18 +102,14 @@ bool readCodes(const DiagChannel& c) {
   // A row without a code text is followed by a known code (the screen tries the next six bytes
   // as a key), so the unknown code comes after a row that carries its code text.
   std::vector<DemoCodeEntry> entries{
-      {code(0, 0x0100), "Current", ""},
-      {code(0, 0x0171), "Stored", ""},
-      {code(0, 0x0300), "", "P0300"},
-      {code(0, 0x0999), "Pending", "SAE:P0999"},
-      {code(0, 0x0301), "Stored", ""},
-      {code(0, 0x0302), "Stored", ""},
-      {code(0, 0x0420), "", ""},
-      {code(1, 0x0035), "Current", ""},
-      {code(1, 0x0040), "Stored", ""},
-      {code(3, 0x0100), "Intermittent", ""},
+      {code(0, 0x0100), "Current", ""}, {code(0, 0x0171), "Stored", ""},
+      {code(0, 0x0300), "", "P0300"},   {code(0, 0x0999), "Pending", "SAE:P0999"},
+      {code(0, 0x0301), "Stored", ""},  {code(0, 0x0302), "Stored", ""},
+      {code(0, 0x0420), "", ""},        {code(1, 0x0035), "Current", ""},
+      {code(1, 0x0040), "Stored", ""},  {code(3, 0x0100), "Intermittent", ""},
   };
-  const std::vector<std::string> shown{"P0100", "P0171", "P0300", "P0999", "P0301", "P0302", "P0420", "C0035", "C0040", "U0100"};
+  const std::vector<std::string> shown{"P0100", "P0171", "P0300", "P0999", "P0301",
+                                       "P0302", "P0420", "C0035", "C0040", "U0100"};
   for (int i = 0; i < 14; ++i) {
     const uint16_t digits = static_cast<uint16_t>(0x0101 + (i % 2 ? 0x12 : 0));  // P0101, P0113
     entries.push_back({code(0, digits), "History " + std::to_string(i + 1), ""});
@@ -163,21 +159,21 @@ bool readBodyCodes(const DiagChannel& c) {
 bool liveEngine(const DiagChannel& c) {
   Engine engine;
   int group = 0;
-  const DemoKey units[10] = {kRpm, kKmh, kDegC, kDegC, text(0x40), text(0x41), text(0x42), text(0x41), text(0x43), text(0x44)};
+  const DemoKey units[10] = {kRpm,       kKmh,       kDegC,      kDegC,      text(0x40),
+                             text(0x41), text(0x42), text(0x41), text(0x43), text(0x44)};
   for (;;) {
     std::vector<DemoLiveItem> items;
     for (int i = 0; i < 5; ++i) {
       const int n = group * 5 + i + 1;
       items.push_back({item(static_cast<uint8_t>(n)), units[n - 1], engine.value(n)});
     }
-    const auto key = ask(c, 20, 0x00, LiveDataRequest(true, 1, 0, 0, false, group ? "Engine data (2/2)" : "Engine data (1/2)", items));
+    const auto key = ask(
+        c, 20, 0x00, LiveDataRequest(true, 1, 0, 0, false, group ? "Engine data (2/2)" : "Engine data (1/2)", items));
     if (!key) return false;
     if (const auto posted = c.takeKey()) c.log("live data: mailbox key " + std::to_string(*posted));
     ++engine.tick;
     switch (*key) {
-      case 11:
-        c.log("live data: Back");
-        return true;
+      case 11: c.log("live data: Back"); return true;
       case 8:
       case 9:
         group = 1 - group;
@@ -187,8 +183,7 @@ bool liveEngine(const DiagChannel& c) {
         engine.tick = 0;
         c.log("live data: channel key");
         break;
-      default:
-        break;
+      default: break;
     }
     pause(c, 40);
   }
@@ -230,7 +225,9 @@ bool liveTextItems(const DiagChannel& c) {
     const std::vector<std::array<std::string, 3>> items{
         {"Engine speed", engine.value(1), "rpm"},
         {"Vehicle speed", engine.value(2), "km/h"},
-        {"Oil temperature", engine.fixed(engine.coolant() + 8, 0), "\xC2\xB0" "C"},
+        {"Oil temperature", engine.fixed(engine.coolant() + 8, 0),
+         "\xC2\xB0"
+         "C"},
         {"Boost pressure", engine.fixed(100 + engine.rpm() / 20, 0), "kPa"},
         {"Gear", std::to_string(1 + engine.tick / 20 % 5), ""},
         {"Status", engine.tick % 30 < 15 ? "Closed loop" : "Open loop", ""},
@@ -255,8 +252,9 @@ bool actuatorPump(const DiagChannel& c) {
         {"Fuel pressure", engine.fixed(engine.pumpOn ? 3.5 + 0.05 * std::sin(engine.tick / 3.0) : 0.2, 2), "Bar"},
         {"Battery voltage", engine.value(7), "V"},
     };
-    const auto key = ask(c, 30, 0x80, ActuatorRequest("Fuel pump test", buttons, items,
-                                                      "Start runs the fuel pump, Stop stops it. Back ends the test."));
+    const auto key = ask(c, 30, 0x80,
+                         ActuatorRequest("Fuel pump test", buttons, items,
+                                         "Start runs the fuel pump, Stop stops it. Back ends the test."));
     if (!key) return false;
     ++engine.tick;
     if (const auto pressed = c.takeKey()) {
@@ -274,11 +272,13 @@ bool actuatorChoose(const DiagChannel& c) {
   const std::vector<std::array<std::string, 3>> items{{"Fuel pump relay", "OFF", ""}, {"Cooling fan", "OFF", ""}};
   for (;;) {
     std::vector<uint8_t> answer;
-    const auto key = ask(c, 30, 0x8F, ActuatorRequest("Choose a component", buttons, items, "Choose the component to test."), &answer);
+    const auto key = ask(
+        c, 30, 0x8F, ActuatorRequest("Choose a component", buttons, items, "Choose the component to test."), &answer);
     if (!key) return false;
     c.log("actuator wait: answer " + std::to_string(*key));
     if (*key == 2) return true;
-    const std::string which = *key == 255 ? "row " + std::to_string(answer[6] << 8 | answer[7]) : "button " + std::to_string(*key);
+    const std::string which =
+        *key == 255 ? "row " + std::to_string(answer[6] << 8 | answer[7]) : "button " + std::to_string(*key);
     if (!message(c, "You chose " + which + ".", "Actuator test")) return false;
   }
 }
@@ -288,9 +288,10 @@ bool actuatorChoose(const DiagChannel& c) {
 bool serviceReset(const DiagChannel& c) {
   const std::vector<DemoButton> startCancel{{kStart}, {kCancel}};
   const std::vector<DemoLiveItem> noRows;
-  const auto first = ask(c, 110, kWaitMode,
-                         SpecialFunctionRequest("Service reset", startCancel, noRows,
-                                                "Reset the service interval? Switch the ignition on, engine off.", 0, 100, 0));
+  const auto first =
+      ask(c, 110, kWaitMode,
+          SpecialFunctionRequest("Service reset", startCancel, noRows,
+                                 "Reset the service interval? Switch the ignition on, engine off.", 0, 100, 0));
   if (!first) return false;
   c.log("service reset: answer " + std::to_string(*first));
   if (*first != 0) return true;
@@ -299,8 +300,8 @@ bool serviceReset(const DiagChannel& c) {
   for (int percent = 0; percent <= 100; percent += 5) {
     const std::vector<DemoLiveItem> rows{{item(1), {}, "0"}, {item(7), {}, engine.value(7)}};
     const auto key = ask(c, 110, 0x00,
-                         SpecialFunctionRequest("Service reset", running, rows, "Resetting the service interval ...", 0, 100,
-                                                static_cast<int16_t>(percent)));
+                         SpecialFunctionRequest("Service reset", running, rows, "Resetting the service interval ...", 0,
+                                                100, static_cast<int16_t>(percent)));
     if (!key) return false;
     ++engine.tick;
     if (*key == 1) {
@@ -321,7 +322,8 @@ bool serviceReset(const DiagChannel& c) {
 
 bool progress(const DiagChannel& c) {
   for (int percent = 0; percent <= 100; percent += 2) {
-    const auto key = ask(c, 80, 0, ProgressRequest(static_cast<uint8_t>(percent), "Erasing the adaptation values ...", ""));
+    const auto key =
+        ask(c, 80, 0, ProgressRequest(static_cast<uint8_t>(percent), "Erasing the adaptation values ...", ""));
     if (!key) return false;
     if (*key == 2) {
       c.log("progress: cancelled at " + std::to_string(percent));
@@ -347,8 +349,9 @@ std::vector<uint8_t> TroubleCodeRequest(const std::string& title, const std::vec
   return p;
 }
 
-std::vector<uint8_t> LiveDataRequest(bool endPaging, uint8_t keyMode, uint16_t total, uint16_t first, bool programPaging,
-                                     const std::string& title, const std::vector<DemoLiveItem>& items) {
+std::vector<uint8_t> LiveDataRequest(bool endPaging, uint8_t keyMode, uint16_t total, uint16_t first,
+                                     bool programPaging, const std::string& title,
+                                     const std::vector<DemoLiveItem>& items) {
   std::vector<uint8_t> p;
   p.push_back(endPaging ? 1 : 0);
   p.push_back(keyMode);
@@ -375,7 +378,8 @@ std::vector<uint8_t> LiveTextRequest(const std::string& title, const std::vector
 }
 
 std::vector<uint8_t> ActuatorRequest(const std::string& title, const std::vector<DemoButton>& buttons,
-                                     const std::vector<std::array<std::string, 3>>& textItems, const std::string& help) {
+                                     const std::vector<std::array<std::string, 3>>& textItems,
+                                     const std::string& help) {
   std::vector<uint8_t> p;
   appendU16(p, static_cast<uint16_t>(buttons.size()));
   appendString(p, title);

@@ -38,8 +38,9 @@ struct DemoLiveItem {
   DemoKey unitKey;  // key mode 1 only
   std::string value;
 };
-std::vector<uint8_t> LiveDataRequest(bool endPaging, uint8_t keyMode, uint16_t total, uint16_t first, bool programPaging,
-                                     const std::string& title, const std::vector<DemoLiveItem>& items);
+std::vector<uint8_t> LiveDataRequest(bool endPaging, uint8_t keyMode, uint16_t total, uint16_t first,
+                                     bool programPaging, const std::string& title,
+                                     const std::vector<DemoLiveItem>& items);
 std::vector<uint8_t> LiveTextRequest(const std::string& title, const std::vector<std::array<std::string, 3>>& items);
 struct DemoButton {
   DemoKey key;

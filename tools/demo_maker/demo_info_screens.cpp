@@ -62,9 +62,9 @@ bool input(Screens& s, const std::string& title, const std::string& prompt, char
 
 // ---- Multiple and single selection (40) --------------------------------------------------------
 
-const std::vector<std::string> kOptions{"Air conditioning", "Cruise control",  "Xenon headlights", "Parking sensors",
-                                        "Sunroof",          "Heated seats",    "Navigation",       "Rain sensor",
-                                        "Tow bar",          "Alarm system",    "Keyless entry",    "Start-stop system"};
+const std::vector<std::string> kOptions{"Air conditioning", "Cruise control", "Xenon headlights", "Parking sensors",
+                                        "Sunroof",          "Heated seats",   "Navigation",       "Rain sensor",
+                                        "Tow bar",          "Alarm system",   "Keyless entry",    "Start-stop system"};
 
 bool multipleSelection(Screens& s, std::vector<bool>& fitted) {
   const auto answer = s.raw(40, MultiSelectRequest(0, "Options fitted", kOptions, fitted, 4,
@@ -80,7 +80,7 @@ bool multipleSelection(Screens& s, std::vector<bool>& fitted) {
   return s.tell(chosen.empty() ? "No option is selected." : "Options now fitted:" + chosen, "Options fitted");
 }
 
-const std::vector<std::string> kEngines{"CAXA 1.4 TSI 90 kW", "CBZB 1.2 TSI 77 kW", "CFHC 2.0 TDI 103 kW",
+const std::vector<std::string> kEngines{"CAXA 1.4 TSI 90 kW",  "CBZB 1.2 TSI 77 kW",  "CFHC 2.0 TDI 103 kW",
                                         "CJSA 1.8 TSI 132 kW", "CZEA 1.4 TSI 110 kW", "DADA 1.5 TSI 110 kW"};
 
 bool singleSelection(Screens& s, int& engine) {
@@ -102,8 +102,9 @@ bool fileSelection(Screens& s, bool empty) {
             : std::vector<std::string>{"REC_2026_03_01.TXT", "REC_2026_03_14.TXT", "REC_2026_04_02.TXT",
                                        "REC_2026_05_20.TXT", "REC_2026_06_11.TXT"};
   // Without rows the screen answers at once; with rows byte 3 keeps it open either way.
-  const auto answer = s.raw(160, FileSelectRequest("Stored recordings", names, empty ? "" : "Choose a recording to replay."),
-                            empty ? 0 : kFlagKeepOpen);
+  const auto answer =
+      s.raw(160, FileSelectRequest("Stored recordings", names, empty ? "" : "Choose a recording to replay."),
+            empty ? 0 : kFlagKeepOpen);
   if (!answer) return false;
   if (empty) return s.tell("No recordings are stored: the empty list was answered at once.", "Stored recordings");
   const auto& b = *answer;
@@ -114,12 +115,16 @@ bool fileSelection(Screens& s, bool empty) {
 // ---- Information table (50) --------------------------------------------------------------------
 
 bool ecuIdentification(Screens& s) {
-  const std::vector<std::pair<std::string, std::string>> rows{
-      {"Part number", "04E 906 027 JT"},   {"Software version", "4125"},
-      {"Hardware version", "H13"},         {"Coding", "0000072"},
-      {"Serial number", "VWZ7Z0L3012345"}, {"VIN", "WVWZZZAUZKW012345"},
-      {"Workshop code", "00079 / 1234"},   {"Programming date", "2019-06-27"},
-      {"Engine code", "CZEA"},             {"Immobiliser", "Active"}};
+  const std::vector<std::pair<std::string, std::string>> rows{{"Part number", "04E 906 027 JT"},
+                                                              {"Software version", "4125"},
+                                                              {"Hardware version", "H13"},
+                                                              {"Coding", "0000072"},
+                                                              {"Serial number", "VWZ7Z0L3012345"},
+                                                              {"VIN", "WVWZZZAUZKW012345"},
+                                                              {"Workshop code", "00079 / 1234"},
+                                                              {"Programming date", "2019-06-27"},
+                                                              {"Engine code", "CZEA"},
+                                                              {"Immobiliser", "Active"}};
   const auto answer = s.raw(50, InfoTableRequest("ECU identification", rows));
   if (!answer) return false;
   s.log()("information table: Back answered " + std::to_string((*answer)[4]));
@@ -129,10 +134,14 @@ bool ecuIdentification(Screens& s) {
 // ---- Quick test (100) --------------------------------------------------------------------------
 
 bool quickTest(Screens& s) {
-  const std::vector<std::pair<std::string, std::string>> results{
-      {"Engine control module", "2 trouble codes"}, {"Transmission", "OK"},         {"ABS / ESP", "OK"},
-      {"Airbag", "1 trouble code"},                 {"Instrument cluster", "OK"},  {"Climate control", "OK"},
-      {"Central electrics", "OK"},                  {"Parking aid", "Not fitted"}};
+  const std::vector<std::pair<std::string, std::string>> results{{"Engine control module", "2 trouble codes"},
+                                                                 {"Transmission", "OK"},
+                                                                 {"ABS / ESP", "OK"},
+                                                                 {"Airbag", "1 trouble code"},
+                                                                 {"Instrument cluster", "OK"},
+                                                                 {"Climate control", "OK"},
+                                                                 {"Central electrics", "OK"},
+                                                                 {"Parking aid", "Not fitted"}};
   size_t done = 0;
   bool running = true;
   std::string status = "running";
@@ -145,9 +154,7 @@ bool quickTest(Screens& s) {
     if (!answer) return false;
     const auto& b = *answer;
     switch (b[4]) {
-      case 2:
-        s.log()("quick test: Back");
-        return true;
+      case 2: s.log()("quick test: Back"); return true;
       case 1:
         running = false;
         status = "stopped";
@@ -164,8 +171,7 @@ bool quickTest(Screens& s) {
         status = "running";
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (running && done < results.size()) ++done;
     std::this_thread::sleep_for(kPollPause);
@@ -207,8 +213,8 @@ bool stateScreen(Screens& s) {
     const std::vector<std::string> texts{
         layouts[layout] == 8 ? "Injector test\n\nThe test drives each injector in turn. " + last : "Injector test",
         running ? "Running" : "Idle", last, layouts[layout] == 5 ? pageText : ""};
-    const auto answer = s.raw(120, StateRequest(layouts[layout], "Injector test", texts, buttons,
-                                                layouts[layout] == 5 ? &table : nullptr));
+    const auto answer = s.raw(
+        120, StateRequest(layouts[layout], "Injector test", texts, buttons, layouts[layout] == 5 ? &table : nullptr));
     if (!answer) return false;
     const auto& b = *answer;
     const uint8_t action = b[4];
@@ -231,14 +237,9 @@ bool stateScreen(Screens& s) {
         layout = (layout + 1) % std::size(layouts);
         last = "Layout " + std::to_string(layouts[layout]) + ".";
         break;
-      case 19:
-        s.log()("state screen: Done");
-        return true;
-      case 20:
-        last = "The value field was clicked.";
-        break;
-      default:
-        break;
+      case 19: s.log()("state screen: Done"); return true;
+      case 20: last = "The value field was clicked."; break;
+      default: break;
     }
     if (action != 255) s.log()("state screen: action " + std::to_string(action));
     std::this_thread::sleep_for(kPollPause);
@@ -357,9 +358,9 @@ std::vector<uint8_t> StateRequest(uint16_t layout, const std::string& title, con
 bool MoreScreens(const Transport& send, const Log& log) {
   Screens s(send, log);
   const std::vector<std::string> items{
-      "Input: number 0-100",       "Input: hexadecimal",     "Input: letters",     "Input: free text",
-      "Multiple selection",        "Single selection",       "File list",          "Empty file selection",
-      "ECU identification",        "Quick test",             "Picture",            "State screens"};
+      "Input: number 0-100", "Input: hexadecimal", "Input: letters", "Input: free text",
+      "Multiple selection",  "Single selection",   "File list",      "Empty file selection",
+      "ECU identification",  "Quick test",         "Picture",        "State screens"};
   std::vector<bool> fitted(kOptions.size(), false);
   fitted[0] = fitted[1] = fitted[9] = true;
   int engine = 4;
@@ -374,39 +375,17 @@ bool MoreScreens(const Transport& send, const Log& log) {
       case 0:
         alive = input(s, "Idle speed offset", "Enter a value from 0 to 100 (percent).", '9', "50", "0", "100");
         break;
-      case 1:
-        alive = input(s, "Coding", "Enter the coding as hexadecimal digits.", 'x', "7F");
-        break;
-      case 2:
-        alive = input(s, "Workshop", "Enter the workshop initials (letters only).", 'A', "ABC");
-        break;
-      case 3:
-        alive = input(s, "Note", "Enter a note for the diagnosis report.", ' ', "");
-        break;
-      case 4:
-        alive = multipleSelection(s, fitted);
-        break;
-      case 5:
-        alive = singleSelection(s, engine);
-        break;
-      case 6:
-        alive = fileSelection(s, false);
-        break;
-      case 7:
-        alive = fileSelection(s, true);
-        break;
-      case 8:
-        alive = ecuIdentification(s);
-        break;
-      case 9:
-        alive = quickTest(s);
-        break;
-      case 10:
-        alive = picture(s);
-        break;
-      default:
-        alive = stateScreen(s);
-        break;
+      case 1: alive = input(s, "Coding", "Enter the coding as hexadecimal digits.", 'x', "7F"); break;
+      case 2: alive = input(s, "Workshop", "Enter the workshop initials (letters only).", 'A', "ABC"); break;
+      case 3: alive = input(s, "Note", "Enter a note for the diagnosis report.", ' ', ""); break;
+      case 4: alive = multipleSelection(s, fitted); break;
+      case 5: alive = singleSelection(s, engine); break;
+      case 6: alive = fileSelection(s, false); break;
+      case 7: alive = fileSelection(s, true); break;
+      case 8: alive = ecuIdentification(s); break;
+      case 9: alive = quickTest(s); break;
+      case 10: alive = picture(s); break;
+      default: alive = stateScreen(s); break;
     }
     if (!alive) return false;
   }

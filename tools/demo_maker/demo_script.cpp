@@ -1,10 +1,10 @@
 #include "demo_script.h"
 
-#include "demo_info_screens.h"
-#include "demo_diag_screens.h"
-
 #include <chrono>
 #include <thread>
+
+#include "demo_diag_screens.h"
+#include "demo_info_screens.h"
 
 namespace torqwin::demo {
 namespace {
@@ -129,12 +129,11 @@ bool systemMenu(Session& s, const std::string& system) {
     selection = static_cast<int16_t>(*choice);
     std::optional<uint8_t> answer;
     switch (*choice) {
-      case 0:
-        answer = s.message(1, "No trouble codes are stored in this module.", "Read trouble codes");
-        break;
+      case 0: answer = s.message(1, "No trouble codes are stored in this module.", "Read trouble codes"); break;
       case 1:
         answer = s.message(4, "Clear all trouble codes of this module?", "Clear trouble codes");
-        if (answer && *answer == 3) answer = s.message(1, "The trouble codes have been cleared.", "Clear trouble codes");
+        if (answer && *answer == 3)
+          answer = s.message(1, "The trouble codes have been cleared.", "Clear trouble codes");
         break;
       case 2:
         answer = s.message(1 | kPrintBit,
@@ -144,7 +143,8 @@ bool systemMenu(Session& s, const std::string& system) {
         break;
       default:
         answer = s.message(22, "The adaptation values will be reset. Make sure the engine is off.", "Adaptation reset");
-        if (answer && *answer == 9) answer = s.message(25, "The adaptation values have been reset.", "Adaptation reset");
+        if (answer && *answer == 9)
+          answer = s.message(25, "The adaptation values have been reset.", "Adaptation reset");
         break;
     }
     if (!answer) return false;
@@ -172,7 +172,8 @@ std::vector<uint8_t> MessageRequest(uint16_t typeWord, const std::string& text, 
   return p;
 }
 
-int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag, const KeyReader& takeKey, bool flood) {
+int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag, const KeyReader& takeKey,
+            bool flood) {
   Session s(send, log);
   std::vector<uint8_t> start;
   appendString(start, "DEMO");
@@ -181,8 +182,8 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
   if (!s.raw(255, start)) return 1;
   log("start of diagnosis answered");
 
-  std::vector<std::string> systems{"Engine control module", "Anti-lock braking system", "Airbag (SRS)",
-                                   "Message gallery", "Input and information screens", "End diagnosis"};
+  std::vector<std::string> systems{"Engine control module", "Anti-lock braking system",      "Airbag (SRS)",
+                                   "Message gallery",       "Input and information screens", "End diagnosis"};
   const bool diagScreens = sendFlag && takeKey;
   if (diagScreens) systems.insert(systems.end() - 1, "Diagnostic screens");
   const size_t diagScreensItem = diagScreens ? systems.size() - 2 : systems.size();
@@ -198,10 +199,14 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
       continue;
     }
     selection = static_cast<int16_t>(*choice);
-    if (*choice == 3) alive = gallery(s);
-    else if (*choice == 4) alive = MoreScreens(send, log);
-    else if (*choice == diagScreensItem) alive = DiagnosticScreens({sendFlag, takeKey, log, flood});
-    else alive = systemMenu(s, systems[*choice]);
+    if (*choice == 3)
+      alive = gallery(s);
+    else if (*choice == 4)
+      alive = MoreScreens(send, log);
+    else if (*choice == diagScreensItem)
+      alive = DiagnosticScreens({sendFlag, takeKey, log, flood});
+    else
+      alive = systemMenu(s, systems[*choice]);
     if (!alive) return 1;
   }
   if (!s.raw(254, {})) return 1;

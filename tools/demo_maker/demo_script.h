@@ -13,11 +13,11 @@ namespace torqwin::demo {
 
 // Sends one request (byte 3 = `flag`) and returns the shell's answer buffer; nothing when the
 // shell has gone.
-using Transport = std::function<std::optional<std::span<const uint8_t>>(uint8_t code, const std::vector<uint8_t>& payload,
-                                                                        uint8_t flag)>;
+using Transport = std::function<std::optional<std::span<const uint8_t>>(
+    uint8_t code, const std::vector<uint8_t>& payload, uint8_t flag)>;
 // Sends one request with a flag byte (byte 3).
-using FlagTransport =
-    std::function<std::optional<std::span<const uint8_t>>(uint8_t code, uint8_t flag, const std::vector<uint8_t>& payload)>;
+using FlagTransport = std::function<std::optional<std::span<const uint8_t>>(uint8_t code, uint8_t flag,
+                                                                            const std::vector<uint8_t>& payload)>;
 // The key the shell posted into the key mailbox since the last call, if any.
 using KeyReader = std::function<std::optional<uint8_t>()>;
 // Reports a step (the program has no window: it writes to its standard output).

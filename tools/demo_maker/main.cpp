@@ -27,7 +27,10 @@ int main() {
   };
   const auto takeKey = [&client] { return client.TakeKey(); };
   const char* flood = std::getenv("TORQWIN_DEMO_FLOOD");
-  const auto log = [](const std::string& line) { std::printf("MAKER: %s\n", line.c_str()); std::fflush(stdout); };
+  const auto log = [](const std::string& line) {
+    std::printf("MAKER: %s\n", line.c_str());
+    std::fflush(stdout);
+  };
   const int code = torqwin::demo::RunDemo(send, log, sendFlag, takeKey, flood != nullptr && flood[0] == '1');
   client.Close();
   if (code != 0) std::fprintf(stderr, "MAKER: the shell has gone\n");

@@ -3,11 +3,10 @@
 // catalogue without the archive contents.
 //
 // usage: torqwin-demo-packages <demo_catalogue.json> <output folder> <demo MAKER.exe>
-#include <json/json.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <json/json.h>
 #include <sstream>
 
 #include "seven_zip_writer.h"

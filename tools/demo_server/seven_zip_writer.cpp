@@ -2,9 +2,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
-
 #include <memory>
+#include <sys/stat.h>
 
 namespace torqwin::tools {
 
@@ -31,9 +30,7 @@ bool WriteSevenZip(const std::string& path, const std::vector<ArchiveEntry>& ent
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.content.size()));
         break;
-      case ArchiveEntry::Kind::Folder:
-        archive_entry_set_filetype(entry.get(), AE_IFDIR);
-        break;
+      case ArchiveEntry::Kind::Folder: archive_entry_set_filetype(entry.get(), AE_IFDIR); break;
       case ArchiveEntry::Kind::Link:
         archive_entry_set_filetype(entry.get(), AE_IFLNK);
         archive_entry_set_symlink(entry.get(), e.content.c_str());

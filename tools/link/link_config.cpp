@@ -1,8 +1,7 @@
-#include <tinyxml2.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <tinyxml2.h>
 
 #include "link_transport.h"
 

@@ -1,7 +1,6 @@
 // "Link.so": the link library the shell loads at run time. One connection object per loaded
 // library, over the medium chosen in "Config.xml" beside the library.
 #include <dlfcn.h>
-
 #include <memory>
 #include <string>
 

@@ -1,11 +1,10 @@
 // Serial device in raw mode: 8 data bits, no parity, one stop bit, no flow control.
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "link_transport.h"
 
@@ -16,8 +15,8 @@ bool baudConstant(int baud, speed_t& out) {
   static constexpr struct {
     int baud;
     speed_t speed;
-  } kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-                {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+  } kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
                 {230400, B230400}, {460800, B460800}, {921600, B921600}};
   for (const auto& r : kRates) {
     if (r.baud == baud) {
@@ -108,8 +107,10 @@ class SerialTransport final : public Transport {
 
   void close(bool abort) override {
     if (fd_ < 0) return;
-    if (abort) ::tcflush(fd_, TCIOFLUSH);
-    else ::tcdrain(fd_);
+    if (abort)
+      ::tcflush(fd_, TCIOFLUSH);
+    else
+      ::tcdrain(fd_);
     ::close(fd_);
     fd_ = -1;
     begin_ = end_ = 0;

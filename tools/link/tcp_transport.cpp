@@ -1,4 +1,7 @@
 // TCP client for a VCI reached through its Wi-Fi module.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -6,10 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "link_transport.h"
 
@@ -50,7 +49,8 @@ class TcpTransport final : public Transport {
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
     if (::getaddrinfo(config_.host.c_str(), config_.port.c_str(), &hints, &list) != 0) return false;
-    for (const addrinfo* ai = list; ai && fd_ < 0; ai = ai->ai_next) fd_ = connectWithTimeout(ai, config_.connectTimeoutMs);
+    for (const addrinfo* ai = list; ai && fd_ < 0; ai = ai->ai_next)
+      fd_ = connectWithTimeout(ai, config_.connectTimeoutMs);
     ::freeaddrinfo(list);
     begin_ = end_ = 0;
     return fd_ >= 0;

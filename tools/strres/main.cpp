@@ -55,8 +55,7 @@ int dump(const char* path) {
     std::fprintf(stderr, "strres: cannot read %s\n", path);
     return 1;
   }
-  const auto items = core::ParseLanguageFile(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  const auto items = core::ParseLanguageFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   for (const auto& item : items) std::printf("%s\n", tools::FormatSourceLine(item).c_str());
   return 0;
 }

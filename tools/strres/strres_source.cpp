@@ -26,9 +26,7 @@ bool unescape(std::string_view in, std::string& out, std::string& error) {
       case 't': out.push_back('\t'); break;
       case 's': out.push_back(' '); break;
       case '\\': out.push_back('\\'); break;
-      default:
-        error = std::string("unknown escape \\") + in[i];
-        return false;
+      default: error = std::string("unknown escape \\") + in[i]; return false;
     }
   }
   return true;
@@ -48,8 +46,7 @@ bool parseId(std::string_view text, uint32_t& id) {
 
 }  // namespace
 
-std::vector<core::TAG_STRING_RESOURCE_ITEM> ParseStringSource(std::string_view text,
-                                                              std::vector<SourceError>& errors) {
+std::vector<core::TAG_STRING_RESOURCE_ITEM> ParseStringSource(std::string_view text, std::vector<SourceError>& errors) {
   std::vector<core::TAG_STRING_RESOURCE_ITEM> items;
   std::unordered_set<uint32_t> seen;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
@@ -107,8 +104,10 @@ std::string FormatSourceLine(const core::TAG_STRING_RESOURCE_ITEM& item) {
       case '\\': out += "\\\\"; break;
       case ' ':
         // Leading and trailing blanks are spelled out so that they survive editing.
-        if (i == 0 || i + 1 == item.text.size()) out += "\\s";
-        else out.push_back(c);
+        if (i == 0 || i + 1 == item.text.size())
+          out += "\\s";
+        else
+          out.push_back(c);
         break;
       default: out.push_back(c);
     }

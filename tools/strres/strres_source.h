@@ -26,8 +26,7 @@ struct SourceError {
 };
 
 // Parses a source text. On failure `errors` holds every bad line and the result is incomplete.
-std::vector<core::TAG_STRING_RESOURCE_ITEM> ParseStringSource(std::string_view text,
-                                                              std::vector<SourceError>& errors);
+std::vector<core::TAG_STRING_RESOURCE_ITEM> ParseStringSource(std::string_view text, std::vector<SourceError>& errors);
 
 // One line of the source format for an item (without the line end).
 std::string FormatSourceLine(const core::TAG_STRING_RESOURCE_ITEM& item);

@@ -6,12 +6,11 @@
 // standard error and in "Update/Update.log", and still starts the old shell.
 //
 // usage: Update.exe [--home FOLDER] [--wait-pid PID] [--version V] [--shell PATH -- ARGS...]
-#include <signal.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,10 +53,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string value = argv[++i];
-    if (a == "--home") home = value;
-    else if (a == "--wait-pid") waitPid = std::atoi(value.c_str());
-    else if (a == "--version") version = value;
-    else if (a == "--shell") shell = value;
+    if (a == "--home")
+      home = value;
+    else if (a == "--wait-pid")
+      waitPid = std::atoi(value.c_str());
+    else if (a == "--version")
+      version = value;
+    else if (a == "--shell")
+      shell = value;
   }
   // Without --home: the updater runs from "Update_Temp/" or "Update/" below the program folder.
   if (home.empty()) home = fs::path(platform::ExecutablePath()).parent_path().parent_path().string();

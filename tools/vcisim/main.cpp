@@ -5,21 +5,20 @@
 // On start it prints one line to standard output and to the ready file: "PTY <slave path>" or
 // "TCP 127.0.0.1:<port>". It ends on SIGTERM or SIGINT, and when its parent process dies.
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "vci_simulator.h"
 
@@ -153,30 +152,54 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--pty") usePty = true;
-    else if (a == "--tcp") tcpPort = std::atoi(next());
-    else if (a == "--ready-file") readyFile = next();
-    else if (a == "--trace") traceFile = next();
-    else if (a == "--image-out") imageOut = next();
-    else if (a == "--pages") pages = next();
-    else if (a == "--capability") identity.capabilityWord = static_cast<uint16_t>(std::strtoul(next(), nullptr, 0));
-    else if (a == "--serial") identity.serialNumber = next();
-    else if (a == "--system-name") identity.systemName = next();
-    else if (a == "--link-version") identity.linkVersion = static_cast<uint16_t>(std::strtoul(next(), nullptr, 0));
-    else if (a == "--loader-layout") identity.loaderLayout = true;
-    else if (a == "--silent") faults.silent = true;
-    else if (a == "--noise") faults.noise = true;
-    else if (a == "--bad-complement") faults.badComplement = true;
-    else if (a == "--bad-sum") faults.badSum = true;
-    else if (a == "--bad-length-high") faults.badLengthHigh = true;
-    else if (a == "--wrong-seq") faults.wrongSequence = true;
-    else if (a == "--keepalive") faults.keepAlive = true;
-    else if (a == "--seq-ff") faults.replySequenceFF = true;
-    else if (a == "--no-run-reply") faults.noRunReply = true;
-    else if (a == "--oversize") faults.oversize = std::strtoul(next(), nullptr, 0);
-    else if (a == "--fail-chunk") faults.failChunk = std::atol(next());
-    else if (a == "--silent-chunk") faults.silentChunk = std::atol(next());
-    else if (a == "--split-reply") faults.splitReplyMs = std::atoi(next());
+    if (a == "--pty")
+      usePty = true;
+    else if (a == "--tcp")
+      tcpPort = std::atoi(next());
+    else if (a == "--ready-file")
+      readyFile = next();
+    else if (a == "--trace")
+      traceFile = next();
+    else if (a == "--image-out")
+      imageOut = next();
+    else if (a == "--pages")
+      pages = next();
+    else if (a == "--capability")
+      identity.capabilityWord = static_cast<uint16_t>(std::strtoul(next(), nullptr, 0));
+    else if (a == "--serial")
+      identity.serialNumber = next();
+    else if (a == "--system-name")
+      identity.systemName = next();
+    else if (a == "--link-version")
+      identity.linkVersion = static_cast<uint16_t>(std::strtoul(next(), nullptr, 0));
+    else if (a == "--loader-layout")
+      identity.loaderLayout = true;
+    else if (a == "--silent")
+      faults.silent = true;
+    else if (a == "--noise")
+      faults.noise = true;
+    else if (a == "--bad-complement")
+      faults.badComplement = true;
+    else if (a == "--bad-sum")
+      faults.badSum = true;
+    else if (a == "--bad-length-high")
+      faults.badLengthHigh = true;
+    else if (a == "--wrong-seq")
+      faults.wrongSequence = true;
+    else if (a == "--keepalive")
+      faults.keepAlive = true;
+    else if (a == "--seq-ff")
+      faults.replySequenceFF = true;
+    else if (a == "--no-run-reply")
+      faults.noRunReply = true;
+    else if (a == "--oversize")
+      faults.oversize = std::strtoul(next(), nullptr, 0);
+    else if (a == "--fail-chunk")
+      faults.failChunk = std::atol(next());
+    else if (a == "--silent-chunk")
+      faults.silentChunk = std::atol(next());
+    else if (a == "--split-reply")
+      faults.splitReplyMs = std::atoi(next());
     else {
       usage();
       return 2;
@@ -188,7 +211,7 @@ int main(int argc, char** argv) {
   }
 
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onSignal;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
@@ -198,7 +221,10 @@ int main(int argc, char** argv) {
   std::FILE* trace = traceFile.empty() ? nullptr : std::fopen(traceFile.c_str(), "w");
   int peer = -1;  // where replies go: the pty master or the connected client
   VciSimulator sim(
-      identity, faults, [&](const uint8_t* b, size_t n) { if (peer >= 0) writeAll(peer, b, n); },
+      identity, faults,
+      [&](const uint8_t* b, size_t n) {
+        if (peer >= 0) writeAll(peer, b, n);
+      },
       [&](const std::string& line) {
         if (trace) {
           std::fprintf(trace, "%s\n", line.c_str());
@@ -241,8 +267,10 @@ int main(int argc, char** argv) {
   uint8_t buffer[4096];
   for (;;) {
     pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
-    if (usePty || peer >= 0) fds[1].fd = peer;
-    else fds[1].fd = listenFd;
+    if (usePty || peer >= 0)
+      fds[1].fd = peer;
+    else
+      fds[1].fd = listenFd;
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;

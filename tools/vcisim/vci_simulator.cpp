@@ -128,7 +128,7 @@ void VciSimulator::handle(uint8_t sequence, const std::vector<uint8_t>& p) {
           }
         }
         return;
-      case 0x08:  // chunk with 32-bit offset
+      case 0x08:    // chunk with 32-bit offset
       case 0x05: {  // chunk with 16-bit offset
         const bool wide = p[1] == 0x08;
         const size_t header = wide ? 9 : 7;
@@ -138,8 +138,10 @@ void VciSimulator::handle(uint8_t sequence, const std::vector<uint8_t>& p) {
         const uint32_t offset = wide ? be(&p[3], 4) : be(&p[3], 2);
         const auto length = static_cast<uint16_t>(be(&p[header - 2], 2));
         const bool ok = index != faults_.failChunk && writeChunk(p[2], offset, length, p.data() + header, n - header);
-        if (ok) reply(sequence, {p[1], 0x00, p[2]});
-        else reply(sequence, {p[1], 0x01});
+        if (ok)
+          reply(sequence, {p[1], 0x00, p[2]});
+        else
+          reply(sequence, {p[1], 0x01});
         return;
       }
       case 0x01: {  // device information
@@ -171,8 +173,7 @@ void VciSimulator::handle(uint8_t sequence, const std::vector<uint8_t>& p) {
         reply(sequence, {0xF0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(identity_.linkVersion >> 8),
                          static_cast<uint8_t>(identity_.linkVersion)});
         return;
-      default:
-        return;
+      default: return;
     }
   }
   if (n == 4 && p[0] == 0x05 && p[1] == 0x01 && p[2] == 0x00) {  // vehicle family
@@ -190,9 +191,9 @@ void VciSimulator::handle(uint8_t sequence, const std::vector<uint8_t>& p) {
 
 void VciSimulator::sendFrame(uint8_t sequence, const std::vector<uint8_t>& payload, int corrupt) {
   auto frame = MakeFrame(sequence, payload);
-  if (corrupt == 1) frame[5] ^= 0x01;            // length complement
-  if (corrupt == 2) frame.back() ^= 0x01;        // sum
-  if (corrupt == 3) {                             // high length byte, with a sum that fits it
+  if (corrupt == 1) frame[5] ^= 0x01;      // length complement
+  if (corrupt == 2) frame.back() ^= 0x01;  // sum
+  if (corrupt == 3) {                      // high length byte, with a sum that fits it
     frame[2] ^= 0x01;
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < frame.size(); ++i) sum = static_cast<uint8_t>(sum + frame[i]);

@@ -13,31 +13,31 @@
 namespace torqwin::vcisim {
 
 struct Faults {
-  bool silent = false;         // never answer
-  bool noise = false;          // noise bytes (with lone 0xAA) before every reply
-  bool badComplement = false;  // a decoy with a wrong length complement before every reply
-  bool badSum = false;         // a decoy with a wrong sum before every reply
-  bool badLengthHigh = false;  // a decoy whose high length byte disagrees with its complement
-                               // (sum correct) before every reply
-  bool wrongSequence = false;  // a decoy carrying the previous sequence number before every reply
-  bool keepAlive = false;      // a keep-alive frame before every reply
+  bool silent = false;           // never answer
+  bool noise = false;            // noise bytes (with lone 0xAA) before every reply
+  bool badComplement = false;    // a decoy with a wrong length complement before every reply
+  bool badSum = false;           // a decoy with a wrong sum before every reply
+  bool badLengthHigh = false;    // a decoy whose high length byte disagrees with its complement
+                                 // (sum correct) before every reply
+  bool wrongSequence = false;    // a decoy carrying the previous sequence number before every reply
+  bool keepAlive = false;        // a keep-alive frame before every reply
   bool replySequenceFF = false;  // replies carry 0xFF instead of the request's number
-  bool noRunReply = false;     // 00 FE pp is never answered
-  size_t oversize = 0;         // pad every reply to this many payload bytes (0 = off)
-  long failChunk = -1;         // refuse the chunk with this index (0-based, counted over the run)
-  long silentChunk = -1;       // do not answer the chunk with this index
-  int splitReplyMs = 0;        // send each reply's first byte, pause this long, then the rest
+  bool noRunReply = false;       // 00 FE pp is never answered
+  size_t oversize = 0;           // pad every reply to this many payload bytes (0 = off)
+  long failChunk = -1;           // refuse the chunk with this index (0-based, counted over the run)
+  long silentChunk = -1;         // do not answer the chunk with this index
+  int splitReplyMs = 0;          // send each reply's first byte, pause this long, then the rest
 };
 
 struct Identity {
   uint16_t capabilityWord = 0x8000;
-  uint8_t hardwareLow[2] = {0x01, 0x00};   // bytes 3-4 of the device information
+  uint8_t hardwareLow[2] = {0x01, 0x00};  // bytes 3-4 of the device information
   uint8_t softwareVersion[4] = {0x02, 0x01, 0x00, 0x05};
   uint8_t productionDate[4] = {0x20, 0x24, 0x03, 0x05};
   std::string serialNumber = "TQ12345678";
   std::string systemName = "TORQWIN-VCI";
-  uint16_t linkVersion = 0x1234;   // four BCD digits, reply bytes 7 and 8
-  bool loaderLayout = false;       // device information in the loader layout
+  uint16_t linkVersion = 0x1234;  // four BCD digits, reply bytes 7 and 8
+  bool loaderLayout = false;      // device information in the loader layout
 };
 
 class VciSimulator {

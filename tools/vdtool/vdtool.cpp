@@ -67,8 +67,8 @@ std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string folder(FolderOf(path));
   if (!folder.empty() && !platform::CreateFolderPath(folder)) return false;
-  return platform::WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return platform::WriteFileAtomically(path,
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Arguments after the command: positionals and "--name value" / "--flag" options.
@@ -102,15 +102,14 @@ Args parseArgs(int argc, char** argv, const std::vector<std::string>& valueOptio
   return args;
 }
 
-std::optional<std::vector<NamedBytes>> readMembers(const std::vector<std::string>& definitions,
-                                                   size_t first, std::string& error) {
+std::optional<std::vector<NamedBytes>> readMembers(const std::vector<std::string>& definitions, size_t first,
+                                                   std::string& error) {
   std::vector<NamedBytes> members;
   for (size_t i = first; i < definitions.size(); ++i) {
     const std::string& definition = definitions[i];
     const size_t eq = definition.find('=');
     const std::string file = eq == std::string::npos ? definition : definition.substr(eq + 1);
-    const std::string name =
-        eq == std::string::npos ? std::string(FileNameOf(definition)) : definition.substr(0, eq);
+    const std::string name = eq == std::string::npos ? std::string(FileNameOf(definition)) : definition.substr(0, eq);
     auto bytes = readBytes(file);
     if (!bytes) {
       error = "cannot read " + file;
@@ -213,8 +212,7 @@ int cmdPackage(const Args& a) {
     for (auto& m : *members) m.bytes = BuildPackedFile(m.bytes);
   const auto bytes = BuildPackage(*members, &error);
   if (!bytes) return failure(error);
-  const std::string name =
-      PackageFileName(std::string(kPackageBaseName) + a.option("--language").value_or(""));
+  const std::string name = PackageFileName(std::string(kPackageBaseName) + a.option("--language").value_or(""));
   const std::string out = platform::JoinPath(a.positional[0], name);
   if (!writeBytes(out, *bytes)) return failure("cannot write " + out);
   return 0;
@@ -230,8 +228,7 @@ int cmdDumpPackage(const Args& a) {
   const auto extract = a.option("--extract");
   for (const auto& m : *members) {
     std::cout << m.name << "\t" << m.bytes.size() << (IsPackedFile(m.bytes) ? "\tpacked" : "") << "\n";
-    if (extract && (!IsSafeTableName(m.name) ||
-                    !writeBytes(platform::JoinPath(*extract, m.name), m.bytes)))
+    if (extract && (!IsSafeTableName(m.name) || !writeBytes(platform::JoinPath(*extract, m.name), m.bytes)))
       return failure("cannot extract " + m.name);
   }
   return 0;
@@ -263,11 +260,9 @@ int cmdDumpContainer(const Args& a) {
   if (!records) return failure(a.positional[0] + ": " + error);
   const auto extract = a.option("--extract");
   for (const auto& r : *records) {
-    std::cout << r.memberName << "\t" << r.containerName << "\t" << r.baseOffset << "\t" << r.size
-              << "\n";
+    std::cout << r.memberName << "\t" << r.containerName << "\t" << r.baseOffset << "\t" << r.size << "\n";
     if (!extract) continue;
-    const std::string containerPath =
-        std::string(FolderOf(a.positional[0])) + r.containerName;
+    const std::string containerPath = std::string(FolderOf(a.positional[0])) + r.containerName;
     auto content = readBytes(containerPath);
     if (!content) return failure("cannot read " + containerPath);
     if (IsPackedFile(*content)) {
@@ -279,8 +274,7 @@ int cmdDumpContainer(const Args& a) {
       return failure(r.memberName + " lies outside " + r.containerName);
     if (!IsSafeTableName(r.memberName) ||
         !writeBytes(platform::JoinPath(*extract, r.memberName),
-                    std::vector<uint8_t>(content->begin() + r.baseOffset,
-                                         content->begin() + r.baseOffset + r.size)))
+                    std::vector<uint8_t>(content->begin() + r.baseOffset, content->begin() + r.baseOffset + r.size)))
       return failure("cannot extract " + r.memberName);
   }
   return 0;
@@ -323,8 +317,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
-  const Args a = parseArgs(argc, argv, {"--encoding", "--extract", "--language", "--index",
-                                        "--container", "--version"});
+  const Args a =
+      parseArgs(argc, argv, {"--encoding", "--extract", "--language", "--index", "--container", "--version"});
   if (command == "db") return cmdDb(a);
   if (command == "dump-db") return cmdDumpDb(a);
   if (command == "text") return cmdText(a);
@@ -340,9 +334,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "package-name" && a.positional.size() <= 1) {
-    std::cout << PackageFileName(std::string(kPackageBaseName) +
-                                 (a.positional.empty() ? "" : a.positional[0]))
-              << "\n";
+    std::cout << PackageFileName(std::string(kPackageBaseName) + (a.positional.empty() ? "" : a.positional[0])) << "\n";
     return 0;
   }
   if (command == "read") return cmdRead(a);

@@ -1,8 +1,7 @@
 #include "core/app/display_app.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"

@@ -10,14 +10,14 @@
 namespace torqwin::core {
 
 struct StartupValues {
-  std::string programFolder;  // with trailing separator
-  std::string tempFolder;     // with trailing separator
-  std::string buildText;      // "Build Aug 24 2017 10:25:56"
-  int printWay = 2;           // "COMMON\DIAGNOSIS" / "PRINTWAY"
+  std::string programFolder;    // with trailing separator
+  std::string tempFolder;       // with trailing separator
+  std::string buildText;        // "Build Aug 24 2017 10:25:56"
+  int printWay = 2;             // "COMMON\DIAGNOSIS" / "PRINTWAY"
   bool windowedScreen = false;  // "COMMON\SYSTEM" / "SCREENMODE"
   int displayMode = 1;
-  int diagDebugFlag = 0;      // "COMMON\DEBUG" / "FOR_DIAG_DEBUG"
-  std::string fontFaceName;   // read back from "COMMON\FONT" / "FACENAME"
+  int diagDebugFlag = 0;     // "COMMON\DEBUG" / "FOR_DIAG_DEBUG"
+  std::string fontFaceName;  // read back from "COMMON\FONT" / "FACENAME"
   int fontCharset = 1;
   bool settingsLoaded = false;
   bool textsLoaded = false;

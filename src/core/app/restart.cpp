@@ -1,10 +1,9 @@
 #include "core/app/restart.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/log/comm_log.h"
 #include "platform/paths.h"
@@ -38,8 +37,9 @@ std::string RestartProgram(const char* const* argv) {
     ::execv(executable.c_str(), const_cast<char* const*>(argv));
   }
   const int error = argv == nullptr || argv[0] == nullptr || executable.empty() ? ENOENT : errno;
-  const std::string reason = "Restart failed: " + (executable.empty() ? std::string("<unknown executable>") : executable) +
-                             " could not be started (" + std::strerror(error) + ")";
+  const std::string reason =
+      "Restart failed: " + (executable.empty() ? std::string("<unknown executable>") : executable) +
+      " could not be started (" + std::strerror(error) + ")";
   std::fprintf(stderr, "torqwin: %s\n", reason.c_str());
   WriteCommLog(reason);
   return reason;

@@ -123,8 +123,7 @@ std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitC
     for (size_t i = 0; i + 1 < units.size(); i += 2) {
       if (units[i] == '\n' && units[i + 1] == 0) {
         std::string_view line = units.substr(0, i);
-        if (line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == 0)
-          line.remove_suffix(2);
+        if (line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == 0) line.remove_suffix(2);
         return trimmed(platform::Utf16LeToUtf8(line));
       }
     }

@@ -196,7 +196,8 @@ void SelectionScreenModel::buildMakerPages() {
   for (auto& p : pages_) p.grid.setItemCount(static_cast<int>(p.buttons.size()));
 
   std::vector<std::string> published;
-  for (int i = 0; i < regionPageCount_; ++i) published.push_back(ShownCategoryLabel(pages_[static_cast<size_t>(i)].label));
+  for (int i = 0; i < regionPageCount_; ++i)
+    published.push_back(ShownCategoryLabel(pages_[static_cast<size_t>(i)].label));
   published.emplace_back("PRO");
   std::lock_guard lock(g_selectionMutex);
   g_makerPageLabels = std::move(published);
@@ -251,7 +252,8 @@ void SelectionScreenModel::setViewport(int width, int height) {
 
 std::string SelectionScreenModel::title() const {
   std::string label;
-  if (currentPage_ >= 0 && currentPage_ < static_cast<int>(pages_.size()) && !pages_[static_cast<size_t>(currentPage_)].proPage)
+  if (currentPage_ >= 0 && currentPage_ < static_cast<int>(pages_.size()) &&
+      !pages_[static_cast<size_t>(currentPage_)].proPage)
     label = pages_[static_cast<size_t>(currentPage_)].label;
   return text(kTextVehicleSelection, "Vehicle selection") + "---" + label;
 }

@@ -53,8 +53,8 @@ int g_currentCategory = 0;
 
 // Actual names of two files of `folder` (regular files, or links to them), matched without regard
 // to case; an exact spelling wins. Empty when there is none.
-void findFiles(const std::string& folder, const std::string& first, std::string& firstFound,
-               const std::string& second, std::string& secondFound) {
+void findFiles(const std::string& folder, const std::string& first, std::string& firstFound, const std::string& second,
+               std::string& secondFound) {
   firstFound.clear();
   secondFound.clear();
   const std::string firstUpper = upper(first), secondUpper = upper(second);
@@ -76,13 +76,12 @@ void findFiles(const std::string& folder, const std::string& first, std::string&
 
 std::string_view CategoryKey(int slot) {
   return slot >= 0 && slot < static_cast<int>(kCategories.size()) ? kCategories[static_cast<size_t>(slot)].key
-                                                                   : std::string_view{};
+                                                                  : std::string_view{};
 }
 
 std::string_view CategoryShortCode(int slot) {
-  return slot >= 0 && slot < static_cast<int>(kCategories.size())
-             ? kCategories[static_cast<size_t>(slot)].shortCode
-             : std::string_view{};
+  return slot >= 0 && slot < static_cast<int>(kCategories.size()) ? kCategories[static_cast<size_t>(slot)].shortCode
+                                                                  : std::string_view{};
 }
 
 std::string ShownCategoryLabel(std::string_view label) {
@@ -101,8 +100,7 @@ VehicleCatalogue::~VehicleCatalogue() = default;
 
 void VehicleCatalogue::setOptions(Options options) { options_ = std::move(options); }
 
-std::string VehicleCatalogue::readSetting(std::string_view key, std::string_view name,
-                                          std::string_view def) const {
+std::string VehicleCatalogue::readSetting(std::string_view key, std::string_view name, std::string_view def) const {
   const SettingsStore& store = settings_ ? *settings_ : Settings();
   return store.readString(key, name, def);
 }
@@ -119,10 +117,10 @@ std::string VehicleCatalogue::readNamed(std::string_view key) const {
 }
 
 void VehicleCatalogue::resolveScanValues() {
-  programFolder_ = withSeparator(options_.programFolder.empty() ? platform::GetProgramFolder()
-                                                                : options_.programFolder);
-  std::string language = options_.language.empty() ? readSetting("COMMON\\LANGUAGE", "CURMODE", "EN")
-                                                    : options_.language;
+  programFolder_ =
+      withSeparator(options_.programFolder.empty() ? platform::GetProgramFolder() : options_.programFolder);
+  std::string language =
+      options_.language.empty() ? readSetting("COMMON\\LANGUAGE", "CURMODE", "EN") : options_.language;
   language_ = language.empty() ? "EN" : upper(language);
 }
 

@@ -139,8 +139,8 @@ struct CatalogueOptions {
   // DiscoverLanguages ("SysString\STRRES.xx" files, "AA".."ZZ", no CN/TW for product 1).
   using LanguageDiscovery = std::function<std::vector<std::string>(const std::string&, int)>;
 
-  std::string programFolder;  // empty: platform::GetProgramFolder() at each scan
-  std::string language;       // empty: "COMMON\LANGUAGE" / "CURMODE" at each scan, default "EN"
+  std::string programFolder;    // empty: platform::GetProgramFolder() at each scan
+  std::string language;         // empty: "COMMON\LANGUAGE" / "CURMODE" at each scan, default "EN"
   std::string eightBitCharset;  // empty: the current language's code page (see ReadFirstTextLine)
   LanguageDiscovery discoverLanguages;
 };

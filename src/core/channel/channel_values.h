@@ -17,8 +17,8 @@ struct ChannelValues {
   std::string recordSwitch = "0";    // "1" when the launch screen's Record box is checked
   int launchFlag = 0;                // 1 once a diagnostic program has been started
   double expectedDatabaseVersion = 1.01;
-  double secondStartNumber = 0;      // second number of request 255, kept unused
-  std::string diagnosticInfoText;    // request 130
+  double secondStartNumber = 0;    // second number of request 255, kept unused
+  std::string diagnosticInfoText;  // request 130
   std::shared_ptr<platform::Process> diagnosticProcess;
   std::shared_ptr<platform::Process> screenRecorderProcess;
 };

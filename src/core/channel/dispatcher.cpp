@@ -128,8 +128,7 @@ void RequestDispatcher::dispatch(platform::PendingReply& reply) {
       reply.Answer(1);
       handleModalMessage(buf);
       return;
-    default:
-      break;
+    default: break;
   }
   const int screenId = ScreenForRequest(code, host_.GetCurrentScreenId());
   if (screenId == 0) {

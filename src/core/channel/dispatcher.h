@@ -9,9 +9,9 @@
 #include <deque>
 #include <functional>
 
-#include "core/common/message_box.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/screen_host.h"
+#include "core/common/message_box.h"
 #include "platform/message_window.h"
 
 namespace torqwin::core {

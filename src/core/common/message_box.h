@@ -7,8 +7,8 @@
 namespace torqwin::core {
 
 struct MessageBoxOptions {
-  int buttonCount = 2;      // 1 or 2
-  bool longText = false;    // long-text mode
+  int buttonCount = 2;    // 1 or 2
+  bool longText = false;  // long-text mode
 };
 
 class IMessageBox {

@@ -13,8 +13,8 @@ namespace torqwin::core {
 // How a text file of the vehicle software is told to be UTF-16LE.
 enum class Utf16Mark {
   Invalid = 0,
-  BothBytes,    // the description reader: the file starts with FF FE
-  EitherByte,   // the version-list reader: the first byte is FF or the second is FE
+  BothBytes,   // the description reader: the file starts with FF FE
+  EitherByte,  // the version-list reader: the first byte is FF or the second is FE
 };
 
 // Decodes a whole text file: UTF-16LE after its first two bytes when `mark` says so, otherwise

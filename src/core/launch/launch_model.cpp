@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "core/app/display_app.h"
-#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
+#include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -213,9 +213,7 @@ int LaunchModel::advance() {
   switch (step_) {
     case Step::Idle: return kLaunchDone;
     case Step::Connect: return connect();
-    case Step::RestartLoaderClose:
-      GetLink().CloseLink();
-      return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+    case Step::RestartLoaderClose: GetLink().CloseLink(); return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
     case Step::CheckMaker: return checkMaker();
     case Step::ReadDeviceInfo: return afterDeviceInfo();
     case Step::Download: return download();
@@ -317,9 +315,9 @@ int LaunchModel::download() {
     }
   }
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
-  view_.setStatusLine(debugFlag == 1 ? std::string(kDebugStartText)
-                                     : text(kTextLaunching, "Launching the diagnostic program..."),
-                      true);
+  view_.setStatusLine(
+      debugFlag == 1 ? std::string(kDebugStartText) : text(kTextLaunching, "Launching the diagnostic program..."),
+      true);
   view_.setProgressVisible(false);
   return next(Step::StartTimer, env_.timings.timerStepMs);
 }

@@ -31,9 +31,9 @@ namespace torqwin::core {
 class IMessageBox;
 
 // Text ids of the launch screen.
-inline constexpr uint32_t kTextLaunchTitle = 0x10000200;        // "Select the version of the diagnostic program"
+inline constexpr uint32_t kTextLaunchTitle = 0x10000200;  // "Select the version of the diagnostic program"
 inline constexpr uint32_t kTextSoftwareInformation = 0x10000029;
-inline constexpr uint32_t kTextManualButton = 0x20000168;       // "Detail"
+inline constexpr uint32_t kTextManualButton = 0x20000168;  // "Detail"
 inline constexpr uint32_t kTextDemo = 0x10000013;
 inline constexpr uint32_t kTextRunMode = 0x1008000A;
 inline constexpr uint32_t kTextMakerMissing = 0x10000600;
@@ -54,12 +54,12 @@ inline constexpr int kLaunchDone = -1;
 
 // The pauses of the start request, in milliseconds (tests shorten them).
 struct LaunchTimings {
-  int connectWaitMs = 200;        // before opening the link
-  int loaderRestartWaitMs = 2000; // after restarting the VCI into its loader
-  int beforeCheckWaitMs = 100;    // before looking for MAKER.exe
-  int deviceInfoWaitMs = 300;     // between opening the link and reading the device information
-  int timerStepMs = 10;           // the download and start timers
-  int beforeStartWaitMs = 500;    // after freeing the VCI, before starting MAKER.exe
+  int connectWaitMs = 200;         // before opening the link
+  int loaderRestartWaitMs = 2000;  // after restarting the VCI into its loader
+  int beforeCheckWaitMs = 100;     // before looking for MAKER.exe
+  int deviceInfoWaitMs = 300;      // between opening the link and reading the device information
+  int timerStepMs = 10;            // the download and start timers
+  int beforeStartWaitMs = 500;     // after freeing the VCI, before starting MAKER.exe
 };
 
 // What the model shows; the view implements it (user-interface thread).

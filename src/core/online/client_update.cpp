@@ -59,7 +59,8 @@ bool StartUpdater(const UpdaterStart& start, std::string* error) {
   fs::copy_file(updater, copied, fs::copy_options::overwrite_existing, ec);
   if (ec) return fail("cannot copy the updater: " + ec.message());
   const std::string picture = platform::ResolvePath("logo\\start.gif", start.programFolder);
-  if (platform::FileExists(picture)) fs::copy_file(picture, tempFolder + "start.gif", fs::copy_options::overwrite_existing, ec);
+  if (platform::FileExists(picture))
+    fs::copy_file(picture, tempFolder + "start.gif", fs::copy_options::overwrite_existing, ec);
   if (!platform::WriteFileAtomically(tempFolder + "temp.txt", UpdaterOrderText(start.packageFileName))) {
     return fail("cannot write the updater's order");
   }
@@ -94,8 +95,8 @@ void ClientUpdateModel::check(ServerApi& api, std::string_view serialNumber, std
   }
   own_ = api.GetOwnSoftware(serialNumber, languageCode, 4);
   content_ = own_.SoftwareUploadid.empty() ? std::string() : api.GetSoftInfo2(own_.SoftwareUploadid);
-  state_ = IsNewerClientVersion(own_.Version, clientVersion_) ? ClientUpdateState::Available
-                                                              : ClientUpdateState::UpToDate;
+  state_ =
+      IsNewerClientVersion(own_.Version, clientVersion_) ? ClientUpdateState::Available : ClientUpdateState::UpToDate;
 }
 
 std::string ClientUpdateModel::packagePath(const std::string& programFolder) const {
@@ -117,32 +118,19 @@ ClientUpdateModel::Action ClientUpdateModel::update(const std::string& programFo
       state_ = ClientUpdateState::Downloading;
       progress_ = 0;
       return Action::StartDownload;
-    case ClientUpdateState::Downloaded:
-      return present && packageComplete_ ? Action::StartUpdater : Action::None;
-    default:
-      return Action::None;
+    case ClientUpdateState::Downloaded: return present && packageComplete_ ? Action::StartUpdater : Action::None;
+    default: return Action::None;
   }
 }
 
 bool ClientUpdateModel::onEvent(const PipelineEvent& event) {
   switch (event.code) {
-    case kTransferStarted:
-      progress_ = 0;
-      break;
-    case kTransferProgress:
-      progress_ = event.percent;
-      break;
-    case kTransferDone:
-      packageComplete_ = true;
-      break;
-    case kInstallDone:
-      progress_ = 100;
-      break;
-    case kListDone:
-      state_ = ClientUpdateState::Downloaded;
-      return true;
-    default:
-      break;
+    case kTransferStarted: progress_ = 0; break;
+    case kTransferProgress: progress_ = event.percent; break;
+    case kTransferDone: packageComplete_ = true; break;
+    case kInstallDone: progress_ = 100; break;
+    case kListDone: state_ = ClientUpdateState::Downloaded; return true;
+    default: break;
   }
   return false;
 }

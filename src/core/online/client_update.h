@@ -24,12 +24,12 @@ std::string FormatClientVersion(float clientVersion);
 std::string UpdaterOrderText(std::string_view packageFileName);
 
 struct UpdaterStart {
-  std::string programFolder;     // with a trailing separator
-  std::string packageFileName;   // the package in "download/"
-  std::string version;           // written to the settings by the updater after the install
-  std::string shellPath;         // started again by the updater
+  std::string programFolder;    // with a trailing separator
+  std::string packageFileName;  // the package in "download/"
+  std::string version;          // written to the settings by the updater after the install
+  std::string shellPath;        // started again by the updater
   std::vector<std::string> shellArguments;
-  int shellPid = 0;              // the updater waits for it to end
+  int shellPid = 0;  // the updater waits for it to end
 };
 
 // Copies "Update/Update.exe" and "logo/start.gif" into "Update_Temp/", writes "temp.txt" and

@@ -150,8 +150,7 @@ void DownloadPipeline::install(const PipelineOptions& options, const DownloadIte
     return;
   }
   push({kExtracting, item.row});
-  const InstallOutcome outcome =
-      InstallArchive(result.localPath, options.programFolder, &stop_, options.installLimits);
+  const InstallOutcome outcome = InstallArchive(result.localPath, options.programFolder, &stop_, options.installLimits);
   if (outcome.result == InstallResult::Stopped) return;
   std::error_code ec;
   std::filesystem::remove(result.localPath, ec);

@@ -68,9 +68,9 @@ struct TransferResultRecord {
 struct PipelineEvent {
   int code = 0;
   int row = 0;
-  int percent = 0;  // 201
+  int percent = 0;              // 201
   TransferResultRecord result;  // 202, 203
-  std::string error;  // 202, 207: why (for the log)
+  std::string error;            // 202, 207: why (for the log)
 };
 
 struct PipelineOptions {

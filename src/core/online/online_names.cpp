@@ -1,9 +1,9 @@
 #include "core/online/online_names.h"
 
-#include "platform/paths.h"
-
 #include <filesystem>
 #include <system_error>
+
+#include "platform/paths.h"
 
 namespace torqwin::core {
 
@@ -49,9 +49,8 @@ bool CleanOnlineFolders(const std::string& programFolder) {
     const auto status = std::filesystem::symlink_status(path, ec);
     if (ec || status.type() == std::filesystem::file_type::not_found) continue;
     // A link in place of the folder is removed itself; its target is left alone.
-    const bool removed = status.type() == std::filesystem::file_type::directory
-                             ? platform::DeleteFolderTree(path)
-                             : std::filesystem::remove(path, ec);
+    const bool removed = status.type() == std::filesystem::file_type::directory ? platform::DeleteFolderTree(path)
+                                                                                : std::filesystem::remove(path, ec);
     if (!removed) clean = false;
   }
   return clean;

@@ -22,7 +22,7 @@ enum class InstallResult { Failed = 0, Installed, Stopped };
 
 struct InstallOutcome {
   InstallResult result = InstallResult::Failed;
-  std::string error;   // why it failed, for the log and the updater's message
+  std::string error;    // why it failed, for the log and the updater's message
   int64_t entries = 0;  // entries extracted
 };
 

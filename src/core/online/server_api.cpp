@@ -1,9 +1,8 @@
 #include "core/online/server_api.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <charconv>
+#include <json/json.h>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -117,8 +116,8 @@ size_t AppendCapped(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 bool ServerConfig::valid() const {
-  return (scheme == "http" || scheme == "https") && ValidHost(host) && ValidPort(port) &&
-         ValidPort(downloadPort) && !downloadPath.empty() && downloadPath.front() == '/' &&
+  return (scheme == "http" || scheme == "https") && ValidHost(host) && ValidPort(port) && ValidPort(downloadPort) &&
+         !downloadPath.empty() && downloadPath.front() == '/' &&
          std::none_of(downloadPath.begin(), downloadPath.end(), [](char c) {
            return static_cast<unsigned char>(c) <= 0x20 || c == '?' || c == '#' || c == '\\' || c == 0x7F;
          });

@@ -19,10 +19,10 @@ class SettingsStore;
 // Where the software server and its download server are: settings "COMMON\SERVER". There is no
 // built-in host: without "HOST" nothing is ever sent.
 struct ServerConfig {
-  std::string scheme = "http";  // "SCHEME": "http" or "https"
-  std::string host;             // "HOST": a name, an IPv4 address or a bracketed IPv6 address
-  int port = 80;                // "PORT"
-  int downloadPort = 8088;      // "DOWNLOADPORT"
+  std::string scheme = "http";           // "SCHEME": "http" or "https"
+  std::string host;                      // "HOST": a name, an IPv4 address or a bracketed IPv6 address
+  int port = 80;                         // "PORT"
+  int downloadPort = 8088;               // "DOWNLOADPORT"
   std::string downloadPath = "/myweb/";  // "DOWNLOADPATH"
   long connectTimeoutMs = 10000;         // "CONNECTTIMEOUT" (ms)
   long answerTimeoutMs = 30000;          // "TIMEOUT" (ms): a whole answer of the query server

@@ -106,7 +106,8 @@ std::string StoreModel::categoryCaption(int category) const {
 }
 
 StoreRow* StoreModel::row(int category, int index) {
-  if (!ValidCategory(category) || index < 0 || static_cast<size_t>(index) >= categories_[category].size()) return nullptr;
+  if (!ValidCategory(category) || index < 0 || static_cast<size_t>(index) >= categories_[category].size())
+    return nullptr;
   return &categories_[category][static_cast<size_t>(index)];
 }
 
@@ -205,8 +206,7 @@ bool StoreModel::onEvent(const PipelineEvent& event) {
       downloadAll_ = false;
       for (StoreRow& each : categories_[busyCategory_]) each.busy = false;
       break;
-    default:
-      return false;
+    default: return false;
   }
   return true;
 }

@@ -20,7 +20,8 @@ std::string trimmed(const std::string& text) {
 
 WorkshopValues ReadWorkshopInfo(const SettingsStore& store) {
   WorkshopValues values;
-  for (size_t i = 0; i < kWorkshopKeys.size(); ++i) values[i] = store.readString(kWorkshopSection, kWorkshopKeys[i], "");
+  for (size_t i = 0; i < kWorkshopKeys.size(); ++i)
+    values[i] = store.readString(kWorkshopSection, kWorkshopKeys[i], "");
   return values;
 }
 
@@ -47,7 +48,8 @@ WorkshopModel::SaveResult WorkshopModel::Save() {
   for (size_t i = 0; i < values.size(); ++i)
     if (i != kWorkshopFax) values[i] = trimmed(values[i]);
   bool written = true;
-  for (size_t i = 0; i < values.size(); ++i) written = store_.writeString(kWorkshopSection, kWorkshopKeys[i], values[i]) && written;
+  for (size_t i = 0; i < values.size(); ++i)
+    written = store_.writeString(kWorkshopSection, kWorkshopKeys[i], values[i]) && written;
   if (!written) {
     // Nothing pretends to be saved: the typed texts stay, ready for another try.
     fields_ = values;

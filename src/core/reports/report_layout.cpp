@@ -30,8 +30,8 @@ std::vector<size_t> codePointStarts(std::string_view text) {
 
 // Wraps one paragraph (no line breaks): the first line into `firstWidth`, the others into
 // `width`.
-void wrapParagraph(std::string_view para, int firstWidth, int width, ReportFont font,
-                   const IReportFontMetrics& metrics, std::vector<std::string>& out) {
+void wrapParagraph(std::string_view para, int firstWidth, int width, ReportFont font, const IReportFontMetrics& metrics,
+                   std::vector<std::string>& out) {
   if (para.empty()) {
     out.emplace_back();
     return;
@@ -48,7 +48,7 @@ void wrapParagraph(std::string_view para, int firstWidth, int width, ReportFont 
     // The longest run of characters from `pos` that fits: grow from an estimate, then bisect.
     // Only runs about a line long are measured, so a long paragraph costs little per line.
     const size_t left = count - pos;
-    size_t good = 0;      // fits
+    size_t good = 0;        // fits
     size_t bad = left + 1;  // does not fit
     size_t probe = std::clamp<size_t>(static_cast<size_t>(std::max(1, lineWidth / average)), 1, left);
     while (true) {
@@ -145,8 +145,8 @@ struct LaidRow {
 
 class Paginator {
  public:
-  Paginator(const ReportHeader& header, const ReportTable& table, const ReportPageSize& page,
-            const ReportUnits& units, const IReportFontMetrics& metrics)
+  Paginator(const ReportHeader& header, const ReportTable& table, const ReportPageSize& page, const ReportUnits& units,
+            const IReportFontMetrics& metrics)
       : header_(header), table_(table), page_(page), units_(units), metrics_(metrics) {
     bodyLine_ = std::max(1, metrics.LineHeight(ReportFont::Body));
     footerLine_ = std::max(1, metrics.LineHeight(ReportFont::Footer));
@@ -363,8 +363,8 @@ class Paginator {
     appendPadded(text, number, 1);
     text += " -";
     const int m = units_.margin;
-    page.ops.push_back(textOp(ReportFont::Footer, m, page_.height - 3 * footerLine_, page_.width - 2 * m,
-                              footerLine_, std::move(text), ReportDrawOp::Align::Right));
+    page.ops.push_back(textOp(ReportFont::Footer, m, page_.height - 3 * footerLine_, page_.width - 2 * m, footerLine_,
+                              std::move(text), ReportDrawOp::Align::Right));
   }
 
   const ReportHeader& header_;

@@ -85,9 +85,8 @@ struct ReportPage {
 
 // Lays the whole report out. Always at least one page; every page carries the header, the
 // column headings and its number "- N -". A row taller than a page is continued on the next page.
-std::vector<ReportPage> LayoutReport(const ReportHeader& header, const ReportTable& table,
-                                     const ReportPageSize& page, const ReportUnits& units,
-                                     const IReportFontMetrics& metrics);
+std::vector<ReportPage> LayoutReport(const ReportHeader& header, const ReportTable& table, const ReportPageSize& page,
+                                     const ReportUnits& units, const IReportFontMetrics& metrics);
 
 // "%4d-%2d-%2d %2d:%2d:%2d" with blanks as "0", independent of the locale: 2024-03-05 09:07:02.
 std::string ReportDateTimeText(const std::tm& local);

@@ -129,12 +129,9 @@ ActuatorModel::PressResult ActuatorModel::PressButton(int index) {
   }
   if (waitMode_) return answer_.SendByte(static_cast<uint8_t>(index)) ? PressResult::Answered : PressResult::Ignored;
   switch (keys_.Press(static_cast<uint8_t>(index + 1))) {
-    case KeyMailboxQueue::Result::Posted:
-      return PressResult::Posted;
-    case KeyMailboxQueue::Result::Queued:
-      return PressResult::Queued;
-    case KeyMailboxQueue::Result::Full:
-      break;
+    case KeyMailboxQueue::Result::Posted: return PressResult::Posted;
+    case KeyMailboxQueue::Result::Queued: return PressResult::Queued;
+    case KeyMailboxQueue::Result::Full: break;
   }
   return PressResult::QueueFull;
 }

@@ -64,8 +64,7 @@ std::string CsvLogger::Timestamp(std::chrono::system_clock::time_point t) {
   const size_t zoneLength = std::strftime(zone, sizeof zone, "%z", &tm);  // "+0100"
   char out[64];
   if (zoneLength == 5) {
-    std::snprintf(out, sizeof out, "%s.%03d%.3s:%.2s", date, static_cast<int>(ms < 0 ? ms + 1000 : ms), zone,
-                  zone + 3);
+    std::snprintf(out, sizeof out, "%s.%03d%.3s:%.2s", date, static_cast<int>(ms < 0 ? ms + 1000 : ms), zone, zone + 3);
   } else {
     std::snprintf(out, sizeof out, "%s.%03d", date, static_cast<int>(ms < 0 ? ms + 1000 : ms));
   }
@@ -85,7 +84,8 @@ bool CsvLogger::openFile(const std::vector<std::string>& names, const std::vecto
   // A new file for every set of items; never an existing one.
   std::string path;
   for (int n = 1; n < 1000; ++n) {
-    path = platform::JoinPath(folder_, std::string("LiveData_") + stamp + (n > 1 ? "_" + std::to_string(n) : "") + ".csv");
+    path =
+        platform::JoinPath(folder_, std::string("LiveData_") + stamp + (n > 1 ? "_" + std::to_string(n) : "") + ".csv");
     if (!platform::FileExists(path)) break;
   }
   file_ = std::fopen(path.c_str(), "wbx");

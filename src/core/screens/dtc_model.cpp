@@ -88,8 +88,10 @@ void DtcModel::LoadRequest() {
   const uint16_t count = reader.readU16be().value_or(0);
   const auto title = reader.readCString();
   title_ = title ? DecodeWith(decoder_, *title) : std::string();
-  if (TextLayout()) parseTextRows(reader, count);
-  else parseCodeRows(reader, count);
+  if (TextLayout())
+    parseTextRows(reader, count);
+  else
+    parseCodeRows(reader, count);
   fillList();
 }
 
@@ -157,7 +159,8 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
     if (found) {
       row.code = twoKey ? recordText(StoredString(record[0])) : DecodeWith(decoder_, StoredString(record[0]));
       if (!twoKey) {
-        row.text = record.size() > 1 && !StoredString(record[1]).empty() ? recordText(StoredString(record[1])) : undefined_;
+        row.text =
+            record.size() > 1 && !StoredString(record[1]).empty() ? recordText(StoredString(record[1])) : undefined_;
       }
     } else {
       row.code = codeText ? *codeText : hexCode(*code);
@@ -208,8 +211,10 @@ std::vector<int> DtcModel::ColumnWidths(int w) const {
 std::vector<std::vector<std::string>> DtcModel::Rows() const {
   std::vector<std::vector<std::string>> out;
   for (const Row& r : rows_) {
-    if (columns_ == 3) out.push_back({r.code, r.text, r.status});
-    else out.push_back({r.code, r.text});
+    if (columns_ == 3)
+      out.push_back({r.code, r.text, r.status});
+    else
+      out.push_back({r.code, r.text});
   }
   return out;
 }

@@ -50,7 +50,8 @@ void FileSelectModel::LoadRequest() {
   for (size_t i = 0; i < wanted && !reader.atEnd(); ++i) {
     const auto name = reader.readCString();
     if (!name) break;
-    if (rows.size() < static_cast<size_t>(MultiList::kMaxRows)) rows.push_back(names_ ? names_(*name) : std::string(*name));
+    if (rows.size() < static_cast<size_t>(MultiList::kMaxRows))
+      rows.push_back(names_ ? names_(*name) : std::string(*name));
   }
   const int count = static_cast<int>(rows.size());
   if (list_.RowCount() != count) {

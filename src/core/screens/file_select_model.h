@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/screens/multi_list.h"
-#include "core/screens/screen_answer.h"
 #include "core/screens/request_text.h"
+#include "core/screens/screen_answer.h"
 #include "core/screens/screen_channel.h"
 
 namespace torqwin::core {

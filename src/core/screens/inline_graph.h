@@ -23,7 +23,7 @@ std::optional<int64_t> GraphValue(std::string_view value);
 // (list client height - 38) / 20.
 int GraphHeight(int itemCount, int listClientHeight);
 
-inline constexpr int kGraphLeft = 80;       // x of the vertical axis and of the first point
+inline constexpr int kGraphLeft = 80;          // x of the vertical axis and of the first point
 inline constexpr int kGraphWideStepEnd = 320;  // points 8 px apart below this offset, 4 beyond
 inline constexpr int kTextRowHeight = 23;
 inline constexpr size_t kMaxGraphText = 255;

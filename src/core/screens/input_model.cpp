@@ -41,14 +41,10 @@ void InputModel::LoadRequest() {
 bool InputModel::Allows(char type, char32_t c) {
   if (c < 32 || c > 126) return true;
   switch (type) {
-    case '9':
-      return (c >= '0' && c <= '9') || c == '-';
-    case 'X':
-      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    case 'A':
-      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    default:
-      return true;
+    case '9': return (c >= '0' && c <= '9') || c == '-';
+    case 'X': return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    case 'A': return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    default: return true;
   }
 }
 

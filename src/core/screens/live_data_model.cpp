@@ -245,8 +245,10 @@ KeyMailboxQueue::Result LiveDataModel::page(bool down) {
     list_.Select(MultiList::kClearSelection);
     stopGraphs();
   } else if (req.endPaging || !req.programPaging) {
-    if (down) list_.PageDown();
-    else list_.PageUp();
+    if (down)
+      list_.PageDown();
+    else
+      list_.PageUp();
   } else if (down) {
     pending_ = kLiveKeyNextPage;
     pageStack_.emplace_back(req.first, req.count);

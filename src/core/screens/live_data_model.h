@@ -32,11 +32,11 @@ inline constexpr int kLiveMaxItems = 300;
 inline constexpr int kLivePageRows = 20;
 inline constexpr int kLiveMaxRecordedRows = 4;
 inline constexpr int kRecordAutoStopMs = 120000;
-inline constexpr uint32_t kTextLiveTitle = 0x10000240;     // "Data stream"
+inline constexpr uint32_t kTextLiveTitle = 0x10000240;  // "Data stream"
 inline constexpr uint32_t kTextTooManyToRecord = 0x10000915;
-inline constexpr uint32_t kTextRecordStop = 0x10000913;    // "Stop"
-inline constexpr uint32_t kTextRecordStart = 0x10000914;   // "Record"
-inline constexpr uint32_t kTextWave = 0x10000916;          // "Wave"
+inline constexpr uint32_t kTextRecordStop = 0x10000913;   // "Stop"
+inline constexpr uint32_t kTextRecordStart = 0x10000914;  // "Record"
+inline constexpr uint32_t kTextWave = 0x10000916;         // "Wave"
 
 // Enabled state of the live-data screen's buttons.
 struct LiveButtons {
@@ -67,16 +67,16 @@ class LiveDataModel {
   void LoadRequest();
 
   // Commands.
-  void Back();                            // 3001
-  KeyMailboxQueue::Result PageUp();       // 3002
-  KeyMailboxQueue::Result PageDown();     // 3003
-  bool Print();                           // 3005
-  void Home();                            // 3007 (before the screen base's home action)
-  void Channel();                         // 3008
-  bool OpenRecordings();                  // 3009
-  bool ToggleGraph();                     // 3010: the selected row's graph
-  RecordResult ToggleRecording();         // 3021
-  void StopRecording();                   // the auto-stop timer, or a failed frame
+  void Back();                         // 3001
+  KeyMailboxQueue::Result PageUp();    // 3002
+  KeyMailboxQueue::Result PageDown();  // 3003
+  bool Print();                        // 3005
+  void Home();                         // 3007 (before the screen base's home action)
+  void Channel();                      // 3008
+  bool OpenRecordings();               // 3009
+  bool ToggleGraph();                  // 3010: the selected row's graph
+  RecordResult ToggleRecording();      // 3021
+  void StopRecording();                // the auto-stop timer, or a failed frame
   // Switches CSV logging on or off; off returns the file written (empty when none).
   std::string ToggleCsv();
   // Every other way of leaving the screen (abort, request 254, exit, another screen): a running

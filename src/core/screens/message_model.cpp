@@ -59,8 +59,10 @@ std::string MessageModel::NormaliseLineBreaks(std::string_view text) {
   std::string crlf;
   crlf.reserve(text.size() + 16);
   for (char c : text) {
-    if (c == '\n') crlf += "\r\n";
-    else crlf.push_back(c);
+    if (c == '\n')
+      crlf += "\r\n";
+    else
+      crlf.push_back(c);
   }
   std::string out;
   out.reserve(crlf.size());
@@ -98,8 +100,10 @@ int SetMessageTypeSlots(MsgSlots& slots, int type) {
   for (const TypeButtons& t : kTypes) {
     if (t.type != type) continue;
     for (int k = 0; k < kMessageSlots; ++k) {
-      if (k < t.count) SetSlot(slots, k, t.labels[k]);
-      else slots[static_cast<size_t>(k)].shown = false;
+      if (k < t.count)
+        SetSlot(slots, k, t.labels[k]);
+      else
+        slots[static_cast<size_t>(k)].shown = false;
     }
     return t.count;
   }

@@ -15,7 +15,7 @@ class MultiList {
  public:
   static constexpr int kMaxRows = 300;
   static constexpr int kMaxColumns = 10;
-  static constexpr int kCells = 6;          // cell text is stored while the column count is <= 6
+  static constexpr int kCells = 6;           // cell text is stored while the column count is <= 6
   static constexpr int kMaxCellChars = 255;  // longer texts are cut (at a character boundary)
   static constexpr int kClearSelection = 0x8000;
 

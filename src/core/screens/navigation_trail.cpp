@@ -11,8 +11,7 @@ void SetVehicleTitle(const std::string& title) { vehicleTitle = title; }
 const std::string& VehicleTitle() { return vehicleTitle; }
 
 void NavigationTrail::cutAt(const std::vector<std::string>& items) {
-  auto it = std::find_if(trail_.begin(), trail_.end(),
-                         [&](const tagVsfeNode& node) { return node.items == items; });
+  auto it = std::find_if(trail_.begin(), trail_.end(), [&](const tagVsfeNode& node) { return node.items == items; });
   trail_.erase(it, trail_.end());
 }
 

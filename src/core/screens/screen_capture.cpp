@@ -45,8 +45,8 @@ std::string CaptureFileName(const std::string& programFolder, std::string_view n
   std::string safe;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-                     c == '<' || c == '>' || c == '|';
+    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                     c == '>' || c == '|';
     safe.push_back(bad ? '_' : c);
   }
   char stamp[16];

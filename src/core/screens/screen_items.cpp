@@ -11,9 +11,7 @@
 namespace torqwin::core {
 namespace {
 
-bool endsWithDat(std::string_view name) {
-  return name.size() >= 5 && name.substr(name.size() - 4) == ".dat";
-}
+bool endsWithDat(std::string_view name) { return name.size() >= 5 && name.substr(name.size() - 4) == ".dat"; }
 
 std::string_view trimmed(std::string_view s) {
   constexpr std::string_view kBlanks = " \t\r\n";
@@ -49,7 +47,8 @@ std::string_view StoredString(const std::string& s) {
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes) {
   // ASCII reads the same in UTF-8 and in every code page: no decoder needed (the live-data
   // refresh decodes hundreds of values per request).
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !decoder) return std::string(bytes);
   return decoder(bytes);
 }
@@ -81,16 +80,19 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
     ResolvedItem item;
     const auto record = db.Lookup(keys[i]);
     const bool found = !record.empty();
-    item.name = found ? DecodeWith(decoder_, CutStoredText(StoredString(record[0]), kMaxItemNameBytes)) : kUnknownItemText;
+    item.name =
+        found ? DecodeWith(decoder_, CutStoredText(StoredString(record[0]), kMaxItemNameBytes)) : kUnknownItemText;
     if (keyMode == 1 && i < unitKeys.size()) {
       if (datTable) {
         const auto unitRecord = db.Lookup(unitKeys[i]);
-        if (!unitRecord.empty()) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(unitRecord[0]), kMaxItemUnitBytes));
+        if (!unitRecord.empty())
+          item.unit = DecodeWith(decoder_, CutStoredText(StoredString(unitRecord[0]), kMaxItemUnitBytes));
       } else {
         item.unit = CutStoredText(LookupTextWide(unitKeys[i]), kMaxItemUnitBytes);
       }
     } else if (found) {
-      if (record.size() > 1) item.unit = DecodeWith(decoder_, CutStoredText(StoredString(record[1]), kMaxItemUnitBytes));
+      if (record.size() > 1)
+        item.unit = DecodeWith(decoder_, CutStoredText(StoredString(record[1]), kMaxItemUnitBytes));
     } else {
       item.unit = kUnknownItemText;
     }

@@ -71,7 +71,7 @@ class ItemResolver {
   std::vector<ItemKey> unitKeys_;
   std::vector<ResolvedItem> items_;
   bool valid_ = false;
-  int unitMode_ = 0;  // units and conversions depend on it
+  int unitMode_ = 0;    // units and conversions depend on it
   std::string source_;  // vehicle data directory and language the texts came from
 };
 
@@ -106,7 +106,7 @@ class FunctionButtons {
  private:
   std::vector<FunctionButton> buttons_;
   std::vector<std::pair<ItemKey, std::string>> captions_;  // cache of looked-up captions
-  std::string source_;  // vehicle data directory and language of the cached captions
+  std::string source_;                                     // vehicle data directory and language of the cached captions
 };
 
 // Key presses for a diagnostic program that keeps running (the key mailbox in the last four

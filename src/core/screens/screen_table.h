@@ -170,12 +170,18 @@ struct NavigationTarget {
   int screenId;
 };
 inline constexpr NavigationTarget kNavigationTargets[] = {
-    {cmd::kMainPage, screen::kMainPage},        {cmd::kDiagnose, screen::kVehicleSelection},
-    {cmd::kSmartTest, screen::kEcuReset},       {cmd::kOnlineStore, screen::kSoftwareStore},
-    {cmd::kDataManagement, screen::kDataManagement}, {cmd::kManual, screen::kManual},
-    {cmd::kFeedback, screen::kFeedback},        {cmd::kSettings, screen::kSettings},
-    {cmd::kExpert, screen::kExpertDss},         {cmd::kWorkshop, screen::kWorkshop},
-    {cmd::kRecorder, screen::kScreenRecorder},  {cmd::kStore, screen::kSoftwareStore},
+    {cmd::kMainPage, screen::kMainPage},
+    {cmd::kDiagnose, screen::kVehicleSelection},
+    {cmd::kSmartTest, screen::kEcuReset},
+    {cmd::kOnlineStore, screen::kSoftwareStore},
+    {cmd::kDataManagement, screen::kDataManagement},
+    {cmd::kManual, screen::kManual},
+    {cmd::kFeedback, screen::kFeedback},
+    {cmd::kSettings, screen::kSettings},
+    {cmd::kExpert, screen::kExpertDss},
+    {cmd::kWorkshop, screen::kWorkshop},
+    {cmd::kRecorder, screen::kScreenRecorder},
+    {cmd::kStore, screen::kSoftwareStore},
     {cmd::kSoftwareManagement, screen::kSoftwareManagement},
 };
 

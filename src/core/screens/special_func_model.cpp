@@ -37,7 +37,8 @@ void SpecialFuncModel::LoadRequest() {
       const auto value = name ? reader.readCString() : std::nullopt;
       const auto unit = value ? reader.readCString() : std::nullopt;
       if (!unit) break;
-      if (i < shown) rows.push_back({DecodeWith(decoder_, *name), DecodeWith(decoder_, *value), DecodeWith(decoder_, *unit)});
+      if (i < shown)
+        rows.push_back({DecodeWith(decoder_, *name), DecodeWith(decoder_, *value), DecodeWith(decoder_, *unit)});
     }
     if (list_.RowCount() != static_cast<int>(rows.size())) {
       list_.Clear();

@@ -1,8 +1,7 @@
 #include "core/settings/settings_store.h"
 
-#include <tinyxml2.h>
-
 #include <optional>
+#include <tinyxml2.h>
 
 #include "core/common/number_text.h"
 #include "core/settings/text_encoding.h"

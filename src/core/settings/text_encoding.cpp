@@ -21,10 +21,8 @@ std::optional<std::string> DecodeDatabaseText(std::string_view bytes) {
     case kDbTextUtf8:
       if (!platform::IsValidUtf8(bytes)) return std::nullopt;
       return std::string(bytes);
-    case kDbTextCodePage:
-      return platform::ToUtf8(bytes, platform::CodePageCharset(CurrentCodePage()));
-    default:
-      return std::nullopt;
+    case kDbTextCodePage: return platform::ToUtf8(bytes, platform::CodePageCharset(CurrentCodePage()));
+    default: return std::nullopt;
   }
 }
 

@@ -128,9 +128,9 @@ std::string ConvertUnitName(std::string_view unitIn) {
     const char* words;
   };
   static constexpr Spelling kSpellings[] = {
-      {"\u2103", "deg C"},        {"\u00B0C", "deg C"},       {"\u00B0F", "deg F"},
-      {"\u00B0", "deg"},          {"\u00B0/s", "deg/s"},      {"\u00B0kw", "deg kw"},
-      {"<\u00B0", "< deg"},       {"\u00B0n.OT", "deg n.OT"}, {"\u00B0v.OT", "deg v.OT"},
+      {"\u2103", "deg C"},  {"\u00B0C", "deg C"},       {"\u00B0F", "deg F"},
+      {"\u00B0", "deg"},    {"\u00B0/s", "deg/s"},      {"\u00B0kw", "deg kw"},
+      {"<\u00B0", "< deg"}, {"\u00B0n.OT", "deg n.OT"}, {"\u00B0v.OT", "deg v.OT"},
   };
   for (const auto& s : kSpellings)
     if (unit == s.sign) return s.words;

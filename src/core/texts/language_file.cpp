@@ -11,8 +11,7 @@ namespace torqwin::core {
 
 std::string DecodeStoredText(std::span<const uint8_t> stored) {
   std::string utf16(stored.size(), '\0');
-  for (size_t i = 0; i < stored.size(); ++i)
-    utf16[i] = static_cast<char>(kTextSubstitutionInverse[stored[i]]);
+  for (size_t i = 0; i < stored.size(); ++i) utf16[i] = static_cast<char>(kTextSubstitutionInverse[stored[i]]);
   return platform::Utf16LeToUtf8(utf16);  // stops at the first NUL; an odd last byte is ignored
 }
 

@@ -74,8 +74,8 @@ std::string lower(std::string s) {
 // taken from the settings file cannot point the loader at another folder.
 bool isLanguageCode(const std::string& code) {
   return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
-         std::isalpha(static_cast<unsigned char>(code[1])) &&
-         static_cast<unsigned char>(code[0]) < 0x80 && static_cast<unsigned char>(code[1]) < 0x80;
+         std::isalpha(static_cast<unsigned char>(code[1])) && static_cast<unsigned char>(code[0]) < 0x80 &&
+         static_cast<unsigned char>(code[1]) < 0x80;
 }
 
 bool offersChinese(int productNumber) { return productNumber != 1 && productNumber != 4; }
@@ -268,8 +268,8 @@ bool WriteTextAnswer(std::span<uint8_t> buffer) {
     size_t keep = (room >= 2 ? room - 2 : 0) & ~size_t{1};
     // Do not leave the first half of a surrogate pair at the end.
     if (keep >= 2) {
-      const auto high = static_cast<uint16_t>(static_cast<uint8_t>(utf16[keep - 2]) |
-                                              static_cast<uint8_t>(utf16[keep - 1]) << 8);
+      const auto high =
+          static_cast<uint16_t>(static_cast<uint8_t>(utf16[keep - 2]) | static_cast<uint8_t>(utf16[keep - 1]) << 8);
       if (high >= 0xD800 && high <= 0xDBFF) keep -= 2;
     }
     utf16.resize(keep);

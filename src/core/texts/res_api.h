@@ -58,8 +58,7 @@ std::string LanguageFilePath(const std::string& code, const std::string& program
 
 // Codes of the installed language files (two upper-case letters, "AA".."ZZ" order); "CN" and
 // "TW" are skipped for products 1 and 4.
-std::vector<std::string> DiscoverLanguages(const std::string& programFolder,
-                                           int productNumber = kProductNumber);
+std::vector<std::string> DiscoverLanguages(const std::string& programFolder, int productNumber = kProductNumber);
 
 // Deletes "SysString\STRRES.cn" and "SysString\STRRES.tw" (any case). Returns how many files
 // were deleted.

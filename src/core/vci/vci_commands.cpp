@@ -75,7 +75,8 @@ std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
   info.capabilityWord = static_cast<uint16_t>(reply[1] << 8 | reply[2]);
   info.hardwareVersion = BcdDigits(reply[1]) + BcdDigits(reply[2]) + "." + BcdDigits(reply[3]) + BcdDigits(reply[4]);
   info.softwareVersion = BcdDigits(reply[5]) + BcdDigits(reply[6]) + "." + BcdDigits(reply[7]) + BcdDigits(reply[8]);
-  info.productionDate = BcdDigits(reply[9]) + BcdDigits(reply[10]) + "/" + BcdDigits(reply[11]) + "/" + BcdDigits(reply[12]);
+  info.productionDate =
+      BcdDigits(reply[9]) + BcdDigits(reply[10]) + "/" + BcdDigits(reply[11]) + "/" + BcdDigits(reply[12]);
   info.serialNumber = textUpToZero(reply.subspan(13));
   return info;
 }
@@ -199,8 +200,10 @@ bool VciCommands::DownloadPage(uint8_t page) {
     if (!ok) {
       // A VCI that refused the chunk has answered: the exchange ends normally. One that did not
       // answer at all is aborted.
-      if (replyLength == kReceiveTimeout) link.AbortLink();
-      else link.CloseLink();
+      if (replyLength == kReceiveTimeout)
+        link.AbortLink();
+      else
+        link.CloseLink();
       return false;
     }
     postProgress(static_cast<int>(25600 * accepted / size));
@@ -270,8 +273,8 @@ bool VciCommands::Download(uint32_t required) {
     return true;
   }
   if (count == 1) {
-    const bool ownImage =
-        !vehicleDataDirectory_.empty() && platform::FileExists(platform::ResolvePath(kLinkImageName, vehicleDataDirectory_));
+    const bool ownImage = !vehicleDataDirectory_.empty() &&
+                          platform::FileExists(platform::ResolvePath(kLinkImageName, vehicleDataDirectory_));
     const char* mark = ownImage ? "3" : "2";
     if (versions[0] != required && !DownloadPage(kLinkPage)) {
       WriteCommLog(std::string("Download(8)") + mark + " error");
@@ -453,7 +456,8 @@ VersionInfo ReadVersionInfo(VciCommands& commands, const VersionInfoRequest& req
   ResetLink();
 
   if (wasDemo && request.setDemoMode) request.setDemoMode(true);
-  if (info.serialNumber && !info.serialNumber->empty() && (request.storedSerialNumber.empty() || request.storedSerialNumber != *info.serialNumber))
+  if (info.serialNumber && !info.serialNumber->empty() &&
+      (request.storedSerialNumber.empty() || request.storedSerialNumber != *info.serialNumber))
     info.storeSerialNumber = true;
   return info;
 }

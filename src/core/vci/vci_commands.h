@@ -43,12 +43,12 @@ class IDownloadProgress {
 
 // The pauses of the command sequences, in milliseconds.
 struct VciTimings {
-  uint32_t runProgramWaitMs = 500;       // after 00 FE pp before reading its reply
-  uint32_t chunkPauseMs = 10;            // after each accepted chunk
-  uint32_t serviceReadWaitMs = 1300;     // after 00 FE 00 before 00 06, 00 01, 00 F0
-  uint32_t wifiConfigWaitMs = 300;       // after 00 FE 00 before 06 07
-  uint32_t launchRestartWaitMs = 2000;   // launch screen: after 00 FE 00, before closing
-  uint32_t launchDeviceInfoWaitMs = 300; // launch screen: after opening, before 00 01
+  uint32_t runProgramWaitMs = 500;        // after 00 FE pp before reading its reply
+  uint32_t chunkPauseMs = 10;             // after each accepted chunk
+  uint32_t serviceReadWaitMs = 1300;      // after 00 FE 00 before 00 06, 00 01, 00 F0
+  uint32_t wifiConfigWaitMs = 300;        // after 00 FE 00 before 06 07
+  uint32_t launchRestartWaitMs = 2000;    // launch screen: after 00 FE 00, before closing
+  uint32_t launchDeviceInfoWaitMs = 300;  // launch screen: after opening, before 00 01
 };
 
 // Version of a communication program image: unsigned 32-bit little-endian at offset 1024; 0 for
@@ -67,11 +67,11 @@ std::string BcdDigits(uint8_t byte);
 
 // Device information as the launch screen reads it.
 struct DeviceInfo {
-  uint16_t capabilityWord = 0;   // bytes 1-2, high byte first
-  std::string hardwareVersion;   // "BCD(1)BCD(2).BCD(3)BCD(4)"
-  std::string softwareVersion;   // bytes 5-8, shown the same way
-  std::string productionDate;    // "BCD(9)BCD(10)/BCD(11)/BCD(12)"
-  std::string serialNumber;      // zero-terminated from byte 13
+  uint16_t capabilityWord = 0;  // bytes 1-2, high byte first
+  std::string hardwareVersion;  // "BCD(1)BCD(2).BCD(3)BCD(4)"
+  std::string softwareVersion;  // bytes 5-8, shown the same way
+  std::string productionDate;   // "BCD(9)BCD(10)/BCD(11)/BCD(12)"
+  std::string serialNumber;     // zero-terminated from byte 13
 };
 std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply);
 
@@ -155,11 +155,11 @@ struct VersionInfo {
 };
 
 struct VersionInfoRequest {
-  bool wifiVci = true;                       // "COMMON\BTCONFIG" / "ISBLUETOOTHDEV" is "N"
-  std::function<int()> queryWifiState;       // state of the "COMMON\WIFI" / "SSID" network
-  std::string storedSerialNumber;            // "COMMON\LOGIN" / "SERIALNO"
-  std::function<bool()> isDemoMode;          // run mode "1"
-  std::function<void(bool)> setDemoMode;     // sets the run mode (and "COMMON\DEMOMODE" / "MODE")
+  bool wifiVci = true;                    // "COMMON\BTCONFIG" / "ISBLUETOOTHDEV" is "N"
+  std::function<int()> queryWifiState;    // state of the "COMMON\WIFI" / "SSID" network
+  std::string storedSerialNumber;         // "COMMON\LOGIN" / "SERIALNO"
+  std::function<bool()> isDemoMode;       // run mode "1"
+  std::function<void(bool)> setDemoMode;  // sets the run mode (and "COMMON\DEMOMODE" / "MODE")
 };
 
 // The reads of the version-information dialog: reset the link, open it, restart the VCI into

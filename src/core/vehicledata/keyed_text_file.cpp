@@ -47,8 +47,7 @@ bool PassesKeyedValidityCheck(std::string_view path, std::span<const uint8_t> he
   const int32_t kind = reader.readI32le().value_or(0);
   if (kind != 1 && kind != 3 && kind != 6) return true;
   const uint32_t version = reader.readU32le().value_or(0);
-  const bool datres =
-      path.size() >= 13 && equalNoCase(path.substr(path.size() - 13, 7), "DATRES_");
+  const bool datres = path.size() >= 13 && equalNoCase(path.substr(path.size() - 13, 7), "DATRES_");
   if (!datres && std::abs(1.0 - version * 0.01) > 0.0001) return false;
 
   const uint32_t language = ByteReader(header, 24).readU32le().value_or(0);
@@ -70,15 +69,12 @@ std::string ToDbEncoding(std::string_view utf8, size_t maxBytes) {
     }
     return std::string(utf8.substr(0, end));
   }
-  const std::string charset =
-      encoding == 1 ? platform::CodePageCharset(GetDbCodePage()) : platform::kAnsiCharset;
-  if (auto whole = platform::FromUtf8(utf8, charset); whole && whole->size() <= maxBytes)
-    return *whole;
+  const std::string charset = encoding == 1 ? platform::CodePageCharset(GetDbCodePage()) : platform::kAnsiCharset;
+  if (auto whole = platform::FromUtf8(utf8, charset); whole && whole->size() <= maxBytes) return *whole;
   // Character by character: unknown characters become "?", the text stops before the limit.
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
-    const size_t n =
-        std::min(utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
+    const size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
     const std::string piece = platform::FromUtf8(utf8.substr(pos, n), charset).value_or("?");
     if (out.size() + piece.size() > maxBytes) break;
     out += piece;
@@ -225,8 +221,7 @@ bool KeyedTextReader::loadIndex() {
   // least in part are kept, so a huge count costs no more memory than the file itself.
   const uint64_t size = file_->Size();
   const uint64_t room = size > kKeyedHeaderSize ? size - kKeyedHeaderSize : 0;
-  const uint64_t entries =
-      std::min<uint64_t>(*count, (room + kKeyedIndexEntrySize - 1) / kKeyedIndexEntrySize);
+  const uint64_t entries = std::min<uint64_t>(*count, (room + kKeyedIndexEntrySize - 1) / kKeyedIndexEntrySize);
   std::vector<uint8_t> raw(static_cast<size_t>(entries * kKeyedIndexEntrySize), 0);
   file_->ReadAt(kKeyedHeaderSize, raw.size(), raw.data());
   index_.resize(static_cast<size_t>(entries));

@@ -59,8 +59,7 @@ std::string PackageFileName(std::string_view clearName) {
   return out;
 }
 
-std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clearDirectory,
-                                                   std::string_view fileName) {
+std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clearDirectory, std::string_view fileName) {
   if (fileName.empty()) return std::nullopt;
   ByteReader reader(clearDirectory);
   const auto count = reader.readU32le();
@@ -88,8 +87,7 @@ std::optional<ContainerRecord> ParseContainerRecord(std::span<const uint8_t> rec
   const std::string_view name = containerField->substr(0, containerField->find('\0'));
   // The container lies in the folder of the index: a name that is empty, names a folder or
   // climbs out of it is refused.
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("\\/:") != std::string_view::npos)
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string_view::npos)
     return std::nullopt;
   return ContainerRecord{std::string(name), *base, *size};
 }
@@ -132,9 +130,8 @@ struct PackageHit {
 // Looks the file name up in the first package of the folder that opens.
 std::optional<PackageHit> lookupPackage(std::string_view folder, std::string_view fileName) {
   const std::string language = CPackFile::GetStorageLanguage();
-  const std::string candidates[2] = {
-      std::string(folder) + PackageFileName(std::string(kPackageBaseName) + language),
-      std::string(folder) + PackageFileName(kPackageBaseName)};
+  const std::string candidates[2] = {std::string(folder) + PackageFileName(std::string(kPackageBaseName) + language),
+                                     std::string(folder) + PackageFileName(kPackageBaseName)};
   for (const auto& packagePath : candidates) {
     std::FILE* f = openRaw(packagePath);
     if (!f) continue;
@@ -189,8 +186,7 @@ std::optional<Probe> probe(const std::string& path) {
     const size_t want = std::min<uint64_t>(kPackedHeaderSize, result.length);
     const size_t got = readAt(f, result.memberOffset, header, want);
     if (result.inPackage) throughContentTable(header, got);
-    if (got >= kPackedSignature.size() &&
-        std::memcmp(header, kPackedSignature.data(), kPackedSignature.size()) == 0) {
+    if (got >= kPackedSignature.size() && std::memcmp(header, kPackedSignature.data(), kPackedSignature.size()) == 0) {
       result.packed = true;
       ByteReader reader(header, got, kPackedSignature.size());
       const auto cipher = reader.readU32le();
@@ -217,19 +213,16 @@ std::optional<ContainerHit> lookupContainer(std::string_view folder, std::string
   CPackFile index;
   const auto suffix = LanguageSuffix(fileName);
   const std::string common = std::string(folder) + "0000.cab";
-  if (!(suffix && index.Open(std::string(folder) + "0000_" + *suffix + ".cab", false)) &&
-      !index.Open(common, false))
+  if (!(suffix && index.Open(std::string(folder) + "0000_" + *suffix + ".cab", false)) && !index.Open(common, false))
     return std::nullopt;
   uint64_t low = 0;
   uint64_t high = index.Size();
   uint8_t record[kContainerRecordSize];
   while (low < high) {
     const uint64_t middle = ((low + high) / 2) / kContainerRecordSize * kContainerRecordSize;
-    if (!index.Seek(middle) || index.Read(record, sizeof record) != sizeof record)
-      return std::nullopt;
+    if (!index.Seek(middle) || index.Read(record, sizeof record) != sizeof record) return std::nullopt;
     const char* nameField = reinterpret_cast<const char*>(record);
-    const std::string_view name(nameField,
-                                strnlen(nameField, kContainerMemberNameSize));
+    const std::string_view name(nameField, strnlen(nameField, kContainerMemberNameSize));
     const int cmp = CompareNoCase(fileName, name, kContainerMemberNameSize);
     if (cmp == 0) {
       auto parsed = ParseContainerRecord(record);
@@ -381,8 +374,7 @@ size_t CPackFile::readPacked(uint8_t* out, size_t length) {
   const uint64_t blockBytes = (m + q + 15) / 16 * 16;
   std::vector<uint8_t> cipher(static_cast<size_t>(blockBytes));
   ++packedDiskReads_;
-  const size_t got =
-      readPhysical(memberOffset_ + kPackedHeaderSize + (p - q), cipher.data(), cipher.size());
+  const size_t got = readPhysical(memberOffset_ + kPackedHeaderSize + (p - q), cipher.data(), cipher.size());
   const size_t whole = got / 16 * 16;
   if (whole <= q) return done;
   std::vector<uint8_t> plain(whole);

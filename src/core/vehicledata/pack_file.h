@@ -43,8 +43,7 @@ struct PackageEntry {
 
 // Finds `fileName` in a package directory given in clear bytes (entry count, then 1036-byte
 // entries). Only entries wholly inside `clearDirectory` are looked at.
-std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clearDirectory,
-                                                   std::string_view fileName);
+std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clearDirectory, std::string_view fileName);
 
 // One record of a container index.
 struct ContainerRecord {

@@ -42,9 +42,8 @@ inline constexpr uint32_t kPackedCipherAes128 = 1;
 inline constexpr size_t kPackedHeaderSize = 64;
 
 // The AES-128 key of packed files.
-inline constexpr std::array<uint8_t, 16> kPackedAesKey = {0x4b, 0x1f, 0x93, 0xd2, 0x6e, 0x05,
-                                                          0xa8, 0x37, 0xc4, 0x59, 0xe1, 0x7a,
-                                                          0x20, 0xbd, 0x68, 0xf3};
+inline constexpr std::array<uint8_t, 16> kPackedAesKey = {0x4b, 0x1f, 0x93, 0xd2, 0x6e, 0x05, 0xa8, 0x37,
+                                                          0xc4, 0x59, 0xe1, 0x7a, 0x20, 0xbd, 0x68, 0xf3};
 
 // ---- Packages ("DATA" + language, "DATA") -----------------------------------------------------
 
@@ -73,8 +72,7 @@ constexpr uint8_t contentClearByte(uint8_t s) {
 constexpr std::array<uint8_t, 256> makeNameTable() {
   // Indexed by the character taken as a signed byte, -128..127, at index c + 128.
   std::array<uint8_t, 256> t{};
-  for (int c = -128; c < 128; ++c)
-    t[static_cast<size_t>(c + 128)] = packageNameByte(static_cast<uint8_t>(c));
+  for (int c = -128; c < 128; ++c) t[static_cast<size_t>(c + 128)] = packageNameByte(static_cast<uint8_t>(c));
   return t;
 }
 
@@ -106,8 +104,7 @@ inline constexpr std::array<uint8_t, 256> kPackageNameTable = detail::makeNameTa
 // Content table: clear value of each stored package byte.
 inline constexpr std::array<uint8_t, 256> kPackageContentTable = detail::makeContentTable();
 // Its inverse, used by the writers: stored value of each clear byte.
-inline constexpr std::array<uint8_t, 256> kPackageContentTableInverse =
-    detail::invert(kPackageContentTable);
+inline constexpr std::array<uint8_t, 256> kPackageContentTableInverse = detail::invert(kPackageContentTable);
 
 static_assert(kDbHeaderKey.size() == 32);
 static_assert(kDbTextKey.size() == 38);

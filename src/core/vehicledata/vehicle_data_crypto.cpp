@@ -1,11 +1,10 @@
 #include "core/vehicledata/vehicle_data_crypto.h"
 
-#include <mcrypt.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <climits>
+#include <mcrypt.h>
 #include <mutex>
+#include <openssl/evp.h>
 
 #include "core/vehicledata/vehicle_data_constants.h"
 
@@ -70,8 +69,7 @@ bool aesBlocks(std::span<const uint8_t> in, std::span<uint8_t> out, bool encrypt
   while (done < in.size()) {
     const size_t chunk = std::min<size_t>(in.size() - done, static_cast<size_t>(INT_MAX) & ~size_t{15});
     int outLen = 0;
-    if (EVP_CipherUpdate(ctx, out.data() + done, &outLen, in.data() + done,
-                         static_cast<int>(chunk)) != 1 ||
+    if (EVP_CipherUpdate(ctx, out.data() + done, &outLen, in.data() + done, static_cast<int>(chunk)) != 1 ||
         static_cast<size_t>(outLen) != chunk)
       return false;
     done += chunk;
@@ -100,11 +98,7 @@ void ScrambleDbText(std::span<uint8_t> bytes) {
   }
 }
 
-bool DecryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) {
-  return aesBlocks(in, out, false);
-}
-bool EncryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) {
-  return aesBlocks(in, out, true);
-}
+bool DecryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return aesBlocks(in, out, false); }
+bool EncryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return aesBlocks(in, out, true); }
 
 }  // namespace torqwin::core::vehicledata

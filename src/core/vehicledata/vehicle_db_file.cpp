@@ -9,8 +9,8 @@
 #include <list>
 #include <unordered_map>
 
-#include "core/common/message_box.h"
 #include "core/common/byte_cursor.h"
+#include "core/common/message_box.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
@@ -65,8 +65,7 @@ class FileSource final : public VehicleDbFile::Source {
   std::unique_ptr<platform::ReadOnlyFile> file_;
 };
 
-constexpr std::string_view kKindSuffixes[] = {"_CMD.DB", "_TEXT.DB", "_DTC.DB", "_DS.DB",
-                                              "_DTC_H.DB"};
+constexpr std::string_view kKindSuffixes[] = {"_CMD.DB", "_TEXT.DB", "_DTC.DB", "_DS.DB", "_DTC_H.DB"};
 
 void reportHeaderError(int code) {
   IMessageBox* box = GetVehicleDataMessageBox();
@@ -411,13 +410,9 @@ std::string LookupTextWide(std::span<const uint8_t> key) {
   const std::string text = LookupText(key);
   if (text.empty()) return {};
   switch (GetDbTextEncoding()) {
-    case 0:
-      return platform::ToUtf8(text, "UTF-8").value_or(std::string());
-    case 1:
-      return platform::ToUtf8(text, platform::CodePageCharset(GetDbCodePage()))
-          .value_or(std::string());
-    default:
-      return {};
+    case 0: return platform::ToUtf8(text, "UTF-8").value_or(std::string());
+    case 1: return platform::ToUtf8(text, platform::CodePageCharset(GetDbCodePage())).value_or(std::string());
+    default: return {};
   }
 }
 

@@ -144,8 +144,10 @@ void CButtonBar::layoutButtons() {
   std::vector<Item*> shown;
   for (Item& item : items_) {
     item.button->setFixedSize(size);
-    if (item.shown) shown.push_back(&item);
-    else item.button->hide();
+    if (item.shown)
+      shown.push_back(&item);
+    else
+      item.button->hide();
   }
   // A leading Home button stands at the left end and takes no slot of its own.
   int left = 0;
@@ -196,8 +198,10 @@ void CButtonBar::layoutButtons() {
     std::vector<SkinButton*> row{previous_};
     for (int i = 0; i < n; ++i) {
       SkinButton* b = shown[static_cast<size_t>(i)]->button;
-      if (i >= first && i < first + perGroup) row.push_back(b);
-      else b->hide();
+      if (i >= first && i < first + perGroup)
+        row.push_back(b);
+      else
+        b->hide();
     }
     while (static_cast<int>(row.size()) < perGroup + 1) row.push_back(nullptr);
     row.push_back(next_);

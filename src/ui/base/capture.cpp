@@ -60,7 +60,8 @@ QString SaveSnapshot(QWidget* mainWindow) {
   const std::string folder = platform::GetProgramFolder();
   platform::CreateFolderPath(folder + "Snapshot/");
   const std::string path = core::SnapshotFileName(folder, localNow());
-  if (!platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<size_t>(png.size())))) return {};
+  if (!platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<size_t>(png.size()))))
+    return {};
   return QString::fromStdString(path);
 }
 

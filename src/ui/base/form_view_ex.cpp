@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "core/app/display_app.h"
-#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
+#include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
@@ -66,8 +66,10 @@ void CFormViewEx::OnCommand(int id) {
     case cmd::kMainPage: OnMainPage(); break;
     case cmd::kSnapshot: OnSnapshot(); break;
     default:
-      if (id >= cmd::kMsgSlot0 && id < cmd::kMsgSlot0 + 5) OnMsgSlot(id - cmd::kMsgSlot0);
-      else OnOtherCommand(id);
+      if (id >= cmd::kMsgSlot0 && id < cmd::kMsgSlot0 + 5)
+        OnMsgSlot(id - cmd::kMsgSlot0);
+      else
+        OnOtherCommand(id);
   }
 }
 
@@ -93,7 +95,8 @@ void CFormViewEx::OnPrint() {
   QString file;
   if ((printWay & 2) != 0) file = CaptureScreen(windowTitle(), frame_ ? frame_->mainWindow() : window());
   releasePrintLock();
-  QString message = QString::fromStdString(core::TextOr(kTextPrinted, "The displayed content has been printed to file:"));
+  QString message =
+      QString::fromStdString(core::TextOr(kTextPrinted, "The displayed content has been printed to file:"));
   if (!file.isEmpty()) message += QStringLiteral("\n") + file;
   if (printWay > 0 && frame_ != nullptr) {
     frame_->messageBox().PopMessage(message.toStdString());
@@ -136,7 +139,8 @@ void CFormViewEx::paintTitleHeader(QPainter& p, int headerHeight) const {
   p.setFont(UiFonts::Sized(20, true));
   p.setPen(theme::kText);
   const QRect text = header.adjusted(18, 0, -12, -1);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
 }
 
 }  // namespace torqwin::ui

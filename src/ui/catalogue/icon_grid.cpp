@@ -1,10 +1,10 @@
 #include "ui/catalogue/icon_grid.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/catalogue/selection_model.h"
 #include "ui/resources/theme.h"
@@ -78,14 +78,17 @@ void CIconGrid::paintEvent(QPaintEvent*) {
     const QRect logoArea(card.left() + (card.width() - kLogoWidth) / 2, card.top() + 10, kLogoWidth, kLogoHeight);
     if (!pm.isNull()) p.drawPixmap(logoArea.center() - pm.rect().center(), pm);
 
-    const QRect nameRect(card.left() + 6, logoArea.bottom() + 6, card.width() - 12, card.bottom() - logoArea.bottom() - 10);
+    const QRect nameRect(card.left() + 6, logoArea.bottom() + 6, card.width() - 12,
+                         card.bottom() - logoArea.bottom() - 10);
     p.setPen(theme::kText);
     const QString name = QString::fromStdString(button.displayName);
-    const QRect needed = p.fontMetrics().boundingRect(nameRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
+    const QRect needed =
+        p.fontMetrics().boundingRect(nameRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
     if (needed.height() <= nameRect.height() && needed.width() <= nameRect.width()) {
       p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
     } else {
-      p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, p.fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+      p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
+                 p.fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
     }
   }
 }

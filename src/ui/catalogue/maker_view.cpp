@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <map>
 
-#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/common/message_box.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/icon_grid.h"

@@ -26,9 +26,7 @@ void CPageTabBar::setCurrent(int index) {
   update();
 }
 
-QRect CPageTabBar::tabRect(int index) const {
-  return QRect(0, 8 + index * (kTabHeight + 4), width() - 8, kTabHeight);
-}
+QRect CPageTabBar::tabRect(int index) const { return QRect(0, 8 + index * (kTabHeight + 4), width() - 8, kTabHeight); }
 
 void CPageTabBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -52,7 +50,8 @@ void CPageTabBar::paintEvent(QPaintEvent*) {
     if (needed.height() <= text.height() && needed.width() <= text.width()) {
       p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label);
     } else {
-      p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
+      p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                 p.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
     }
   }
   if (hasFocus() && current_ >= 0) {

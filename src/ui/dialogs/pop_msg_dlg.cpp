@@ -130,25 +130,20 @@ void PopMsgDlg::showEvent(QShowEvent* event) {
   core::Trace("message box");
   // Centred over the main window when there is one, else on its screen.
   const QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
-  QRect area = anchor && anchor->isVisible() ? anchor->frameGeometry()
-                                             : (screen() ? screen()->availableGeometry() : QRect());
+  QRect area =
+      anchor && anchor->isVisible() ? anchor->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
   if (area.isValid()) move(area.center() - rect().center());
   first_->setFocus(Qt::OtherFocusReason);
 }
 
 void PopMsgDlg::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Escape:
-      done(2);
-      return;
-    case Qt::Key_Left:
-      first_->setFocus(Qt::TabFocusReason);
-      return;
+    case Qt::Key_Escape: done(2); return;
+    case Qt::Key_Left: first_->setFocus(Qt::TabFocusReason); return;
     case Qt::Key_Right:
       if (second_->isVisible()) second_->setFocus(Qt::TabFocusReason);
       return;
-    default:
-      QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
   }
 }
 

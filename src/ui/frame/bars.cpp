@@ -19,9 +19,10 @@ namespace torqwin::ui {
 // A navigation entry of the top or middle-left bar.
 class NavButton : public QAbstractButton {
  public:
-  NavButton(const NavEntry& e, bool vertical, QWidget* parent) : QAbstractButton(parent), entry_(e), vertical_(vertical) {
-    const QString label = e.textId != 0 ? QString::fromStdString(core::TextOr(e.textId, e.fallback))
-                                        : QString::fromLatin1(e.fallback);
+  NavButton(const NavEntry& e, bool vertical, QWidget* parent)
+      : QAbstractButton(parent), entry_(e), vertical_(vertical) {
+    const QString label =
+        e.textId != 0 ? QString::fromStdString(core::TextOr(e.textId, e.fallback)) : QString::fromLatin1(e.fallback);
     setText(label);
     setToolTip(label);
     setAccessibleName(label);
@@ -41,17 +42,21 @@ class NavButton : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
     QColor body = Qt::transparent;
-    if (isDown()) body = theme::kAccent;
-    else if (current_) body = theme::kChromeLight;
-    else if (underMouse()) body = QColor(0x1A, 0x33, 0x4D);
+    if (isDown())
+      body = theme::kAccent;
+    else if (current_)
+      body = theme::kChromeLight;
+    else if (underMouse())
+      body = QColor(0x1A, 0x33, 0x4D);
     if (body != Qt::transparent) {
       QPainterPath path;
       path.addRoundedRect(r, 8, 8);
       p.fillPath(path, body);
     }
-    if (current_ && !isDown()) p.fillRect(QRectF(vertical_ ? r.left() : r.left() + 8, vertical_ ? r.top() + 8 : r.bottom() - 3,
-                                                 vertical_ ? 4 : r.width() - 16, vertical_ ? r.height() - 16 : 3),
-                                          theme::kAccent);
+    if (current_ && !isDown())
+      p.fillRect(QRectF(vertical_ ? r.left() : r.left() + 8, vertical_ ? r.top() + 8 : r.bottom() - 3,
+                        vertical_ ? 4 : r.width() - 16, vertical_ ? r.height() - 16 : 3),
+                 theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
       const int icon = 24;
@@ -274,11 +279,13 @@ void CTopGuide::paintEvent(QPaintEvent*) {
                p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
     return;
   }
-  p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
+  p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
   p.setFont(UiFonts::Sized(14));
   p.setPen(theme::kMuted);
   // A long path keeps its end: the current place matters most.
-  p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(path_, Qt::ElideLeft, w));
+  p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(path_, Qt::ElideLeft, w));
 }
 
 CTextBar::CTextBar(const QString& name, int height, QWidget* parent) : QWidget(parent) {

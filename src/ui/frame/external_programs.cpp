@@ -18,11 +18,14 @@ bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox)
   const QFileInfo info(path);
   bool started = false;
   if (info.isFile()) {
-    if (info.isExecutable()) started = QProcess::startDetached(path, {}, info.absolutePath());
-    else started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (info.isExecutable())
+      started = QProcess::startDetached(path, {}, info.absolutePath());
+    else
+      started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   }
   if (!started) {
-    const std::string text = core::TextOr(0x1000091A, "Please confirm if there is this file:") + "\n" + path.toStdString();
+    const std::string text =
+        core::TextOr(0x1000091A, "Please confirm if there is this file:") + "\n" + path.toStdString();
     core::MessageBoxOptions inform;  // a notice: one button
     inform.buttonCount = 1;
     messageBox.PopMessage(text, inform);

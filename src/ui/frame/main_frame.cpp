@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "core/app/display_app.h"
-#include "core/common/message_box.h"
 #include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
-#include "core/screens/screen_table.h"
+#include "core/common/message_box.h"
 #include "core/common/number_text.h"
+#include "core/screens/screen_table.h"
 #include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -104,7 +104,8 @@ void CMainFrame::addView(CFormViewEx* view, core::Zone zone) {
 }
 
 void CMainFrame::createViews() {
-  for (const core::ScreenRow& row : core::kScreenTable) addView(CreateView(row, {this, core::Display(), this}), row.zone);
+  for (const core::ScreenRow& row : core::kScreenTable)
+    addView(CreateView(row, {this, core::Display(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {
@@ -345,9 +346,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   exitProgram();
 }
 
-void CMainFrame::setVehicleLogo(const QPixmap& logo) {
-  middleLeft_->setLogo(logo);
-}
+void CMainFrame::setVehicleLogo(const QPixmap& logo) { middleLeft_->setLogo(logo); }
 
 void CMainFrame::setNavigationEnabled(bool enabled) {
   topBar_->setEnabled(enabled);

@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/common/message_box.h"
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "platform/process.h"
@@ -79,8 +79,9 @@ void CVersionView::createWidgets() {
   logo_->setObjectName(QStringLiteral("makeLogoButton"));
   logo_->setFlat(true);
   logo_->setCursor(Qt::PointingHandCursor);
-  logo_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D5DCE3; border-radius: 8px; background: white; }"
-                                      "QPushButton:focus { border: 2px solid #F28C28; }"));
+  logo_->setStyleSheet(
+      QStringLiteral("QPushButton { border: 1px solid #D5DCE3; border-radius: 8px; background: white; }"
+                     "QPushButton:focus { border: 2px solid #F28C28; }"));
 
   name_ = new QLabel(this);
   name_->setObjectName(QStringLiteral("vehicleName"));
@@ -223,7 +224,8 @@ void CVersionView::OnActivateScreen() {
   manual_->setEnabled(false);
 
   if (frame() != nullptr) {
-    if (core::Display().HasBuffer()) core::Display().ResetDisplayBuffer(frame()->mainWindow()->windowTitle().toStdString());
+    if (core::Display().HasBuffer())
+      core::Display().ResetDisplayBuffer(frame()->mainWindow()->windowTitle().toStdString());
     frame()->SetGuideText(QString());
     frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   }

@@ -135,12 +135,8 @@ bool CSoftwareBtn::eventFilter(QObject* watched, QEvent* event) {
 void CSoftwareBtn::keyPressEvent(QKeyEvent* event) {
   const int index = focused_;
   switch (event->key()) {
-    case Qt::Key_Down:
-      focusCell(std::min(count() - 1, index + 1));
-      return;
-    case Qt::Key_Up:
-      focusCell(std::max(0, index - 1));
-      return;
+    case Qt::Key_Down: focusCell(std::min(count() - 1, index + 1)); return;
+    case Qt::Key_Up: focusCell(std::max(0, index - 1)); return;
     case Qt::Key_Space:
       if (QCheckBox* box = selectionBox(index); box && box->isEnabled()) box->click();
       return;
@@ -152,8 +148,7 @@ void CSoftwareBtn::keyPressEvent(QKeyEvent* event) {
       }
       if (index >= 0 && rows_[static_cast<size_t>(index)].details) emit detailsClicked(index);
       return;
-    default:
-      QScrollArea::keyPressEvent(event);
+    default: QScrollArea::keyPressEvent(event);
   }
 }
 

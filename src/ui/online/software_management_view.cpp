@@ -16,8 +16,8 @@
 
 namespace torqwin::ui {
 CSoftwareManagementView::CSoftwareManagementView(IFrameContext* frame, QWidget* parent)
-    : CSoftwareListView(kScreenId, frame, QStringLiteral("Delete"), QStringLiteral("Select all"), QStringLiteral("Delete"),
-                        parent) {
+    : CSoftwareListView(kScreenId, frame, QStringLiteral("Delete"), QStringLiteral("Select all"),
+                        QStringLiteral("Delete"), parent) {
   setObjectName(QStringLiteral("CSoftwareManagementView"));
   setWindowTitle(QStringLiteral("Software management"));
   model_ = std::make_unique<core::ManagementModel>(core::Catalogue(), platform::GetProgramFolder());

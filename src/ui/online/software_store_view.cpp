@@ -37,11 +37,14 @@ CSoftwareStoreView::CSoftwareStoreView(IFrameContext* frame, QWidget* parent)
     : CSoftwareListView(kScreenId, frame, QStringLiteral("Download"), text(core::kTextDownloadAll, "Download All"),
                         QStringLiteral("Download"), parent) {
   setObjectName(QStringLiteral("CSoftwareStoreView"));
-  model_ = std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(),
-                                              core::CResAPI::GetLanguage());
+  model_ =
+      std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
   createWidgets();
   connectWidgets();
-  pipeline_.setNotifier([this] { QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection); });
+  pipeline_.setNotifier([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { drainEvents(); }, Qt::QueuedConnection);
+  });
 }
 
 CSoftwareStoreView::~CSoftwareStoreView() { pipeline_.Stop(); }
@@ -71,8 +74,8 @@ void CSoftwareStoreView::connectWidgets() {
 
 void CSoftwareStoreView::layoutWidgets() {
   CSoftwareListView::layoutWidgets();
-  status_->setGeometry(button_->geometry().right() + 12, button_->y(), std::max(0, width() - button_->geometry().right() - 22),
-                       button_->height());
+  status_->setGeometry(button_->geometry().right() + 12, button_->y(),
+                       std::max(0, width() - button_->geometry().right() - 22), button_->height());
 }
 
 bool CSoftwareStoreView::HandlesCommand(int id) const {
@@ -81,7 +84,8 @@ bool CSoftwareStoreView::HandlesCommand(int id) const {
 
 bool CSoftwareStoreView::serverReachable() {
   if (core::ServerApi(core::ReadServerConfig()).configured()) return true;
-  if (frame() != nullptr) frame()->messageBox().PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
+  if (frame() != nullptr)
+    frame()->messageBox().PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
   return false;
 }
 
@@ -93,8 +97,8 @@ void CSoftwareStoreView::OnActivateScreen() {
     return;
   }
   // Opening the store: the lists of both store types, combined.
-  model_ = std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(),
-                                              core::CResAPI::GetLanguage());
+  model_ =
+      std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
   core::ServerApi api(core::ReadServerConfig());
   std::vector<core::SoftwareRecord> records;
   if (api.configured()) {

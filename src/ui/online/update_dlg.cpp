@@ -1,7 +1,5 @@
 #include "ui/online/update_dlg.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 #include "core/app/message_box.h"
 #include "core/catalogue/vehicle_catalogue.h"
@@ -34,7 +33,10 @@ CUpdateDlg::CUpdateDlg(core::IMessageBox& messageBox, Hooks hooks, QWidget* pare
   if (!hooks_.handedOver) hooks_.handedOver = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
   createWidgets();
   connectWidgets();
-  pipeline_.setNotifier([this] { QMetaObject::invokeMethod(this, [this] { drainEvents(); }, Qt::QueuedConnection); });
+  pipeline_.setNotifier([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { drainEvents(); }, Qt::QueuedConnection);
+  });
 }
 
 CUpdateDlg::~CUpdateDlg() { pipeline_.Stop(); }
@@ -99,9 +101,7 @@ void CUpdateDlg::OnUpdate() {
       pipeline_.Start(std::move(options), model_.downloadItems());
       break;
     }
-    case core::ClientUpdateModel::Action::StartUpdater:
-      handOver();
-      break;
+    case core::ClientUpdateModel::Action::StartUpdater: handOver(); break;
     case core::ClientUpdateModel::Action::None:
       if (before == core::ClientUpdateState::Available && hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
       break;
@@ -115,7 +115,8 @@ void CUpdateDlg::handOver() {
   start.packageFileName = core::PackageFileName(model_.ownRecord().FullPathFileName).value_or("");
   start.version = model_.ownRecord().Version;
   start.shellPath = platform::ExecutablePath();
-  for (const QString& argument : QCoreApplication::arguments().mid(1)) start.shellArguments.push_back(argument.toStdString());
+  for (const QString& argument : QCoreApplication::arguments().mid(1))
+    start.shellArguments.push_back(argument.toStdString());
   start.shellPid = static_cast<int>(::getpid());
   std::string error;
   if (!hooks_.startUpdater(start, &error)) return;  // the package stays in "download"
@@ -145,8 +146,10 @@ void CUpdateDlg::updateWidgets() {
     case State::Checking: state_->setText(text(0x20000154, "Logging in, please wait...")); break;
     case State::NoServer: state_->setText(text(core::kTextLoginFailed, "Login server failed!")); break;
     case State::UpToDate: state_->setText(text(0x20000165, "It has been the latest version")); break;
-    case State::Available: state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") +
-                                           QString::fromStdString(model_.ownRecord().Version)); break;
+    case State::Available:
+      state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") +
+                      QString::fromStdString(model_.ownRecord().Version));
+      break;
     case State::Downloading: state_->setText(text(0x20000028, "Downloading")); break;
     case State::Downloaded: state_->setText(text(0x20000028, "Downloading")); break;
   }

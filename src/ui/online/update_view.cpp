@@ -6,10 +6,10 @@
 #include <array>
 
 #include "core/app/message_box.h"
+#include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "core/screens/screen_table.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/ui_fonts.h"

@@ -74,9 +74,7 @@ void paintOp(QPainter& painter, const core::ReportDrawOp& op, const QtReportFont
       painter.drawText(box, align | Qt::AlignTop | Qt::TextSingleLine, qs(op.text));
       break;
     }
-    case core::ReportDrawOp::Kind::Line:
-      painter.drawLine(op.x, op.y, op.x + op.width, op.y + op.height);
-      break;
+    case core::ReportDrawOp::Kind::Line: painter.drawLine(op.x, op.y, op.x + op.width, op.y + op.height); break;
     case core::ReportDrawOp::Kind::Logo: {
       // Rendered at no more than 300 dots per inch; it keeps its proportions inside the box,
       // against the box's right edge.
@@ -90,7 +88,8 @@ void paintOp(QPainter& painter, const core::ReportDrawOp& op, const QtReportFont
       break;
     }
     case core::ReportDrawOp::Kind::Picture:
-      if (op.picture >= 0 && static_cast<size_t>(op.picture) < art.pictures.size() && !art.pictures[op.picture].isNull())
+      if (op.picture >= 0 && static_cast<size_t>(op.picture) < art.pictures.size() &&
+          !art.pictures[op.picture].isNull())
         painter.drawImage(box, art.pictures[op.picture]);
       break;
   }
@@ -172,12 +171,14 @@ core::ReportResult ReportPrinter::PrintReport(const core::ReportContent& content
   switch (dialog_(printer, parent_)) {
     case DialogResult::Cancel: return core::ReportResult::Cancelled;
     case DialogResult::NoPrinter:
-      messageBox_.PopMessage(core::TextOr(kTextNoPrinter, "No default printer was found, or the printer was not installed!"),
-                             {.buttonCount = 1});
+      messageBox_.PopMessage(
+          core::TextOr(kTextNoPrinter, "No default printer was found, or the printer was not installed!"),
+          {.buttonCount = 1});
       return core::ReportResult::Failed;
     case DialogResult::Print: break;
   }
-  const core::ReportHeader header = MakeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
+  const core::ReportHeader header =
+      MakeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
   QString error;
   if (!PaintReport(printer, header, content, FaceName(), &error)) {
     // The Part's printer gave up silently; the technician is told instead of waiting for paper.
@@ -210,8 +211,9 @@ core::ReportResult ReportPrinter::SaveReportPdf(const core::ReportContent& conte
     return core::ReportResult::Failed;
   }
   if (path) *path = file;
-  messageBox_.PopMessage(core::TextOr(kTextPrintedToFile, "The displayed content has been printed to file:") + "\n" + file,
-                         {.buttonCount = 1});
+  messageBox_.PopMessage(
+      core::TextOr(kTextPrintedToFile, "The displayed content has been printed to file:") + "\n" + file,
+      {.buttonCount = 1});
   return core::ReportResult::Done;
 }
 

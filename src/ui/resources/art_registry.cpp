@@ -1,14 +1,13 @@
 #include "ui/resources/art_registry.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFontMetrics>
-
+#include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
-#include <QSvgRenderer>
 
 #include "ui/resources/theme.h"
 
@@ -99,9 +98,7 @@ const Entry* find(int number) {
   return nullptr;
 }
 
-QColor faceInk(ArtState state) {
-  return state == ArtState::Disabled ? QColor(0x5F, 0x74, 0x88) : theme::kChromeText;
-}
+QColor faceInk(ArtState state) { return state == ArtState::Disabled ? QColor(0x5F, 0x74, 0x88) : theme::kChromeText; }
 
 void paintFaceBody(QPainter& p, const QRectF& r, ArtState state) {
   QColor body = theme::kChromeLight;
@@ -231,25 +228,21 @@ QPixmap ArtRegistry::Pixmap(int bitmapNumber, QSize size, qreal dpr) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r(QPointF(0, 0), QSizeF(size));
   switch (e->kind) {
-    case Kind::Face:
-      paintFace(p, r, e->state, QString::fromLatin1(e->icon));
-      break;
-    case Kind::Body:
-      paintBody(p, r, e->state);
-      break;
-    case Kind::Strip:
-      paintStrip(p, r, e->number == 415 || e->number == 416);
-      break;
-    case Kind::Dialog:
-      paintDialog(p, r);
-      break;
+    case Kind::Face: paintFace(p, r, e->state, QString::fromLatin1(e->icon)); break;
+    case Kind::Body: paintBody(p, r, e->state); break;
+    case Kind::Strip: paintStrip(p, r, e->number == 415 || e->number == 416); break;
+    case Kind::Dialog: paintDialog(p, r); break;
   }
   return pm;
 }
 
 QPixmap ArtRegistry::IconPixmap(const QString& name, QColor color, QSize size, qreal dpr) {
   static QHash<QString, QPixmap> cache;
-  const QString key = QStringLiteral("%1|%2|%3x%4|%5").arg(name, color.name(QColor::HexArgb)).arg(size.width()).arg(size.height()).arg(dpr);
+  const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                          .arg(name, color.name(QColor::HexArgb))
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(dpr);
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
   QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);

@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
-#include <QRect>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <QString>
 

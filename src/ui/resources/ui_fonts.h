@@ -15,8 +15,8 @@ class UiFonts {
   // The family that would be used for `faceName`.
   static QString ResolveFamily(const QString& faceName);
 
-  static QFont DefaultText();   // ordinary text of screens and the message box
-  static QFont Bold20();        // diagnostic screens
+  static QFont DefaultText();  // ordinary text of screens and the message box
+  static QFont Bold20();       // diagnostic screens
   static QFont Bold40();
   static QFont Normal40();
   static QFont SecondBold40();

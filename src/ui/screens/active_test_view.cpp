@@ -9,7 +9,8 @@
 
 namespace torqwin::ui {
 CActiveTestView::CActiveTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, rows_, frame->navigationTrail(), DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(channel, rows_, frame->navigationTrail(), DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextActuatorTitle, "Function test")));
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
@@ -56,7 +57,8 @@ void CActiveTestView::updateWidgets() {
   if (count != barButtons_) {
     // The bar is filled again only when the number of test buttons changes.
     for (int i = 0; i < core::kMaxFunctionButtons; ++i) {
-      if (bar->GetButton(core::kFirstFunctionCommand + i) == nullptr) bar->AddButton(core::kFirstFunctionCommand + i, false);
+      if (bar->GetButton(core::kFirstFunctionCommand + i) == nullptr)
+        bar->AddButton(core::kFirstFunctionCommand + i, false);
     }
     for (int i = 0; i < core::kMaxFunctionButtons; ++i) bar->ShowButton(core::kFirstFunctionCommand + i, i < count);
     barButtons_ = count;

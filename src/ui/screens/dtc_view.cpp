@@ -54,8 +54,8 @@ void CDtcView::updateWidgets() {
   for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);
   list()->SetHeaderText(0, QString::fromStdString(core::TextOr(core::kTextDtcHeaderCode, "DTC")));
   list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextDtcHeaderText, "Description")));
-  list()->SetHeaderText(2, model_.Columns() > 2 ? QString::fromStdString(core::TextOr(core::kTextDtcHeaderState, "Status"))
-                                                 : QString());
+  list()->SetHeaderText(
+      2, model_.Columns() > 2 ? QString::fromStdString(core::TextOr(core::kTextDtcHeaderState, "Status")) : QString());
   list()->syncPageCapacity();
   list()->setCurrentRow(0);
   UpdatePagingButtons();

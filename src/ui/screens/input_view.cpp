@@ -28,9 +28,9 @@ QValidator::State InputTypeValidator::validate(QString& input, int& pos) const {
 }
 
 CInputView::CInputView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent),
-      model_(channel, DatabaseTextDecoder(),
-             [](std::string_view utf8) { return platform::FromUtf8(utf8, platform::kAnsiCharset).value_or(std::string()); }) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder(), [](std::string_view utf8) {
+        return platform::FromUtf8(utf8, platform::kAnsiCharset).value_or(std::string());
+      }) {
   createWidgets();
   connectWidgets();
 }
@@ -47,9 +47,7 @@ void CInputView::createWidgets() {
   edit_->setValidator(validator_);
 }
 
-void CInputView::connectWidgets() {
-  connect(edit_, &QLineEdit::returnPressed, this, &CInputView::OnOk);
-}
+void CInputView::connectWidgets() { connect(edit_, &QLineEdit::returnPressed, this, &CInputView::OnOk); }
 
 void CInputView::resizeEvent(QResizeEvent* event) {
   CDiagView::resizeEvent(event);

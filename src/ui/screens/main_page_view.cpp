@@ -77,17 +77,14 @@ class TileButton : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        animateClick();
-        return;
+      case Qt::Key_Enter: animateClick(); return;
       case Qt::Key_Left:
       case Qt::Key_Right:
       case Qt::Key_Up:
       case Qt::Key_Down:
         event->ignore();  // the page moves through the grid
         return;
-      default:
-        QAbstractButton::keyPressEvent(event);
+      default: QAbstractButton::keyPressEvent(event);
     }
   }
 
@@ -141,8 +138,8 @@ void CMainPageView::createWidgets() {
     tiles_.push_back(new TileButton(t.command, t.icon, t.colour,
                                     QString::fromStdString(core::TextOr(t.textId, t.fallback)), false, this));
   }
-  exit_ = new TileButton(cmd::kExit, "power", theme::kAccentDark, QString::fromStdString(core::TextOr(0x1000000F, "Exit")),
-                         true, this);
+  exit_ = new TileButton(cmd::kExit, "power", theme::kAccentDark,
+                         QString::fromStdString(core::TextOr(0x1000000F, "Exit")), true, this);
   categories_ = new TileButton(cmd::kStoreCategory, "list", theme::kChromeLight, QStringLiteral("Software categories"),
                                true, this);
   setTabOrder(tiles_.back(), categories_);
@@ -194,7 +191,8 @@ void CMainPageView::layoutTiles() {
   const int left = (width() - gridW) / 2;
   const int top = std::max(exitSize + 24 + 56, (height() - gridH) / 2 + exitSize / 2);
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
-    tiles_[static_cast<size_t>(i)]->setGeometry(left + (i % 4) * (tileW + gap), top + (i / 4) * (tileH + gap), tileW, tileH);
+    tiles_[static_cast<size_t>(i)]->setGeometry(left + (i % 4) * (tileW + gap), top + (i / 4) * (tileH + gap), tileW,
+                                                tileH);
   }
   exit_->setGeometry(left + gridW - exitSize, top - exitSize - 12, exitSize, exitSize);
   categories_->setGeometry(left + gridW - 2 * exitSize - 12, top - exitSize - 12, exitSize, exitSize);
@@ -210,7 +208,8 @@ void CMainPageView::showEvent(QShowEvent* event) {
   if (!shownBefore_) {
     // This product ships no Chinese user interface: language files of it are removed.
     shownBefore_ = true;
-    if (core::kProductNumber == 1 || core::kProductNumber == 4) core::DeleteChineseLanguageFiles(platform::GetProgramFolder());
+    if (core::kProductNumber == 1 || core::kProductNumber == 4)
+      core::DeleteChineseLanguageFiles(platform::GetProgramFolder());
     // What the last run's downloads and client update left is cleared as well.
     core::CleanOnlineFolders(platform::GetProgramFolder());
   }
@@ -243,8 +242,10 @@ void CMainPageView::paintEvent(QPaintEvent*) {
     }
   }
   const int logo = 56;
-  if (!logo_.isNull()) p.drawPixmap(QRect(28, 24, logo, logo), logo_);
-  else p.drawPixmap(28, 24, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
+  if (!logo_.isNull())
+    p.drawPixmap(QRect(28, 24, logo, logo), logo_);
+  else
+    p.drawPixmap(28, 24, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
   p.setPen(theme::kChromeText);
   p.setFont(UiFonts::Sized(30, true));
   p.drawText(QRect(28 + logo + 14, 24, width() / 2, logo), Qt::AlignVCenter | Qt::AlignLeft, window()->windowTitle());

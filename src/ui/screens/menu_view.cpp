@@ -7,7 +7,8 @@
 namespace torqwin::ui {
 
 CMenuView::CMenuView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, frame->navigationTrail(), items_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(channel, frame->navigationTrail(), items_, DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextMenuTitle, "Menu")));
   createWidgets();
   connectWidgets();

@@ -50,8 +50,9 @@ class MessageText : public QWidget {
   static constexpr int kMargin = 24;
   QSize measured(int width) const {
     const QFontMetrics fm(font());
-    return fm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kMargin), 100000),
-                           Qt::TextWordWrap | Qt::AlignLeft, text_).size();
+    return fm
+        .boundingRect(QRect(0, 0, std::max(1, width - 2 * kMargin), 100000), Qt::TextWordWrap | Qt::AlignLeft, text_)
+        .size();
   }
   QRect blockRect() const {
     const QSize s = measured(width());

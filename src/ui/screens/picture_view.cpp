@@ -46,7 +46,8 @@ void PictureArea::mouseReleaseEvent(QMouseEvent* event) {
   emit released(event->position().toPoint());
 }
 
-CPictureView::CPictureView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent) : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder()) {
+CPictureView::CPictureView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextPictureTitle, "Display picture")));
   createWidgets();
   connectWidgets();
@@ -62,9 +63,8 @@ void CPictureView::connectWidgets() {
     area_->setBlinkOn(!area_->blinkOn());
     area_->update();
   });
-  connect(area_, &PictureArea::released, this, [this](QPoint at) {
-    model_.ClickAt(at.x(), at.y(), area_->width(), area_->height());
-  });
+  connect(area_, &PictureArea::released, this,
+          [this](QPoint at) { model_.ClickAt(at.x(), at.y(), area_->width(), area_->height()); });
   // The bar lays its shown buttons out; the picture screen then places them by its own rule.
   if (CButtonBar* bar = frame()->buttonBar()) {
     connect(bar, &CButtonBar::laidOut, this, [this] {

@@ -91,8 +91,9 @@ QString CPlaceholderView::note() const {
   if (model_.LastRequestCode() == core::kNoRequest) {
     return QStringLiteral("This screen comes with a later version of Torqwin.");
   }
-  return QStringLiteral("The diagnostic program asked for a screen this version cannot show yet (request %1). "
-                        "It was answered as if you had left the screen, and the program goes on.")
+  return QStringLiteral(
+             "The diagnostic program asked for a screen this version cannot show yet (request %1). "
+             "It was answered as if you had left the screen, and the program goes on.")
       .arg(model_.LastRequestCode());
 }
 

@@ -72,8 +72,9 @@ void CRdsView::LoadRequest() {
 }
 
 void CRdsView::updateWidgets() {
-  const QString title = model_.Title().empty() ? QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream"))
-                                               : QString::fromStdString(model_.Title());
+  const QString title = model_.Title().empty()
+                            ? QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream"))
+                            : QString::fromStdString(model_.Title());
   if (title != title_) {
     title_ = title;
     setWindowTitle(title);
@@ -103,13 +104,14 @@ void CRdsView::updateButtons() {
   bar->ShowButton(kChannel, b.channelShown);
   if (SkinButton* wave = bar->GetButton(kWave)) {
     wave->setText(QString::fromStdString(model_.SelectedRowGraphed() ? core::TextOr(core::kTextLiveTitle, "Data stream")
-                                                                      : core::TextOr(core::kTextWave, "Wave")));
+                                                                     : core::TextOr(core::kTextWave, "Wave")));
   }
   if (SkinButton* record = bar->GetButton(kRecord)) {
     record->setText(QString::fromStdString(model_.Recording() ? core::TextOr(core::kTextRecordStop, "Stop")
                                                               : core::TextOr(core::kTextRecordStart, "Record")));
   }
-  if (SkinButton* csv = bar->GetButton(kCsvLog)) csv->setText(QString::fromLatin1(model_.CsvOn() ? kCsvStop : kCsvStart));
+  if (SkinButton* csv = bar->GetButton(kCsvLog))
+    csv->setText(QString::fromLatin1(model_.CsvOn() ? kCsvStop : kCsvStart));
   frame()->refreshCommandStates();
 }
 
@@ -174,9 +176,7 @@ void CRdsView::OnOtherCommand(int id) {
       model_.Channel();
       list()->update();
       break;
-    case kPlay:
-      model_.OpenRecordings();
-      break;
+    case kPlay: model_.OpenRecordings(); break;
     case kWave:
       model_.ToggleGraph();
       list()->update();
@@ -203,8 +203,7 @@ void CRdsView::OnOtherCommand(int id) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   updateButtons();
 }
@@ -228,7 +227,8 @@ void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setFont(UiFonts::Sized(12));
   p.setPen(theme::kMuted);
-  p.drawText(QPoint(area.left() + 6, base - h + 16), QStringLiteral("MAX:") + QString::fromStdString(graph->MaximumText()));
+  p.drawText(QPoint(area.left() + 6, base - h + 16),
+             QStringLiteral("MAX:") + QString::fromStdString(graph->MaximumText()));
   p.drawText(QPoint(area.left() + 6, base - 2), QStringLiteral("MIN:") + QString::fromStdString(graph->MinimumText()));
   p.setPen(QPen(theme::kText, 1));
   const int left = area.left() + core::kGraphLeft;
@@ -249,7 +249,8 @@ void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
   }
   p.setBrush(theme::kAccent);
   p.setPen(Qt::NoPen);
-  for (const core::GraphPoint& point : graph->Points()) p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+  for (const core::GraphPoint& point : graph->Points())
+    p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
 }
 
 }  // namespace torqwin::ui

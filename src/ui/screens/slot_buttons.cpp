@@ -21,7 +21,8 @@ void UpdateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
     bar->SetButtonEnabled(id, slot.enabled);
   }
   // The bar lays the shown buttons out; the screen then places them by its own rule.
-  for (int k = 0; k < core::kMessageSlots; ++k) bar->ShowButton(cmd::kMsgSlot0 + k, answerSlots[static_cast<size_t>(k)].shown);
+  for (int k = 0; k < core::kMessageSlots; ++k)
+    bar->ShowButton(cmd::kMsgSlot0 + k, answerSlots[static_cast<size_t>(k)].shown);
   PlaceSlotButtons(bar, answerSlots);
 }
 

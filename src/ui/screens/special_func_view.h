@@ -3,8 +3,8 @@
 // (3017-3024); buttons beyond them are shown disabled.
 #pragma once
 
-#include "core/screens/special_func_model.h"
 #include "core/screens/screen_table.h"
+#include "core/screens/special_func_model.h"
 #include "ui/base/diag_view.h"
 
 class QLabel;

@@ -8,8 +8,8 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
-#include "ui/screens/request_title.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/screens/request_title.h"
 #include "ui/widgets/multi_ctrl.h"
 
 namespace torqwin::ui {

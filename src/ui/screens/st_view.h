@@ -7,8 +7,8 @@
 #include <array>
 
 #include "core/screens/multi_list.h"
-#include "core/screens/state_model.h"
 #include "core/screens/screen_table.h"
+#include "core/screens/state_model.h"
 #include "ui/base/diag_view.h"
 
 class QLabel;

@@ -9,21 +9,21 @@
 #include "ui/screens/active_test_view.h"
 #include "ui/screens/bar_view.h"
 #include "ui/screens/dtc_view.h"
+#include "ui/screens/input_view.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
-#include "ui/screens/input_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
+#include "ui/screens/placeholder_view.h"
+#include "ui/screens/rds_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
+#include "ui/screens/special_func_view.h"
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
-#include "ui/screens/placeholder_view.h"
 #include "ui/setup/setup_view.h"
 #include "ui/setup/shop_management_view.h"
-#include "ui/screens/rds_view.h"
-#include "ui/screens/special_func_view.h"
 
 namespace torqwin::ui {
 namespace {
@@ -88,8 +88,10 @@ bool HasOwnView(int screenId) { return find(screenId) != nullptr; }
 
 CFormViewEx* CreateView(const core::ScreenRow& row, const ViewArgs& args) {
   CFormViewEx* view = nullptr;
-  if (const ViewMaker* maker = find(row.id)) view = maker->make(args);
-  else view = new CPlaceholderView(row, args.frame, args.channel, args.parent);
+  if (const ViewMaker* maker = find(row.id))
+    view = maker->make(args);
+  else
+    view = new CPlaceholderView(row, args.frame, args.channel, args.parent);
   view->setObjectName(QString::fromLatin1(row.className.data(), static_cast<qsizetype>(row.className.size())));
   return view;
 }

@@ -1,7 +1,6 @@
 #include "ui/setup/setup_view.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
@@ -129,7 +129,8 @@ void CSetupView::createWidgets() {
         page = twoButtonPage(info.entry, 1075, text(0x10001119, "Metric system"), 1076, text(0x10001120, "Imperial"));
         break;
       case core::SetupEntry::WindowSize:
-        page = twoButtonPage(info.entry, 1093, text(0x10080035, "Full screen"), 1094, text(0x10080036, "Window (1024 x 700)"));
+        page = twoButtonPage(info.entry, 1093, text(0x10080035, "Full screen"), 1094,
+                             text(0x10080036, "Window (1024 x 700)"));
         break;
       case core::SetupEntry::Log:
         page = twoButtonPage(info.entry, 1093, text(0x10080038, "Open"), 1094, text(0x10080039, "Close"));

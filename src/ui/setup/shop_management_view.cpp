@@ -17,9 +17,7 @@ namespace torqwin::ui {
 
 namespace {
 
-QString text(uint32_t id, const char* fallback) {
-  return QString::fromStdString(core::TextOr(id, fallback)).trimmed();
-}
+QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)).trimmed(); }
 
 constexpr std::array<int, 4> kButtonIds{CShopmanagementView::kSave, CShopmanagementView::kClean,
                                         CShopmanagementView::kCancel, CShopmanagementView::kEdit};
@@ -71,7 +69,8 @@ void CShopmanagementView::createWidgets() {
 
 void CShopmanagementView::connectWidgets() {
   for (size_t i = 0; i < fields_.size(); ++i) {
-    connect(fields_[i], &QLineEdit::textEdited, this, [this, i](const QString& t) { model_.SetField(i, t.toStdString()); });
+    connect(fields_[i], &QLineEdit::textEdited, this,
+            [this, i](const QString& t) { model_.SetField(i, t.toStdString()); });
   }
   connect(buttons_[0], &QPushButton::clicked, this, &CShopmanagementView::save);
   connect(buttons_[1], &QPushButton::clicked, this, [this] {

@@ -232,7 +232,9 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::kPage);
   const QFontMetrics fm(font());
   const int columns = std::min(list_->ColumnCount(), core::MultiList::kCells);
-  const int align = list_->Alignment() == 1 ? Qt::AlignHCenter : list_->Alignment() == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  const int align = list_->Alignment() == 1   ? Qt::AlignHCenter
+                    : list_->Alignment() == 2 ? Qt::AlignRight
+                                              : Qt::AlignLeft;
   constexpr int kPad = 14;
 
   if (hasHeader()) {
@@ -311,32 +313,18 @@ void CMultiCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CMultiCtrl::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Up:
-      moveCurrent(current_ - 1);
-      break;
-    case Qt::Key_Down:
-      moveCurrent(current_ + 1);
-      break;
-    case Qt::Key_Home:
-      moveCurrent(0);
-      break;
-    case Qt::Key_End:
-      moveCurrent(list_->RowCount() - 1);
-      break;
-    case Qt::Key_PageUp:
-      moveCurrent(std::max(0, list_->FirstRowOfPage() - list_->PageCapacity()));
-      break;
-    case Qt::Key_PageDown:
-      moveCurrent(list_->FirstRowOfPage() + list_->RowsOnPage());
-      break;
+    case Qt::Key_Up: moveCurrent(current_ - 1); break;
+    case Qt::Key_Down: moveCurrent(current_ + 1); break;
+    case Qt::Key_Home: moveCurrent(0); break;
+    case Qt::Key_End: moveCurrent(list_->RowCount() - 1); break;
+    case Qt::Key_PageUp: moveCurrent(std::max(0, list_->FirstRowOfPage() - list_->PageCapacity())); break;
+    case Qt::Key_PageDown: moveCurrent(list_->FirstRowOfPage() + list_->RowsOnPage()); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
       if (current_ >= 0 && current_ < list_->RowCount()) emit rowActivated(current_);
       break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
+    default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
 }
@@ -362,8 +350,10 @@ bool CMultiCtrl::event(QEvent* event) {
         if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip += (tip.isEmpty() ? "" : "\n") + text;
       }
     }
-    if (tip.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), tip, this);
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, this);
     return true;
   }
   return QWidget::event(event);

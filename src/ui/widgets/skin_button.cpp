@@ -39,8 +39,10 @@ void SkinButton::paintEvent(QPaintEvent*) {
   int bitmap = normal_;
   bool fade = false;
   if (!isEnabled()) {
-    if (disabled_ != 0) bitmap = disabled_;
-    else fade = true;
+    if (disabled_ != 0)
+      bitmap = disabled_;
+    else
+      fade = true;
   } else if (isDown() || isChecked()) {
     bitmap = pressed_ != 0 ? pressed_ : normal_;
   }

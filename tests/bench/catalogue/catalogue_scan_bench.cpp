@@ -2,10 +2,9 @@
 // 3 regions x 300 makes, each with an EN and a DE folder, a logo and an EN description (every
 // other one UTF-16LE), a manual for every tenth. The "per_make" counter is the time per listed make.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <cstdio>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
 
 #include "core/catalogue/selection_model.h"
@@ -52,7 +51,8 @@ struct Tree {
     if (!::mkdtemp(templ.data())) std::abort();
     root = templ + "/";
     const std::string bitmap = tinyBitmap();
-    std::string xml = "<CONFIG><COMMON><LANGUAGE CURMODE=\"EN\"/></COMMON><VEHICLE><DIAGNOSE EN=\"Diagnosis\"/><REGIONID";
+    std::string xml =
+        "<CONFIG><COMMON><LANGUAGE CURMODE=\"EN\"/></COMMON><VEHICLE><DIAGNOSE EN=\"Diagnosis\"/><REGIONID";
     for (int r = 0; r < kRegions; ++r) xml += " R" + std::to_string(r) + "=\"" + std::to_string(r) + "\"";
     xml += "/><MULTILANGUAGE><REGION>";
     for (int r = 0; r < kRegions; ++r) xml += "<R" + std::to_string(r) + " EN=\"Region " + std::to_string(r) + "\"/>";
@@ -100,8 +100,8 @@ void BM_CatalogueScan(benchmark::State& state) {
   }
   if (makes != kRegions * kMakesPerRegion) state.SkipWithError("not every make was listed");
   state.counters["makes"] = static_cast<double>(makes);
-  state.counters["per_make"] = benchmark::Counter(static_cast<double>(makes),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_make"] = benchmark::Counter(
+      static_cast<double>(makes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CatalogueScan)->Unit(benchmark::kMillisecond);
 

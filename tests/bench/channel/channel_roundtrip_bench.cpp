@@ -2,23 +2,22 @@
 // against the same cycle with no shell logic: semaphore, buffer write, sent message with its
 // 8-byte answer, semaphore back. Prints both medians and their ratio.
 //   channel_roundtrip_bench [iterations]
-#include <poll.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
+#include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
+#include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"
 #include "platform/message_window.h"

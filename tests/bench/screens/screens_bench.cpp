@@ -1,19 +1,18 @@
 // Screen model speed: a live-data refresh with unchanged keys (no file is opened) and a
 // trouble-code table of 300 rows looked up in the database.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/screens/dtc_model.h"
+#include "core/screens/fake_channel.h"  // tests/core/screens
 #include "core/screens/live_data_model.h"
 #include "core/settings/text_encoding.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
-#include "core/screens/fake_channel.h"  // tests/core/screens
 #include "platform/paths.h"
 
 using namespace torqwin;
@@ -36,10 +35,14 @@ struct Fixture {
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir = tmpl + "/";
     DbDefinition ds, dtc;
-    const char* units[] = {"rpm", "km/h", "\xC2\xB0" "C", "V", "%"};
+    const char* units[] = {"rpm", "km/h",
+                           "\xC2\xB0"
+                           "C",
+                           "V", "%"};
     for (int i = 0; i < 300; ++i) {
       ds.records.push_back({liveKey(i), {z("Live data item " + std::to_string(i)), z(units[i % 5])}});
-      dtc.records.push_back({codeKey(i), {z("P" + std::to_string(1000 + i)), z("Description of trouble code " + std::to_string(i))}});
+      dtc.records.push_back(
+          {codeKey(i), {z("P" + std::to_string(1000 + i)), z("Description of trouble code " + std::to_string(i))}});
     }
     write("EN_DS.DB", ds);
     write("EN_DTC.DB", dtc);
@@ -114,7 +117,8 @@ void BM_TroubleCodes300(benchmark::State& state) {
   }
   test::FakeChannel channel;
   MultiList list;
-  DtcModel model(channel, list, [](std::string_view b) { return DecodeDatabaseText(b).value_or(std::string()); }, "");
+  DtcModel model(
+      channel, list, [](std::string_view b) { return DecodeDatabaseText(b).value_or(std::string()); }, "");
   for (auto _ : state) {
     channel.Request(kRequestTroubleCodes, p);
     model.LoadRequest();

@@ -3,9 +3,8 @@
 // polling the library, the library's reads and writes). The rest is the line and the 10 ms pause
 // after every chunk.
 #include <benchmark/benchmark.h>
-#include <time.h>
-
 #include <string>
+#include <time.h>
 
 #include "core/vci/vci_test_support.h"
 

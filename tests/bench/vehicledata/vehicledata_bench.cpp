@@ -3,10 +3,9 @@
 // done now (header and index) against reading the whole file (how files up to 16 MiB were
 // opened before).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/vehicledata/pack_file.h"
@@ -26,8 +25,12 @@ constexpr uint32_t kEntries = 20000;
 constexpr uint32_t kLargeEntries = 120000;
 
 std::vector<uint8_t> keyOf(uint32_t n) {
-  return {0, 1, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-          static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+  return {0,
+          1,
+          static_cast<uint8_t>(n >> 24),
+          static_cast<uint8_t>(n >> 16),
+          static_cast<uint8_t>(n >> 8),
+          static_cast<uint8_t>(n)};
 }
 
 // A vehicle data folder with EN_DS.DB and EN_TXT.DB of 20,000 entries each.
@@ -42,7 +45,8 @@ struct Fixture {
     DbDefinition txt;
     for (uint32_t i = 0; i < kEntries; ++i) {
       const std::string n = std::to_string(i);
-      ds.records.push_back({keyOf(i * 2), {"Live data item " + n + std::string(1, '\0'), "unit" + std::string(1, '\0')}});
+      ds.records.push_back(
+          {keyOf(i * 2), {"Live data item " + n + std::string(1, '\0'), "unit" + std::string(1, '\0')}});
       txt.records.push_back({keyOf(i * 2), {"General text " + n + std::string(1, '\0')}});
     }
     write("EN_DS.DB", ds);

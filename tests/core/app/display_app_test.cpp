@@ -1,13 +1,13 @@
 // Start-up steps without a window, on a program folder made for each case.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "core/app/display_app.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
-#include "core/app/display_app.h"
 #include "core/channel/display_channel.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"

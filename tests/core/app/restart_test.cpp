@@ -2,10 +2,9 @@
 // starts replaces the process; tests/ui/process covers it with the real shell.)
 #include "core/app/restart.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 #include "platform/paths.h"
 

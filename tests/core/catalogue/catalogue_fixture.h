@@ -3,9 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <map>
+#include <stdlib.h>
 #include <string>
 #include <utility>
 #include <vector>

@@ -66,7 +66,9 @@ TEST_F(CatalogueFolder, RegionGroupFieldsAndCategoryNames) {
 
 TEST_F(CatalogueFolder, ScanListsMakesByRegionIdThenFolderNameWithoutCase) {
   config("EN", {{"VEHICLE", {{"ASIA", "1", "Asia"}, {"EUROPE", "0", "Europe"}}}},
-         {{"ZETA", {"VEHICLE", "Zeta"}}, {"ALPHA", {"VEHICLE", "Alpha"}}, {"BRAVO", {"VEHICLE", "Bravo"}},
+         {{"ZETA", {"VEHICLE", "Zeta"}},
+          {"ALPHA", {"VEHICLE", "Alpha"}},
+          {"BRAVO", {"VEHICLE", "Bravo"}},
           {"KILO", {"VEHICLE", "Kilo"}}});
   installed("ASIA", "KILO");
   installed("EUROPE", "Zeta");
@@ -208,7 +210,8 @@ TEST_F(CatalogueFolder, CategoriesAreScannedIntoTheirOwnSlots) {
 }
 
 TEST_F(CatalogueFolder, RescanClearsTheFlagAndPicksUpNewSoftware) {
-  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}}, {{"ALPHA", {"VEHICLE", "Alpha"}}, {"BRAVO", {"VEHICLE", "Bravo"}}});
+  config("EN", {{"VEHICLE", {{"EUROPE", "0", "Europe"}}}},
+         {{"ALPHA", {"VEHICLE", "Alpha"}}, {"BRAVO", {"VEHICLE", "Bravo"}}});
   installed("EUROPE", "ALPHA");
   VehicleCatalogue catalogue;
   scan(catalogue);
@@ -259,23 +262,31 @@ class DescriptionLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(DescriptionLine, FirstLineRules) { EXPECT_EQ(FirstTextLineOf(GetParam().bytes), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, DescriptionLine,
-    ::testing::Values(
-        LineCase{"CrLf", "V1.00\r\n", "V1.00"},
-        LineCase{"NoLineBreak", "V1.00", ""},
-        LineCase{"Empty", "", ""},
-        LineCase{"SecondLineIgnored", "  Demo V2 \r\nmore\r\n", "Demo V2"},
-        LineCase{"LfOnlyKeepsLastCharacter", "V1.00\n", "V1.00"},
-        LineCase{"Utf16CrLf", Bytes("\xFF\xFEV\0" "1\0.\0" "0\0\r\0\n\0x\0"), "V1.0"},
-        LineCase{"Utf16NoLineBreak", Bytes("\xFF\xFEV\0" "1\0"), ""},
-        LineCase{"Utf16NonAscii", Bytes("\xFF\xFE\xFC\0r\0\r\0\n\0"), "\xC3\xBCr"},
-        LineCase{"Utf8Signature", "\xEF\xBB\xBFV3\r\n", "V3"},
-        LineCase{"EightBitCodePage", "f\xFCr\r\n", "f\xC3\xBCr"}),
-    [](const auto& tpi) { return std::string(tpi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, DescriptionLine,
+                         ::testing::Values(LineCase{"CrLf", "V1.00\r\n", "V1.00"}, LineCase{"NoLineBreak", "V1.00", ""},
+                                           LineCase{"Empty", "", ""},
+                                           LineCase{"SecondLineIgnored", "  Demo V2 \r\nmore\r\n", "Demo V2"},
+                                           LineCase{"LfOnlyKeepsLastCharacter", "V1.00\n", "V1.00"},
+                                           LineCase{"Utf16CrLf",
+                                                    Bytes("\xFF\xFEV\0"
+                                                          "1\0.\0"
+                                                          "0\0\r\0\n\0x\0"),
+                                                    "V1.0"},
+                                           LineCase{"Utf16NoLineBreak",
+                                                    Bytes("\xFF\xFEV\0"
+                                                          "1\0"),
+                                                    ""},
+                                           LineCase{"Utf16NonAscii", Bytes("\xFF\xFE\xFC\0r\0\r\0\n\0"), "\xC3\xBCr"},
+                                           LineCase{"Utf8Signature", "\xEF\xBB\xBFV3\r\n", "V3"},
+                                           LineCase{"EightBitCodePage", "f\xFCr\r\n", "f\xC3\xBCr"}),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(CatalogueFolder, DescriptionFromFile) {
-  file("a.txt", Bytes("\xFF\xFE" "D\0" "e\0" "m\0" "o\0\r\0\n\0"));
+  file("a.txt", Bytes("\xFF\xFE"
+                      "D\0"
+                      "e\0"
+                      "m\0"
+                      "o\0\r\0\n\0"));
   EXPECT_EQ(ReadFirstTextLine(path("a.txt")), "Demo");
   EXPECT_EQ(ReadFirstTextLine(path("missing.txt")), "");
 }
@@ -406,7 +417,7 @@ TEST(DescriptionLineCodePage, EightBitLinesFollowTheCurrentLanguage) {
     std::string expected;
   } cases[] = {
       {1251, "\xCF\xF3\xF1\xEA\r\n", "\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA"},  // Russian: "Пуск"
-      {1250, "\x9Akoda\r\n", "\xC5\xA1koda"},  // Czech: "škoda"
+      {1250, "\x9Akoda\r\n", "\xC5\xA1koda"},                              // Czech: "škoda"
       {1252, "f\xFCr\r\n", "f\xC3\xBCr"},
       {0, "f\xFCr\r\n", "f\xC3\xBCr"},  // no language yet: Windows-1252
   };

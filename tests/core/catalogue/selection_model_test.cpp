@@ -1,7 +1,8 @@
+#include "core/catalogue/selection_model.h"
+
 #include <gmock/gmock.h>
 
 #include "catalogue_fixture.h"
-#include "core/catalogue/selection_model.h"
 
 namespace torqwin::core::testing {
 namespace {
@@ -273,7 +274,7 @@ TEST(IconGrid, ViewportGivesColumnsRowsAndCellSizes) {
 TEST(IconGrid, ArrowKeysScrollToTheScreenfulOfTheFocus) {
   IconGridModel grid;
   grid.setItemCount(14);
-  grid.setViewport(3 * 160, 2 * 170);  // 6 a screenful
+  grid.setViewport(3 * 160, 2 * 170);                      // 6 a screenful
   EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::Right));  // first key focuses the first item
   EXPECT_EQ(grid.focusedItem(), 0);
   EXPECT_FALSE(grid.moveFocus(IconGridModel::Key::Up));

@@ -1,18 +1,17 @@
 // The display channel across two real processes: the test is the shell (dispatcher, window
 // endpoint, semaphore, mapping), a child process is the diagnostic program.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-#include <poll.h>
-#include <semaphore.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <semaphore.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/channel/channel_values.h"
@@ -99,11 +98,13 @@ class ChannelProcessTest : public ::testing::Test {
     std::string error;
     window_ = platform::MessageWindow::Create("Tracmon", &error);
     ASSERT_TRUE(window_) << error;
-    dispatcher_ = std::make_unique<core::RequestDispatcher>(core::Display(), host_, box_,
-                                                            [this](int ms) { retryAt_ = ms; });
+    dispatcher_ =
+        std::make_unique<core::RequestDispatcher>(core::Display(), host_, box_, [this](int ms) { retryAt_ = ms; });
     window_->SetHandler([this](const platform::WindowMessage& m, platform::PendingReply reply) {
-      if (m.message == core::kDisplayRequestMessage) dispatcher_->OnDisplayRequest(std::move(reply));
-      else reply.Answer(0);
+      if (m.message == core::kDisplayRequestMessage)
+        dispatcher_->OnDisplayRequest(std::move(reply));
+      else
+        reply.Answer(0);
     });
     core::Channel() = core::ChannelValues{};
   }
@@ -177,8 +178,8 @@ TEST_F(ChannelProcessTest, StartOfDiagnosisAnswersTheThirtyByteRecord) {
   const std::string payload = cstrHex("x") + cstrHex("1.02") + cstrHex("3");
   const auto lines = run({"req:255:" + payload + ":30"});
   ASSERT_EQ(lines.size(), 1u);
-  const std::string expected = "001eff00" + cstrHex("C:\\Scan\\A") + cstrHex("EN") + "00" + cstrHex("0") +
-                               "0002" + cstrHex("8.9") + cstrHex("0") + "0104";
+  const std::string expected = "001eff00" + cstrHex("C:\\Scan\\A") + cstrHex("EN") + "00" + cstrHex("0") + "0002" +
+                               cstrHex("8.9") + cstrHex("0") + "0104";
   EXPECT_EQ(lines[0], "ANS " + expected);
   EXPECT_DOUBLE_EQ(core::Channel().expectedDatabaseVersion, 1.02);
   EXPECT_TRUE(host_.busy);
@@ -367,8 +368,8 @@ TEST_F(ChannelProcessTest, OwnAnswersAreCompleteWhenTheSemaphoreIsReleased) {
       {"end of diagnosis 254", 254, "aa", bufferHex(16), hex("Tracmon") + "00" + zeros8},
       {"information text 130", 130, cstrHex("ECU 7 ready"), [] { return core::Channel().diagnosticInfoText; },
        "ECU 7 ready"},
-      {"vehicle data folder 150", 150, cstrHex("/vehicles/demo"),
-       [] { return core::Channel().vehicleDataDirectory; }, "/vehicles/demo"},
+      {"vehicle data folder 150", 150, cstrHex("/vehicles/demo"), [] { return core::Channel().vehicleDataDirectory; },
+       "/vehicles/demo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,8 @@ namespace {
 
 std::vector<uint8_t> fromHex(const std::string& hex) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = client.Send(static_cast<uint8_t>(code), payload, 0, timeout);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
-        if (ok) out << "ANS " << std::hex << static_cast<int>(client.Buffer()[2]) << std::dec << "\n";
-        else out << "TIMEOUT " << ms.count() << "\n";
+        if (ok)
+          out << "ANS " << std::hex << static_cast<int>(client.Buffer()[2]) << std::dec << "\n";
+        else
+          out << "TIMEOUT " << ms.count() << "\n";
       }
     } else if (cmd.rfind("poke:", 0) == 0) {
       auto window = torqwin::platform::MessageClient::Connect("Tracmon");
@@ -89,9 +92,10 @@ int main(int argc, char** argv) {
       const auto a = cmd.find(':', 4);
       const auto b = cmd.find(':', a + 1);
       auto window = torqwin::platform::MessageClient::Connect(torqwin::core::kMainWindowTitle);
-      const auto result = window ? window->Send(std::stoll(cmd.substr(4, a - 4)), std::stoll(cmd.substr(a + 1, b - a - 1)),
-                                                std::stoll(cmd.substr(b + 1)), 20000)
-                                 : std::nullopt;
+      const auto result = window
+                              ? window->Send(std::stoll(cmd.substr(4, a - 4)), std::stoll(cmd.substr(a + 1, b - a - 1)),
+                                             std::stoll(cmd.substr(b + 1)), 20000)
+                              : std::nullopt;
       out << "RES " << (result ? std::to_string(*result) : std::string("none")) << "\n";
     } else if (cmd == "close") {
       client.Close();

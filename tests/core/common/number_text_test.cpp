@@ -2,11 +2,10 @@
 // "C" locale, and a comma-decimal locale changes nothing.
 #include "core/common/number_text.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "comma_locale.h"
@@ -25,10 +24,9 @@ struct DoubleCase {
 };
 
 const DoubleCase kDoubles[] = {
-    {"1.02", 1.02, 4},     {"8.9", 8.9, 3},        {"  -3.5e2x", -350, 8}, {"+.5", 0.5, 3},
-    {"100 rpm", 100, 3},   {"100,5", 100, 3},      {"1.", 1, 2},           {"", 0, 0},
-    {"abc", 0, 0},         {"-", 0, 0},            {"+-1", 0, 0},          {" .", 0, 0},
-    {"1e", 1, 1},          {"\t7\n", 7, 2},
+    {"1.02", 1.02, 4}, {"8.9", 8.9, 3}, {"  -3.5e2x", -350, 8}, {"+.5", 0.5, 3}, {"100 rpm", 100, 3}, {"100,5", 100, 3},
+    {"1.", 1, 2},      {"", 0, 0},      {"abc", 0, 0},          {"-", 0, 0},     {"+-1", 0, 0},       {" .", 0, 0},
+    {"1e", 1, 1},      {"\t7\n", 7, 2},
 };
 
 void expectDoubles() {
@@ -57,9 +55,16 @@ TEST(NumberText, LeadingIntClampsAndStopsAtTheFirstOtherCharacter) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"42", 42},         {" -7x", -7},           {"+3", 3},         {"abc", 0},          {"", 0},
-               {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"-2147483648", -2147483647 - 1},
-               {"-99999999999999999999", -2147483647 - 1}, {"1.9", 1}};
+  } cases[] = {{"42", 42},
+               {" -7x", -7},
+               {"+3", 3},
+               {"abc", 0},
+               {"", 0},
+               {"2147483647", 2147483647},
+               {"2147483648", 2147483647},
+               {"-2147483648", -2147483647 - 1},
+               {"-99999999999999999999", -2147483647 - 1},
+               {"1.9", 1}};
   for (const auto& c : cases) EXPECT_EQ(LeadingInt(c.text), c.value) << c.text;
 }
 

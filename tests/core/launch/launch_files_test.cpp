@@ -1,9 +1,8 @@
 #include "core/launch/launch_files.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 #include "core/settings/text_encoding.h"
@@ -46,10 +45,18 @@ TEST(VersionNumber, ReadAtTheFirstDot) {
   const struct {
     const char* text;
     float version;
-  } cases[] = {{"V10.20", 10.2f}, {"V10.2", 10.2f}, {"V9.50", 9.5f}, {"Version 3", 0},
-               {"V1.00 (V2.5)", 1.0f}, {"V.5", 0.5f}, {"abc.", 0}, {"", 0},
+  } cases[] = {{"V10.20", 10.2f},
+               {"V10.2", 10.2f},
+               {"V9.50", 9.5f},
+               {"Version 3", 0},
+               {"V1.00 (V2.5)", 1.0f},
+               {"V.5", 0.5f},
+               {"abc.", 0},
+               {"", 0},
                // No letters before the number: the digits from the start of the line count.
-               {"10.20", 10.2f}, {"9.50", 9.5f}, {"1.5", 1.5f}};
+               {"10.20", 10.2f},
+               {"9.50", 9.5f},
+               {"1.5", 1.5f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(VersionNumberOf(c.text), c.version) << c.text;
 }
 
@@ -90,7 +97,10 @@ TEST(LaunchText, Utf16MarkRules) {
   EXPECT_EQ(DecodeLaunchText(half, Utf16Mark::EitherByte), "A");
   EXPECT_EQ(DecodeLaunchText(utf16("Ok"), Utf16Mark::BothBytes), "Ok");
   SetDatabaseTextEncoding(kDbTextUtf8);
-  EXPECT_EQ(DecodeLaunchText("Gr\xC3\xB6\xC3\x9F" "e", Utf16Mark::BothBytes), "Größe");
+  EXPECT_EQ(DecodeLaunchText("Gr\xC3\xB6\xC3\x9F"
+                             "e",
+                             Utf16Mark::BothBytes),
+            "Größe");
   // Not valid UTF-8: the readable part stays.
   EXPECT_EQ(DecodeLaunchText("f\xFCr", Utf16Mark::BothBytes), "f\xEF\xBF\xBDr");
 }

@@ -1,15 +1,14 @@
 #include "core/launch/launch_model.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include "core/common/message_box.h"
 #include "core/channel/channel_values.h"
+#include "core/common/message_box.h"
 #include "core/settings/settings_store.h"
 #include "core/vci/vci_test_support.h"
 #include "platform/process.h"
@@ -156,9 +155,9 @@ TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) 
   EXPECT_TRUE(box_.texts.empty());
 
   const auto log = folder_.commLog();
-  const std::vector<std::string> expected = {"BenzVersionView::OnEnter() start", "ConnectBlueTooth() start",
-                                             "ConnectBlueTooth() ok", "GetSerialNumber()01 00 FE 00 ok",
-                                             "second send 00 01", "00 01 second send ok"};
+  const std::vector<std::string> expected = {
+      "BenzVersionView::OnEnter() start", "ConnectBlueTooth() start", "ConnectBlueTooth() ok",
+      "GetSerialNumber()01 00 FE 00 ok",  "second send 00 01",        "00 01 second send ok"};
   auto at = log.begin();
   for (const auto& e : expected) {
     at = std::find(at, log.end(), e);
@@ -190,8 +189,8 @@ TEST_F(LaunchModelTest, BluetoothSettingOtherThanYOrNFailsTheConnection) {
   writeMaker();
   auto model = makeModel();
   runStart(*model);
-  EXPECT_EQ(box_.texts, (std::vector<std::string>{
-                            "Connect Tracmon failed, Please make sure WIFI/Bluetooth connected correctly."}));
+  EXPECT_EQ(box_.texts,
+            (std::vector<std::string>{"Connect Tracmon failed, Please make sure WIFI/Bluetooth connected correctly."}));
   EXPECT_FALSE(view_.statusVisible);
   EXPECT_EQ(view_.navigation, (std::vector<bool>{false, true}));
   EXPECT_FALSE(view_.started);

@@ -70,7 +70,8 @@ TEST_F(ClientUpdateTest, NewerVersionIsDownloadedCompleteBeforeTheUpdaterMayStar
   model_.check(api, "SN", "EN");
   ASSERT_EQ(model_.state(), ClientUpdateState::Available);
   EXPECT_EQ(model_.ownRecord().Version, "9.0");
-  EXPECT_EQ(model_.content(), "The software store installs makes without an outside archiver.\nThe client updates itself.");
+  EXPECT_EQ(model_.content(),
+            "The software store installs makes without an outside archiver.\nThe client updates itself.");
   ASSERT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartDownload);
   EXPECT_EQ(model_.state(), ClientUpdateState::Downloading);
   EXPECT_EQ(download(), (std::vector<int>{200, 203, 208, 209}));

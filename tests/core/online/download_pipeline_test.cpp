@@ -1,7 +1,6 @@
 #include "core/online/download_pipeline.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "core/online/online_names.h"
@@ -44,8 +43,7 @@ class PipelineTest : public ::testing::Test {
   void SetUp() override {
     WriteText(files_.path() + "catalogue.json", R"({"lists":{},"infos":{}})");
     writePackage("A", "Scan_VEHICLE_A_V1.00.7z", {{"SCAN/EUROPE/A/EN/EN.txt", "A V1.00\r\n"}});
-    writePackage("C", "Scan_VEHICLE_C_V1.00.7z",
-                 {{"SCAN/EUROPE/C/EN/EN.txt", Noise(200000)}});
+    writePackage("C", "Scan_VEHICLE_C_V1.00.7z", {{"SCAN/EUROPE/C/EN/EN.txt", Noise(200000)}});
     server_ = std::make_unique<DemoServer>(files_.path() + "catalogue.json", files_.path() + "files");
     ASSERT_NE(server_->port(), 0);
   }
@@ -93,7 +91,7 @@ TEST_F(PipelineTest, ItemsRunInOrderAndFailuresAreNeverInstalled) {
                               {9, RecordFor("C", "Scan_VEHICLE_C_V1.00.7z")}});
   const std::vector<PipelineEvent> events = collectUntil(kWorkerEnded);
   EXPECT_EQ(steps(events), (std::vector<std::string>{"200:4", "203:4", "205:4", "206:4", "208:4",  //
-                                                     "200:7", "202:7",                              //
+                                                     "200:7", "202:7",                             //
                                                      "200:9", "202:9", "209:9", "204:9"}));
   EXPECT_EQ(ReadText(program_.path() + "SCAN/EUROPE/A/EN/EN.txt"), "A V1.00\r\n");
   EXPECT_FALSE(fs::exists(program_.path() + "SCAN/EUROPE/C"));
@@ -139,7 +137,8 @@ TEST_F(PipelineTest, KeptPackagesAreNotExtracted) {
 
 TEST_F(PipelineTest, AStopDuringATransferEndsTheWorkerAndSilencesIt) {
   server_->setFaults(R"({"Scan_VEHICLE_C_V1.00.7z":"slow"})");
-  pipeline_.Start(options(), {{9, RecordFor("C", "Scan_VEHICLE_C_V1.00.7z")}, {4, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
+  pipeline_.Start(options(),
+                  {{9, RecordFor("C", "Scan_VEHICLE_C_V1.00.7z")}, {4, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
   // Wait until the slow transfer is under way.
   bool progressing = false;
   while (!progressing && pipeline_.WaitForEvent(std::chrono::seconds(20))) {

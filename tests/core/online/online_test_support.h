@@ -2,15 +2,14 @@
 // (tools/demo_server/demo_server.py) as a real HTTP peer on 127.0.0.1, with its fault switches.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
+#include <signal.h>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,8 +69,10 @@ class DemoServer {
         run_.path());
     for (int i = 0; i < 400 && port_ == 0 && process_ && process_->Running(); ++i) {
       const std::string text = ReadText(ready);
-      if (text.rfind("PORT ", 0) == 0) port_ = std::stoi(text.substr(5));
-      else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (text.rfind("PORT ", 0) == 0)
+        port_ = std::stoi(text.substr(5));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
   }
   ~DemoServer() {

@@ -42,7 +42,7 @@ TEST(ServerAnswer, FailuresGiveTheEmptyResult) {
   const char* const bodies[] = {
       "",
       R"({"stateCode":"500","datas":[{"SoftwareCode":"A"}]})",
-      R"({"stateCode":200,"datas":[{"SoftwareCode":"A"}]})",  // a number is not the text "200"
+      R"({"stateCode":200,"datas":[{"SoftwareCode":"A"}]})",   // a number is not the text "200"
       R"({"stateCode":"200","datas":[{"SoftwareCode":"A"}])",  // cut short
       R"({"stateCode":"200","datas":{"0":{"SoftwareCode":"A"}}})",
       R"([{"stateCode":"200"}])",
@@ -56,9 +56,9 @@ TEST(ServerAnswer, FailuresGiveTheEmptyResult) {
 }
 
 TEST(ServerAnswer, MembersOfAnotherTypeReadAsEmpty) {
-  const auto records = ParseSoftList(
-      R"({"stateCode":"200","datas":[{"SoftwareCode":["A"],"Version":10.2,"MainPath":{"x":1},)"
-      R"("Region":null,"LanguageCode":true,"SoftwareUploadid":"9"}, 5, "text"]})");
+  const auto records =
+      ParseSoftList(R"({"stateCode":"200","datas":[{"SoftwareCode":["A"],"Version":10.2,"MainPath":{"x":1},)"
+                    R"("Region":null,"LanguageCode":true,"SoftwareUploadid":"9"}, 5, "text"]})");
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].SoftwareCode, "");
   EXPECT_EQ(records[0].Version, "");
@@ -154,14 +154,13 @@ TEST_F(ServerApiTest, RequestsAreSentAsWrittenAndAnswersRead) {
   EXPECT_EQ(api.GetSoftInfo1("999"), "");
   // A serial number cannot add parameters.
   api.GetSoftList("A&iType=4", "EN", 2);
-  EXPECT_EQ(server_.requests(),
-            (std::vector<std::string>{
-                "/api/soft/softList?serialNumber=SN0815&languageCode=EN&iType=1&subType=1",
-                "/api/soft/softInfo?softwareUploadid=102&flag=1",
-                "/api/soft/softInfo?softwareUploadid=102&flag=2",
-                "/api/soft/softInfo?softwareUploadid=999&flag=1",
-                "/api/soft/softList?serialNumber=A%26iType%3D4&languageCode=EN&iType=2&subType=1",
-            }));
+  EXPECT_EQ(server_.requests(), (std::vector<std::string>{
+                                    "/api/soft/softList?serialNumber=SN0815&languageCode=EN&iType=1&subType=1",
+                                    "/api/soft/softInfo?softwareUploadid=102&flag=1",
+                                    "/api/soft/softInfo?softwareUploadid=102&flag=2",
+                                    "/api/soft/softInfo?softwareUploadid=999&flag=1",
+                                    "/api/soft/softList?serialNumber=A%26iType%3D4&languageCode=EN&iType=2&subType=1",
+                                }));
 }
 
 TEST_F(ServerApiTest, FaultsGiveEmptyResults) {
@@ -170,8 +169,8 @@ TEST_F(ServerApiTest, FaultsGiveEmptyResults) {
     size_t expected;
   };
   const Case cases[] = {
-      {"", 3},           {"status500", 0}, {"notfound", 0},    {"truncated", 0}, {"malformed", 0},
-      {"state500", 0},   {"datas_object", 0}, {"redirect", 3}, {"redirect_loop", 0},
+      {"", 3},         {"status500", 0},    {"notfound", 0}, {"truncated", 0},     {"malformed", 0},
+      {"state500", 0}, {"datas_object", 0}, {"redirect", 3}, {"redirect_loop", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

@@ -1,11 +1,10 @@
 // The workshop information model against the real settings store and its file.
 #include "core/records/workshop_info.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
@@ -24,8 +23,9 @@ class WorkshopTest : public ::testing::Test {
     fs::create_directories(dir_);
     path_ = (dir_ / "Config.xml").string();
     ASSERT_TRUE(platform::WriteFileAtomically(
-        path_, "<Config><COMMON><USERINFO COMPANY=\"Old Co\" ADDRESS=\"Old Road\" TELEPHONE=\"1\" FAX=\"2\" "
-               "EMAIL=\"old@example.org\"/></COMMON></Config>"));
+        path_,
+        "<Config><COMMON><USERINFO COMPANY=\"Old Co\" ADDRESS=\"Old Road\" TELEPHONE=\"1\" FAX=\"2\" "
+        "EMAIL=\"old@example.org\"/></COMMON></Config>"));
     ASSERT_TRUE(store_.load(path_));
     model_.Open();
   }
@@ -61,8 +61,8 @@ TEST_F(WorkshopTest, OpensReadOnlyWithStoredValuesAndIgnoresTypingUntilEdit) {
 }
 
 TEST_F(WorkshopTest, SpecialCharactersAndNonLatinTextSurviveSaveAndReload) {
-  const WorkshopValues values{"Müller & Söhne <GmbH>", "\"Quoted\" 'Road' 5 > 4", "+7 (495) 123-45-67",
-                              "Факс 1", "東京@example.jp"};
+  const WorkshopValues values{"Müller & Söhne <GmbH>", "\"Quoted\" 'Road' 5 > 4", "+7 (495) 123-45-67", "Факс 1",
+                              "東京@example.jp"};
   model_.Edit();
   type(values);
   EXPECT_EQ(model_.Save(), WorkshopModel::SaveResult::Saved);

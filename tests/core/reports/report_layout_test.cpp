@@ -2,9 +2,8 @@
 // line 12 pixels high, a title line 20; an A4 page at 72 dots per inch.
 #include "core/reports/report_layout.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace torqwin::core {
@@ -41,7 +40,8 @@ ReportHeader demoHeader() {
 ReportTable dtcTable(int rows) {
   ReportTable t;
   t.headings = {"DTC", "Description", "Status"};
-  for (int i = 0; i < rows; ++i) t.rows.push_back({"P" + std::to_string(1000 + i), "row " + std::to_string(i), "Current"});
+  for (int i = 0; i < rows; ++i)
+    t.rows.push_back({"P" + std::to_string(1000 + i), "row " + std::to_string(i), "Current"});
   return t;
 }
 
@@ -57,7 +57,8 @@ bool hasText(const ReportPage& page, const std::string& text) {
 }
 
 int countText(const ReportPage& page, const std::string& text) {
-  return static_cast<int>(std::count_if(page.ops.begin(), page.ops.end(), [&](const ReportDrawOp& op) { return op.text == text; }));
+  return static_cast<int>(
+      std::count_if(page.ops.begin(), page.ops.end(), [&](const ReportDrawOp& op) { return op.text == text; }));
 }
 
 // The y below which the table may not go: one body line above the footer area.
@@ -101,7 +102,8 @@ TEST(ReportLayout, TwoHundredRowsSpanPagesEachWithHeaderHeadingsAndNumber) {
 TEST(ReportLayout, FooterIsRightAlignedOneMarginFromTheEdgeThreeLinesAboveTheBottom) {
   const auto pages = LayoutReport(demoHeader(), dtcTable(1), kA4, kUnits, kMetrics);
   ASSERT_EQ(pages.size(), 1u);
-  const auto it = std::find_if(pages[0].ops.begin(), pages[0].ops.end(), [](const auto& op) { return op.text == "- 1 -"; });
+  const auto it =
+      std::find_if(pages[0].ops.begin(), pages[0].ops.end(), [](const auto& op) { return op.text == "- 1 -"; });
   ASSERT_NE(it, pages[0].ops.end());
   EXPECT_EQ(it->align, ReportDrawOp::Align::Right);
   EXPECT_EQ(it->x + it->width, kA4.width - kUnits.margin);

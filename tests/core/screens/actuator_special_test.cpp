@@ -151,8 +151,8 @@ TEST_F(ActuatorModelTest, IdItemsAreResolvedAndCached) {
 }
 
 std::vector<uint8_t> SpecialRequest(const std::vector<std::pair<ItemKey, uint8_t>>& buttons, uint8_t form,
-                                    const std::vector<std::pair<ItemKey, std::string>>& rows, const std::string& message,
-                                    uint16_t low, uint16_t high, uint16_t position) {
+                                    const std::vector<std::pair<ItemKey, std::string>>& rows,
+                                    const std::string& message, uint16_t low, uint16_t high, uint16_t position) {
   std::vector<uint8_t> p;
   AppendU16(p, static_cast<uint16_t>(buttons.size()));
   AppendString(p, "Service reset");

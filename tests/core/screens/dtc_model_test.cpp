@@ -24,8 +24,7 @@ class DtcModelTest : public test::ScreenDataTest {
  protected:
   void SetUp() override {
     test::ScreenDataTest::SetUp();
-    WriteDb("EN_DTC.DB", {{kP0100, {"P0100", "Mass air flow circuit"}},
-                          {kP0420, {"P0420", std::string(200, 'd')}}});
+    WriteDb("EN_DTC.DB", {{kP0100, {"P0100", "Mass air flow circuit"}}, {kP0420, {"P0420", std::string(200, 'd')}}});
   }
   void Show(uint8_t layout, std::vector<uint8_t> payload) {
     channel.Request(kRequestTroubleCodes, payload);
@@ -115,7 +114,7 @@ TEST(DtcCodeText, Rules) {
   struct Case {
     const char* in;
     std::optional<std::string> out;
-  } cases[] = {{"P0101", "P0101"}, {"N", "N"}, {"SAE:P0300", "P0300"}, {"xSAE:Q", ":Q"},
+  } cases[] = {{"P0101", "P0101"},      {"N", "N"},         {"SAE:P0300", "P0300"},  {"xSAE:Q", ":Q"},
                {"p0101", std::nullopt}, {"", std::nullopt}, {"Active", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(DtcModel::CodeText(c.in), c.out) << c.in;
   EXPECT_EQ(DtcModel::RebuildMarkedCode("3FFE", "0123"), "P0123");

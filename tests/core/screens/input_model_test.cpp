@@ -25,8 +25,8 @@ std::vector<uint8_t> InputPayload(std::string_view prompt, std::string_view titl
 class InputModelTest : public ::testing::Test {
  protected:
   void Show(char type, std::string_view min = "", std::string_view max = "", std::string_view initial = "") {
-    channel.Request(kRequestInput, InputPayload("Enter the value", "Coding", initial,
-                                                {static_cast<uint8_t>(type), 0}, min, max));
+    channel.Request(kRequestInput,
+                    InputPayload("Enter the value", "Coding", initial, {static_cast<uint8_t>(type), 0}, min, max));
     model.LoadRequest();
   }
 
@@ -51,10 +51,8 @@ TEST_F(InputModelTest, TypingFilterOfEachType) {
     std::string dropped;
   };
   const Case cases[] = {
-      {'9', "0123456789-", "aZ+. x"},
-      {'X', "0123456789ABCDEFabcdef", "gG-+ "},
-      {'A', "AZaz", "09-_ .@"},
-      {'Q', "09aZ-+ .@~", ""},
+      {'9', "0123456789-", "aZ+. x"}, {'X', "0123456789ABCDEFabcdef", "gG-+ "},
+      {'A', "AZaz", "09-_ .@"},       {'Q', "09aZ-+ .@~", ""},
       {0, "09aZ-+ .@~", ""},
   };
   for (const Case& c : cases) {
@@ -70,9 +68,18 @@ TEST_F(InputModelTest, TypingFilterOfEachType) {
 
 TEST_F(InputModelTest, NumbersAreReadWithThirtyTwoBitLimits) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"", 0},         {"abc", 0},     {"  42", 42},   {"\t-7x", -7},  {"+15", 15},
-      {"1-2", 1},      {"- 5", 0},     {"2147483647", 2147483647},    {"2147483648", 2147483647},
-      {"99999999999999999999", 2147483647}, {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN},
+      {"", 0},
+      {"abc", 0},
+      {"  42", 42},
+      {"\t-7x", -7},
+      {"+15", 15},
+      {"1-2", 1},
+      {"- 5", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(InputModel::ParseLong32(text), value) << text;
 }
@@ -85,12 +92,18 @@ TEST_F(InputModelTest, RangeOfTypeNineKeepsTheRequestOpenWhenOutside) {
     bool inRange;
   };
   const Case cases[] = {
-      {"0", "100", "-1", false}, {"0", "100", "0", true},   {"0", "100", "100", true},
-      {"0", "100", "101", false}, {"", "", "0", true},      {"", "", "5", false},
-      {"", "", "-5", false},     {"-10", "10", "", true},   // no digits read as 0
+      {"0", "100", "-1", false},
+      {"0", "100", "0", true},
+      {"0", "100", "100", true},
+      {"0", "100", "101", false},
+      {"", "", "0", true},
+      {"", "", "5", false},
+      {"", "", "-5", false},
+      {"-10", "10", "", true},  // no digits read as 0
       // 3000000000 would pass a 64-bit reading of the maximum; with 32-bit limits the value and
       // the maximum are both 2147483647.
-      {"0", "2147483647", "3000000000", true}, {"0", "2147483646", "3000000000", false},
+      {"0", "2147483647", "3000000000", true},
+      {"0", "2147483646", "3000000000", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.min) + ".." + c.max + " " + c.text);

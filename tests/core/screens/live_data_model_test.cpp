@@ -1,8 +1,7 @@
 #include "core/screens/live_data_model.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "screen_data_fixture.h"
@@ -78,7 +77,10 @@ class LiveDataModelTest : public test::ScreenDataTest {
     test::ScreenDataTest::SetUp();
     WriteDb("EN_DS.DB", {{ItemN(1), {"Engine speed", "rpm"}},
                          {ItemN(2), {"Vehicle speed", "km/h"}},
-                         {ItemN(3), {"Coolant", "\xC2\xB0" "C"}},
+                         {ItemN(3),
+                          {"Coolant",
+                           "\xC2\xB0"
+                           "C"}},
                          {ItemN(4), {"Lamp"}}});
     WriteDb("EN_TXT.DB", {{TextN(1), {"mph"}}});
     list.SetPageCapacity(20);
@@ -111,7 +113,10 @@ TEST_F(LiveDataModelTest, UnitConversionOfValuesAndUnits) {
       {kUnitImperial, "km/h", "100", "62", "mph"},
       {kUnitImperial, "km/h", "100.0", "62.1", "mph"},
       {kUnitMetric, "mph", "62.1", "100", "km/h"},
-      {kUnitImperial, "\xC2\xB0" "C", "20", "68", "deg F"},
+      {kUnitImperial,
+       "\xC2\xB0"
+       "C",
+       "20", "68", "deg F"},
       {kUnitImperial, "\xC2\xB0kw", "20", "20", "deg kw"},
       {kUnitImperial, "km/h", "----", "----", "mph"},
       {kUnitMetric, "km/h", " 100 ", "100", "km/h"},
@@ -145,7 +150,10 @@ TEST_F(LiveDataModelTest, SameKeysRefreshValuesWithoutTheDatabase) {
   EXPECT_EQ(Cell(1, 0), "Vehicle speed");
   EXPECT_EQ(Cell(0, 1), "850");
   EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, kRequestLiveData, 0, 255}));
-  WriteDb("EN_DS.DB", {{ItemN(3), {"Coolant", "\xC2\xB0" "C"}}});
+  WriteDb("EN_DS.DB", {{ItemN(3),
+                        {"Coolant",
+                         "\xC2\xB0"
+                         "C"}}});
   Send(0x00, IdRequest({{ItemN(1), "900"}, {ItemN(3), "90"}, {ItemN(9), "1"}, {ItemN(4), "on"}}));
   EXPECT_TRUE(model.Rebuilt());
   EXPECT_EQ(Cell(1, 0), "Coolant");
@@ -271,7 +279,10 @@ TEST_F(LiveDataModelTest, EveryWayOfLeavingStopsARunningRecording) {
       {"count 0", [&] { Send(0x00, IdRequest({})); }},
       {"Home", [&] { model.Home(); }},
       {"abort, 254 or exit", [&] { model.Leave(); }},
-      {"other items", [&] { Send(0x00, IdRequest({{ItemN(1), "1"}})); }},
+      {"other items",
+       [&] {
+         Send(0x00, IdRequest({{ItemN(1), "1"}}));
+       }},
       {"auto-stop", [&] { model.StopRecording(); }},
   };
   for (const auto& way : ways) {
@@ -359,7 +370,9 @@ TEST_F(LiveDataModelTest, CutPayloadsShowWhatIsPresent) {
 TEST_F(LiveDataModelTest, CsvLogHasAHeaderARowPerRefreshAndANewFileForOtherItems) {
   const std::string folder = root_ + "Export";
   int tick = 0;
-  CsvLogger csv(folder, [&] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123 + 1000 * tick++)); });
+  CsvLogger csv(folder, [&] {
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123 + 1000 * tick++));
+  });
   LiveDataModel logged(channel, list, test::TestDecode, &csv);
   const auto send = [&](const std::vector<uint8_t>& p) {
     channel.Request(kRequestLiveData, p);
@@ -388,7 +401,8 @@ TEST_F(LiveDataModelTest, CsvLogHasAHeaderARowPerRefreshAndANewFileForOtherItems
 }
 
 TEST(CsvLoggerTimestamp, IsoWithMillisecondsAndZone) {
-  const std::string t = CsvLogger::Timestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000042)));
+  const std::string t =
+      CsvLogger::Timestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000042)));
   ASSERT_GE(t.size(), 23u);
   EXPECT_EQ(t[4], '-');
   EXPECT_EQ(t[10], 'T');

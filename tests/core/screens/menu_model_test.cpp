@@ -121,7 +121,8 @@ TEST_F(MenuModelTest, BackAnswersFfffAndStepsBackOnce) {
   ASSERT_TRUE(model.Back());
   EXPECT_EQ(channel.releases, 2);
   // Bytes from 8 on keep the request (here the item count 2): Back writes no trail.
-  EXPECT_EQ(channel.At(0, 10), (std::vector<uint8_t>{0x00, 0x08, kRequestMenu, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}));
+  EXPECT_EQ(channel.At(0, 10),
+            (std::vector<uint8_t>{0x00, 0x08, kRequestMenu, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}));
   EXPECT_EQ(list.SelectedCount(), 0);  // Back deselects the page
   EXPECT_EQ(trail.TrailText(), "");
   // A second Back before the next request does nothing.
@@ -180,9 +181,8 @@ TEST(MenuModelMalformed, ShowsWhatIsPresent) {
     channel.Request(kRequestMenu, c.payload);
     NavigationTrail trail;
     MultiList list;
-    MenuModel model(channel, trail, list, [](std::string_view b) {
-      return b == "\xFF" ? std::string() : std::string(b);
-    });
+    MenuModel model(channel, trail, list,
+                    [](std::string_view b) { return b == "\xFF" ? std::string() : std::string(b); });
     model.LoadRequest();
     ASSERT_EQ(list.RowCount(), static_cast<int>(c.rows.size()));
     for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(list.GetCellText(static_cast<int>(i), 0), c.rows[i]);

@@ -46,7 +46,7 @@ TEST(MultiList, PagingOverTwentyFiveRowsOfTen) {
   MultiList list = ListOf(25, 10);
   EXPECT_TRUE(list.IsFirstPage());
   EXPECT_FALSE(list.IsLastPage());
-  EXPECT_TRUE(list.PageDown());   // page 2 of 3: another follows
+  EXPECT_TRUE(list.PageDown());  // page 2 of 3: another follows
   EXPECT_EQ(list.FirstRowOfPage(), 10);
   EXPECT_FALSE(list.PageDown());  // page 3: the last
   EXPECT_EQ(list.FirstRowOfPage(), 20);

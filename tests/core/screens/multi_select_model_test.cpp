@@ -75,7 +75,8 @@ TEST_F(MultiSelectTest, PreselectionIsMostSignificantBitFirstUpToTheLimit) {
   Show(r);
   EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 9}));
   ASSERT_TRUE(model.Ok());
-  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, kRequestMultiSelect, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x40}));
+  EXPECT_EQ(channel.At(0, 9),
+            (std::vector<uint8_t>{0x00, 0x09, kRequestMultiSelect, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x40}));
 
   r.bits = {0xFF, 0xC0};  // ten bits, limit 3: only the first three in item order
   Show(r);
@@ -193,9 +194,9 @@ TEST_F(MultiSelectTest, ItemsBeyondTheListKeepTheProgramsBitsAndTheLengthIsSixte
   Request40 r;
   r.items = Items(2100);  // 263 bit bytes: the length no longer fits one byte
   r.bits.assign(263, 0);
-  r.bits[0] = 0x80;         // item 0
-  r.bits[37] = 0x0F;        // items 300-303, beyond the 300 rows of the list
-  r.bits[262] = 0x10;       // item 2099
+  r.bits[0] = 0x80;    // item 0
+  r.bits[37] = 0x0F;   // items 300-303, beyond the 300 rows of the list
+  r.bits[262] = 0x10;  // item 2099
   r.max = 5;
   Show(r);
   EXPECT_EQ(list.RowCount(), MultiList::kMaxRows);

@@ -12,8 +12,7 @@ using test::AppendU16;
 using test::FakeChannel;
 
 std::vector<uint8_t> PicturePayload(uint16_t typeWord, std::string_view file,
-                                    const std::vector<std::pair<uint16_t, uint16_t>>& points,
-                                    int count = -1) {
+                                    const std::vector<std::pair<uint16_t, uint16_t>>& points, int count = -1) {
   std::vector<uint8_t> p;
   AppendU16(p, typeWord);
   AppendString(p, file);
@@ -49,8 +48,7 @@ TEST_F(PictureTest, PointsAreHitByXAndY) {
     int x, y, index;
   };
   const Case cases[] = {
-      {200, 20, 0},  {205, 25, 0},  {206, 20, -1}, {200, 26, -1}, {195, 15, 0},
-      {80, 80, 2},   {74, 80, -1},  {200, 100, -1},
+      {200, 20, 0}, {205, 25, 0}, {206, 20, -1}, {200, 26, -1}, {195, 15, 0}, {80, 80, 2}, {74, 80, -1}, {200, 100, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -128,9 +126,15 @@ TEST_F(PictureTest, FileNamesStayInsideTheVehicleDataDirectory) {
     bool safe;
   };
   const Case cases[] = {
-      {"PICTURE\\ENGINE.BMP", true}, {"engine.bmp", true},         {"..\\SECRET.BMP", false},
-      {"PICTURE/../../x.bmp", false}, {"/etc/passwd", false},       {"\\windows\\x.bmp", false},
-      {"C:\\x.bmp", false},           {"", false},                   {"a..b.bmp", true},
+      {"PICTURE\\ENGINE.BMP", true},
+      {"engine.bmp", true},
+      {"..\\SECRET.BMP", false},
+      {"PICTURE/../../x.bmp", false},
+      {"/etc/passwd", false},
+      {"\\windows\\x.bmp", false},
+      {"C:\\x.bmp", false},
+      {"", false},
+      {"a..b.bmp", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "core/screens/inline_graph.h"
@@ -94,7 +93,7 @@ TEST(MultiListHeights, PagesFollowTheSummedRowHeights) {
   EXPECT_EQ(list.RowsOnPage(), 10);
   list.SetRowExtraHeight(2, 105);
   EXPECT_EQ(list.RowsOnPage(), 5);  // 5 x 23 + 105 = 220
-  list.SetRowExtraHeight(0, 400);  // taller than the page: still one row
+  list.SetRowExtraHeight(0, 400);   // taller than the page: still one row
   EXPECT_EQ(list.RowsOnPage(), 1);
   EXPECT_TRUE(list.PageDown());
   EXPECT_EQ(list.FirstRowOfPage(), 1);

@@ -2,11 +2,10 @@
 // under their stored names, the process-wide values reset for every test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/screens/screen_items.h"
@@ -59,7 +58,8 @@ class ScreenDataTest : public ::testing::Test {
     std::string error;
     const auto bytes = vehicledata::BuildVehicleDb(definition, &error);
     ASSERT_TRUE(bytes) << error;
-    ASSERT_TRUE(platform::WriteFileAtomically(vehicledata::StoredName(dir_ + name), std::string(bytes->begin(), bytes->end())));
+    ASSERT_TRUE(
+        platform::WriteFileAtomically(vehicledata::StoredName(dir_ + name), std::string(bytes->begin(), bytes->end())));
   }
   // A keyed text table `name` ("FAULT_EN.dat") of ASCII texts.
   void WriteDat(const std::string& name, const std::vector<std::pair<ItemKey, std::string>>& texts) {

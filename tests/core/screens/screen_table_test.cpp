@@ -1,18 +1,17 @@
 #include "core/screens/screen_table.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 #include "core/screens/placeholder_model.h"
-#include "platform/paths.h"
 #include "fake_channel.h"
+#include "platform/paths.h"
 
 namespace torqwin::core {
 namespace {
 
 TEST(ScreenTable, EveryScreenHasExactlyOneRow) {
-  const int screens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505, 510, 515, 286, 131, 136, 137, 138, 158,
+  const int screens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505,   510, 515, 286,   131, 136, 137, 138, 158,
                          159, 160, 161, 162, 164, 165, 506, 166, 10056, 167, 168, 10046, 249, 491, 520, 525};
   std::set<int> ids;
   for (const ScreenRow& row : kScreenTable) EXPECT_TRUE(ids.insert(row.id).second) << row.id;
@@ -21,8 +20,8 @@ TEST(ScreenTable, EveryScreenHasExactlyOneRow) {
 }
 
 TEST(ScreenTable, EveryRequestCodeOpensItsScreen) {
-  const std::pair<int, int> codes[] = {{0, 137},  {10, 138}, {20, 161},  {30, 166},   {40, 160},
-                                       {50, 158}, {60, 164}, {70, 167},  {80, 165},   {90, 168},
+  const std::pair<int, int> codes[] = {{0, 137},   {10, 138},    {20, 161},    {30, 166}, {40, 160},
+                                       {50, 158},  {60, 164},    {70, 167},    {80, 165}, {90, 168},
                                        {100, 159}, {110, 10046}, {120, 10056}, {160, 506}};
   for (const auto& [code, id] : codes) {
     EXPECT_EQ(ScreenForRequest(code, screen::kMainPage), id) << code;

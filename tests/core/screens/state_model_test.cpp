@@ -15,7 +15,8 @@ struct Table {
   uint16_t rows, total, first;
 };
 
-std::vector<uint8_t> StatePayload(uint16_t buttons, uint16_t layout, const std::vector<std::pair<std::string, uint8_t>>& labels,
+std::vector<uint8_t> StatePayload(uint16_t buttons, uint16_t layout,
+                                  const std::vector<std::pair<std::string, uint8_t>>& labels,
                                   const Table* table = nullptr) {
   std::vector<uint8_t> p;
   AppendU16(p, buttons);
@@ -48,8 +49,9 @@ class StateTest : public ::testing::Test {
   }
   std::vector<uint8_t> Answer() const { return channel.At(0, 9); }
   static std::vector<uint8_t> Expected(uint8_t action, uint16_t position, uint8_t rows) {
-    return {0x00, 0x09, kRequestState, 0x00, action, static_cast<uint8_t>(position >> 8),
-            static_cast<uint8_t>(position), 0x00, rows};
+    return {
+        0x00, 0x09, kRequestState, 0x00, action, static_cast<uint8_t>(position >> 8), static_cast<uint8_t>(position),
+        0x00, rows};
   }
 
   FakeChannel channel;

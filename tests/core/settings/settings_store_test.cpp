@@ -1,12 +1,10 @@
 #include "core/settings/settings_store.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
-
-#include <filesystem>
 
 #include "core/settings/text_encoding.h"
 #include "platform/paths.h"
@@ -19,9 +17,8 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("h1-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("h1-settings-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "Config.xml").string();
@@ -54,13 +51,13 @@ TEST_F(SettingsStoreTest, RootOfAnyNameAndValueRules) {
   SettingsStore store;
   ASSERT_TRUE(store.load(path_));
   EXPECT_TRUE(store.hasRoot());
-  EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");   // empty -> default
-  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "UNITMODE", 5), 0);             // first SYSTEM, "abc"
+  EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");  // empty -> default
+  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "UNITMODE", 5), 0);            // first SYSTEM, "abc"
   EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "SCREENMODE", 0), 1);
   EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "NEG", 0), -7);
   EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "PART", 0), 12);
-  EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);          // missing attribute
-  EXPECT_EQ(store.readInt("COMMON\\NOPE\\DEEPER", "X", -3), -3);            // missing element
+  EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);  // missing attribute
+  EXPECT_EQ(store.readInt("COMMON\\NOPE\\DEEPER", "X", -3), -3);    // missing element
   // The root's own name is never part of a key.
   EXPECT_EQ(store.readString("Whatever_Root\\COMMON\\SYSTEM", "SCREENMODE", "d"), "d");
 }
@@ -148,7 +145,10 @@ TEST_F(SettingsStoreTest, MissingOrMalformedFileGivesDefaultsAndDropsWrites) {
     std::vector<std::string> children;
     EXPECT_FALSE(store.readChildren("COMMON", children));
     // The broken file is left as it was; a missing one is not created.
-    if (content) EXPECT_EQ(readFile(), content); else EXPECT_FALSE(fs::exists(path_));
+    if (content)
+      EXPECT_EQ(readFile(), content);
+    else
+      EXPECT_FALSE(fs::exists(path_));
   }
 }
 

@@ -1,12 +1,11 @@
 // The settings screen's pages against the real settings store and its file.
 #include "core/setup/setup_model.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <map>
 
 #include "core/app/restart.h"
 #include "core/channel/channel_values.h"
@@ -37,10 +36,12 @@ class SetupTest : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "SysString");
-    for (const char* code : {"de", "en"}) ASSERT_TRUE(platform::WriteFileAtomically((dir_ / "SysString" / (std::string("STRRES.") + code)).string(), ""));
+    for (const char* code : {"de", "en"})
+      ASSERT_TRUE(platform::WriteFileAtomically((dir_ / "SysString" / (std::string("STRRES.") + code)).string(), ""));
     CResAPI::SetLanguageList({"DE", "EN", "RU"});  // RU has no file: no button
-    writeConfig("<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\" UNITMODE=\"0\"/>"
-                "<LANGUAGE CURMODE=\"EN\"/><LOG FLAG=\"1\"/></COMMON></Config>");
+    writeConfig(
+        "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\" UNITMODE=\"0\"/>"
+        "<LANGUAGE CURMODE=\"EN\"/><LOG FLAG=\"1\"/></COMMON></Config>");
     Channel().runMode = "0";
     SetUnitMode(0);
     ClearRestartRequest();
@@ -113,7 +114,7 @@ TEST_F(SetupTest, WindowSizeRestartsOnlyWhenTheStoredValueChanges) {
     bool restart;
     const char* after;
   } cases[] = {
-      {"0", false, false, "0"}, {"0", true, true, "1"}, {"1", true, false, "1"},
+      {"0", false, false, "0"}, {"0", true, true, "1"},  {"1", true, false, "1"},
       {"1", false, true, "0"},  {"2", true, false, "2"}, {"junk", false, false, "junk"},
   };
   for (const auto& c : cases) {

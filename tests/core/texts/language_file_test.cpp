@@ -1,9 +1,8 @@
 #include "core/texts/language_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "core/texts/substitution_table.h"
 #include "strres_source.h"
@@ -11,13 +10,12 @@
 
 namespace {
 
-using torqwin::core::TAG_STRING_RESOURCE_ITEM;
 using texttest::le16;
 using texttest::le32;
+using torqwin::core::TAG_STRING_RESOURCE_ITEM;
 
 std::vector<TAG_STRING_RESOURCE_ITEM> parse(const std::string& bytes) {
-  return torqwin::core::ParseLanguageFile(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return torqwin::core::ParseLanguageFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string stored(const std::string& utf8) { return torqwin::core::EncodeStoredText(utf8); }
@@ -126,8 +124,7 @@ TEST(StrresTool, BuildThenDumpAndLoad) {
   const std::string source = folder.path() + "de.txt";
   const std::string out = folder.path() + "SysString/STRRES.de";
   texttest::fs::create_directories(folder.root() / "SysString");
-  const std::string text =
-      "# test\n0x10000001\tAbbrechen\n0x10000401\tZeile 1\\nZeile 2\n0x20\t\\sf\u00FChrend\n";
+  const std::string text = "# test\n0x10000001\tAbbrechen\n0x10000401\tZeile 1\\nZeile 2\n0x20\t\\sf\u00FChrend\n";
   ASSERT_TRUE(torqwin::platform::WriteFileAtomically(source, text));
 
   const std::string tool = STRRES_TOOL;

@@ -1,8 +1,7 @@
 #include "core/texts/res_api.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "core/settings/settings_store.h"
@@ -11,8 +10,8 @@
 
 namespace {
 
-using torqwin::core::CResAPI;
 using texttest::ProgramFolder;
+using torqwin::core::CResAPI;
 
 void loadFrom(const ProgramFolder& folder, const std::string& code) {
   CResAPI::SetAppPath(folder.path());
@@ -21,10 +20,8 @@ void loadFrom(const ProgramFolder& folder, const std::string& code) {
 
 TEST(ResApi, LanguageFileOverridesBuiltInTextsAndFirstDuplicateWins) {
   ProgramFolder folder("override");
-  folder.writeTexts("STRRES.DE", {{0x10000001, "Abbrechen"},
-                                  {0x00000042, "erste"},
-                                  {0x00000042, "zweite"},
-                                  {0x00000007, ""}});
+  folder.writeTexts("STRRES.DE",
+                    {{0x10000001, "Abbrechen"}, {0x00000042, "erste"}, {0x00000042, "zweite"}, {0x00000007, ""}});
   loadFrom(folder, "DE");
   ASSERT_TRUE(CResAPI::LoadStringResource());
   EXPECT_EQ(CResAPI::GetLanguage(), "DE");
@@ -90,22 +87,19 @@ TEST(ResApi, TitlesAndCodePages) {
 
 TEST(ResApi, DiscoveryOrderAndChineseFilter) {
   ProgramFolder folder("discover");
-  for (const char* name : {"STRRES.ru", "STRRES.EN", "STRRES.De", "STRRES.cn", "STRRES.TW", "STRRES.e1",
-                           "STRRES.xyz", "STRRES.", "strres.fr", "other.de"})
+  for (const char* name : {"STRRES.ru", "STRRES.EN", "STRRES.De", "STRRES.cn", "STRRES.TW", "STRRES.e1", "STRRES.xyz",
+                           "STRRES.", "strres.fr", "other.de"})
     folder.writeRaw(name, "");
   texttest::fs::create_directories(folder.root() / "SysString" / "STRRES.it");  // a folder
-  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 1),
-            (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
-  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 4),
-            (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
+  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 1), (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
+  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 4), (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
   EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 3),
             (std::vector<std::string>{"CN", "DE", "EN", "FR", "RU", "TW"}));
   ProgramFolder empty("discover-empty");
   EXPECT_TRUE(torqwin::core::DiscoverLanguages(empty.path(), 1).empty());
 
   EXPECT_EQ(torqwin::core::DeleteChineseLanguageFiles(folder.path()), 2);
-  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 3),
-            (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
+  EXPECT_EQ(torqwin::core::DiscoverLanguages(folder.path(), 3), (std::vector<std::string>{"DE", "EN", "FR", "RU"}));
   EXPECT_EQ(torqwin::core::DeleteChineseLanguageFiles(folder.path()), 0);
 }
 
@@ -121,11 +115,10 @@ TEST(ResApi, StartupLanguageResolution) {
     const char* face;
   };
   const Case cases[] = {
-      {"CN", 1, "EN", 936, 1, "Arial"},      {"TW", 4, "EN", 936, 1, "Arial"},
-      {nullptr, 1, "EN", 936, 1, "Arial"},   {"", 1, "EN", 936, 1, "Arial"},
-      {"RU", 1, "RU", 1251, 204, "Arial"},   {"KR", 1, "KR", 949, 1, "\u5B8B\u4F53"},
-      {"TH", 1, "TH", 874, 222, "Arial"},    {"AR", 1, "AR", 1256, 178, "Arial"},
-      {"DE", 2, "CN", 936, 134, "Arial"},    {"TW", 2, "TW", 936, 136, "Arial"},
+      {"CN", 1, "EN", 936, 1, "Arial"},   {"TW", 4, "EN", 936, 1, "Arial"},    {nullptr, 1, "EN", 936, 1, "Arial"},
+      {"", 1, "EN", 936, 1, "Arial"},     {"RU", 1, "RU", 1251, 204, "Arial"}, {"KR", 1, "KR", 949, 1, "\u5B8B\u4F53"},
+      {"TH", 1, "TH", 874, 222, "Arial"}, {"AR", 1, "AR", 1256, 178, "Arial"}, {"DE", 2, "CN", 936, 134, "Arial"},
+      {"TW", 2, "TW", 936, 136, "Arial"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " product " + std::to_string(c.product));
@@ -204,11 +197,12 @@ TEST(ResApi, BuiltInButtonTextsByTheirIds) {
     uint32_t id;
     const char* text;
   } rows[] = {
-      {0x10000000, "OK"},       {0x10000001, "Cancel"},   {0x10000002, "Yes"},     {0x10000003, "No"},
-      {0x10000004, "Help"},     {0x10000005, "Retry"},    {0x10000006, "Abort"},   {0x10000007, "Ignore"},
-      {0x10000008, "Previous"}, {0x10000009, "Next"},     {0x1000000A, "Page Up"}, {0x1000000B, "Page  Down"},
-      {0x1000000C, "Print"},    {0x1000000D, "Back"},     {0x1000000E, "Completed"}, {0x1000000F, "Exit"},
-      {0x10000D13, "Prompt message"},
+      {0x10000000, "OK"},    {0x10000001, "Cancel"},         {0x10000002, "Yes"},
+      {0x10000003, "No"},    {0x10000004, "Help"},           {0x10000005, "Retry"},
+      {0x10000006, "Abort"}, {0x10000007, "Ignore"},         {0x10000008, "Previous"},
+      {0x10000009, "Next"},  {0x1000000A, "Page Up"},        {0x1000000B, "Page  Down"},
+      {0x1000000C, "Print"}, {0x1000000D, "Back"},           {0x1000000E, "Completed"},
+      {0x1000000F, "Exit"},  {0x10000D13, "Prompt message"},
   };
   for (const auto& r : rows)
     EXPECT_EQ(CResAPI::GetString(r.id), r.text) << "built-in text of id 0x" << std::hex << r.id;

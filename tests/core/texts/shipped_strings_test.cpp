@@ -1,7 +1,6 @@
 // The language sources shipped in resources/strings: they build, the German file translates
 // every English text, and no translation loses or adds a format placeholder.
 #include <gtest/gtest.h>
-
 #include <map>
 #include <regex>
 

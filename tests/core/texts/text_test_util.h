@@ -1,11 +1,10 @@
 // A throw-away program folder with a "SysString" folder for language-file tests.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/texts/language_file.h"

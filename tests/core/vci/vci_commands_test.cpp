@@ -1,10 +1,9 @@
 // The VCI command set and the firmware download against the simulated VCI, with the log texts
 // read back from the temporary program folder's "Commlog.dat".
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -83,7 +82,7 @@ TEST(VciCommandValues, FamilyByteFollowsTheMakeLists) {
   EXPECT_EQ(core::VehicleFamilyByte("OBD2"), 6);
   EXPECT_EQ(core::VehicleFamilyByte("TOYOTA"), 0);
   EXPECT_EQ(core::VehicleFamilyByte(""), 0);
-  EXPECT_EQ(core::VehicleFamilyByte(","), 0);  // only the leading comma: not a make
+  EXPECT_EQ(core::VehicleFamilyByte(","), 0);      // only the leading comma: not a make
   EXPECT_EQ(core::VehicleFamilyByte("HONDA"), 3);  // also inside "DFHONDA" of the later list 3
 }
 
@@ -159,9 +158,9 @@ TEST_P(VciDownloadPageTest, WritesAllChunksAndPostsProgress) {
 
 INSTANTIATE_TEST_SUITE_P(
     OffsetWidths, VciDownloadPageTest,
-    ::testing::Values(ChunkCase{0x8000,
-                                {"00 08 08 00 00 00 00 01 00", "00 08 08 00 00 01 00 01 00", "00 08 08 00 00 02 00 00 58"}},
-                      ChunkCase{0x0001, {"00 05 08 00 00 01 00", "00 05 08 01 00 01 00", "00 05 08 02 00 00 58"}}));
+    ::testing::Values(
+        ChunkCase{0x8000, {"00 08 08 00 00 00 00 01 00", "00 08 08 00 00 01 00 01 00", "00 08 08 00 00 02 00 00 58"}},
+        ChunkCase{0x0001, {"00 05 08 00 00 01 00", "00 05 08 01 00 01 00", "00 05 08 02 00 00 58"}}));
 
 TEST_F(VciCommandsTest, RefusedOrUnansweredChunkFailsThePage) {
   folder_.write("LINK.bin", makeImage(600, 0));
@@ -205,9 +204,9 @@ TEST_F(VciCommandsTest, RunProgramReadsNoReplyForTheLoaderAndAcceptsSilenceFromP
 
 struct DownloadCase {
   const char* name;
-  std::string pages;              // programs installed before ("" = none)
-  uint32_t required;              // version of LINK.bin
-  bool written;                   // LINK.bin written into page 8
+  std::string pages;  // programs installed before ("" = none)
+  uint32_t required;  // version of LINK.bin
+  bool written;       // LINK.bin written into page 8
   std::vector<std::string> log;
 };
 
@@ -238,14 +237,14 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, VciDownloadTest,
-    ::testing::Values(
-        DownloadCase{"NothingInstalledNothingRequired", "", 0, false, kQueryLog},
-        DownloadCase{"NothingInstalled", "9:0", 7, true, concat({kQueryLog, kQueryLog, {"Send 00 FE ucPage"}})},
-        DownloadCase{"OneProgramUpToDate", "8:7", 7, false, concat({kQueryLog, {"Send 00 FE ucPage"}})},
-        DownloadCase{"OneProgramOutdated", "8:5", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})},
-        DownloadCase{"TwoProgramsLeftAlone", "8:5,10:3", 7, false, kQueryLog},
-        // A program newer than LINK.bin differs from it as much as an older one.
-        DownloadCase{"OneProgramNewer", "8:9", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})}),
+    ::testing::Values(DownloadCase{"NothingInstalledNothingRequired", "", 0, false, kQueryLog},
+                      DownloadCase{"NothingInstalled", "9:0", 7, true,
+                                   concat({kQueryLog, kQueryLog, {"Send 00 FE ucPage"}})},
+                      DownloadCase{"OneProgramUpToDate", "8:7", 7, false, concat({kQueryLog, {"Send 00 FE ucPage"}})},
+                      DownloadCase{"OneProgramOutdated", "8:5", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})},
+                      DownloadCase{"TwoProgramsLeftAlone", "8:5,10:3", 7, false, kQueryLog},
+                      // A program newer than LINK.bin differs from it as much as an older one.
+                      DownloadCase{"OneProgramNewer", "8:9", 7, true, concat({kQueryLog, {"Send 00 FE ucPage"}})}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(VciCommandsTest, DownloadFailureTextsNameTheBranch) {
@@ -298,9 +297,8 @@ TEST_F(VciCommandsTest, CommandsReportAnUnusableLink) {
   EXPECT_FALSE(commands_.RunMcuProgram(8));
   EXPECT_FALSE(commands_.SelectVehicleFamily("BMW"));
   EXPECT_FALSE(commands_.GetSerialNumber());
-  EXPECT_THAT(folder_.commLog(),
-              ElementsAre("send 00 02 FF", "RunMcuProgram openPort error", "send 05 01 00 00",
-                          "send 05 01 00 00 OpenPort() error", "00 FE 00 OpenPort() error"));
+  EXPECT_THAT(folder_.commLog(), ElementsAre("send 00 02 FF", "RunMcuProgram openPort error", "send 05 01 00 00",
+                                             "send 05 01 00 00 OpenPort() error", "00 FE 00 OpenPort() error"));
 }
 
 TEST_F(VciCommandsTest, LaunchStepsRestartTheLoaderAndReadTheCapability) {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 

@@ -1,14 +1,12 @@
 // The frame layer over the real Link.so and a simulated VCI behind a pseudo-terminal.
+#include <cstdint>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <vector>
 
 #include "vci_fixture.h"
 
@@ -111,10 +109,8 @@ TEST_P(VciLinkFaultTest, SkipsCorruptBytesAndReturnsTheGoodReply) {
 INSTANTIATE_TEST_SUITE_P(Faults, VciLinkFaultTest,
                          ::testing::Values(FaultCase{"--noise", ""},  // noise, a lone 0xAA, 0xAA right before the frame
                                            FaultCase{"--bad-complement", "bad length verify\r\n"},
-                                           FaultCase{"--bad-sum", "bad verify\r\n"},
-                                           FaultCase{"--wrong-seq", ""},
-                                           FaultCase{"--keepalive", "wait frame\r\n"},
-                                           FaultCase{"--seq-ff", ""},
+                                           FaultCase{"--bad-sum", "bad verify\r\n"}, FaultCase{"--wrong-seq", ""},
+                                           FaultCase{"--keepalive", "wait frame\r\n"}, FaultCase{"--seq-ff", ""},
                                            // Only the high length byte's complement tells this decoy.
                                            FaultCase{"--bad-length-high", "bad length verify\r\n"}),
                          [](const auto& testInfo) {
@@ -141,8 +137,7 @@ TEST_P(VciLinkOversizeTest, ReplyLongerThanTheCapacityEndsTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, VciLinkOversizeTest,
-                         ::testing::Values(OversizeCase{250, 200, core::kReceiveTooLong},
-                                           OversizeCase{250, 250, 250},
+                         ::testing::Values(OversizeCase{250, 200, core::kReceiveTooLong}, OversizeCase{250, 250, 250},
                                            OversizeCase{292, 1024, 292},
                                            // More than a frame buffer holds, whatever the caller asked for.
                                            OversizeCase{400, 1024, core::kReceiveTooLong}));
@@ -195,7 +190,8 @@ TEST_F(VciLinkTest, ServesAWifiVciOverTcp) {
 }
 
 TEST_F(VciLinkTest, DeviceThatCannotBeOpenedFailsTheOpening) {
-  folder_.write("Config.xml", "<C><COMMON><VCI TRANSPORT=\"serial\" DEVICE=\"" + folder_.path() + "nodevice\"/></COMMON></C>");
+  folder_.write("Config.xml",
+                "<C><COMMON><VCI TRANSPORT=\"serial\" DEVICE=\"" + folder_.path() + "nodevice\"/></COMMON></C>");
   folder_.write("plainfile", "x");
   configureLink(100);
   EXPECT_TRUE(GetLink().hasConnection());
@@ -239,7 +235,6 @@ TEST_F(VciLinkTest, SimulatorEndsCleanlyOnSigterm) {
   EXPECT_TRUE(WIFEXITED(sim_->exitStatus()));
   EXPECT_EQ(WEXITSTATUS(sim_->exitStatus()), 0);
 }
-
 
 TEST(VciSimulatorProcess, EndsWhenItsParentDies) {
   // Orphans become children of this process, so the simulator can be reaped here.

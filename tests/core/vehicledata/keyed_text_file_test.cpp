@@ -1,13 +1,13 @@
 // Keyed text files: the validity check, text length limits, lookups and the text-file mode of
 // the database reader.
-#include <gtest/gtest.h>
+#include "core/vehicledata/keyed_text_file.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/vehicledata/keyed_text_file.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
 #include "platform/text_codec.h"
@@ -16,9 +16,7 @@
 namespace torqwin::core::vehicledata::testing {
 namespace {
 
-KeyedEntry entry(uint32_t n, const std::string& utf8) {
-  return {key6(n), platform::Utf8ToUtf16Le(utf8)};
-}
+KeyedEntry entry(uint32_t n, const std::string& utf8) { return {key6(n), platform::Utf8ToUtf16Le(utf8)}; }
 
 std::vector<uint8_t> buildKeyed(const KeyedTextDefinition& definition) {
   std::string error;
@@ -27,8 +25,7 @@ std::vector<uint8_t> buildKeyed(const KeyedTextDefinition& definition) {
   return bytes.value_or(std::vector<uint8_t>{});
 }
 
-KeyedTextDefinition sample(int32_t kind, uint32_t version, std::optional<uint32_t> number,
-                     std::string letters) {
+KeyedTextDefinition sample(int32_t kind, uint32_t version, std::optional<uint32_t> number, std::string letters) {
   KeyedTextDefinition definition;
   definition.kind = kind;
   definition.version = version;
@@ -106,7 +103,8 @@ TEST_F(KeyedTextTest, TextsOfOneTo2047UnitsAreFound) {
   const struct {
     size_t bytes;
     bool found;
-  } lengths[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4094, true}, {4095, true}, {4096, false}, {4097, false}};
+  } lengths[] = {{0, false},   {1, false},   {2, true},     {3, true},
+                 {4094, true}, {4095, true}, {4096, false}, {4097, false}};
   for (uint32_t i = 0; i < std::size(lengths); ++i) {
     std::string text;
     for (size_t b = 0; b < lengths[i].bytes; ++b) text.push_back(b % 2 ? '\0' : 'a');
@@ -198,8 +196,7 @@ TEST_F(KeyedTextTest, DuplicateAndMisSortedKeysGiveTheEntryTheBisectionProbes) {
       // Entry 1 carries key 9 as entry 2 does: the first probe finds entry 1's text.
       {"duplicate", [&](auto& f) { std::copy_n(keyAt(f, 2), 6, keyAt(f, 1)); }, 9, "five"},
       // Entries 1 and 2 swapped (keys 1, 9, 5, 13): key 9 is found at the first probe.
-      {"mis-sorted", [&](auto& f) { std::swap_ranges(keyAt(f, 1) - 8, keyAt(f, 1) + 10, keyAt(f, 2) - 8); }, 9,
-       "nine"},
+      {"mis-sorted", [&](auto& f) { std::swap_ranges(keyAt(f, 1) - 8, keyAt(f, 1) + 10, keyAt(f, 2) - 8); }, 9, "nine"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

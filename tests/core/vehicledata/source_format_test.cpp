@@ -1,7 +1,6 @@
 // The readable sources of vdtool: parsing, errors with line numbers, and dumps that parse back
 // to the same file.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "core/vehicledata/writer/vehicle_data_source.h"
@@ -43,8 +42,7 @@ TEST(SourceFormatTest, DatabaseSourceRoundTripsThroughTheBinaryFile) {
 TEST(SourceFormatTest, CodePageSourcesStoreConvertedText) {
   DbDefinition definition;
   std::string error;
-  ASSERT_TRUE(ParseDbSource("@encoding CP1251\n@terminate no\n000000000001 \"Пуск\"\n", definition, &error))
-      << error;
+  ASSERT_TRUE(ParseDbSource("@encoding CP1251\n@terminate no\n000000000001 \"Пуск\"\n", definition, &error)) << error;
   ASSERT_EQ(definition.records.size(), 1u);
   ASSERT_EQ(definition.records[0].strings.size(), 1u);
   EXPECT_EQ(definition.records[0].strings[0], "\xCF\xF3\xF1\xEA");
@@ -90,8 +88,7 @@ TEST(SourceFormatTest, KeyedSourceRoundTripsAndChecksTexts) {
   ASSERT_TRUE(ParseKeyedSource(FormatKeyedSource(*decoded), again, &error)) << error;
   EXPECT_EQ(BuildKeyedTextFile(again, &error), bytes);
 
-  for (const char* bad : {"000000000001 \"\"\n", "000000000001 \"a\" \"b\"\n", "0001 \"a\"\n",
-                          "@language E\n"}) {
+  for (const char* bad : {"000000000001 \"\"\n", "000000000001 \"a\" \"b\"\n", "0001 \"a\"\n", "@language E\n"}) {
     KeyedTextDefinition s;
     EXPECT_FALSE(ParseKeyedSource(bad, s, &error)) << bad;
   }

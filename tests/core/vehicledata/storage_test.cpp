@@ -1,6 +1,5 @@
 // The storage layer: packages, packed files, the container index and their damaged forms.
 #include <gtest/gtest.h>
-
 #include <numeric>
 #include <string>
 #include <vector>
@@ -210,8 +209,7 @@ TEST_F(ContainerTest, DamagedIndexesGiveNotFound) {
   // Records out of order, a record cut short, a container name that climbs out of the folder,
   // a base offset and a size past the container's end.
   std::vector<ContainerIndexRecord> records;
-  for (const char* n : {"Z_EN.dat", "B_EN.dat", "A_EN.dat"})
-    records.push_back({n, "PACK0001.cab", 0, 10});
+  for (const char* n : {"Z_EN.dat", "B_EN.dat", "A_EN.dat"}) records.push_back({n, "PACK0001.cab", 0, 10});
   put("0000_EN.cab", BuildContainerIndex(records));
   EXPECT_EQ(keyedText("Z_EN.dat"), "(not loaded)");
   put("0000_EN.cab", std::vector<uint8_t>(index.index.begin(), index.index.begin() + 100));
@@ -238,8 +236,8 @@ TEST_F(StorageTest, RereadsWithinTheThreeCachedRunsReadNothingFromTheDisk) {
     std::vector<uint8_t> out(n);
     EXPECT_TRUE(f.Seek(at));
     out.resize(f.Read(out.data(), n));
-    EXPECT_EQ(out, std::vector<uint8_t>(plain.begin() + static_cast<long>(at),
-                                        plain.begin() + static_cast<long>(at + n)))
+    EXPECT_EQ(out,
+              std::vector<uint8_t>(plain.begin() + static_cast<long>(at), plain.begin() + static_cast<long>(at + n)))
         << "bytes at " << at;
   };
   readAt(100, 20);

@@ -2,13 +2,12 @@
 // and the process-wide values reset for every test.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/vehicledata/pack_file.h"
@@ -19,8 +18,12 @@
 namespace torqwin::core::vehicledata::testing {
 
 inline std::array<uint8_t, 6> key6(uint32_t n, uint8_t first = 0) {
-  return {first, 0, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-          static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+  return {first,
+          0,
+          static_cast<uint8_t>(n >> 24),
+          static_cast<uint8_t>(n >> 16),
+          static_cast<uint8_t>(n >> 8),
+          static_cast<uint8_t>(n)};
 }
 
 inline std::vector<uint8_t> keyVec(uint32_t n, uint8_t first = 0) {
@@ -55,8 +58,7 @@ class VehicleDataTest : public ::testing::Test {
 
   // Writes `bytes` to `name` below the vehicle data folder.
   void put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(platform::WriteFileAtomically(
-        dir_ + name, std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ + name, std::string(bytes.begin(), bytes.end())));
   }
   void remove(const std::string& name) { std::remove((dir_ + name).c_str()); }
 

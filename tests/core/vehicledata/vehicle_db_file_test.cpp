@@ -1,15 +1,15 @@
 // Vehicle database files: stored names, header checks, lookups, the text cache and the refusal
 // of table names that leave the vehicle data folder.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "core/vehicledata/vehicle_db_file.h"
 
 #include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "core/common/message_box.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
-#include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
 #include "vd_test_support.h"
 
@@ -265,13 +265,13 @@ TEST_P(LookupTest, DuplicateAndMisSortedKeysGiveTheEntryTheBisectionProbes) {
 TEST_F(VehicleDataTest, TableNamesThatLeaveTheFolderAreRefused) {
   // A valid table one level up and at the root of the temporary tree.
   const auto bytes = build(sampleDefinition(2));
-  ASSERT_TRUE(platform::WriteFileAtomically(root_ + "SCAN/EUROPE/DEMO/tf_rze.0000",
-                                            std::string(bytes.begin(), bytes.end())));
+  ASSERT_TRUE(
+      platform::WriteFileAtomically(root_ + "SCAN/EUROPE/DEMO/tf_rze.0000", std::string(bytes.begin(), bytes.end())));
   ASSERT_TRUE(platform::CreateFolderPath(dir_ + "SUB"));
   put("SUB/tf_rze.0000", bytes);
   VehicleDbFile db;
-  for (const char* name : {"..\\EN_DTC.DB", "../EN_DTC.DB", "SUB\\..\\..\\EN_DTC.DB",
-                           "/tmp/EN_DTC.DB", "\\EN_DTC.DB", "C:\\EN_DTC.DB", ""}) {
+  for (const char* name : {"..\\EN_DTC.DB", "../EN_DTC.DB", "SUB\\..\\..\\EN_DTC.DB", "/tmp/EN_DTC.DB", "\\EN_DTC.DB",
+                           "C:\\EN_DTC.DB", ""}) {
     EXPECT_FALSE(db.OpenByName(name)) << name;
     EXPECT_FALSE(IsSafeTableName(name)) << name;
   }
@@ -292,7 +292,7 @@ TEST_F(TextCacheTest, HoldsTheHundredMostRecentlyUsedTexts) {
   writeTexts(101);
   for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(LookupText(keyVec(i)), "label " + std::to_string(i));
   EXPECT_EQ(TextCacheSize(), 100u);
-  EXPECT_EQ(LookupText(keyVec(0)), "label 0");    // now the most recently used
+  EXPECT_EQ(LookupText(keyVec(0)), "label 0");      // now the most recently used
   EXPECT_EQ(LookupText(keyVec(100)), "label 100");  // the 101st evicts key 1
   EXPECT_EQ(TextCacheSize(), 100u);
 
@@ -315,8 +315,8 @@ TEST_F(TextCacheTest, RecordsWithOtherThanOneStringAndMissingKeysAreNotCached) {
 
 TEST_F(TextCacheTest, WideTextIsDecodedByTheDatabaseEncoding) {
   DbDefinition definition;
-  definition.records.push_back({keyVec(1), {z("Пуск")}});                      // UTF-8
-  definition.records.push_back({keyVec(2), {z("\xCF\xF3\xF1\xEA")}});          // "Пуск" in CP1251
+  definition.records.push_back({keyVec(1), {z("Пуск")}});              // UTF-8
+  definition.records.push_back({keyVec(2), {z("\xCF\xF3\xF1\xEA")}});  // "Пуск" in CP1251
   put("tf_zbz.0000", build(definition));
   EXPECT_EQ(LookupTextWide(keyVec(1)), "Пуск");
   SetDbTextEncoding(1);

@@ -2,17 +2,16 @@
 // answers itself (texts, start, end, folders, modal message) and the hand-over of screen codes.
 // The input fills the buffer from offset 0; the rest of the buffer is filled with a non-zero
 // byte so that unterminated strings run to the very end of the buffer.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
-#include "core/common/message_box.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
+#include "core/common/message_box.h"
 #include "platform/named_semaphore.h"
 
 using namespace torqwin;

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // second parse gives back the same records.
   const auto bytes = torqwin::core::EncodeLanguageFile(items);
   if (!bytes) std::abort();
-  const auto again = torqwin::core::ParseLanguageFile(
-      std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  const auto again =
+      torqwin::core::ParseLanguageFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
   if (again != items) std::abort();
   return 0;
 }

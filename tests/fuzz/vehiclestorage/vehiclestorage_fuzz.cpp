@@ -2,13 +2,12 @@
 // one, as a container index (beside a small fixed container) when its length is a multiple of
 // 128, else as a language package; then it is opened and read through CPackFile. The package directory and
 // container record parsers are also run on the bytes directly.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/vehicledata/keyed_text_file.h"

@@ -161,8 +161,8 @@ TEST_F(SelectionTest, Screenshots) {
   const char* out = std::getenv("TORQWIN_SCREENSHOT_DIR");
   if (out == nullptr) GTEST_SKIP() << "TORQWIN_SCREENSHOT_DIR not set";
   const std::string dir = std::string(out) + "/";
-  std::filesystem::copy(TORQWIN_DEMO_DIR, folder_, std::filesystem::copy_options::recursive |
-                                                       std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(TORQWIN_DEMO_DIR, folder_,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(core::LoadSettings(folder_ + "Config.xml"));
   core::CatalogueOptions options;
   options.programFolder = folder_;

@@ -3,24 +3,23 @@
 // catalogue scanned, a recording message box and the real main frame at 1024 x 700, offscreen.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <deque>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "core/common/message_box.h"
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/common/message_box.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -122,8 +121,8 @@ class ShellFixture : public ::testing::Test {
   }
 
   std::vector<MakeDefinition> europe(int count) const {
-    static const char* kNames[] = {"Alden", "Borva", "Castel", "Dravo", "Elkan", "Fenno", "Garis", "Halden",
-                                   "Iskra", "Jorvik", "Kalma", "Lumen", "Morvik", "Norda", "Ostra", "Pavel"};
+    static const char* kNames[] = {"Alden", "Borva",  "Castel", "Dravo", "Elkan",  "Fenno", "Garis", "Halden",
+                                   "Iskra", "Jorvik", "Kalma",  "Lumen", "Morvik", "Norda", "Ostra", "Pavel"};
     std::vector<MakeDefinition> makes;
     for (int i = 0; i < count && i < 16; ++i) {
       std::string upper = kNames[i];

@@ -1,13 +1,12 @@
 #include "ui/dialogs/pop_msg_dlg.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "ui/widgets/skin_button.h"
 
@@ -56,20 +55,22 @@ TEST_F(PopMsgDlgTest, ButtonCountAndLabels) {
   EXPECT_FALSE(dlg.SetButtonCount(3));
   EXPECT_FALSE(dlg.SetButtonCount(0));
   EXPECT_EQ(dlg.buttonCount(), 2);
-  EXPECT_EQ(RunModal(dlg, [&] {
-              EXPECT_TRUE(dlg.secondButton()->isVisible());
-              QTest::keyClick(&dlg, Qt::Key_Escape);
-            }),
+  EXPECT_EQ(RunModal(dlg,
+                     [&] {
+                       EXPECT_TRUE(dlg.secondButton()->isVisible());
+                       QTest::keyClick(&dlg, Qt::Key_Escape);
+                     }),
             2);
 
   PopMsgDlg one;
   ASSERT_TRUE(one.SetButtonCount(1));
   one.SetMessage("Done.");
-  EXPECT_EQ(RunModal(one, [&] {
-              EXPECT_FALSE(one.secondButton()->isVisible());
-              EXPECT_EQ(one.firstButton()->geometry(), QRect(173, 201, 130, 30));
-              QTest::keyClick(&one, Qt::Key_Escape);
-            }),
+  EXPECT_EQ(RunModal(one,
+                     [&] {
+                       EXPECT_FALSE(one.secondButton()->isVisible());
+                       EXPECT_EQ(one.firstButton()->geometry(), QRect(173, 201, 130, 30));
+                       QTest::keyClick(&one, Qt::Key_Escape);
+                     }),
             2);
   PopMsgDlg oneClicked;
   oneClicked.SetButtonCount(1);

@@ -1,9 +1,8 @@
 #include "ui/base/button_bar.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "ui/widgets/skin_button.h"
 
@@ -34,7 +33,7 @@ TEST(ButtonBar, AllButtonsFitCentredWithEqualGaps) {
   const int w = b.bar->buttonSize().width();
   EXPECT_EQ(x1 - x0, x2 - x1);
   EXPECT_NEAR(x0, 1200 - (x2 + w), 3);  // centred
-  b.bar->ShowButton(3101, false);        // a hidden button takes no place
+  b.bar->ShowButton(3101, false);       // a hidden button takes no place
   EXPECT_FALSE(b.bar->GetButton(3101)->isVisible());
   const int gap = (1200 - 2 * w) / 3;
   EXPECT_EQ(b.bar->GetButton(3100)->x(), gap);

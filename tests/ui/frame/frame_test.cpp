@@ -1,31 +1,29 @@
-#include "ui/frame/main_frame.h"
-
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "core/channel/channel_values.h"
 #include "core/texts/res_api.h"
-#include "ui/scripted_message_box.h"
+#include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/base/capture.h"
 #include "ui/base/form_view_ex.h"
 #include "ui/frame/bars.h"
-#include "ui/base/capture.h"
+#include "ui/frame/main_frame.h"
 #include "ui/screens/main_page_view.h"
-#include "platform/paths.h"
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "ui/scripted_message_box.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 namespace {
 
-const int kAllScreens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505, 510, 515, 286, 131, 136, 137, 138, 158,
+const int kAllScreens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505,   510, 515, 286,   131, 136, 137, 138, 158,
                            159, 160, 161, 162, 164, 165, 506, 166, 10056, 167, 168, 10046, 249, 491, 520, 525};
 
 class FrameTest : public ::testing::Test {
@@ -114,7 +112,6 @@ TEST_F(FrameTest, SwitchingToTheCurrentScreenDoesNotInitialiseIt) {
   frame.SwitchScreen(161, true);
   EXPECT_EQ(frame.buttonBar()->GetButton(3101), nullptr);
 }
-
 
 TEST_F(WideFrameTest, FunctionKeysPressButtonsByPosition) {
   frame.SwitchScreen(161, true);

@@ -1,15 +1,15 @@
 // Request 255, the database version check and the unit table with a QApplication created under a
 // comma-decimal locale ("8,9" is what "%.1f" gives there): every number of the protocol and the
 // files must still read and write "." as the decimal point.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "comma_locale.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
-#include "comma_locale.h"
 #include "core/app/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
@@ -58,7 +58,11 @@ TEST_F(CommaLocaleTest, StartOfDiagnosisReadsTheVersionAndAnswersEightPointNine)
   ASSERT_TRUE(core::Display().CreateSemaphore());
   ASSERT_TRUE(core::Display().CreateMapping("Tracmon"));
   const auto buf = core::Display().Buffer();
-  const std::string payload = std::string("x\0" "1.02\0" "2.5\0", 11);
+  const std::string payload = std::string(
+      "x\0"
+      "1.02\0"
+      "2.5\0",
+      11);
   std::copy(payload.begin(), payload.end(), buf.begin() + 4);
   buf[2] = 255;
 
@@ -96,10 +100,8 @@ TEST_F(CommaLocaleTest, UnitTableConvertsDecimalValues) {
     const char* unit;
     const char* expected;
   } cases[] = {
-      {core::kUnitImperial, "20.5", "\u00B0C", "68.9"},
-      {core::kUnitMetric, "50.0", "deg F", "10"},
-      {core::kUnitMetric, "62.1", "mph", "100"},
-      {core::kUnitImperial, "2.54", "cm", "1.00"},
+      {core::kUnitImperial, "20.5", "\u00B0C", "68.9"}, {core::kUnitMetric, "50.0", "deg F", "10"},
+      {core::kUnitMetric, "62.1", "mph", "100"},        {core::kUnitImperial, "2.54", "cm", "1.00"},
       {core::kUnitImperial, "100,5", "km/h", "62"},  // the number before the comma
   };
   for (const auto& c : cases) {

@@ -1,23 +1,22 @@
 // The online screens in the real main frame, offscreen, against the demo software server on
 // 127.0.0.1: a make installed from the store appears in the vehicle selection; the Update page
 // downloads the client package and starts the updater only after a complete download.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/online/online_names.h"
+#include "core/online/online_test_support.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
-#include "core/online/online_test_support.h"
-#include "ui/catalogue/shell_fixture.h"
 #include "ui/catalogue/maker_view.h"
+#include "ui/catalogue/shell_fixture.h"
 #include "ui/online/software_btn.h"
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
@@ -116,7 +115,6 @@ TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
   EXPECT_TRUE(box_.saw("Login server failed!"));
   EXPECT_TRUE(server_.requests().empty());
 }
-
 
 // The real shell: the store installs Korsa by keyboard, the vehicle selection lists it after the
 // rescan, and the management screen deletes it again after a confirmation.

@@ -1,11 +1,10 @@
 // The demo diagnostic program runs as a separate process against the real shell window: the
 // test clicks the menu and message screens as a person would, and the program moves on only
 // when it has received the answer bytes it expects.
-#include <gtest/gtest.h>
-
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
 #include "core/screens/navigation_trail.h"
@@ -14,16 +13,16 @@
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
-#include "ui/scripted_message_box.h"
+#include "ui/screens/input_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
-#include "ui/screens/input_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
+#include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -209,9 +208,8 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   // State screens: page down, the next layout, then Done.
   pick(11);
   auto* state = static_cast<CStView*>(frame.view(10056));
-  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 10056 && state->list()->RowCount() == 10 &&
-                               state->IsCommandEnabled(3003),
-                           kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      frame.GetCurrentScreenId() == 10056 && state->list()->RowCount() == 10 && state->IsCommandEnabled(3003), kWaitMs);
   state->OnCommand(3003);
   QTRY_VERIFY_WITH_TIMEOUT(state->list()->GetCellText(0, 0) == "Injector 11", kWaitMs);
   state->OnCommand(3019);

@@ -1,8 +1,6 @@
 // The real main window against a stand-in diagnostic program in its own process: requests
 // travel through the real shared buffer, semaphore and window endpoint, and the test reads the
 // answers the program received.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
@@ -20,9 +19,9 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
-#include "ui/scripted_message_box.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/view_factory.h"
+#include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -189,8 +188,12 @@ TEST_F(FrameProcessTest, TwoEqualSizedMenusEachStartTheirOwnPage) {
   QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
   const auto lines = answers();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].substr(0, 16), "ANS 00080000" "0019");
-  EXPECT_EQ(lines[1].substr(0, 16), "ANS 00080000" "0000");
+  EXPECT_EQ(lines[0].substr(0, 16),
+            "ANS 00080000"
+            "0019");
+  EXPECT_EQ(lines[1].substr(0, 16),
+            "ANS 00080000"
+            "0000");
 }
 
 // Leaving a running diagnosis on one bar aborts it: no bar keeps its busy mark, and the next
@@ -222,8 +225,8 @@ TEST_F(FrameProcessTest, ViewerEventsReachTheFrame) {
   frame.SwitchScreen(core::screen::kManual, true);
   frame.setManualViewerOpen(true);
   QSignalSpy spy(&frame, &CMainFrame::viewerEventRouted);
-  run({"msg:" + std::to_string(core::kViewerEventMessage) + ":8:42", "msg:" +
-       std::to_string(core::kViewerEventMessage) + ":5:1"});
+  run({"msg:" + std::to_string(core::kViewerEventMessage) + ":8:42",
+       "msg:" + std::to_string(core::kViewerEventMessage) + ":5:1"});
   QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
   ASSERT_EQ(spy.count(), 1);  // type 5 is not a viewer event
   EXPECT_EQ(spy.at(0).at(0).toInt(), 8);

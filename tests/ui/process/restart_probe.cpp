@@ -1,12 +1,11 @@
 // The real shell with one hook: on its first run it asks for a restart as soon as the main page
 // shows; on the run that follows it checks its own window endpoint and display semaphore, writes
 // what it found to "restart-result.txt" in its program folder and exits.
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QTimer>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 #include "core/app/restart.h"
 #include "core/channel/display_channel.h"
@@ -38,7 +37,8 @@ int main(int argc, char* argv[]) {
           << "pid " << ::getpid() << "\nfolder " << platform::GetProgramFolder() << "\nendpoint " << endpoint
           << "\nsemaphore " << (semaphore ? "open" : "missing") << "\nargs\n"
           << arguments;
-      QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }).detach();
   };
   return ui::ShellMain(argc, argv, hooks);

@@ -1,13 +1,12 @@
 // A restart of the real shell: the first run asks for a restart when its main page shows; the
 // program comes back as the same process with the same arguments, under the same program folder,
 // with a window endpoint and display semaphore of its own.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "core/channel/display_channel.h"
 #include "platform/named_semaphore.h"

@@ -1,14 +1,13 @@
 // The real Qt painter writes PDF files; poppler's tools read them back as a reader would.
 #include "ui/reports/report_printer.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/records/workshop_info.h"
 #include "core/screens/navigation_trail.h"
@@ -36,7 +35,8 @@ int pageCount(const std::string& pdf) {
 }
 
 QString pdfText(const std::string& pdf) {
-  return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+  return run(QStringLiteral("pdftotext"),
+             {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
 }
 
 core::ReportContent dtcReport(int rows) {
@@ -100,9 +100,9 @@ TEST_F(ReportPrinterTest, SavedPdfHasEveryPageNumberedWithHeaderAndPath) {
 
   // A picture of the first page, to look at.
   const QString shot = QStringLiteral(TORQWIN_BUILD_DIR "/report-page");
-  run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                   QString::fromStdString(path), shot});
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("1"),
+       QStringLiteral("-l"), QStringLiteral("1"), QString::fromStdString(path), shot});
 }
 
 TEST_F(ReportPrinterTest, EmptyListAndHugeCellsPrint) {

@@ -1,11 +1,10 @@
 // The trouble-code, live-data, progress, actuator-test and special-function views built alone
 // with the fake frame and a plain buffer: requests in, clicks and commands as a person gives
 // them, answer bytes and the key mailbox out.
-#include <gtest/gtest.h>
-
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "core/screens/fake_channel.h"
 #include "ui/fake_frame.h"

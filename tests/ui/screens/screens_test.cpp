@@ -1,35 +1,34 @@
 // The menu and message views inside the real main window, driven as a person would: requests
 // are written into the display buffer as the dispatcher leaves them, the test clicks and types,
 // and the answer bytes and the release of the channel are checked.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
-#include "platform/named_semaphore.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
+#include "platform/named_semaphore.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
-#include "ui/scripted_message_box.h"
+#include "ui/screens/input_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
-#include "ui/screens/input_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
+#include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -255,8 +254,9 @@ void ShootAll(ScreensTest& t, CMainFrame& frame, const QString& size,
   Shoot(frame, "main_page_" + size);
   core::SetVehicleTitle("Demo Motors");
   frame.navigationTrail().ClearTrail();
-  dispatch(0, 137, Menu({"Engine control module", "Anti-lock braking system", "Airbag (SRS)", "Transmission",
-                         "Body control module", "Instrument cluster"}));
+  dispatch(0, 137,
+           Menu({"Engine control module", "Anti-lock braking system", "Airbag (SRS)", "Transmission",
+                 "Body control module", "Instrument cluster"}));
   QTest::mouseClick(static_cast<CMenuView*>(frame.view(137))->list(), Qt::LeftButton, {},
                     static_cast<CMenuView*>(frame.view(137))->list()->rowRect(0).center());
   dispatch(0, 137, Menu(Numbered(60, "Function with a fairly long name to show how rows handle text, number "), 2));
@@ -554,8 +554,8 @@ void ShootInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
   std::vector<uint8_t> info;
   AppendU16(info, 4);
   AppendString(info, "ECU identification");
-  for (const char* s : {"Part number", "04E 906 027 JT", "Software version", "4125", "Hardware version", "H13",
-                        "Coding", "0000072"})
+  for (const char* s :
+       {"Part number", "04E 906 027 JT", "Software version", "4125", "Hardware version", "H13", "Coding", "0000072"})
     AppendString(info, s);
   dispatch(50, 158, info, 0);
   Shoot(frame, "info_table_" + size);

@@ -1,14 +1,13 @@
 // Views built one at a time with the fake frame and a plain buffer, without the main window.
-#include <gtest/gtest.h>
-
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
-#include "core/screens/screen_table.h"
 #include "core/screens/fake_channel.h"
+#include "core/screens/screen_table.h"
 #include "ui/fake_frame.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"

@@ -1,14 +1,13 @@
 // The settings and workshop information screens, each built alone with the fake frame, against
 // the real settings store and its file.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/app/restart.h"
 #include "core/channel/channel_values.h"
@@ -44,8 +43,9 @@ class SetupViewsTest : public ::testing::Test {
     platform::SetProgramFolder(home_.string() + "/");
     core::CResAPI::SetLanguageList({"DE", "EN", "RU"});
     ASSERT_TRUE(platform::WriteFileAtomically(
-        path(), "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\"/><LANGUAGE CURMODE=\"EN\"/>"
-                "<LOG FLAG=\"1\"/><USERINFO COMPANY=\"Old Co\"/></COMMON></Config>"));
+        path(),
+        "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\"/><LANGUAGE CURMODE=\"EN\"/>"
+        "<LOG FLAG=\"1\"/><USERINFO COMPANY=\"Old Co\"/></COMMON></Config>"));
     ASSERT_TRUE(store_.load(path()));
     core::Channel().runMode = "0";
     core::ClearRestartRequest();
@@ -113,8 +113,8 @@ TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
   CSetupView view(&frame_, store_);
   frame_.activate(&view);
   ASSERT_EQ(view.sideList()->count(), 8);
-  const QStringList expected{"Language", "VCI Connect", "Run Mode", "Unit Selection", "Window Size", "log", "Update",
-                             "System Information"};
+  const QStringList expected{"Language",    "VCI Connect", "Run Mode", "Unit Selection",
+                             "Window Size", "log",         "Update",   "System Information"};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     const QListWidgetItem* item = view.sideList()->item(i);
@@ -123,7 +123,8 @@ TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
     EXPECT_EQ(!(item->flags() & Qt::ItemIsEnabled), disabled);
     EXPECT_EQ(item->toolTip().isEmpty(), !disabled);
   }
-  EXPECT_EQ(frame_.bottomSet, (std::vector<int>{core::cmd::kBack, core::cmd::kPageUp, core::cmd::kPageDown, core::cmd::kOk}));
+  EXPECT_EQ(frame_.bottomSet,
+            (std::vector<int>{core::cmd::kBack, core::cmd::kPageUp, core::cmd::kPageDown, core::cmd::kOk}));
   // The language page: one button per installed language, the current one checked.
   ASSERT_EQ(view.languageButtons().size(), 3u);
   EXPECT_EQ(view.languageButtons()[1]->text(), "English");
@@ -177,7 +178,7 @@ TEST_F(SetupViewsTest, WindowSizeAndLanguageRestartOnlyOnChange) {
   EXPECT_EQ(stored("COMMON\\SYSTEM", "SCREENMODE"), "1");
   core::ClearRestartRequest();
 
-  frame_.activate(&view);  // the language page shows first
+  frame_.activate(&view);                  // the language page shows first
   clickChoice(view.languageButtons()[1]);  // English, the current one
   view.OnCommand(core::cmd::kOk);
   EXPECT_FALSE(core::RestartRequested());

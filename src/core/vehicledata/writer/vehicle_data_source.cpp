@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -39,8 +39,7 @@ bool fail(std::string* error, size_t lineNo, const std::string& what) {
   return false;
 }
 
-bool splitLine(std::string_view line, size_t lineNo, const std::string& charset, Line& out,
-               std::string* error) {
+bool splitLine(std::string_view line, size_t lineNo, const std::string& charset, Line& out, std::string* error) {
   size_t pos = 0;
   auto skipSpace = [&] {
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) ++pos;
@@ -53,8 +52,7 @@ bool splitLine(std::string_view line, size_t lineNo, const std::string& charset,
     skipSpace();
     std::string_view rest = line.substr(pos);
     if (const size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
-      rest.remove_suffix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
     out.directiveValue = std::string(rest);
     return true;
   }
@@ -106,8 +104,7 @@ bool splitLine(std::string_view line, size_t lineNo, const std::string& charset,
           value.push_back(static_cast<char>((hi << 4) | lo));
           break;
         }
-        default:
-          return fail(error, lineNo, std::string("unknown escape \\") + e);
+        default: return fail(error, lineNo, std::string("unknown escape \\") + e);
       }
     }
     if (!closed) return fail(error, lineNo, "a string is not closed");

@@ -93,9 +93,7 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
   if (definition.sortRecords) {
     // All keys have keyLength bytes (checked above).
     const size_t k = definition.keyLength;
-    auto compare = [k](const DbRecord* a, const DbRecord* b) {
-      return std::memcmp(a->key.data(), b->key.data(), k);
-    };
+    auto compare = [k](const DbRecord* a, const DbRecord* b) { return std::memcmp(a->key.data(), b->key.data(), k); };
     std::stable_sort(records.begin(), records.end(),
                      [&](const DbRecord* a, const DbRecord* b) { return compare(a, b) < 0; });
     for (size_t i = 1; i < records.size(); ++i)
@@ -195,8 +193,7 @@ std::optional<DbDefinition> DecodeVehicleDb(std::span<const uint8_t> file, std::
 
 // ---- Keyed text files -------------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition,
-                                                       std::string* error) {
+std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition, std::string* error) {
   std::vector<const KeyedEntry*> entries;
   for (const auto& e : definition.entries) entries.push_back(&e);
   if (definition.sortEntries) {
@@ -240,8 +237,7 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition
   return out;
 }
 
-std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file,
-                                                 std::string* error) {
+std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file, std::string* error) {
   ByteReader reader(file);
   if (reader.readView(4) != kKeyedMagic || file.size() < 64) {
     setError(error, "not a keyed text file (magic \"DRDB\")");
@@ -301,8 +297,7 @@ bool IsPackedFile(std::span<const uint8_t> file) {
          std::memcmp(file.data(), kPackedSignature.data(), kPackedSignature.size()) == 0;
 }
 
-std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> file,
-                                                     std::string* error) {
+std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> file, std::string* error) {
   if (!IsPackedFile(file) || file.size() < kPackedHeaderSize) {
     setError(error, "not a packed file");
     return std::nullopt;
@@ -331,8 +326,7 @@ std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> fi
 
 // ---- Packages ---------------------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& members,
-                                                 std::string* error) {
+std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& members, std::string* error) {
   std::vector<uint8_t> out;
   appendU32le(out, static_cast<uint32_t>(members.size()));
   size_t offset = 4 + members.size() * kPackageEntrySize;
@@ -356,8 +350,7 @@ std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& 
   return out;
 }
 
-std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> file,
-                                                     std::string* error) {
+std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> file, std::string* error) {
   std::vector<uint8_t> clear(file.begin(), file.end());
   for (auto& b : clear) b = kPackageContentTable[b];
   ByteReader reader(clear);
@@ -380,8 +373,8 @@ std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> fi
       setError(error, "member " + std::to_string(i) + " lies outside the package");
       return std::nullopt;
     }
-    members.push_back({fieldText(*name), std::vector<uint8_t>(clear.begin() + *offset,
-                                                              clear.begin() + *offset + *size)});
+    members.push_back(
+        {fieldText(*name), std::vector<uint8_t>(clear.begin() + *offset, clear.begin() + *offset + *size)});
   }
   return members;
 }
@@ -404,9 +397,8 @@ std::vector<uint8_t> BuildContainerIndex(const std::vector<ContainerIndexRecord>
   return out;
 }
 
-std::optional<ContainerBuild> BuildContainer(const std::string& containerName,
-                                             const std::vector<NamedBytes>& members, bool packed,
-                                             std::string* error) {
+std::optional<ContainerBuild> BuildContainer(const std::string& containerName, const std::vector<NamedBytes>& members,
+                                             bool packed, std::string* error) {
   if (containerName.empty() || containerName.size() >= kContainerFileNameSize ||
       containerName.find_first_of("\\/:") != std::string::npos) {
     setError(error, "container name must be a plain file name of at most 31 characters");
@@ -422,8 +414,8 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName,
       setError(error, "member name \"" + m.name + "\" is empty, too long or repeated");
       return std::nullopt;
     }
-    records.push_back({m.name, containerName, static_cast<uint32_t>(build.container.size()),
-                       static_cast<uint32_t>(m.bytes.size())});
+    records.push_back(
+        {m.name, containerName, static_cast<uint32_t>(build.container.size()), static_cast<uint32_t>(m.bytes.size())});
     build.container.insert(build.container.end(), m.bytes.begin(), m.bytes.end());
   }
   if (build.container.size() > 0xFFFFFFFFu) {
@@ -435,8 +427,8 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName,
   return build;
 }
 
-std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(
-    std::span<const uint8_t> file, std::string* error) {
+std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(std::span<const uint8_t> file,
+                                                                      std::string* error) {
   if (file.size() % kContainerRecordSize != 0) {
     setError(error, "the index is not a whole number of 128-byte records");
     return std::nullopt;

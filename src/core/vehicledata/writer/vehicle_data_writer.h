@@ -60,16 +60,13 @@ struct KeyedTextDefinition {
   std::vector<KeyedEntry> entries;
 };
 
-std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition,
-                                                       std::string* error);
-std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file,
-                                                 std::string* error);
+std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition& definition, std::string* error);
+std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file, std::string* error);
 
 // ---- Packed files, packages, container indexes ------------------------------------------------
 
 std::vector<uint8_t> BuildPackedFile(std::span<const uint8_t> plain);
-std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> file,
-                                                     std::string* error);
+std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> file, std::string* error);
 bool IsPackedFile(std::span<const uint8_t> file);
 
 struct NamedBytes {
@@ -78,10 +75,8 @@ struct NamedBytes {
 };
 
 // A package (entry count, 1036-byte entries, member data), every byte through the content table.
-std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& members,
-                                                 std::string* error);
-std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> file,
-                                                     std::string* error);
+std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& members, std::string* error);
+std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> file, std::string* error);
 
 struct ContainerIndexRecord {
   std::string memberName;
@@ -95,11 +90,10 @@ struct ContainerBuild {
   std::vector<uint8_t> container;  // the members one after the other (packed when asked)
 };
 
-std::optional<ContainerBuild> BuildContainer(const std::string& containerName,
-                                             const std::vector<NamedBytes>& members, bool packed,
-                                             std::string* error);
+std::optional<ContainerBuild> BuildContainer(const std::string& containerName, const std::vector<NamedBytes>& members,
+                                             bool packed, std::string* error);
 std::vector<uint8_t> BuildContainerIndex(const std::vector<ContainerIndexRecord>& records);
-std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(
-    std::span<const uint8_t> file, std::string* error);
+std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(std::span<const uint8_t> file,
+                                                                      std::string* error);
 
 }  // namespace torqwin::core::vehicledata
