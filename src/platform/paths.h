@@ -10,8 +10,44 @@ namespace torqwin::platform {
 // Folder separator of this platform.
 inline constexpr char kSeparator = '/';
 
-// Sets the program folder from, in order: "--home DIR" on the command line, the environment
-// variable TORQWIN_HOME, the folder of the executable. Returns it (with a trailing separator).
+// The name of the program folder below the user's data folder.
+inline constexpr const char* kUserDataName = "Torqwin";
+// Where an installed shell finds the template of the program folder, relative to the folder of
+// its executable ("../share/torqwin/demo" for /usr/bin/torqwin); set by the build from the
+// install folders.
+extern const char* const kTemplateFromExecutable;
+
+// Where the program folder came from.
+enum class ProgramFolderSource {
+  CommandLine,  // "--home DIR"
+  Environment,  // TORQWIN_HOME
+  UserData,     // an installed shell: the user's data folder, filled from the installed template
+  Executable,   // the folder of the executable (a build tree, a folder copied as a whole)
+};
+
+struct ProgramFolderChoice {
+  std::string folder;  // absolute, with a trailing separator
+  ProgramFolderSource source = ProgramFolderSource::Executable;
+  std::string templateFolder;  // the installed template (with a trailing separator); empty when none
+};
+
+// The template of the program folder that an installed shell carries: the folder
+// `kTemplateFromExecutable` relative to the executable's folder, when it exists; else empty.
+std::string InstalledTemplateFolder(const std::string& executablePath);
+
+// The user's data folder for the program: $XDG_DATA_HOME/Torqwin/ when that variable holds an
+// absolute path, else $HOME/.local/share/Torqwin/ (the home folder from the user database when
+// HOME is unset). Empty when no home folder is known.
+std::string UserDataFolder();
+
+// Chooses the program folder, in order: "--home DIR" on the command line, the environment variable
+// TORQWIN_HOME, the user's data folder when the executable is installed (its template exists),
+// the folder of the executable. Nothing is created.
+ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const std::string& executablePath);
+
+// ChooseProgramFolder for the running executable; sets the program folder and returns the choice.
+ProgramFolderChoice InitProgramFolderChoice(int argc, const char* const* argv);
+// The same, returning only the folder (with a trailing separator).
 std::string InitProgramFolder(int argc, const char* const* argv);
 
 // The program folder with a trailing separator.

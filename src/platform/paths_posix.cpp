@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,14 @@
 
 #include "platform/paths.h"
 
+#ifndef TORQWIN_TEMPLATE_FROM_BIN
+#define TORQWIN_TEMPLATE_FROM_BIN "../share/torqwin/demo"
+#endif
+
 namespace torqwin::platform {
+
+const char* const kTemplateFromExecutable = TORQWIN_TEMPLATE_FROM_BIN;
+
 namespace {
 
 std::mutex g_folderMutex;
@@ -71,22 +79,78 @@ std::string ExecutablePath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string InitProgramFolder(int argc, const char* const* argv) {
+namespace {
+
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto abs = std::filesystem::absolute(folder, ec);
+  return withTrailingSeparator(ec ? folder : abs.lexically_normal().string());
+}
+
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+std::string InstalledTemplateFolder(const std::string& executablePath) {
+  const auto slash = executablePath.find_last_of(kSeparator);
+  if (slash == std::string::npos) return {};
+  const std::string folder = executablePath.substr(0, slash + 1) + kTemplateFromExecutable;
+  return DirectoryExists(folder) ? absoluteFolder(folder) : std::string();
+}
+
+std::string UserDataFolder() {
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+    return withTrailingSeparator(data) + kUserDataName + kSeparator;
+  }
+  const std::string home = homeFolder();
+  if (home.empty()) return {};
+  return withTrailingSeparator(home) + ".local/share/" + kUserDataName + kSeparator;
+}
+
+ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const std::string& executablePath) {
+  ProgramFolderChoice choice;
   std::string folder;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--home") == 0) folder = argv[i + 1];
   }
-  if (folder.empty()) {
-    if (const char* env = std::getenv("TORQWIN_HOME"); env && *env) folder = env;
+  if (!folder.empty()) {
+    choice.source = ProgramFolderSource::CommandLine;
+  } else if (const char* env = std::getenv("TORQWIN_HOME"); env && *env) {
+    folder = env;
+    choice.source = ProgramFolderSource::Environment;
+  } else if (std::string templ = InstalledTemplateFolder(executablePath); !templ.empty()) {
+    folder = UserDataFolder();
+    if (!folder.empty()) {
+      choice.source = ProgramFolderSource::UserData;
+      choice.templateFolder = std::move(templ);
+    }
   }
   if (folder.empty()) {
-    const std::string exe = ExecutablePath();
-    folder = exe.substr(0, exe.find_last_of(kSeparator) + 1);
+    folder = executablePath.substr(0, executablePath.find_last_of(kSeparator) + 1);
+    choice.source = ProgramFolderSource::Executable;
   }
-  std::error_code ec;
-  const auto abs = std::filesystem::absolute(folder, ec);
-  if (!ec) folder = abs.string();
-  SetProgramFolder(folder);
+  choice.folder = absoluteFolder(folder);
+  return choice;
+}
+
+ProgramFolderChoice InitProgramFolderChoice(int argc, const char* const* argv) {
+  ProgramFolderChoice choice = ChooseProgramFolder(argc, argv, ExecutablePath());
+  SetProgramFolder(choice.folder);
+  return choice;
+}
+
+std::string InitProgramFolder(int argc, const char* const* argv) {
+  InitProgramFolderChoice(argc, argv);
   return GetProgramFolder();
 }
 

@@ -7,9 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace torqwin;
@@ -151,6 +154,100 @@ TEST_F(PathsTest, AtomicSaveKeepsTheFilesPermissionBits) {
   ASSERT_TRUE(platform::WriteFileAtomically((root_ / "new.txt").string(), "n"));
   ::umask(mask);
   EXPECT_EQ(modeOf(root_ / "new.txt"), 0644u);
+}
+
+// Which folder the shell runs on: "--home", then TORQWIN_HOME, then the user's data folder when
+// the executable is installed beside its template, then the executable's own folder.
+class ProgramFolderChoiceTest : public PathsTest {
+ protected:
+  void SetUp() override {
+    PathsTest::SetUp();
+    for (const char* name : {"TORQWIN_HOME", "XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    ::setenv("HOME", (root_ / "user").c_str(), 1);
+    // An installed layout: <root>/usr/bin/torqwin beside <root>/usr/share/torqwin/demo/.
+    installedExe_ = (root_ / "usr/bin/torqwin").string();
+    fs::create_directories(root_ / "usr/bin");
+    fs::create_directories(fs::path(installedExe_).parent_path() / platform::kTemplateFromExecutable);
+    buildExe_ = (root_ / "build/src/ui/app/torqwin").string();
+    fs::create_directories(root_ / "build/src/ui/app");
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    PathsTest::TearDown();
+  }
+  platform::ProgramFolderChoice choose(std::vector<const char*> args, const std::string& exe) {
+    args.insert(args.begin(), "torqwin");
+    return platform::ChooseProgramFolder(static_cast<int>(args.size()), args.data(), exe);
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::string installedExe_;
+  std::string buildExe_;
+};
+
+TEST_F(ProgramFolderChoiceTest, OptionThenEnvironmentThenUserDataThenExecutableFolder) {
+  using Source = platform::ProgramFolderSource;
+  const std::string userData = (root_ / "user/.local/share/Torqwin/").string();
+  const std::string templ =
+      (fs::path(installedExe_).parent_path() / platform::kTemplateFromExecutable).lexically_normal().string() + "/";
+  const std::string option = (root_ / "opt-home/").string();
+  const std::string env = (root_ / "env-home/").string();
+
+  // Installed: the user's data folder, with the template to fill it from.
+  auto c = choose({}, installedExe_);
+  EXPECT_EQ(c.source, Source::UserData);
+  EXPECT_EQ(c.folder, userData);
+  EXPECT_EQ(c.templateFolder, templ);
+
+  // A build tree (no template beside the executable): the executable's folder, as before.
+  c = choose({}, buildExe_);
+  EXPECT_EQ(c.source, Source::Executable);
+  EXPECT_EQ(c.folder, (root_ / "build/src/ui/app/").string());
+  EXPECT_TRUE(c.templateFolder.empty());
+
+  // TORQWIN_HOME wins over the user's data folder; "--home" wins over both. Neither is filled.
+  ::setenv("TORQWIN_HOME", env.c_str(), 1);
+  c = choose({}, installedExe_);
+  EXPECT_EQ(c.source, Source::Environment);
+  EXPECT_EQ(c.folder, env);
+  EXPECT_TRUE(c.templateFolder.empty());
+  c = choose({"--demo", "--home", option.c_str()}, installedExe_);
+  EXPECT_EQ(c.source, Source::CommandLine);
+  EXPECT_EQ(c.folder, option);
+  EXPECT_TRUE(c.templateFolder.empty());
+  // "--home" without its folder is no choice at all.
+  ::unsetenv("TORQWIN_HOME");
+  EXPECT_EQ(choose({"--home"}, installedExe_).source, Source::UserData);
+}
+
+TEST_F(ProgramFolderChoiceTest, UserDataFolderFollowsXdgDataHomeOnlyWhenAbsolute) {
+  const struct {
+    const char* xdg;  // nullptr: unset
+    std::string expected;
+  } cases[] = {
+      {nullptr, (root_ / "user/.local/share/Torqwin/").string()},
+      {"", (root_ / "user/.local/share/Torqwin/").string()},
+      {"relative/data", (root_ / "user/.local/share/Torqwin/").string()},  // invalid: ignored
+      {"/srv/data", "/srv/data/Torqwin/"},
+      {"/srv/data/", "/srv/data/Torqwin/"},
+  };
+  for (const auto& c : cases) {
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(platform::UserDataFolder(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(choose({}, installedExe_).folder, c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "core/app/program_folder_setup.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/settings/settings_store.h"
@@ -59,7 +60,15 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
   // this shell's IPC namespace can: programs of other namespaces talk to other shells.
   terminateLeftOverDiagnosticProgram();
 
-  v.programFolder = platform::InitProgramFolder(argc, argv);
+  const platform::ProgramFolderChoice folder = platform::InitProgramFolderChoice(argc, argv);
+  v.programFolder = folder.folder;
+  if (folder.source == platform::ProgramFolderSource::UserData) {
+    // An installed shell: the user's data folder gets what it lacks from the installed template;
+    // nothing the user has is replaced. A failure is said on the standard error, and the shell
+    // runs on what there is (the settings message below follows when "Config.xml" is missing).
+    const FillResult filled = FillProgramFolder(folder.templateFolder, v.programFolder, WantsDemoVehicle(argc, argv));
+    for (const auto& line : filled.errors) std::fprintf(stderr, "torqwin: cannot set up %s\n", line.c_str());
+  }
 
   v.settingsLoaded = LoadSettings(platform::ResolvePath("Config.xml", v.programFolder));
   if (!v.settingsLoaded) {
