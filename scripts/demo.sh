@@ -2,8 +2,9 @@
 # Builds the shell and runs it on the bundled demo program folder, with a simulated VCI on a
 # pseudo-terminal, and the demo software server on 127.0.0.1 for the store and the client update.
 # Usage: bash scripts/demo.sh
-# Without a display (no DISPLAY or WAYLAND_DISPLAY) the shell runs under Xvfb for
-# TORQWIN_DEMO_SECONDS (default 60) and a screenshot is saved to build/release/demo-screenshot.png.
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) the end-to-end walk (tests/e2e/demo_walk)
+# drives the shell under Xvfb through every screen of the demo vehicle and saves a screenshot of
+# each into build/release/demo-walk/shots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,6 +14,17 @@ cmake --build --preset release -j "$(nproc)"
 BUILD=build/release
 DEMO=$PWD/$BUILD/demo
 SHELL_BIN=$PWD/$BUILD/src/ui/app/torqwin
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the end-to-end walk runs the shell in a virtual one, with its own simulated VCI
+  # and a copy of the demo folder, keyboard only.
+  OUT=$PWD/$BUILD/demo-walk
+  echo "No display: walking the demo vehicle through its screens under Xvfb"
+  bash tests/e2e/demo_walk/demo_walk.sh "$SHELL_BIN" "$DEMO" "$OUT"
+  echo "Screenshots of every screen: $OUT/shots/"
+  exit 0
+fi
+
 RUN=$(mktemp -d)
 cleanup() {
   [ -n "${SIM:-}" ] && kill "$SIM" 2>/dev/null || true
@@ -44,29 +56,6 @@ else
   echo "The demo software server did not start; the store and the client update stay offline"
 fi
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  status=0
-  "$SHELL_BIN" --home "$DEMO" || status=$?
-  exit $status
-fi
-
-# No display: the shell runs in a virtual one (Xvfb) for TORQWIN_DEMO_SECONDS (default 60) and a
-# screenshot of the main page is saved, so the demo can be checked on a machine without a screen.
-SECONDS_TO_RUN=${TORQWIN_DEMO_SECONDS:-60}
-SHOT=$PWD/$BUILD/demo-screenshot.png
-echo "No display: running the shell under Xvfb for ${SECONDS_TO_RUN}s; screenshot: $SHOT"
-exec 5>"$RUN/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$RUN/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$RUN/display")"
-TORQWIN_TRACE="$RUN/trace" "$SHELL_BIN" --home "$DEMO" &
-SHELL_PID=$!
-for _ in $(seq 300); do grep -q "^screen 286$" "$RUN/trace" 2>/dev/null && break; sleep 0.1; done
-sleep 1
-import -window root "$SHOT" 2>/dev/null && echo "Saved $SHOT"
-end=$((SECONDS + SECONDS_TO_RUN))
-while kill -0 "$SHELL_PID" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.5; done
-kill "$SHELL_PID" 2>/dev/null || true
-wait "$SHELL_PID" 2>/dev/null || true
-kill "$XVFB" 2>/dev/null || true
+status=0
+"$SHELL_BIN" --home "$DEMO" || status=$?
+exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then gives each libFuzzer target a short run. Usage: bash scripts/test.sh
+# builds and checks the Debian package (scripts/package.sh), then gives each libFuzzer target a
+# short run. Usage: bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,6 +19,11 @@ export TORQWIN_IPC_NAMESPACE="torqwin-test-$$"
 
 status=0
 ctest --preset ci -j "$JOBS" || status=$?
+
+# The Debian package, unpacked into a temporary root, its shell started there with a fresh HOME.
+if [ "${TORQWIN_SKIP_PACKAGE:-0}" != "1" ]; then
+  bash scripts/package.sh || status=1
+fi
 
 if [ "${TORQWIN_SKIP_FUZZ:-0}" != "1" ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1

@@ -1,13 +1,12 @@
 #include "ui/frame/external_programs.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 #include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
+#include "ui/base/open_document.h"
 
 namespace torqwin::ui {
 
@@ -16,13 +15,9 @@ bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox)
   // into it, and it is started directly (no shell command line).
   const QString path = QString::fromStdString(platform::ResolvePath(relativePath));
   const QFileInfo info(path);
-  bool started = false;
-  if (info.isFile()) {
-    if (info.isExecutable())
-      started = QProcess::startDetached(path, {}, info.absolutePath());
-    else
-      started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-  }
+  // A document in place of a program: the desktop's application for its type.
+  if (info.isFile() && !info.isExecutable()) return OpenWithDesktop(path.toStdString(), messageBox);
+  const bool started = info.isFile() && QProcess::startDetached(path, {}, info.absolutePath());
   if (!started) {
     const std::string text =
         core::TextOr(0x1000091A, "Please confirm if there is this file:") + "\n" + path.toStdString();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
@@ -24,6 +22,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/base/open_document.h"
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
@@ -312,14 +311,7 @@ void CVersionView::OpenManual() {
   switch (result.kind) {
     case core::ManualOpenResult::Kind::OpenWithDesktop:
       // No viewer in the program folder: the desktop's PDF viewer shows the manual.
-      if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(result.manualPath))) &&
-          frame() != nullptr) {
-        core::MessageBoxOptions options;
-        options.buttonCount = 1;
-        frame()->messageBox().PopMessage(
-            core::TextOr(core::kTextViewerMissing, "Please confirm if there is this file:") + "\n" + result.manualPath,
-            options);
-      }
+      if (frame() != nullptr) OpenWithDesktop(result.manualPath, frame()->messageBox());
       break;
     case core::ManualOpenResult::Kind::Failed:
       if (frame() != nullptr) {
