@@ -23,10 +23,6 @@ ROOT=$(cd "$ROOT" && pwd)
 OUT=$(cd "$OUT" && pwd)
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
 
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "check-installed: $tool is missing"; exit 1; }
-done
-
 fail() {
   echo "check-installed: $1"
   [ -f "$OUT/trace.txt" ] && { echo "--- trace"; cat "$OUT/trace.txt"; }
@@ -49,15 +45,6 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$ROOT/usr/share/applications/torqwin.desktop" || fail "the menu entry is not valid"
 fi
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 # A user who never ran Torqwin: a fresh home, no program folder chosen by option or variable.
 export HOME=$OUT/home
 mkdir -p "$HOME"
@@ -67,11 +54,8 @@ export TORQWIN_TRACE=$OUT/trace.txt
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 rm -f "$TORQWIN_TRACE"
 
-exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/x_session.sh"
+x_session_start check-installed "$OUT/xvfb.log"
 
 # Waits until the trace holds `count` main pages; fails when the shell ends first.
 wait_main_page() {

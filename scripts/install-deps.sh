@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core
   python3 python3-pyftpdlib clang-format poppler-utils
-  dpkg-dev desktop-file-utils
+  dpkg-dev file desktop-file-utils
   locales
 )
 

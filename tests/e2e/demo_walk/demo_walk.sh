@@ -13,27 +13,11 @@ OUT=$3
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
 # SCREEN_SIZE (default 1280x800): the size of the X screen, which the shell fills.
 
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "demo_walk: $tool is missing"; exit 1; }
-done
-
 rm -rf "$OUT"
 mkdir -p "$OUT/shots"
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
 # A private display, namespace and program folder for this run.
-exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
+x_session_start demo_walk "$OUT/xvfb.log" "${SCREEN_SIZE:-1280x800}"
 export TORQWIN_IPC_NAMESPACE="e2e-$$"
 export TORQWIN_TRACE="$OUT/trace.txt"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
