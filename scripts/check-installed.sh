@@ -90,7 +90,7 @@ stop_shell
 FOLDER=$HOME/.local/share/Torqwin
 [ -d "$FOLDER" ] || fail "no program folder in $FOLDER"
 [ "$(stat -c %a "$FOLDER")" = 700 ] || fail "the program folder is not private"
-for f in Config.xml SysString/STRRES.EN Link.so; do
+for f in Config.xml SysString/STRRES.en Link.so; do
   [ -f "$FOLDER/$f" ] || fail "the program folder lacks $f"
 done
 [ ! -e "$FOLDER/SCAN" ] || fail "the demo vehicle was copied without being asked for"
