@@ -20,9 +20,10 @@ export TORQWIN_IPC_NAMESPACE="torqwin-test-$$"
 status=0
 ctest --preset ci -j "$JOBS" || status=$?
 
-# The Debian package, unpacked into a temporary root, its shell started there with a fresh HOME.
+# The Debian package of the tree just tested, unpacked into a temporary root, its shell started
+# there with a fresh HOME (scripts/package.sh alone makes the optimised package).
 if [ "${TORQWIN_SKIP_PACKAGE:-0}" != "1" ]; then
-  bash scripts/package.sh || status=1
+  bash scripts/package.sh build/ci || status=1
 fi
 
 if [ "${TORQWIN_SKIP_FUZZ:-0}" != "1" ]; then
