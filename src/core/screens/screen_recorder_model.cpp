@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <thread>
 
 #include "core/texts/res_api.h"
 #include "platform/message_window.h"
@@ -37,15 +38,23 @@ bool EndsWithGif(const std::string& name) {
 bool CloseScreenRecorder(std::shared_ptr<platform::Process>& process, int boundMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, boundMs));
   bool obeyed = true;
-  // Every window of that title is asked until none is left or the bound is reached.
+  // Every window of that title is asked until none is left; a window that does not answer
+  // within the bound is not asked again.
   while (platform::FindWindow(kRecorderWindow)) {
     const int left = RemainingMs(deadline);
     auto window = left > 0 ? platform::MessageClient::Connect(kRecorderWindow) : nullptr;
-    if (!window) {
+    if (!window || !window->Send(kRecorderMessage, kRecorderStop, 0, left)) {
       obeyed = !platform::FindWindow(kRecorderWindow);
       break;
     }
-    window->Send(kRecorderMessage, kRecorderStop, 0, left);
+    // Answered: the recorder closes its window as it ends; wait for that before asking again.
+    if (process) {
+      process->WaitFor(RemainingMs(deadline));
+    } else {
+      while (platform::FindWindow(kRecorderWindow) && RemainingMs(deadline) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
   }
   if (process) {
     if (!process->WaitFor(std::min(RemainingMs(deadline), 1000))) {

@@ -26,8 +26,9 @@ inline constexpr int64_t kRecorderContinue = 2;
 inline constexpr int64_t kRecorderStop = 3;
 inline constexpr const char* kRecorderWindow = "ScreenRecorder";
 inline constexpr const char* kRecorderProgram = "tools\\DataRecord\\ScreenRecorder.exe";
-// How long the recorder's window is waited for after its start.
-inline constexpr int kRecorderWindowWaitMs = 1500;
+// How long the recorder's window is waited for after its start (in timer steps, nothing waits
+// for it): a Qt program on a busy machine can take some seconds to open its window.
+inline constexpr int kRecorderWindowWaitMs = 5000;
 // How long closing a recorder may take before its process is ended.
 inline constexpr int kRecorderCloseBoundMs = 3000;
 // A recording is split when it has run for more than this.

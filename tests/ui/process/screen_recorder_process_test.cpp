@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +32,11 @@ class Xvfb {
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::dup2(fds[1], 3);
-      ::close(fds[0]);
+      if (fds[1] != 3) {
+        ::dup2(fds[1], 3);
+        ::close(fds[1]);
+      }
+      if (fds[0] != 3) ::close(fds[0]);
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 2);
       ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
@@ -41,7 +45,9 @@ class Xvfb {
     }
     ::close(fds[1]);
     char buffer[16] = {};
-    const ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;  // written once it is ready
+    pollfd ready{fds[0], POLLIN, 0};
+    // The display number is written once the server is ready (generous limit).
+    const ssize_t n = pid_ > 0 && ::poll(&ready, 1, 30000) == 1 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
     ::close(fds[0]);
     if (n > 0) display_ = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n' ? 1 : 0)));
   }

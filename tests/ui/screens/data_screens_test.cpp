@@ -50,6 +50,7 @@ class DataScreensTest : public ShellFixture {
     frame_.activate(view.get());
     return view;
   }
+  bool appMade_ = (App(), true);  // the application before the frame's widgets
   FakeFrame frame_;
 };
 
