@@ -37,10 +37,7 @@ class Xvfb {
         ::close(fds[1]);
       }
       if (fds[0] != 3) ::close(fds[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -68,6 +65,8 @@ class ScreenRecorderTest : public ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     if (xvfb_.display().empty()) GTEST_SKIP() << "no Xvfb";
+    const std::string probe = "xwininfo -root -display " + xvfb_.display() + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "the Xvfb display " << xvfb_.display() << " cannot be reached";
     // The recorder draws on the private display; the test itself stays off screen.
     ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -199,16 +198,18 @@ TEST_F(ScreenRecorderTest, MissingProgramOrWindowIsToldWithBothPaths) {
   EXPECT_TRUE(view.button(B::kRecordButton)->isEnabled());
 }
 
-TEST_F(ScreenRecorderTest, ARecorderThatIgnoresStopIsEndedWithinTheBound) {
-  auto& handle = core::Channel().screenRecorderProcess;
-  handle = platform::Process::Start(TORQWIN_DEAF_RECORDER, {}, "");
+// Needs no display: the stand-in recorder only owns the window.
+TEST(ScreenRecorderClose, ARecorderThatIgnoresStopIsEndedWithinTheBound) {
+  ::setenv("TORQWIN_IPC_NAMESPACE", ("torqwin-deaf-" + std::to_string(::getpid())).c_str(), 1);
+  std::shared_ptr<platform::Process> handle = platform::Process::Start(TORQWIN_DEAF_RECORDER, {}, "");
   ASSERT_TRUE(handle);
-  ASSERT_TRUE(waitFor([] { return platform::FindWindow("ScreenRecorder"); }));
+  for (int i = 0; i < 1500 && !platform::FindWindow("ScreenRecorder"); ++i) ::usleep(10000);
+  ASSERT_TRUE(platform::FindWindow("ScreenRecorder"));
   const int pid = handle->pid();
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(core::CloseScreenRecorder(handle, 1000));
-  const auto took = std::chrono::steady_clock::now() - begin;
-  EXPECT_LT(took, std::chrono::seconds(5));  // the bound, with the 500 ms after the end
+  EXPECT_LT(std::chrono::steady_clock::now() - begin,
+            std::chrono::seconds(5));  // the bound, with the 500 ms after the end
   EXPECT_FALSE(handle);
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);  // ended and reaped
   EXPECT_FALSE(platform::FindWindow("ScreenRecorder"));
