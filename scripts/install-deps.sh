@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libtinyxml2-dev libjsoncpp-dev libmcrypt-dev libssl-dev libcurl4-openssl-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core
   python3 python3-pyftpdlib clang-format poppler-utils
   dpkg-dev file desktop-file-utils

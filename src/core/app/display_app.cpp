@@ -6,13 +6,13 @@
 #include "core/app/program_folder_setup.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/screens/screen_recorder_model.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/pack_file.h"
 #include "platform/ipc_names.h"
-#include "platform/message_window.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -23,8 +23,6 @@ namespace {
 StartupValues g_values;
 constexpr uint32_t kTextProfileFailed = 0x10080040;
 constexpr uint32_t kTextResourceFailed = 0x10000402;
-constexpr int kRecorderMessage = 0x86F1;
-constexpr int kRecorderCloseTries = 50;
 
 void terminateLeftOverDiagnosticProgram() {
   const auto ns = platform::IpcNamespace();
@@ -112,18 +110,9 @@ int CDisplayApp::ExitCore() {
     platform::DeleteFolderTree(g_values.tempFolder);
   }
   for (int pid : platform::FindProcessesByName("PDFREADER.EXE")) platform::TerminateProcessId(pid);
-  // The screen recorder closes its window when asked; a recorder that does not is left to the
-  // process termination below instead of being asked for ever.
-  for (int i = 0; i < kRecorderCloseTries; ++i) {
-    auto recorder = platform::MessageClient::Connect("ScreenRecorder");
-    if (!recorder) break;
-    recorder->Send(kRecorderMessage, 3, 0, 1000);
-  }
-  if (auto& recorder = Channel().screenRecorderProcess) {
-    recorder->Terminate();
-    recorder->WaitFor(500);
-    recorder.reset();
-  }
+  // The screen recorder is asked to stop and close; one that does not obey within the bound is
+  // ended.
+  CloseScreenRecorder(Channel().screenRecorderProcess);
   return 0;
 }
 

@@ -213,6 +213,30 @@ bool StoreModel::onEvent(const PipelineEvent& event) {
 
 // ---------------------------------------------------------------------------------------------
 
+bool DeleteInstalledMakeFolder(const std::string& programFolder, const std::string& makeFolder) {
+  // Only a make folder "SCAN/<region>/<make>" of this program folder: never an empty path, never
+  // "SCAN/" itself or a region, never a path that leaves "SCAN/". No link on the way is followed:
+  // a linked region is refused, a linked make folder is removed as a link.
+  if (makeFolder.empty() || programFolder.empty()) return false;
+  std::error_code ec;
+  const fs::path scan = fs::path(platform::ResolvePath("SCAN", programFolder)).lexically_normal();
+  fs::path folder = fs::path(makeFolder).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  const fs::path relative = folder.lexically_relative(scan);
+  if (relative.empty() || *relative.begin() == ".." || *relative.begin() == "." ||
+      std::distance(relative.begin(), relative.end()) != 2) {
+    return false;
+  }
+  for (const fs::path& step : {scan, scan / *relative.begin()}) {
+    const auto status = fs::symlink_status(step, ec);
+    if (ec || status.type() != fs::file_type::directory) return false;
+  }
+  const auto status = fs::symlink_status(folder, ec);
+  if (ec) return false;
+  if (status.type() != fs::file_type::directory) return fs::remove(folder, ec);
+  return platform::DeleteFolderTree(folder.string());
+}
+
 ManagementModel::ManagementModel(VehicleCatalogue& catalogue, std::string programFolder)
     : catalogue_(catalogue), programFolder_(std::move(programFolder)) {}
 
@@ -257,20 +281,7 @@ void ManagementModel::toggleAll() {
 }
 
 bool ManagementModel::deleteFolder(const std::string& makeFolder) {
-  // Only a make folder below "SCAN/<region>/" of this program folder; a link is removed, never
-  // followed.
-  std::error_code ec;
-  const fs::path scan = fs::path(platform::ResolvePath("SCAN", programFolder_)).lexically_normal();
-  fs::path folder = fs::path(makeFolder).lexically_normal();
-  if (!folder.has_filename()) folder = folder.parent_path();
-  const fs::path relative = folder.lexically_relative(scan);
-  if (relative.empty() || *relative.begin() == ".." || std::distance(relative.begin(), relative.end()) != 2) {
-    return false;
-  }
-  const auto status = fs::symlink_status(folder, ec);
-  if (ec) return false;
-  if (status.type() != fs::file_type::directory) return fs::remove(folder, ec);
-  return platform::DeleteFolderTree(folder.string());
+  return DeleteInstalledMakeFolder(programFolder_, makeFolder);
 }
 
 bool ManagementModel::deleteOne(int index) {

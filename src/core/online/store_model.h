@@ -103,6 +103,11 @@ struct InstalledVehicle {
   bool selected = false;
 };
 
+// Deletes the installed make folder `makeFolder` ("<program folder>SCAN/<region>/<make>/") with
+// everything in it. Refused (false, nothing deleted) for an empty path and for any folder that
+// is not exactly two levels strictly below "SCAN/" of `programFolder`; links are never followed.
+bool DeleteInstalledMakeFolder(const std::string& programFolder, const std::string& makeFolder);
+
 class ManagementModel {
  public:
   ManagementModel(VehicleCatalogue& catalogue, std::string programFolder);

@@ -1,8 +1,14 @@
 #include "core/screens/screen_capture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/common/byte_cursor.h"
+#include "platform/paths.h"
 
 namespace torqwin::core {
 
@@ -58,6 +64,65 @@ std::string SnapshotFileName(const std::string& programFolder, const std::tm& t)
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y_%m_%d_%H_%M_%S", &t);
   return programFolder + "Snapshot/" + stamp + ".png";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<SavedPicture>& pictureList() {
+  static std::vector<SavedPicture> list;
+  return list;
+}
+std::atomic<bool> g_picturePageRefresh{false};
+
+bool HasPngExtension(const std::string& name) {
+  if (name.size() < 5) return false;
+  std::string ext = name.substr(name.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".png";
+}
+
+std::string SnapshotFolder(const std::string& programFolder) {
+  return platform::ResolvePath("Snapshot", programFolder) + "/";
+}
+
+}  // namespace
+
+void RefreshPictureList(const std::string& programFolder) {
+  auto& list = pictureList();
+  list.clear();
+  const std::string folder = SnapshotFolder(programFolder);
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (HasPngExtension(name) && it->is_regular_file(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    list.push_back({static_cast<int>(list.size()), name, folder + name});
+  }
+}
+
+const std::vector<SavedPicture>& SavedPictureList() { return pictureList(); }
+
+void MarkPicturePageRefresh() { g_picturePageRefresh.store(true); }
+bool TakePicturePageRefresh() { return g_picturePageRefresh.exchange(false); }
+
+bool DeleteSavedPicture(const std::string& programFolder, const std::string& fileName) {
+  if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find_first_of("/\\") != std::string::npos ||
+      !HasPngExtension(fileName)) {
+    return false;
+  }
+  std::error_code ec;
+  const std::string path = SnapshotFolder(programFolder) + fileName;
+  const auto type = fs::symlink_status(path, ec).type();
+  if (ec || (type != fs::file_type::regular && type != fs::file_type::symlink)) return false;
+  const bool removed = fs::remove(path, ec);
+  RefreshPictureList(programFolder);
+  return removed && !ec;
 }
 
 }  // namespace torqwin::core

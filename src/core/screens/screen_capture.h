@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torqwin::core {
 
@@ -21,5 +22,22 @@ std::string CaptureFileName(const std::string& programFolder, std::string_view n
 
 // programFolder + "Snapshot/" + "%Y_%m_%d_%H_%M_%S" + ".png".
 std::string SnapshotFileName(const std::string& programFolder, const std::tm& localTime);
+
+// The saved-picture list: the ".png" files of program folder + "Snapshot/", ordered by name.
+struct SavedPicture {
+  int position = 0;
+  std::string name;  // file name with extension
+  std::string path;  // full path
+};
+// Rebuilds the process-wide list as a whole. User-interface thread (or before any screen reads it).
+void RefreshPictureList(const std::string& programFolder);
+const std::vector<SavedPicture>& SavedPictureList();
+// The picture-page refresh flag: set by each saved snapshot, taken (read and cleared) by the data
+// management screen when it rebuilds its picture page.
+void MarkPicturePageRefresh();
+bool TakePicturePageRefresh();
+// Deletes program folder + "Snapshot/" + `fileName` (a plain ".png" file name; a name with a
+// separator or ".." is refused) and rebuilds the list. A link is removed, never followed.
+bool DeleteSavedPicture(const std::string& programFolder, const std::string& fileName);
 
 }  // namespace torqwin::core

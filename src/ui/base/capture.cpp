@@ -62,6 +62,9 @@ QString SaveSnapshot(QWidget* mainWindow) {
   const std::string path = core::SnapshotFileName(folder, localNow());
   if (!platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<size_t>(png.size()))))
     return {};
+  // The data management screen rebuilds its picture page at its next visit.
+  core::RefreshPictureList(folder);
+  core::MarkPicturePageRefresh();
   return QString::fromStdString(path);
 }
 

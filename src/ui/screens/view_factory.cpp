@@ -8,6 +8,8 @@
 #include "ui/online/update_view.h"
 #include "ui/screens/active_test_view.h"
 #include "ui/screens/bar_view.h"
+#include "ui/screens/data_manage_view.h"
+#include "ui/screens/data_record_view.h"
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/input_view.h"
 #include "ui/screens/main_page_view.h"
@@ -17,6 +19,7 @@
 #include "ui/screens/picture_view.h"
 #include "ui/screens/placeholder_view.h"
 #include "ui/screens/rds_view.h"
+#include "ui/screens/replay_gif_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/screens/special_func_view.h"
@@ -73,6 +76,9 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kProgress, Diag<CBarView>},
     {core::screen::kActuatorTest, Diag<CActiveTestView>},
     {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},
+    {core::screen::kDataManagement, Form<CDataManageView>},
+    {core::screen::kScreenRecorder, Form<CDataRecordView>},
+    {core::screen::kRecordingPlayback, Form<CReplaygifView>},
 };
 
 const ViewMaker* find(int screenId) {

@@ -1,0 +1,243 @@
+#include "ui/screens/replay_gif_view.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <array>
+
+#include "core/common/command_ids.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+
+namespace torqwin::ui {
+
+namespace {
+
+constexpr int kListCommand = 1;
+constexpr int kPreviousCommand = 2;
+constexpr int kNextCommand = 3;
+
+}  // namespace
+
+CReplaygifDlg::CReplaygifDlg(const QString& path, bool previousEnabled, bool nextEnabled, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("CReplaygifDlg"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  area_ = new QScrollArea(this);
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture_ = new QLabel(area_);
+  picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A file that cannot be loaded plays as an empty picture; the buttons still work.
+  movie_ = new QMovie(path, QByteArray(), this);
+  picture_->setMovie(movie_);
+  movie_->jumpToFrame(0);
+  picture_->resize(movie_->frameRect().size().expandedTo(QSize(1, 1)));
+  area_->setWidget(picture_);
+  area_->viewport()->installEventFilter(this);
+  hint_ = new QLabel(QString::fromStdString(core::TextOr(0x20000174, "Playback list")), this);
+  hint_->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray;"));
+  hint_->adjustSize();
+  hint_->resize(hint_->size() + QSize(15, 10));
+  hint_->hide();
+  list_ = new QPushButton(QStringLiteral("\u25A4"), this);
+  list_->setObjectName(QStringLiteral("button3137"));
+  list_->setEnabled(false);  // marks the centre
+  previous_ = new QPushButton(QStringLiteral("\u25C0"), this);
+  previous_->setObjectName(QStringLiteral("button3002"));
+  previous_->setEnabled(previousEnabled);
+  next_ = new QPushButton(QStringLiteral("\u25B6"), this);
+  next_->setObjectName(QStringLiteral("button3003"));
+  next_->setEnabled(nextEnabled);
+  for (QPushButton* b : {list_, previous_, next_}) {
+    b->setFixedSize(72, 72);
+    b->hide();
+  }
+  connect(previous_, &QPushButton::clicked, this, [this] {
+    hide();
+    emit replayCommand(kPreviousCommand);
+  });
+  connect(next_, &QPushButton::clicked, this, [this] {
+    hide();
+    emit replayCommand(kNextCommand);
+  });
+  movie_->start();
+}
+
+void CReplaygifDlg::showButtons() {
+  for (QPushButton* b : {list_, previous_, next_}) b->show();
+}
+
+void CReplaygifDlg::layoutButtons() {
+  area_->setGeometry(kHandleWidth, 0, std::max(0, width() - kHandleWidth), height());
+  const int w = list_->width();
+  const QPoint centre(width() / 2 - w / 2, height() / 2 - list_->height() / 2);
+  list_->move(centre);
+  previous_->move(centre.x() - (w + 50), centre.y());
+  next_->move(centre.x() + (w + 50), centre.y());
+  for (QPushButton* b : {list_, previous_, next_}) b->raise();
+}
+
+void CReplaygifDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutButtons();
+}
+
+void CReplaygifDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool onHandle = at.x() < kHandleWidth;
+  setCursor(onHandle ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  hint_->setVisible(onHandle);
+  if (onHandle) hint_->move(at.x() + 20, std::min(at.y(), std::max(0, height() - hint_->height())));
+  QWidget::mouseMoveEvent(event);
+}
+
+void CReplaygifDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->position().toPoint().x() < kHandleWidth) {
+    emit replayCommand(kListCommand);
+    return;
+  }
+  const bool shown = previous_->isVisible();
+  for (QPushButton* b : {list_, previous_, next_}) b->setVisible(!shown);
+}
+
+bool CReplaygifDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const bool shown = previous_->isVisible();
+    for (QPushButton* b : {list_, previous_, next_}) b->setVisible(!shown);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CReplaygifDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (previous_->isEnabled()) previous_->click();
+      return;
+    case Qt::Key_Right:
+      if (next_->isEnabled()) next_->click();
+      return;
+    case Qt::Key_Escape: emit replayCommand(kListCommand); return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+CReplaygifView::CReplaygifView(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId, frame, parent) {
+  setObjectName(QStringLiteral("CReplaygifView"));
+  setWindowTitle(QString::fromStdString(core::TextOr(0x20000172, "Replay")));
+  createWidgets();
+  connectWidgets();
+}
+
+void CReplaygifView::createWidgets() {
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("recordingList"));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The selected row (and the focused one while the list has the focus) in orange, black text.
+  list_->setStyleSheet(QStringLiteral(
+      "QListWidget { background: white; color: black; }"
+      "QListWidget::item { padding-left: 5px; height: 40px; }"
+      "QListWidget::item:selected, QListWidget::item:focus { background: rgb(250, 125, 0); color: black; }"));
+  waiting_ = new QLabel(QStringLiteral("Please waiting..."), this);
+  waiting_->setAlignment(Qt::AlignCenter);
+  waiting_->resize(300, 40);
+  waiting_->hide();
+  playTimer_ = new QTimer(this);
+  playTimer_->setSingleShot(true);
+}
+
+void CReplaygifView::connectWidgets() {
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { playRow(list_->row(item)); });
+  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { playRow(list_->row(item)); });
+  connect(playTimer_, &QTimer::timeout, this, &CReplaygifView::showPlayer);
+}
+
+void CReplaygifView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  if (frame() != nullptr) {
+    frame()->setBottomSet(
+        std::array{cmd::kOk, cmd::kBack, cmd::kPrint, cmd::kSnapshot, cmd::kPageUp, cmd::kPageDown, cmd::kExit});
+  }
+  for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
+  for (int id : {cmd::kBack, cmd::kSnapshot, cmd::kExit}) EnableCommand(id, true);
+  names_ = core::ListScreenRecordings(platform::GetProgramFolder());
+  cursor_ = {0, static_cast<int>(names_.size())};
+  delete player_;
+  player_ = nullptr;
+  playTimer_->stop();
+  updateWidgets();
+  list_->show();
+  waiting_->hide();
+  list_->setFocus();
+  if (frame() != nullptr) frame()->refreshCommandStates();
+}
+
+void CReplaygifView::updateWidgets() {
+  list_->clear();
+  for (const std::string& name : names_) list_->addItem(QString::fromStdString(name));
+  if (!names_.empty()) list_->setCurrentRow(cursor_.row);
+}
+
+void CReplaygifView::playRow(int row) {
+  if (row < 0 || row >= cursor_.count) return;
+  cursor_.row = row;
+  list_->hide();
+  waiting_->show();
+  playTimer_->start(200);
+}
+
+void CReplaygifView::showPlayer() {
+  delete player_;
+  const std::string path =
+      core::ScreenRecordingPath(platform::GetProgramFolder(), names_[static_cast<size_t>(cursor_.row)]);
+  player_ = new CReplaygifDlg(QString::fromStdString(path), cursor_.hasPrevious(), cursor_.hasNext(), this);
+  connect(player_, &CReplaygifDlg::replayCommand, this, &CReplaygifView::onReplayCommand);
+  player_->setGeometry(rect());
+  player_->show();
+  player_->setFocus();
+  list_->hide();
+  waiting_->hide();
+}
+
+void CReplaygifView::onReplayCommand(int command) {
+  if (command == kListCommand) {
+    if (player_ != nullptr) player_->hide();
+    waiting_->hide();
+    list_->show();
+    list_->setFocus();
+    return;
+  }
+  const bool moved = command == kPreviousCommand ? cursor_.previous() : cursor_.next();
+  if (player_ != nullptr) player_->hide();
+  if (!moved) {
+    onReplayCommand(kListCommand);
+    return;
+  }
+  list_->setCurrentRow(cursor_.row);
+  list_->scrollToItem(list_->currentItem());
+  waiting_->show();
+  playTimer_->start(30);
+}
+
+void CReplaygifView::OnBack() {
+  CFormViewEx::OnBack();
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kScreenRecorder, true);
+}
+
+void CReplaygifView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  list_->setGeometry(0, 0, kListWidth, height());
+  waiting_->move((width() - waiting_->width()) / 2, (height() - waiting_->height()) / 2);
+  if (player_ != nullptr) player_->setGeometry(rect());
+}
+
+}  // namespace torqwin::ui
