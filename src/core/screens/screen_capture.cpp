@@ -41,7 +41,7 @@ std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels)
   return out;
 }
 
-std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& t) {
+std::string CleanFileNamePart(std::string_view name) {
   std::string safe;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
@@ -49,6 +49,11 @@ std::string CaptureFileName(const std::string& programFolder, std::string_view n
                      c == '>' || c == '|';
     safe.push_back(bad ? '_' : c);
   }
+  return safe;
+}
+
+std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& t) {
+  const std::string safe = CleanFileNamePart(name);
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "_%02d%02d%02d%02d", t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   return programFolder + "print/" + safe + stamp + ".bmp";
