@@ -59,8 +59,9 @@ void LiveRecorder::Stop() {
   recording_ = false;
   lastFile_.clear();
   lastError_.clear();
+  const std::string programFolder = programFolder_.empty() ? platform::GetProgramFolder() : programFolder_;
   const bool saved =
-      SaveRecording(RecordingsFolder(programFolder_), startContext_, start_, record_, &lastFile_, &lastError_);
+      SaveRecording(RecordingsFolder(programFolder), startContext_, start_, record_, &lastFile_, &lastError_);
   record_.Clear();
   if (!saved && messageBox_ != nullptr)
     messageBox_->PopMessage(TextOr(kTextWriteFileError, "Write file error!") + "\n" + lastError_, {1, false});

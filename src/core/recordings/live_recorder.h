@@ -33,6 +33,7 @@ bool SaveRecording(const std::string& folder, const RecordingContext& context, c
 class LiveRecorder : public ILiveRecorder {
  public:
   using Clock = std::function<std::time_t()>;
+  // An empty `programFolder` is the program folder when the recording is saved.
   LiveRecorder(std::string programFolder, std::function<RecordingContext()> context, IMessageBox* messageBox,
                std::function<void()> openRecordings, Clock clock = {});
 

@@ -41,17 +41,6 @@ std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels)
   return out;
 }
 
-std::string CleanFileNamePart(std::string_view name) {
-  std::string safe;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                     c == '>' || c == '|';
-    safe.push_back(bad ? '_' : c);
-  }
-  return safe;
-}
-
 std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& t) {
   const std::string safe = CleanFileNamePart(name);
   char stamp[16];
