@@ -31,7 +31,7 @@ void ReplayModel::SetUp(const CDSRecord& record, const std::vector<std::string>&
   for (size_t c = 0; c < channels_.size(); ++c) {
     channels_[c].name = record.ChannelAt(c).name;
     channels_[c].unit = record.ChannelAt(c).unit;
-    channels_[c].slots.reserve(std::min<size_t>(record.FrameCount(), kReplayMaxFrames));
+    channels_[c].frames.reserve(std::min<size_t>(record.FrameCount(), kReplayMaxFrames));
     list_.AddRow();
     list_.SetCellText(static_cast<int>(c), 0, channels_[c].name);
     list_.SetCellText(static_cast<int>(c), 2, channels_[c].unit);
@@ -44,16 +44,16 @@ void ReplayModel::SetUp(const CDSRecord& record, const std::vector<std::string>&
 
 void ReplayModel::Feed(size_t channel, const std::string& value) {
   if (channel >= channels_.size() || frames_ >= kReplayMaxFrames) return;
-  std::vector<std::string>& slots = channels_[channel].slots;
-  if (slots.size() > static_cast<size_t>(frames_)) return;  // this frame has its value
-  slots.resize(static_cast<size_t>(frames_));
-  slots.push_back(CutCharacters(value, kReplaySlotChars));
+  std::vector<std::string>& frames = channels_[channel].frames;
+  if (frames.size() > static_cast<size_t>(frames_)) return;  // this frame has its value
+  frames.resize(static_cast<size_t>(frames_));
+  frames.push_back(CutCharacters(value, kReplaySlotChars));
 }
 
 void ReplayModel::EndFrame() {
   if (frames_ >= kReplayMaxFrames || channels_.empty()) return;
   ++frames_;
-  for (Channel& c : channels_) c.slots.resize(static_cast<size_t>(frames_));
+  for (Channel& c : channels_) c.frames.resize(static_cast<size_t>(frames_));
 }
 
 bool ReplayModel::Start() {
@@ -76,7 +76,7 @@ bool ReplayModel::Tick() {
   title_ = title;
   const int height = GraphHeight(ChannelCount(), clientHeight_);
   for (size_t c = 0; c < channels_.size(); ++c) {
-    const std::string& value = channels_[c].slots[static_cast<size_t>(current_)];
+    const std::string& value = channels_[c].frames[static_cast<size_t>(current_)];
     list_.SetCellText(static_cast<int>(c), 1, value);
     if (graphs_) channels_[c].graph.AddPoint(value, listWidth_, height);
   }
@@ -111,7 +111,7 @@ void ReplayModel::Stop() {
 const std::string& ReplayModel::Slot(size_t channel, int frame) const {
   static const std::string kEmpty;
   if (channel >= channels_.size() || frame < 0 || frame >= frames_) return kEmpty;
-  return channels_[channel].slots[static_cast<size_t>(frame)];
+  return channels_[channel].frames[static_cast<size_t>(frame)];
 }
 
 const InlineGraph* ReplayModel::Graph(int row) const {
@@ -122,7 +122,7 @@ const InlineGraph* ReplayModel::Graph(int row) const {
 std::vector<std::vector<std::string>> ReplayModel::Rows() const {
   std::vector<std::vector<std::string>> rows;
   for (const Channel& c : channels_)
-    rows.push_back({c.name, shown_ >= 0 ? c.slots[static_cast<size_t>(shown_)] : std::string(), c.unit});
+    rows.push_back({c.name, shown_ >= 0 ? c.frames[static_cast<size_t>(shown_)] : std::string(), c.unit});
   return rows;
 }
 

@@ -58,7 +58,7 @@ class ReplayModel {
   struct Channel {
     std::string name;
     std::string unit;
-    std::vector<std::string> slots;
+    std::vector<std::string> frames;
     InlineGraph graph;
   };
 
