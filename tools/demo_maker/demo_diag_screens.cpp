@@ -219,7 +219,8 @@ bool liveAllItems(const DiagChannel& c) {
 }
 
 // Text items: names, values and units sent as texts.
-bool liveTextItems(const DiagChannel& c) {
+// `count` of the six text items (four: few enough for the shell to record them).
+bool liveTextItems(const DiagChannel& c, size_t count, const char* title) {
   Engine engine;
   for (;;) {
     const std::vector<std::array<std::string, 3>> items{
@@ -232,7 +233,9 @@ bool liveTextItems(const DiagChannel& c) {
         {"Gear", std::to_string(1 + engine.tick / 20 % 5), ""},
         {"Status", engine.tick % 30 < 15 ? "Closed loop" : "Open loop", ""},
     };
-    const auto key = ask(c, 20, 0x80, LiveTextRequest("Engine (text items)", items));
+    const auto key = ask(c, 20, 0x80,
+                         LiveTextRequest(title, std::vector<std::array<std::string, 3>>(
+                                                    items.begin(), items.begin() + static_cast<long>(count))));
     if (!key) return false;
     c.takeKey();
     ++engine.tick;
@@ -415,11 +418,11 @@ std::vector<uint8_t> ProgressRequest(uint8_t position, const std::string& messag
 }
 
 bool DiagnosticScreens(const DiagChannel& c) {
-  const std::vector<std::string> items{"Read trouble codes",         "Read trouble codes (airbag, two tables)",
-                                       "Live data: engine",          "Live data: all items",
-                                       "Live data: text items",      "Actuator test: fuel pump",
-                                       "Actuator test: choose",      "Service reset",
-                                       "Erase adaptation (progress)"};
+  const std::vector<std::string> items{"Read trouble codes",          "Read trouble codes (airbag, two tables)",
+                                       "Live data: engine",           "Live data: all items",
+                                       "Live data: text items",       "Actuator test: fuel pump",
+                                       "Actuator test: choose",       "Service reset",
+                                       "Erase adaptation (progress)", "Live data: four items"};
   for (;;) {
     const auto choice = menu(c, "Diagnostic screens", items);
     if (!choice) return false;
@@ -430,10 +433,11 @@ bool DiagnosticScreens(const DiagChannel& c) {
       case 1: alive = readBodyCodes(c); break;
       case 2: alive = liveEngine(c); break;
       case 3: alive = liveAllItems(c); break;
-      case 4: alive = liveTextItems(c); break;
+      case 4: alive = liveTextItems(c, 6, "Engine (text items)"); break;
       case 5: alive = actuatorPump(c); break;
       case 6: alive = actuatorChoose(c); break;
       case 7: alive = serviceReset(c); break;
+      case 9: alive = liveTextItems(c, 4, "Engine (four items)"); break;
       default: alive = progress(c); break;
     }
     if (!alive) return false;

@@ -83,6 +83,8 @@ class LiveDataModel {
   // recording stops, CSV logging stops, graphs stop, waiting keys are dropped.
   void Leave();
   void SelectRow(int row);
+  // Every row's graph off (the recordings and replay screens going back to live data).
+  void StopGraphs() { stopGraphs(); }
   // Set by the recordings and replay screens: the next id request is rebuilt in full.
   void SetRebuild() { rebuild_ = true; }
   // Posts waiting mailbox keys (the view's short timer).

@@ -48,13 +48,7 @@ std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels)
 }
 
 std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& t) {
-  std::string safe;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                     c == '>' || c == '|';
-    safe.push_back(bad ? '_' : c);
-  }
+  const std::string safe = CleanFileNamePart(name);
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "_%02d%02d%02d%02d", t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   return programFolder + "print/" + safe + stamp + ".bmp";

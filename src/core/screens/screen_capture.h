@@ -16,6 +16,19 @@ namespace torqwin::core {
 // to four bytes. `pixels` are 0xAARRGGBB, top row first; empty on a size mismatch.
 std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels);
 
+// A name made fit to stand in a file name: characters that would change the folder ("/", "\",
+// ":" and the like) and control characters become "_".
+inline std::string CleanFileNamePart(std::string_view name) {
+  std::string safe;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                     c == '>' || c == '|';
+    safe.push_back(bad ? '_' : c);
+  }
+  return safe;
+}
+
 // programFolder + "print/" + name + "_" + day, hour, minute, second (two digits each) + ".bmp".
 // Characters of the name that would change the folder ("/", "\", ":" and the like) become "_".
 std::string CaptureFileName(const std::string& programFolder, std::string_view name, const std::tm& localTime);

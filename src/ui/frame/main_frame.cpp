@@ -27,6 +27,7 @@
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
 #include "ui/resources/theme.h"
+#include "ui/screens/rds_view.h"
 #include "ui/screens/view_factory.h"
 
 namespace torqwin::ui {
@@ -236,6 +237,11 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   raiseZoneBars();
   if (previous != nullptr) previous->hide();
   currentId_ = screenId;
+  // The live data kept running behind the recordings and replay screens ends with any other.
+  if (screenId != core::screen::kLiveData && screenId != core::screen::kReplay &&
+      screenId != core::screen::kRecorderInfo) {
+    if (auto* live = qobject_cast<CRdsView*>(view(core::screen::kLiveData))) live->endBehind();
+  }
   guide_->setTitle(next->windowTitle());
   if (initialise) next->OnActivateScreen();
   core::Trace("screen " + std::to_string(screenId));

@@ -3,13 +3,14 @@
 #include <QPainter>
 
 #include "core/app/message_box.h"
+#include "core/catalogue/vehicle_catalogue.h"
+#include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
-#include "ui/resources/theme.h"
-#include "ui/resources/ui_fonts.h"
+#include "ui/screens/graph_painter.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -26,6 +27,14 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
       model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
+  recorder_ = std::make_unique<core::LiveRecorder>(
+      std::string(),
+      [frame] {
+        return core::RecordingContext{core::CurrentVehicleName(), core::CResAPI::GetLanguage(),
+                                      frame != nullptr ? frame->navigationTrail().TrailText() : std::string()};
+      },
+      frame != nullptr ? &frame->messageBox() : nullptr, [this] { openRecordings(); });
+  model_.SetRecorder(recorder_.get());
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
     if (model_.PumpKeys() == 0) keyPump_.stop();
@@ -38,19 +47,27 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
   });
 }
 
+std::vector<std::string> LiveTableHeaders() {
+  return {core::TextOr(0x10000245, "Name"), core::TextOr(0x10000246, "Value"), core::TextOr(0x10000247, "Unit")};
+}
+
+void ApplyLiveTableLayout(CMultiCtrl* list) {
+  list->SetColumns(3, false);
+  const auto widths = core::LiveDataModel::ColumnWidths(list->width());
+  for (size_t c = 0; c < widths.size(); ++c) list->SetColumnWidth(static_cast<int>(c), widths[c], false);
+  const auto headers = LiveTableHeaders();
+  for (size_t c = 0; c < headers.size(); ++c)
+    list->SetHeaderText(static_cast<int>(c), QString::fromStdString(headers[c]));
+  list->setMaxRowsPerPage(core::kLivePageRows);
+}
+
 void CRdsView::OnActivateScreen() {
   CDiagView::OnActivateScreen();
   if (!listConfigured_) {
     listConfigured_ = true;
     connectWidgets();
   }
-  list()->SetColumns(3, false);
-  const auto widths = core::LiveDataModel::ColumnWidths(list()->width());
-  for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);
-  list()->SetHeaderText(0, QString::fromStdString(core::TextOr(0x10000245, "Name")));
-  list()->SetHeaderText(1, QString::fromStdString(core::TextOr(0x10000246, "Value")));
-  list()->SetHeaderText(2, QString::fromStdString(core::TextOr(0x10000247, "Unit")));
-  list()->setMaxRowsPerPage(core::kLivePageRows);
+  ApplyLiveTableLayout(list());
   CButtonBar* bar = frame()->buttonBar();
   bar->AddButton(kChannel, false);
   for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
@@ -208,49 +225,44 @@ void CRdsView::OnOtherCommand(int id) {
   updateButtons();
 }
 
-void CRdsView::hideEvent(QHideEvent* event) {
-  // Leaving the screen (another screen, an abort, request 254, exit) ends what runs here: a
-  // recording, CSV logging, graphs and waiting keys. The frame is not asked which screen comes:
-  // at exit it is already being taken down.
+void CRdsView::openRecordings() {
+  keptBehind_ = true;
+  if (frame()->SwitchScreen(core::screen::kRecorderInfo, true) == 0 && isVisible()) keptBehind_ = false;
+}
+
+void CRdsView::returnFromRecordings() {
+  model_.StopGraphs();
+  model_.SetRebuild();
+}
+
+void CRdsView::endBehind() {
+  if (!keptBehind_) return;
+  keptBehind_ = false;
+  if (!isVisible()) leave();
+}
+
+void CRdsView::leave() {
   autoStop_.stop();
   keyPump_.stop();
   model_.Leave();
+}
+
+void CRdsView::showEvent(QShowEvent* event) {
+  keptBehind_ = false;
+  CDiagView::showEvent(event);
+}
+
+void CRdsView::hideEvent(QHideEvent* event) {
+  // Leaving the screen (another screen, an abort, request 254, exit) ends what runs here: a
+  // recording, CSV logging, graphs and waiting keys. Behind the recordings and replay screens
+  // the live data keeps running (the frame calls endBehind when yet another screen comes). The
+  // frame is not asked which screen comes: at exit it is already being taken down.
+  if (!keptBehind_) leave();
   CDiagView::hideEvent(event);
 }
 
 void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
-  const core::InlineGraph* graph = model_.Graph(row);
-  if (graph == nullptr) return;
-  const int h = graph->Height() > 0 ? graph->Height() : area.height();
-  const int base = area.bottom() - 4;
-  const int w = area.width();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setFont(UiFonts::Sized(12));
-  p.setPen(theme::kMuted);
-  p.drawText(QPoint(area.left() + 6, base - h + 16),
-             QStringLiteral("MAX:") + QString::fromStdString(graph->MaximumText()));
-  p.drawText(QPoint(area.left() + 6, base - 2), QStringLiteral("MIN:") + QString::fromStdString(graph->MinimumText()));
-  p.setPen(QPen(theme::kText, 1));
-  const int left = area.left() + core::kGraphLeft;
-  p.drawLine(left, base, area.left() + w - 81, base);
-  p.drawLine(area.left() + w - 85, base - 3, area.left() + w - 82, base);
-  p.drawLine(area.left() + w - 85, base + 3, area.left() + w - 82, base);
-  p.drawLine(left, base, left, base - (h - 10));
-  p.drawLine(left - 3, base - (h - 10) + 3, left, base - (h - 10));
-  p.drawLine(left + 3, base - (h - 10) + 3, left, base - (h - 10));
-  p.setPen(QPen(theme::kAccentDark, 2));
-  QPoint previous;
-  bool first = true;
-  for (const core::GraphPoint& point : graph->Points()) {
-    const QPoint at(area.left() + point.x, base - point.y);
-    if (!first) p.drawLine(previous, at);
-    previous = at;
-    first = false;
-  }
-  p.setBrush(theme::kAccent);
-  p.setPen(Qt::NoPen);
-  for (const core::GraphPoint& point : graph->Points())
-    p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+  if (const core::InlineGraph* graph = model_.Graph(row)) PaintInlineGraph(p, *graph, area);
 }
 
 }  // namespace torqwin::ui

@@ -5,13 +5,23 @@
 
 #include <QTimer>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/recordings/live_recorder.h"
 #include "core/screens/csv_logger.h"
 #include "core/screens/live_data_model.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/diag_view.h"
 
 namespace torqwin::ui {
+
+class CMultiCtrl;
+
+// The live-data table: its header texts, and its layout on a list (three columns W/2, 3W/10,
+// 2W/10 with those headers, 20 rows a page); the replay screen shows the same table.
+std::vector<std::string> LiveTableHeaders();
+void ApplyLiveTableLayout(CMultiCtrl* list);
 
 class CRdsView : public CDiagView {
   Q_OBJECT
@@ -29,8 +39,19 @@ class CRdsView : public CDiagView {
   void LoadRequest() override;
   bool HandlesCommand(int id) const override;
   core::LiveDataModel& model() { return model_; }
-  // A recorder and a report printer (later parts) switch their buttons on.
+  // The recorder (its own one by default) and a report printer switch their buttons on.
   void setRecorder(core::ILiveRecorder* recorder) { model_.SetRecorder(recorder); }
+  core::LiveRecorder& recorder() { return *recorder_; }
+  // Button 3009: the recordings screen opens and the live data keeps running behind it (and
+  // behind the replay screen): requests 20 are still read and answered.
+  void openRecordings();
+  bool keptBehind() const { return keptBehind_; }
+  // The recordings and replay screens go back to live data: its graphs stop and its next id
+  // request rebuilds the rows in full.
+  void returnFromRecordings();
+  // Another screen than the live-data, recordings and replay screens came: what ran behind them
+  // ends as when the live-data screen is left.
+  void endBehind();
   void setPrinter(core::ITablePrinter* printer) { model_.SetPrinter(printer); }
 
  protected:
@@ -42,6 +63,7 @@ class CRdsView : public CDiagView {
   void OnHome() override;
   void OnOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void connectWidgets();
@@ -50,10 +72,13 @@ class CRdsView : public CDiagView {
   void paintGraph(QPainter& p, int row, const QRect& area);
   void keyResult(core::KeyMailboxQueue::Result result);
   void selectRow(int row);
+  void leave();
 
   core::MultiList rows_;
   core::CsvLogger csv_;
   core::LiveDataModel model_;
+  std::unique_ptr<core::LiveRecorder> recorder_;
+  bool keptBehind_ = false;
   QTimer keyPump_;
   QTimer autoStop_;
   QString title_;

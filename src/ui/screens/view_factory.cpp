@@ -19,7 +19,9 @@
 #include "ui/screens/picture_view.h"
 #include "ui/screens/placeholder_view.h"
 #include "ui/screens/rds_view.h"
+#include "ui/screens/recorder_info_view.h"
 #include "ui/screens/replay_gif_view.h"
+#include "ui/screens/replay_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/screens/special_func_view.h"
@@ -73,6 +75,8 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kStoreVersions, Form<CSoftwareStoreMakerVersionView>},
     {core::screen::kDtc, Diag<CDtcView>},
     {core::screen::kLiveData, Diag<CRdsView>},
+    {core::screen::kRecorderInfo, Diag<CRecorderInfoView>},
+    {core::screen::kReplay, Diag<CReplayView>},
     {core::screen::kProgress, Diag<CBarView>},
     {core::screen::kActuatorTest, Diag<CActiveTestView>},
     {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},

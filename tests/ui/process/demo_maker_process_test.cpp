@@ -3,12 +3,17 @@
 // when it has received the answer bytes it expects.
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/display_channel.h"
+#include "core/recordings/recording_index.h"
 #include "core/screens/navigation_trail.h"
+#include "core/texts/res_api.h"
 #include "platform/named_semaphore.h"
+#include "platform/paths.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
@@ -18,6 +23,9 @@
 #include "ui/screens/msg_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/recorder_info_view.h"
+#include "ui/screens/replay_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/screens/st_view.h"
@@ -224,6 +232,103 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);
   EXPECT_EQ(maker.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace torqwin::ui
+
+namespace torqwin::ui {
+namespace {
+
+// Live data of the demo program recorded, found on the recordings screen and replayed with its
+// graphs while the program keeps sending live data; then a recording cut short by leaving the
+// live-data screen is found complete.
+TEST_F(DemoMakerProcessTest, LiveDataRecordedFoundAndReplayed) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  platform::SetProgramFolder(home.path().toStdString() + "/");
+  core::SetCurrentVehicleName("DEMO");
+  core::CResAPI::SetLanguage("EN");
+  std::string error;
+  ASSERT_TRUE(frame.startChannel(&error)) << error;
+  maker.setProcessChannelMode(QProcess::ForwardedChannels);
+  maker.start(QStringLiteral(TORQWIN_MAKER_PATH), {});
+  ASSERT_TRUE(maker.waitForStarted());
+  const auto pickText = [this](const QString& text) {
+    for (int row = 0; row < list()->RowCount(); ++row) {
+      if (list()->GetCellText(row, 0) == text) {
+        list()->ShowRow(row);
+        clickRow(row);
+        return true;
+      }
+    }
+    return false;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
+  ASSERT_TRUE(pickText("Diagnostic screens"));
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+  ASSERT_TRUE(pickText("Live data: four items"));
+  auto* live = static_cast<CRdsView*>(frame.view(core::screen::kLiveData));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kLiveData && live->list()->RowCount() == 4,
+                           kWaitMs);
+
+  // About three seconds of live data (the demo refreshes every 40 ms or slower).
+  live->OnCommand(CRdsView::kRecord);
+  ASSERT_TRUE(live->model().Recording());
+  QTRY_VERIFY_WITH_TIMEOUT(live->recorder().Record().FrameCount() >= 60, kWaitMs);
+  live->OnCommand(CRdsView::kRecord);
+  ASSERT_FALSE(live->model().Recording());
+  ASSERT_TRUE(box.texts.empty()) << box.texts.front();
+  const std::string playback = core::RecordingsFolder(platform::GetProgramFolder());
+  core::CDSRecorderInfoMgr index(playback);
+  ASSERT_TRUE(index.Load());
+  ASSERT_EQ(index.Count(), 1u);
+  core::CDSRecord saved;
+  ASSERT_TRUE(saved.Load(index.PathOf(0)));
+  ASSERT_GE(saved.FrameCount(), 60u);
+  EXPECT_EQ(saved.ChannelAt(2).name, "Oil temperature");
+  EXPECT_EQ(saved.ChannelAt(2).unit, "deg C");  // the unit as shown
+
+  // The recordings screen, then the replay; the program goes on sending live data.
+  live->OnCommand(CRdsView::kPlay);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
+  auto* recordings = static_cast<CRecorderInfoView*>(frame.view(core::screen::kRecorderInfo));
+  ASSERT_EQ(recordings->list()->RowCount(), 1);
+  QTest::mouseClick(recordings->list(), Qt::LeftButton, {}, recordings->list()->rowRect(0).center());
+  recordings->OnCommand(3004);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  auto* replay = static_cast<CReplayView*>(frame.view(core::screen::kReplay));
+  EXPECT_EQ(replay->model().FrameCount(), static_cast<int>(std::min<size_t>(saved.FrameCount(), 1000)));
+  const QString liveBefore = live->list()->GetCellText(0, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(replay->model().ShownFrame() >= 5, kWaitMs);
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_NE(replay->model().Graph(row), nullptr);
+    EXPECT_GE(replay->model().Graph(row)->Points().size(), 5u) << row;
+  }
+  EXPECT_EQ(replay->list()->GetCellText(0, 0), QStringLiteral("Engine speed"));
+  EXPECT_TRUE(replay->windowTitle().startsWith(QStringLiteral(" ")));
+  // Live data behind the replay still changes: requests 20 are answered.
+  QTRY_VERIFY_WITH_TIMEOUT(live->list()->GetCellText(0, 1) != liveBefore, kWaitMs);
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  replay->OnCommand(3001);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
+
+  // Recording, then the diagnosis is ended from the shell (Home): the recording stops with the
+  // screen and is saved whole.
+  live->OnCommand(CRdsView::kRecord);
+  ASSERT_TRUE(live->model().Recording());
+  QTRY_VERIFY_WITH_TIMEOUT(live->recorder().Record().FrameCount() >= 10, kWaitMs);
+  live->OnCommand(3007);
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kVehicleSelection, kWaitMs);
+  EXPECT_FALSE(live->model().Recording());
+  ASSERT_TRUE(index.Load());
+  ASSERT_EQ(index.Count(), 2u);
+  core::CDSRecord cut;
+  ASSERT_TRUE(cut.Load(index.PathOf(1)));
+  EXPECT_GE(cut.FrameCount(), 10u);
+  EXPECT_EQ(cut.ValueCount(), cut.FrameCount() * 4);
+  maker.kill();
+  maker.waitForFinished();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/screens/active_test_view.h"
 #include "ui/screens/bar_view.h"
 #include "ui/screens/dtc_view.h"
+#include "ui/screens/live_requests.h"
 #include "ui/screens/rds_view.h"
 #include "ui/screens/special_func_view.h"
 #include "ui/widgets/multi_ctrl.h"
@@ -55,19 +56,6 @@ TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndARowIsAnsweredOnc
   view.OnCommand(3001);
   EXPECT_EQ(channel.releases, 1);
   EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, 10, 0x80, 255, 2, 0, 1}));
-}
-
-std::vector<uint8_t> LiveText(int rows, int tick) {
-  std::vector<uint8_t> p{0, 0};
-  AppendU16(p, static_cast<uint16_t>(rows));
-  AppendString(p, "");
-  AppendString(p, "Engine data");
-  for (int i = 0; i < rows; ++i) {
-    AppendString(p, "Item " + std::to_string(i));
-    AppendString(p, std::to_string(100 + i * 3 + tick));
-    AppendString(p, "rpm");
-  }
-  return p;
 }
 
 TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {

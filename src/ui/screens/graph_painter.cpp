@@ -1,0 +1,44 @@
+#include "ui/screens/graph_painter.h"
+
+#include <QPainter>
+
+#include "core/screens/inline_graph.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
+
+namespace torqwin::ui {
+
+void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
+  const int h = graph.Height() > 0 ? graph.Height() : area.height();
+  const int base = area.bottom() - 4;
+  const int w = area.width();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setFont(UiFonts::Sized(12));
+  p.setPen(theme::kMuted);
+  p.drawText(QPoint(area.left() + 6, base - h + 16),
+             QStringLiteral("MAX:") + QString::fromStdString(graph.MaximumText()));
+  p.drawText(QPoint(area.left() + 6, base - 2), QStringLiteral("MIN:") + QString::fromStdString(graph.MinimumText()));
+  p.setPen(QPen(theme::kText, 1));
+  const int left = area.left() + core::kGraphLeft;
+  p.drawLine(left, base, area.left() + w - 81, base);
+  p.drawLine(area.left() + w - 85, base - 3, area.left() + w - 82, base);
+  p.drawLine(area.left() + w - 85, base + 3, area.left() + w - 82, base);
+  p.drawLine(left, base, left, base - (h - 10));
+  p.drawLine(left - 3, base - (h - 10) + 3, left, base - (h - 10));
+  p.drawLine(left + 3, base - (h - 10) + 3, left, base - (h - 10));
+  p.setPen(QPen(theme::kAccentDark, 2));
+  QPoint previous;
+  bool first = true;
+  for (const core::GraphPoint& point : graph.Points()) {
+    const QPoint at(area.left() + point.x, base - point.y);
+    if (!first) p.drawLine(previous, at);
+    previous = at;
+    first = false;
+  }
+  p.setBrush(theme::kAccent);
+  p.setPen(Qt::NoPen);
+  for (const core::GraphPoint& point : graph.Points())
+    p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,112 @@
+#include "ui/screens/recorder_info_view.h"
+
+#include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/message_box.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/screens/find_view.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/replay_view.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+
+CRecorderInfoView::CRecorderInfoView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent),
+      model_(rows_, core::RecordingsFolder(platform::GetProgramFolder())) {
+  setWindowTitle(QString::fromLatin1(core::kRecordingsTitle));
+}
+
+void CRecorderInfoView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  if (!connected_) {
+    connected_ = true;
+    connectWidgets();
+  }
+  frame()->SetHelpText(QString());
+  model_.SetFolder(core::RecordingsFolder(platform::GetProgramFolder()));
+  model_.Enter(core::CurrentVehicleName(), core::CResAPI::GetLanguage());
+  const int w = list()->width();
+  list()->SetColumns(2, false);
+  list()->SetColumnWidth(0, w / 5, false);
+  list()->SetColumnWidth(1, 4 * w / 5, false);
+  list()->SetHeaderText(0, QString::fromStdString(core::TextOr(core::kTextRecordingTime, "Recording time")));
+  list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextRecordingPath, "Vehicle information")));
+  setWindowTitle(QString::fromLatin1(core::kRecordingsTitle));
+  frame()->SetTitleText(windowTitle());
+  CButtonBar* bar = frame()->buttonBar();
+  bar->AddButton(kDelete, true);
+  bar->SetButtonLabel(kDelete, QString::fromStdString(core::TextOr(core::kTextDeleteButton, "Delete")));
+  updateWidgets();
+}
+
+void CRecorderInfoView::connectWidgets() {
+  connect(list(), &CMultiCtrl::rowClicked, this, &CRecorderInfoView::selectRow);
+  connect(list(), &CMultiCtrl::rowActivated, this, [this](int row) {
+    selectRow(row);
+    if (model_.CanPlay()) OnOk();
+  });
+}
+
+void CRecorderInfoView::updateWidgets() {
+  for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
+  EnableCommand(cmd::kOk, model_.CanPlay());
+  EnableCommand(cmd::kBack, true);
+  list()->update();
+  frame()->refreshCommandStates();
+}
+
+bool CRecorderInfoView::HandlesCommand(int id) const {
+  if (id == kDelete) return model_.CanDelete();
+  return CDiagView::HandlesCommand(id);
+}
+
+void CRecorderInfoView::selectRow(int row) {
+  model_.ClickRow(row);
+  updateWidgets();
+}
+
+void CRecorderInfoView::OnOk() {
+  if (!model_.CanPlay()) return;
+  core::CDSRecord record;
+  std::string error;
+  if (!model_.Play(record, &error) && !error.empty()) frame()->messageBox().PopMessage(error, {1, false});
+  CReplayView* replay = FindView<CReplayView>(frame());
+  if (replay == nullptr) return;
+  replay->setUp(record);
+  frame()->SwitchScreen(core::screen::kReplay, true);
+  replay->start();
+}
+
+void CRecorderInfoView::OnOtherCommand(int id) {
+  if (id != kDelete || !model_.CanDelete()) return;
+  const core::RecordingInfo& info = model_.RowInfo(model_.Selected());
+  if (frame()->messageBox().PopMessage(core::TextOr(core::kTextDeleteButton, "Delete") + "?\n" + info.startTime + "\n" +
+                                       info.menuPath) != 1)
+    return;
+  std::string error;
+  if (!model_.Delete(&error) && !error.empty()) frame()->messageBox().PopMessage(error, {1, false});
+  updateWidgets();
+}
+
+void CRecorderInfoView::OnBack() {
+  CDiagView::OnBack();
+  model_.Leave();
+  if (CRdsView* live = FindView<CRdsView>(frame())) live->returnFromRecordings();
+  frame()->SwitchScreen(core::screen::kLiveData, true);
+}
+
+void CRecorderInfoView::OnHome() {
+  model_.Leave();
+  CDiagView::OnHome();
+}
+
+void CRecorderInfoView::OnExit() {
+  model_.Leave();
+  CDiagView::OnExit();
+}
+
+}  // namespace torqwin::ui

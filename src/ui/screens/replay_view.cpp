@@ -1,0 +1,159 @@
+#include "ui/screens/replay_view.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include "core/screens/live_data_model.h"
+#include "core/screens/navigation_trail.h"
+#include "core/texts/res_api.h"
+#include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/reports/report_printer.h"
+#include "ui/screens/find_view.h"
+#include "ui/screens/graph_painter.h"
+#include "ui/screens/rds_view.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+
+CReplayView::CReplayView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CDiagView(kScreenId, frame, channel, parent), model_(rows_) {
+  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
+  timer_.setInterval(core::kReplayTickMs);
+  connect(&timer_, &QTimer::timeout, this, &CReplayView::step);
+  if (frame != nullptr) {
+    ownPrinter_ = std::make_unique<ReportPrinter>(this, frame->messageBox(),
+                                                  [frame] { return frame->navigationTrail().TrailText(); });
+    printer_ = ownPrinter_.get();
+  }
+}
+
+CReplayView::~CReplayView() = default;
+
+void CReplayView::OnActivateScreen() {
+  CDiagView::OnActivateScreen();
+  if (!connected_) {
+    connected_ = true;
+    connectWidgets();
+  }
+  ApplyLiveTableLayout(list());
+  for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
+  CButtonBar* bar = frame()->buttonBar();
+  bar->AddButton(kPause, true);
+  bar->SetButtonLabel(kPause, QString::fromStdString(core::TextOr(core::kTextReplayPause, "Pause")));
+  frame()->refreshCommandStates();
+}
+
+void CReplayView::connectWidgets() {
+  list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) {
+    if (const core::InlineGraph* graph = model_.Graph(row)) PaintInlineGraph(p, *graph, area);
+  });
+}
+
+void CReplayView::setUp(const core::CDSRecord& record) {
+  timer_.stop();
+  ensureList();
+  list()->syncPageCapacity();
+  model_.SetGraphGeometry(list()->width(), list()->height());
+  model_.SetUp(record,
+               {core::TextOr(0x10000245, "Name"), core::TextOr(0x10000246, "Value"), core::TextOr(0x10000247, "Unit")});
+  list()->update();
+}
+
+void CReplayView::start() {
+  if (!model_.Start()) {
+    updateWidgets();
+    return;
+  }
+  UpdatePagingButtons();
+  EnableCommand(cmd::kOk, false);
+  EnableCommand(cmd::kPrint, printer_ != nullptr);
+  timer_.start();
+  list()->update();
+  frame()->refreshCommandStates();
+}
+
+void CReplayView::step() {
+  if (!model_.Tick()) return;
+  const QString title = QString::fromStdString(model_.Title());
+  setWindowTitle(title);
+  if (frame()->activeView() == this) frame()->SetTitleText(title);
+  if (model_.Paused()) updateWidgets();  // the end: 3009 reads "Play" again
+  list()->update();
+}
+
+void CReplayView::updateWidgets() {
+  if (frame()->activeView() == this) {
+    frame()->buttonBar()->SetButtonLabel(
+        kPause, QString::fromStdString(model_.Paused() ? core::TextOr(core::kTextReplayPlay, "Play")
+                                                       : core::TextOr(core::kTextReplayPause, "Pause")));
+  }
+  frame()->refreshCommandStates();
+}
+
+bool CReplayView::HandlesCommand(int id) const {
+  if (id == kPause) return model_.FrameCount() > 0;
+  return CDiagView::HandlesCommand(id);
+}
+
+void CReplayView::OnOtherCommand(int id) {
+  if (id != kPause) return;
+  model_.TogglePause();
+  updateWidgets();
+}
+
+void CReplayView::stop() {
+  timer_.stop();
+  model_.Stop();
+}
+
+void CReplayView::OnBack() {
+  CDiagView::OnBack();
+  stop();
+  if (CRdsView* live = FindView<CRdsView>(frame())) live->returnFromRecordings();
+  frame()->SwitchScreen(core::screen::kLiveData, true);
+}
+
+void CReplayView::OnPageUp() {
+  list()->PageUp();
+  UpdatePagingButtons();
+  EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0);
+  frame()->refreshCommandStates();
+}
+
+void CReplayView::OnPageDown() {
+  list()->PageDown();
+  UpdatePagingButtons();
+  EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0);
+  frame()->refreshCommandStates();
+}
+
+void CReplayView::OnPrint() {
+  if (printer_ == nullptr) return;
+  core::ReportContent content;
+  content.title = "Live Data";
+  content.headings = model_.Headers();
+  content.rows = model_.Rows();
+  // The graphs as shown.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (buffer.open(QIODevice::WriteOnly) && list()->grab().save(&buffer, "PNG"))
+    content.pictures.push_back({std::string(png.constData(), static_cast<size_t>(png.size()))});
+  const bool running = model_.Running();
+  if (running) model_.TogglePause();
+  printer_->PrintReport(content);
+  if (running) model_.TogglePause();
+}
+
+void CReplayView::OnHome() {
+  stop();
+  CDiagView::OnHome();
+}
+
+void CReplayView::hideEvent(QHideEvent* event) {
+  stop();
+  CDiagView::hideEvent(event);
+}
+
+}  // namespace torqwin::ui

@@ -1,0 +1,209 @@
+// Live-data recording, the recordings screen (249) and the replay screen (162) inside the real
+// main window: requests 20 are written into the display buffer as the dispatcher leaves them,
+// the test presses the buttons a technician presses, and the files in "Playback/", the lists,
+// the replayed frames and graphs and the answers to the requests that keep coming are checked.
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "core/catalogue/vehicle_catalogue.h"
+#include "core/channel/display_channel.h"
+#include "core/recordings/live_recorder.h"
+#include "core/recordings/recording_index.h"
+#include "core/screens/fake_channel.h"
+#include "core/screens/screen_table.h"
+#include "core/texts/res_api.h"
+#include "platform/paths.h"
+#include "ui/base/button_bar.h"
+#include "ui/frame/main_frame.h"
+#include "ui/own_channel.h"
+#include "ui/screens/live_requests.h"
+#include "ui/screens/rds_view.h"
+#include "ui/screens/recorder_info_view.h"
+#include "ui/screens/replay_view.h"
+#include "ui/scripted_message_box.h"
+#include "ui/widgets/multi_ctrl.h"
+
+namespace torqwin::ui {
+namespace {
+
+const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("rec-ui-recordings-"));
+
+using core::test::AppendString;
+using core::test::AppendU16;
+
+// The program folder of the test, set before the main window makes its screens.
+struct ProgramFolder {
+  ProgramFolder() {
+    std::string tmpl = "/tmp/torqwin-recordings-XXXXXX";
+    if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl + "/";
+    platform::SetProgramFolder(path);
+    core::SetCurrentVehicleName("DEMO");
+    core::CResAPI::SetLanguage("EN");
+  }
+  ~ProgramFolder() { platform::DeleteFolderTree(path); }
+  std::string path;
+};
+
+class RecordingsTest : public ::testing::Test {
+ protected:
+  RecordingsTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
+    core::DisplayChannel& channel = core::Display();
+    if (!channel.HasSemaphore()) channel.CreateSemaphore();
+    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    frame.show();
+    frame.SwitchScreen(core::screen::kMainPage, true);
+  }
+  ~RecordingsTest() override { core::Display().ReleaseChannel(); }
+
+  // What the dispatcher does with a request: the screen it names given the current one, and
+  // the screen whose view reads it.
+  void Dispatch(uint8_t code, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
+    core::Display().ReleaseChannel();
+    ASSERT_TRUE(core::Display().TryAcquire());
+    auto buffer = core::Display().Buffer();
+    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
+    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);
+    buffer[1] = static_cast<uint8_t>(4 + payload.size());
+    buffer[2] = code;
+    buffer[3] = flag;
+    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    frame.SwitchScreen(core::ScreenForRequest(code, frame.GetCurrentScreenId()), true);
+    frame.LoadRequest(core::LoaderOfRequest(code));
+  }
+  void LiveTick(int rows, int tick) { Dispatch(20, LiveText(rows, tick), 0x80); }
+  bool Released() {
+    if (!core::Display().TryAcquire()) return false;
+    core::Display().ReleaseChannel();
+    return true;
+  }
+  CRdsView* live() { return static_cast<CRdsView*>(frame.view(core::screen::kLiveData)); }
+  CRecorderInfoView* recordings() { return static_cast<CRecorderInfoView*>(frame.view(core::screen::kRecorderInfo)); }
+  CReplayView* replay() { return static_cast<CReplayView*>(frame.view(core::screen::kReplay)); }
+  core::CDSRecorderInfoMgr index() {
+    core::CDSRecorderInfoMgr mgr(core::RecordingsFolder(folder.path));
+    mgr.Load();
+    return mgr;
+  }
+
+  ProgramFolder folder;
+  test::ScriptedMessageBox box;
+  CMainFrame frame;
+};
+
+TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
+  frame.navigationTrail().ChooseItem({"Engine", "Gearbox"}, 0);
+  LiveTick(3, 0);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
+  live()->OnCommand(CRdsView::kRecord);
+  ASSERT_TRUE(live()->model().Recording());
+  for (int tick = 1; tick <= 13; ++tick) LiveTick(3, tick);
+  EXPECT_FALSE(platform::PathExists(folder.path + "Playback"));  // nothing written while recording
+  live()->OnCommand(CRdsView::kRecord);
+  ASSERT_FALSE(live()->model().Recording());
+  ASSERT_TRUE(box.texts.empty());
+  ASSERT_EQ(index().Count(), 1u);
+  EXPECT_EQ(index().Get(0).vehicle, "DEMO");
+  EXPECT_EQ(index().Get(0).menuPath, "Engine");
+
+  live()->OnCommand(CRdsView::kPlay);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
+  ASSERT_EQ(recordings()->list()->RowCount(), 1);
+  EXPECT_FALSE(recordings()->IsCommandEnabled(3004));
+  // Live data goes on behind the recordings screen: answered, the screen stays.
+  LiveTick(3, 20);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
+  EXPECT_EQ(live()->list()->GetCellText(0, 1), QStringLiteral("120"));
+
+  QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
+  ASSERT_TRUE(recordings()->IsCommandEnabled(3004));
+  recordings()->OnCommand(3004);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  ASSERT_EQ(replay()->model().FrameCount(), 13);
+  EXPECT_TRUE(replay()->timerActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().ShownFrame() >= 2; }, 10000));
+  LiveTick(3, 21);  // still answered behind the replay
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().Paused(); }, 10000));
+  EXPECT_EQ(replay()->windowTitle(), QStringLiteral(" 13/13  92%"));
+  EXPECT_EQ(replay()->list()->GetCellText(2, 1), QStringLiteral("119"));  // 100 + 2 * 3 + 13
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_NE(replay()->model().Graph(row), nullptr);
+    EXPECT_EQ(replay()->model().Graph(row)->Points().size(), 13u) << row;
+  }
+  EXPECT_EQ(replay()->model().Graph(0)->MaximumText(), "113");
+
+  replay()->OnCommand(3001);
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
+  EXPECT_FALSE(replay()->timerActive());
+  LiveTick(3, 22);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(live()->list()->RowCount(), 3);
+  EXPECT_EQ(live()->list()->GetCellText(0, 1), QStringLiteral("122"));
+}
+
+TEST_F(RecordingsTest, LeavingLiveDataWhileRecordingSavesACompleteRecording) {
+  LiveTick(2, 0);
+  live()->OnCommand(CRdsView::kRecord);
+  for (int tick = 1; tick <= 5; ++tick) LiveTick(2, tick);
+  // Another request: the menu screen comes, live data is left.
+  std::vector<uint8_t> menu;
+  AppendU16(menu, 0xFFFF);
+  AppendU16(menu, 0);
+  AppendU16(menu, 1);
+  AppendString(menu, "");
+  AppendString(menu, "Read codes");
+  Dispatch(0, menu);
+  ASSERT_NE(frame.GetCurrentScreenId(), core::screen::kLiveData);
+  EXPECT_FALSE(live()->model().Recording());
+  ASSERT_EQ(index().Count(), 1u);
+  core::CDSRecord record;
+  ASSERT_TRUE(record.Load(index().PathOf(0)));
+  EXPECT_EQ(record.ChannelCount(), 2u);
+  EXPECT_EQ(record.FrameCount(), 5u);  // one frame a request after the start
+  EXPECT_EQ(record.Value(4, 1), "108");
+}
+
+TEST_F(RecordingsTest, OnlyTheCurrentVehicleIsListedAndDeleteAsksFirst) {
+  const std::string playback = core::RecordingsFolder(folder.path);
+  core::CDSRecord r;
+  r.AddChannel("Speed", "km/h");
+  r.AddFrame({"1"});
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mday = 1;
+  for (const core::RecordingContext& c :
+       {core::RecordingContext{"OTHER", "EN", "o"}, core::RecordingContext{"DEMO", "CN", "c"},
+        core::RecordingContext{"DEMO", "EN", "mine"}}) {
+    ASSERT_TRUE(core::SaveRecording(playback, c, t, r, nullptr, nullptr));
+  }
+  LiveTick(2, 0);
+  live()->OnCommand(CRdsView::kPlay);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
+  ASSERT_EQ(recordings()->list()->RowCount(), 1);
+  EXPECT_EQ(recordings()->list()->GetCellText(0, 1), QStringLiteral("mine"));
+  EXPECT_FALSE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
+  ASSERT_TRUE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  box.answers = {2};  // No
+  recordings()->OnCommand(CRecorderInfoView::kDelete);
+  EXPECT_EQ(recordings()->list()->RowCount(), 1);
+  box.answers = {1};
+  recordings()->OnCommand(CRecorderInfoView::kDelete);
+  EXPECT_EQ(recordings()->list()->RowCount(), 0);
+  EXPECT_FALSE(recordings()->IsCommandEnabled(3004));
+  EXPECT_FALSE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  EXPECT_EQ(index().Count(), 2u);
+  // Back: live data again, its buttons restored.
+  recordings()->OnCommand(3001);
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
+  LiveTick(2, 1);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(live()->list()->GetCellText(0, 1), QStringLiteral("101"));
+  EXPECT_NE(frame.buttonBar()->GetButton(CRdsView::kRecord), nullptr);
+}
+
+}  // namespace
+}  // namespace torqwin::ui
