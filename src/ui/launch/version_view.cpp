@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
@@ -27,6 +25,7 @@
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/launch/manual_open.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
@@ -309,27 +308,7 @@ void CVersionView::OnOtherCommand(int id) {
 
 void CVersionView::OpenManual() {
   const core::ManualOpenResult result = model_->openManual();
-  switch (result.kind) {
-    case core::ManualOpenResult::Kind::OpenWithDesktop:
-      // No viewer in the program folder: the desktop's PDF viewer shows the manual.
-      if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(result.manualPath))) &&
-          frame() != nullptr) {
-        core::MessageBoxOptions options;
-        options.buttonCount = 1;
-        frame()->messageBox().PopMessage(
-            core::TextOr(core::kTextViewerMissing, "Please confirm if there is this file:") + "\n" + result.manualPath,
-            options);
-      }
-      break;
-    case core::ManualOpenResult::Kind::Failed:
-      if (frame() != nullptr) {
-        core::MessageBoxOptions options;
-        options.buttonCount = 1;
-        frame()->messageBox().PopMessage(result.message, options);
-      }
-      break;
-    default: break;
-  }
+  if (frame() != nullptr) ShowManual(result, frame()->messageBox());
 }
 
 void CVersionView::OnReadVer() {

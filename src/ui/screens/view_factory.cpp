@@ -1,6 +1,7 @@
 #include "ui/screens/view_factory.h"
 
 #include "ui/catalogue/maker_view.h"
+#include "ui/launch/manual_view.h"
 #include "ui/launch/version_view.h"
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
@@ -13,6 +14,7 @@
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/screens/mshow_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
 #include "ui/screens/placeholder_view.h"
@@ -73,6 +75,8 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kProgress, Diag<CBarView>},
     {core::screen::kActuatorTest, Diag<CActiveTestView>},
     {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},
+    {core::screen::kManual, Form<CManualView>},
+    {core::screen::kDocument, Form<CMShowView>},
 };
 
 const ViewMaker* find(int screenId) {
