@@ -19,7 +19,8 @@ bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox)
   bool started = false;
   if (info.isFile()) {
     if (info.isExecutable())
-      started = QProcess::startDetached(path, {}, info.absolutePath());
+      // The program folder is its working folder: the programs find their data from there.
+      started = QProcess::startDetached(path, {}, QString::fromStdString(platform::GetProgramFolder()));
     else
       started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   }
