@@ -3,6 +3,7 @@
 // dictionary started from their tiles (stub programs record where they were started), and the
 // real lookup programs run over the demo program folder.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <chrono>
@@ -69,7 +70,7 @@ TEST_F(TilesTest, ManualsScreenListsTheMakesWithAManualAndOpensTheViewer) {
   recordingProgram("tools/pdf/pdfreader.exe", "viewer.txt", true);
   core::Catalogue().RescanCatalogue();
 
-  CMainFrame& frame = makeFrame();
+  ui::CMainFrame& frame = makeFrame();
   frame.SwitchScreen(core::screen::kMainPage, true);
   auto* main = static_cast<ui::CMainPageView*>(frame.view(core::screen::kMainPage));
   ASSERT_NE(main->tile(core::cmd::kManual), nullptr);
@@ -108,7 +109,7 @@ TEST_F(TilesTest, ManualsScreenListsTheMakesWithAManualAndOpensTheViewer) {
 
 TEST_F(TilesTest, WithoutAnyManualTheScreenSaysSoAndEscapeGoesHome) {
   install(europe(2));
-  CMainFrame& frame = makeFrame();
+  ui::CMainFrame& frame = makeFrame();
   frame.SwitchScreen(core::screen::kManual, true);
   auto* view = static_cast<ui::CManualView*>(frame.view(core::screen::kManual));
   EXPECT_TRUE(view->model().pages().empty());
@@ -123,7 +124,7 @@ TEST_F(TilesTest, TheLookupProgramsStartFromTheirTilesInTheProgramFolder) {
   install(europe(1));
   recordingProgram("tools/DataTroubleCode/DTCQuery.exe", "dtc.txt", false);
   recordingProgram("tools/Dictionary/Dictionary.exe", "dictionary.txt", false);
-  CMainFrame& frame = makeFrame();
+  ui::CMainFrame& frame = makeFrame();
   frame.SwitchScreen(core::screen::kMainPage, true);
   auto* main = static_cast<ui::CMainPageView*>(frame.view(core::screen::kMainPage));
 
