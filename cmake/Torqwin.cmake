@@ -97,3 +97,20 @@ function(torqwin_check_layering)
   endforeach()
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${core_files})
 endfunction()
+
+# A program of the program folder that the build also places in the demo program folder as
+# <folder>/<name>.exe (the ".exe" names of the system are kept on every platform):
+#   torqwin_folder_program(<target> <name> <folder> SOURCES ... DEPS ...)
+function(torqwin_folder_program target name folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}" SUFFIX ".exe")
+  target_compile_options(${target} PRIVATE ${TORQWIN_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  add_custom_target(${target}_demo
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TORQWIN_DEMO_DIR}/${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${TORQWIN_DEMO_DIR}/${folder}/${name}.exe
+    DEPENDS ${target}
+    COMMENT "Copying ${name}.exe into the demo program folder as ${folder}/${name}.exe")
+  add_dependencies(torqwin_demo ${target}_demo)
+endfunction()

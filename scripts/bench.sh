@@ -11,14 +11,14 @@ JOBS=${JOBS:-$(nproc)}
 FILTER=${1:-.}
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$JOBS" --target \
-  bench_vehicledata bench_catalogue_scan bench_vci_download channel_roundtrip_bench
+  bench_vehicledata bench_catalogue_scan bench_vci_download channel_roundtrip_bench bench_lookup
 
 BIN=build/bench/tests/bench
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 export TORQWIN_IPC_NAMESPACE="torqwin-bench-$$"
 
-for b in vehicledata/bench_vehicledata catalogue/bench_catalogue_scan vci/bench_vci_download; do
+for b in vehicledata/bench_vehicledata catalogue/bench_catalogue_scan vci/bench_vci_download lookup/bench_lookup; do
   name=$(basename "$b")
   echo "running $name ..." >&2
   "$BIN/$b" --benchmark_filter="$FILTER" --benchmark_format=json --benchmark_out_format=json \
@@ -47,6 +47,10 @@ AIMS = [
     ("BM_DownloadLinkBin64KiB/idle_us:0/pause_ms:10", "wall_ms", "counter", None, None),
     ("BM_DownloadLinkBin64KiB/idle_us:200/pause_ms:0", "wall_ms", "counter", None, None),
     ("BM_DownloadLinkBin64KiB/idle_us:0/pause_ms:0", "wall_ms", "counter", None, None),
+    # The trouble-code lookup answers its first search within a blink.
+    ("BM_TroubleCodeLoadAndSearch", "demo folder read + search (ms)", "time_ms", 200, "max"),
+    ("BM_TroubleCodeSearch", "two searches while typing (us)", "time_us", 10000, "max"),
+    ("BM_DictionaryLoadAndSearch", "dictionary read + search (ms)", "time_ms", 200, "max"),
 ]
 scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 results = {}

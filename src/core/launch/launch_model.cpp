@@ -128,42 +128,19 @@ void LaunchModel::refreshDescription() {
 
 bool LaunchModel::checkManual() {
   const std::string found = FindManual(vehicleDataDirectory(), make(), language());
-  const bool folderViewer = platform::FileExists(platform::ResolvePath(kViewerCheckName));
-  const bool ok = !found.empty() && (folderViewer || env_.desktopPdfViewer);
+  const ManualViewer viewer = AvailableManualViewer(env_.desktopPdfViewer);
+  const bool ok = !found.empty() && viewer != ManualViewer::Invalid;
   if (ok) {
     manualPath_ = found;
-    manualViewer_ = folderViewer ? ManualViewer::ProgramFolder : ManualViewer::Desktop;
+    manualViewer_ = viewer;
   }
   manualAvailable_ = ok;
   return ok;
 }
 
 ManualOpenResult LaunchModel::openManual() {
-  ManualOpenResult result;
-  // The hand-over file names the manual for the program folder's viewer.
-  const std::string info = platform::ResolvePath(kViewerInfoName);
-  const std::string infoFolder = info.substr(0, info.find_last_of('/') + 1);
-  platform::CreateFolderPath(infoFolder);
-  platform::WriteFileAtomically(info, platform::FromUtf8(manualPath_, platform::kAnsiCharset).value_or(manualPath_));
-  const auto running = platform::FindProcessesByName(kViewerProcessName);
-  if (!running.empty()) platform::TerminateProcessId(running.front());
-
-  const std::string viewer = platform::ResolvePath(kViewerStartName);
-  if (!platform::FileExists(viewer) && env_.desktopPdfViewer) {
-    result.kind = ManualOpenResult::Kind::OpenWithDesktop;
-    result.manualPath = manualPath_;
-    return result;
-  }
-  std::string error;
-  auto process = platform::Process::Start(viewer, {}, {}, &error);
-  if (process) {
-    result.kind = ManualOpenResult::Kind::Started;
-    return result;
-  }
-  result.kind = ManualOpenResult::Kind::Failed;
-  result.message = text(kTextViewerMissing, "Please confirm if there is this file:") + "\n" +
-                   platform::GetProgramFolder() + "\n" + kViewerStartName;
-  return result;
+  return OpenManualFile(manualPath_, env_.desktopPdfViewer,
+                        [this](uint32_t id, std::string_view fallback) { return text(id, fallback); });
 }
 
 bool LaunchModel::demoMode() { return Channel().runMode == "1"; }

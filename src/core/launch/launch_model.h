@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/launch/launch_files.h"
+#include "core/launch/manual_viewer.h"
 #include "core/vci/vci_commands.h"
 #include "core/vci/vci_link.h"
 
@@ -42,13 +43,8 @@ inline constexpr uint32_t kTextCommProgramFailed = 0x10000604;
 inline constexpr uint32_t kTextLaunching = 0x10000605;
 inline constexpr uint32_t kTextLaunchFailed = 0x10000606;
 inline constexpr uint32_t kTextConnectFailed = 0x20000216;
-inline constexpr uint32_t kTextViewerMissing = 0x1000091A;
 
 inline constexpr const char* kMakerProgramName = "MAKER.exe";
-inline constexpr const char* kViewerCheckName = "tools\\PDF\\PDFReader.exe";
-inline constexpr const char* kViewerStartName = "tools\\pdf\\pdfreader.exe";
-inline constexpr const char* kViewerInfoName = "TOOLS\\PDF\\PDFINFO.txt";
-inline constexpr const char* kViewerProcessName = "PDFREADER.EXE";
 
 inline constexpr int kLaunchDone = -1;
 
@@ -73,20 +69,6 @@ class ILaunchView : public IDownloadProgress {
   virtual void diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) = 0;
   void setProgress(int value) override = 0;
   void showProgress() override { setProgressVisible(true); }
-};
-
-// How the manual is opened.
-enum class ManualViewer {
-  Invalid = 0,
-  ProgramFolder,  // "tools\pdf\pdfreader.exe" of the program folder
-  Desktop,        // the desktop's PDF viewer, opened by the view (no viewer in the program folder)
-};
-
-struct ManualOpenResult {
-  enum class Kind { Invalid = 0, Started, OpenWithDesktop, Failed };
-  Kind kind = Kind::Invalid;
-  std::string manualPath;  // OpenWithDesktop: the file to open
-  std::string message;     // Failed: the text to show
 };
 
 class LaunchModel {

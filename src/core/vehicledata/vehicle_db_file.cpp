@@ -302,13 +302,33 @@ std::vector<std::string> VehicleDbFile::Lookup(std::span<const uint8_t> key) {
   if (!source_ || key.size() != header_.keyLength) return {};
   const auto offset = findRecord(key);
   if (!offset) return {};
-  if (const auto all = source_->contiguous(); !all.empty()) return parseRecord(ByteReader(all), *offset);
+  return readRecord(*offset);
+}
+
+std::optional<VehicleDbFile::Entry> VehicleDbFile::EntryAt(uint32_t i) {
+  if (!source_ || i >= header_.count) return std::nullopt;
+  const size_t k = header_.keyLength;
+  const size_t entrySize = k + 4;
+  std::vector<uint8_t> bytes(entrySize);
+  if (indexLoaded_) {
+    std::memcpy(bytes.data(), index_.data() + size_t{i} * entrySize, entrySize);
+  } else if (source_->readAt(kDbHeaderSize + uint64_t{i} * entrySize, bytes.data(), entrySize) != entrySize) {
+    return std::nullopt;
+  }
+  Entry entry;
+  entry.key.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k));
+  entry.strings = readRecord(ByteReader(bytes.data() + k, 4).readU32be().value_or(0));
+  return entry;
+}
+
+std::vector<std::string> VehicleDbFile::readRecord(uint32_t offset) {
+  if (const auto all = source_->contiguous(); !all.empty()) return parseRecord(ByteReader(all), offset);
 
   // On disk: one read of the bytes a typical record takes, then more only for a longer record
   // (the record's own counts say how far it reaches; the file's end cuts a damaged one short).
   constexpr size_t kFirstRead = 4096;
   std::vector<uint8_t> bytes(kFirstRead);
-  bytes.resize(source_->readAt(*offset, bytes.data(), bytes.size()));
+  bytes.resize(source_->readAt(offset, bytes.data(), bytes.size()));
   if (bytes.empty()) return {};
   const auto needed = [&]() -> uint64_t {
     uint64_t end = 1;
@@ -321,9 +341,9 @@ std::vector<std::string> VehicleDbFile::Lookup(std::span<const uint8_t> key) {
   // Each round reads at least the next length field or string whole: at most 2 x 255 rounds.
   for (uint64_t want = needed(); want > bytes.size(); want = needed()) {
     const size_t have = bytes.size();
-    if (want > source_->size() - std::min<uint64_t>(source_->size(), *offset)) return {};
+    if (want > source_->size() - std::min<uint64_t>(source_->size(), offset)) return {};
     bytes.resize(static_cast<size_t>(want));
-    if (source_->readAt(*offset + have, bytes.data() + have, bytes.size() - have) != bytes.size() - have) return {};
+    if (source_->readAt(offset + have, bytes.data() + have, bytes.size() - have) != bytes.size() - have) return {};
   }
   return parseRecord(ByteReader(bytes), 0);
 }

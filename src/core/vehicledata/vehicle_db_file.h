@@ -89,6 +89,16 @@ class VehicleDbFile {
   // Strings of the record of `key`, in file order; empty when not found.
   std::vector<std::string> Lookup(std::span<const uint8_t> key);
 
+  // The index entries in file order, for a tool that reads a whole table (the trouble-code
+  // lookup). A binary database only; a keyed text file or a closed reader has none.
+  uint32_t EntryCount() const { return source_ ? header_.count : 0; }
+  struct Entry {
+    std::vector<uint8_t> key;
+    std::vector<std::string> strings;  // as Lookup gives them; empty for a damaged record
+  };
+  // Entry `i`; nothing when `i` is past the count or its index entry cannot be read.
+  std::optional<Entry> EntryAt(uint32_t i);
+
   bool IsOpen() const { return source_ != nullptr || textFileMode_; }
   bool TextFileMode() const { return textFileMode_; }
   bool HasIndexInMemory() const { return indexLoaded_; }
@@ -108,6 +118,7 @@ class VehicleDbFile {
   bool openBinary(const std::string& path, bool report);
   bool openSource(std::unique_ptr<Source> source);
   std::optional<uint32_t> findRecord(std::span<const uint8_t> key);
+  std::vector<std::string> readRecord(uint32_t offset);
 
   Options options_;
   std::unique_ptr<Source> source_;

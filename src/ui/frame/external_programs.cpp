@@ -17,7 +17,9 @@ bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox)
   const QFileInfo info(path);
   // A document in place of a program: the desktop's application for its type.
   if (info.isFile() && !info.isExecutable()) return OpenWithDesktop(path.toStdString(), messageBox);
-  const bool started = info.isFile() && QProcess::startDetached(path, {}, info.absolutePath());
+  // The program folder is its working folder: the programs find their data from there.
+  const bool started =
+      info.isFile() && QProcess::startDetached(path, {}, QString::fromStdString(platform::GetProgramFolder()));
   if (!started) {
     const std::string text =
         core::TextOr(0x1000091A, "Please confirm if there is this file:") + "\n" + path.toStdString();

@@ -336,7 +336,9 @@ int CMainFrame::OnViewerEvent(int type, int value) {
 
 void CMainFrame::exitProgram() {
   if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
-  if (manualViewerOpen_ && core::ShowsManualViewer(currentId_)) view(currentId_)->CloseViewer();
+  // The manuals, data management and feedback screens each close the manual viewer they have
+  // open (a screen without one does nothing).
+  if (core::ShowsManualViewer(currentId_)) view(currentId_)->CloseViewer();
   core::AbortDiagnosis();
   closing_ = true;
   close();

@@ -26,6 +26,7 @@
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/launch/manual_open.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
@@ -308,20 +309,7 @@ void CVersionView::OnOtherCommand(int id) {
 
 void CVersionView::OpenManual() {
   const core::ManualOpenResult result = model_->openManual();
-  switch (result.kind) {
-    case core::ManualOpenResult::Kind::OpenWithDesktop:
-      // No viewer in the program folder: the desktop's PDF viewer shows the manual.
-      if (frame() != nullptr) OpenWithDesktop(result.manualPath, frame()->messageBox());
-      break;
-    case core::ManualOpenResult::Kind::Failed:
-      if (frame() != nullptr) {
-        core::MessageBoxOptions options;
-        options.buttonCount = 1;
-        frame()->messageBox().PopMessage(result.message, options);
-      }
-      break;
-    default: break;
-  }
+  if (frame() != nullptr) ShowManual(result, frame()->messageBox());
 }
 
 void CVersionView::OnReadVer() {

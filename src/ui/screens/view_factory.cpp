@@ -1,6 +1,7 @@
 #include "ui/screens/view_factory.h"
 
 #include "ui/catalogue/maker_view.h"
+#include "ui/launch/manual_view.h"
 #include "ui/launch/version_view.h"
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
@@ -15,6 +16,7 @@
 #include "ui/screens/main_page_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/screens/mshow_view.h"
 #include "ui/screens/mult_select_view.h"
 #include "ui/screens/picture_view.h"
 #include "ui/screens/placeholder_view.h"
@@ -83,6 +85,8 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kDataManagement, Form<CDataManageView>},
     {core::screen::kScreenRecorder, Form<CDataRecordView>},
     {core::screen::kRecordingPlayback, Form<CReplaygifView>},
+    {core::screen::kManual, Form<CManualView>},
+    {core::screen::kDocument, Form<CMShowView>},
 };
 
 const ViewMaker* find(int screenId) {

@@ -223,6 +223,31 @@ TEST_P(LookupTest, DamagedRecordsAndIndexesGiveEmptyLists) {
   }
 }
 
+TEST_P(LookupTest, EntriesInIndexOrderForReadingAWholeTable) {
+  put("tf_rze.0000", build(sampleDefinition(3)));
+  VehicleDbFile db(options());
+  ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+  ASSERT_EQ(db.EntryCount(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    const auto entry = db.EntryAt(i);
+    ASSERT_TRUE(entry.has_value()) << i;
+    EXPECT_EQ(entry->key, keyVec(2 * i + 2)) << i;
+    EXPECT_THAT(entry->strings, ElementsAre(z("code " + std::to_string(i)), z("text " + std::to_string(i))));
+  }
+  EXPECT_FALSE(db.EntryAt(3).has_value());
+  db.Close();
+  EXPECT_EQ(db.EntryCount(), 0u);
+  EXPECT_FALSE(db.EntryAt(0).has_value());
+
+  // A count beyond the file: entries end where the index does.
+  auto huge = build(sampleDefinition(3));
+  patchHeader(huge, [](auto& h) { h[12] = h[13] = h[14] = h[15] = 0xFF; });
+  put("tf_rze.0000", huge);
+  ASSERT_TRUE(db.OpenByName("EN_DTC.DB"));
+  EXPECT_TRUE(db.EntryAt(2).has_value());
+  EXPECT_FALSE(db.EntryAt(0xFFFFFFF0u).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(IndexAndStorage, LookupTest,
                          ::testing::Values(LookupMode{true, 16u << 20}, LookupMode{false, 16u << 20},
                                            LookupMode{true, 0}, LookupMode{false, 0}),

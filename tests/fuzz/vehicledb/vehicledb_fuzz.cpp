@@ -1,6 +1,7 @@
 // Vehicle database reader on arbitrary bytes: the file as given, and the same file with its
 // header fields (count and key length) taken from the input's last bytes and enciphered again,
-// so that mutations reach the fields behind the cipher.
+// so that mutations reach the fields behind the cipher. Lookups by key and the reading of entries
+// in index order.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -30,6 +31,9 @@ void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
   const std::vector<uint8_t> absent(k, 0xFF);
   db.Lookup(absent);
   db.Lookup(std::vector<uint8_t>(k + 1, 0));
+  // The whole-table reading of the trouble-code lookup: entries in order, and one past the count.
+  for (uint32_t i = 0; i < db.EntryCount() && i < 64; ++i) db.EntryAt(i);
+  db.EntryAt(db.EntryCount());
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "ui/launch/manual_view.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <array>
+
+#include "core/texts/res_api.h"
+#include "ui/base/commands.h"
+#include "ui/base/frame_context.h"
+#include "ui/catalogue/icon_grid.h"
+#include "ui/catalogue/page_tab_bar.h"
+#include "ui/launch/manual_open.h"
+#include "ui/resources/theme.h"
+
+namespace torqwin::ui {
+namespace {
+
+constexpr std::array<int, 5> kBottomSet{cmd::kOk, cmd::kBack, cmd::kPageUp, cmd::kPageDown, cmd::kExit};
+
+core::ManualListModel::Environment shellEnvironment() {
+  core::ManualListModel::Environment env;
+  env.desktopPdfViewer = true;
+  return env;
+}
+
+}  // namespace
+
+CManualView::CManualView(IFrameContext* frame, QWidget* parent)
+    : CManualView(frame, core::Catalogue(), shellEnvironment(), parent) {}
+
+CManualView::CManualView(IFrameContext* frame, core::VehicleCatalogue& catalogue,
+                         core::ManualListModel::Environment env, QWidget* parent)
+    : CFormViewEx(kScreenId, frame, parent) {
+  setObjectName(QStringLiteral("CManualView"));
+  model_ = std::make_unique<core::ManualListModel>(catalogue, std::move(env));
+  createWidgets();
+  connectWidgets();
+}
+
+CManualView::~CManualView() = default;
+
+void CManualView::createWidgets() {
+  tabs_ = new CPageTabBar(this);
+  grid_ = new CIconGrid(this);
+  empty_ = new QLabel(this);
+  empty_->setObjectName(QStringLiteral("emptyText"));
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  setFocusProxy(grid_);
+  layoutWidgets();
+}
+
+void CManualView::connectWidgets() {
+  connect(tabs_, &CPageTabBar::tabClicked, this, &CManualView::showPage);
+  connect(grid_, &CIconGrid::activated, this, &CManualView::openManual);
+  connect(grid_, &CIconGrid::changed, this, &CManualView::updateWidgets);
+}
+
+void CManualView::layoutWidgets() {
+  const int top = kHeaderHeight;
+  tabs_->setGeometry(0, top, CPageTabBar::kWidth, std::max(0, height() - top));
+  const QRect right(CPageTabBar::kWidth + 8, top + 8, std::max(0, width() - CPageTabBar::kWidth - 16),
+                    std::max(0, height() - top - 16));
+  grid_->setGeometry(right);
+  empty_->setGeometry(right);
+  model_->setViewport(grid_->width(), grid_->height());
+}
+
+void CManualView::resizeEvent(QResizeEvent* event) {
+  CFormViewEx::resizeEvent(event);
+  layoutWidgets();
+  updateWidgets();
+}
+
+bool CManualView::HandlesCommand(int id) const {
+  return id == cmd::kOk || id == cmd::kPageUp || id == cmd::kPageDown || CFormViewEx::HandlesCommand(id);
+}
+
+void CManualView::OnActivateScreen() {
+  CFormViewEx::OnActivateScreen();
+  if (frame() != nullptr) {
+    frame()->SetGuideText(QString());
+    frame()->setBottomSet(kBottomSet);
+  }
+  model_->refresh();
+  grid_->setPage(nullptr);  // the pages were made anew
+  QStringList labels;
+  for (const auto& p : model_->pages()) labels << QString::fromStdString(p.label);
+  tabs_->setLabels(labels);
+  model_->setViewport(grid_->width(), grid_->height());
+  empty_->setText(QString::fromStdString(model_->emptyText()));
+  if (core::SelectionPage* page = model_->page(model_->currentPage());
+      page != nullptr && page->grid.itemCount() > 0 && page->grid.focusedItem() < 0) {
+    page->grid.setFocusedIndex(0);
+  }
+  updateWidgets();
+  if (isVisible()) grid_->setFocus();
+}
+
+void CManualView::showPage(int page) {
+  if (!model_->selectPage(page)) return;
+  if (core::SelectionPage* p = model_->page(page); p != nullptr && p->grid.focusedItem() < 0)
+    p->grid.setFocusedIndex(0);
+  updateWidgets();
+}
+
+void CManualView::updateWidgets() {
+  setWindowTitle(QString::fromStdString(model_->title()));
+  const bool any = model_->manualCount() > 0;
+  tabs_->setCurrent(any ? model_->currentPage() : -1);
+  core::SelectionPage* page = model_->page(model_->currentPage());
+  if (grid_->page() != page) grid_->setPage(page);
+  grid_->setVisible(any);
+  empty_->setVisible(!any);
+  EnableCommand(cmd::kPageUp, page != nullptr && page->grid.canPreviousScreenful());
+  EnableCommand(cmd::kPageDown, page != nullptr && page->grid.canNextScreenful());
+  EnableCommand(cmd::kOk, page != nullptr && page->grid.focusedItem() >= 0);
+  if (frame() != nullptr) frame()->refreshCommandStates();
+  grid_->update();
+  update();
+}
+
+void CManualView::OnPageUp() {
+  if (core::SelectionPage* p = model_->page(model_->currentPage()); p != nullptr && p->grid.previousScreenful())
+    updateWidgets();
+}
+
+void CManualView::OnPageDown() {
+  if (core::SelectionPage* p = model_->page(model_->currentPage()); p != nullptr && p->grid.nextScreenful())
+    updateWidgets();
+}
+
+void CManualView::OnOk() { openManual(); }
+
+void CManualView::OnBack() {
+  CFormViewEx::OnBack();
+  if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
+}
+
+void CManualView::openManual() {
+  const core::ManualOpenResult result = model_->openFocused();
+  if (result.kind == core::ManualOpenResult::Kind::Invalid) return;
+  if (frame() != nullptr) ShowManual(result, frame()->messageBox());
+}
+
+void CManualView::CloseViewer() {
+  if (model_->viewerOpen()) model_->closeViewer();
+}
+
+void CManualView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), theme::kPage);
+  paintTitleHeader(p, kHeaderHeight);
+}
+
+}  // namespace torqwin::ui
