@@ -56,6 +56,7 @@ FTP_PASSWORD=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(
 FTP=$!
 for _ in $(seq 100); do [ -s "$RUN/ftp" ] && break; sleep 0.05; done
 if FTP_PORT=$(sed -n 's/^PORT //p' "$RUN/ftp" 2>/dev/null) && [ -n "$FTP_PORT" ]; then
+  chmod 600 "$DEMO/Config.xml"  # it now holds a password; the shell keeps these bits when it writes
   /usr/bin/python3 "$BUILD/demo-server/demo_ftp_server.py" --configure "$DEMO/Config.xml" --port "$FTP_PORT" \
     --user "$FTP_USER" --password "$FTP_PASSWORD"
   echo "Demo feedback server on ftp://127.0.0.1:$FTP_PORT/ (files arrive in $FEEDBACK_ROOT)"

@@ -26,17 +26,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string LocalTime(std::time_t when, const char* format) {
-  std::tm tm{};
-#ifdef _WIN32
-  if (::localtime_s(&tm, &when) != 0) return {};
-#else
-  if (!::localtime_r(&when, &tm)) return {};
-#endif
-  char buf[32];
-  return std::string(buf, std::strftime(buf, sizeof buf, format, &tm));
-}
-
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user) {
   return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(user));
 }
@@ -249,7 +238,7 @@ void FeedbackUpload::progress(int percent) {
 // others; what failed is reported at the end, and local files stay unless their upload was
 // confirmed.
 void FeedbackUpload::run(FeedbackSubmission s) {
-  const std::string stamp = LocalTime(s.when, "%Y%m%d%H%M");
+  const std::string stamp = FormatLocalTime(s.when, "%Y%m%d%H%M");
   const std::string complaintFolder = platform::ResolvePath("Complaint", s.programFolder);
   platform::DeleteFolderTree(complaintFolder);
   platform::CreateFolderPath(complaintFolder);
