@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the shell and runs it on the bundled demo program folder, with a simulated VCI on a
-# pseudo-terminal, and the demo software server on 127.0.0.1 for the store and the client update.
+# pseudo-terminal, the demo software server on 127.0.0.1 for the store and the client update, and
+# the demo feedback server (FTP on 127.0.0.1) that the feedback screen uploads to.
 # Usage: bash scripts/demo.sh
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) the end-to-end walk (tests/e2e/demo_walk)
 # drives the shell under Xvfb through every screen of the demo vehicle and saves a screenshot of
@@ -29,6 +30,7 @@ RUN=$(mktemp -d)
 cleanup() {
   [ -n "${SIM:-}" ] && kill "$SIM" 2>/dev/null || true
   [ -n "${SERVER:-}" ] && kill "$SERVER" 2>/dev/null || true
+  [ -n "${FTP:-}" ] && kill "$FTP" 2>/dev/null || true
   rm -rf "$RUN"
 }
 trap cleanup EXIT
@@ -54,6 +56,24 @@ if PORT=$(sed -n 's/^PORT //p' "$RUN/server" 2>/dev/null) && [ -n "$PORT" ]; the
   echo "Demo software server on http://127.0.0.1:$PORT/"
 else
   echo "The demo software server did not start; the store and the client update stay offline"
+fi
+
+# The demo feedback server: FTP on 127.0.0.1 with an account made up for this run; what the
+# feedback screen sends lands in build/release/demo-feedback/<serial number>/<vehicle>/.
+FEEDBACK_ROOT=$PWD/$BUILD/demo-feedback
+FTP_USER=demo
+FTP_PASSWORD=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))')
+/usr/bin/python3 "$BUILD/demo-server/demo_ftp_server.py" --root "$FEEDBACK_ROOT" --user "$FTP_USER" \
+  --password "$FTP_PASSWORD" --ready-file "$RUN/ftp" >/dev/null 2>&1 &
+FTP=$!
+for _ in $(seq 100); do [ -s "$RUN/ftp" ] && break; sleep 0.05; done
+if FTP_PORT=$(sed -n 's/^PORT //p' "$RUN/ftp" 2>/dev/null) && [ -n "$FTP_PORT" ]; then
+  chmod 600 "$DEMO/Config.xml"  # it now holds a password; the shell keeps these bits when it writes
+  /usr/bin/python3 "$BUILD/demo-server/demo_ftp_server.py" --configure "$DEMO/Config.xml" --port "$FTP_PORT" \
+    --user "$FTP_USER" --password "$FTP_PASSWORD"
+  echo "Demo feedback server on ftp://127.0.0.1:$FTP_PORT/ (files arrive in $FEEDBACK_ROOT)"
+else
+  echo "The demo feedback server did not start; the feedback screen cannot upload"
 fi
 
 status=0

@@ -12,18 +12,6 @@ namespace {
 // Serialises the open-append-close sequence of every thread that logs.
 std::mutex g_logMutex;
 
-std::string formatLocalTime(std::time_t when, const char* format) {
-  std::tm tm{};
-#ifdef _WIN32
-  if (::localtime_s(&tm, &when) != 0) return {};
-#else
-  if (!::localtime_r(&when, &tm)) return {};
-#endif
-  char buf[64];
-  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
-  return std::string(buf, n);
-}
-
 // Copies `name` to `copyName` in the program folder, uploads the copy and deletes it. A copy
 // left over from an earlier submission in the same minute is uploaded and deleted all the same.
 void archiveOne(ILogUploader& uploader, const char* name, const std::string& copyName) {
@@ -39,10 +27,22 @@ void archiveOne(ILogUploader& uploader, const char* name, const std::string& cop
 
 }  // namespace
 
+std::string FormatLocalTime(std::time_t when, const char* format) {
+  std::tm tm{};
+#ifdef _WIN32
+  if (::localtime_s(&tm, &when) != 0) return {};
+#else
+  if (!::localtime_r(&when, &tm)) return {};
+#endif
+  char buf[64];
+  const size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
 void WriteCommLog(std::string_view message) { WriteCommLog(message, std::time(nullptr)); }
 
 void WriteCommLog(std::string_view message, std::time_t when) {
-  std::string entry = "\r\n" + formatLocalTime(when, "%Y%m%d-%H:%M:%S") + "\t";
+  std::string entry = "\r\n" + FormatLocalTime(when, "%Y%m%d-%H:%M:%S") + "\t";
   entry.append(message);
 
   std::lock_guard lock(g_logMutex);
@@ -57,7 +57,7 @@ void WriteCommLog(std::string_view message, std::time_t when) {
 void ArchiveLogsForUpload(ILogUploader& uploader) { ArchiveLogsForUpload(uploader, std::time(nullptr)); }
 
 void ArchiveLogsForUpload(ILogUploader& uploader, std::time_t when) {
-  const std::string stamp = formatLocalTime(when, "%Y%m%d%H%M");
+  const std::string stamp = FormatLocalTime(when, "%Y%m%d%H%M");
   archiveOne(uploader, "commlog.dat", "commlog" + stamp + ".dat");
   archiveOne(uploader, "link.log", "link" + stamp + ".log");
 }

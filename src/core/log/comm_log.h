@@ -13,6 +13,9 @@ void WriteCommLog(std::string_view message);
 // The same with the time of the entry given (seconds since the epoch, shown as local time).
 void WriteCommLog(std::string_view message, std::time_t when);
 
+// `when` as local time in a strftime `format` ("%Y%m%d%H%M"); empty when it cannot be converted.
+std::string FormatLocalTime(std::time_t when, const char* format);
+
 // Sends one file to the feedback server (implemented with FTP by the feedback records).
 class ILogUploader {
  public:

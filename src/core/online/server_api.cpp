@@ -45,17 +45,6 @@ int ToInt(const std::string& text, int fallback) {
   return ec == std::errc() && ptr == end ? value : fallback;
 }
 
-bool ValidHost(std::string_view host) {
-  if (host.empty() || host.size() > 253) return false;
-  if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return false;
-    return std::all_of(host.begin() + 1, host.end() - 1,
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
-  }
-  return std::all_of(host.begin(), host.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
-}
-
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
 // Every byte for which `keep` is false becomes "%XX".
@@ -115,9 +104,20 @@ size_t AppendCapped(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+bool ValidServerHost(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    return std::all_of(host.begin() + 1, host.end() - 1,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+  }
+  return std::all_of(host.begin(), host.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
+}
+
 bool ServerConfig::valid() const {
-  return (scheme == "http" || scheme == "https") && ValidHost(host) && ValidPort(port) && ValidPort(downloadPort) &&
-         !downloadPath.empty() && downloadPath.front() == '/' &&
+  return (scheme == "http" || scheme == "https") && ValidServerHost(host) && ValidPort(port) &&
+         ValidPort(downloadPort) && !downloadPath.empty() && downloadPath.front() == '/' &&
          std::none_of(downloadPath.begin(), downloadPath.end(), [](char c) {
            return static_cast<unsigned char>(c) <= 0x20 || c == '?' || c == '#' || c == '\\' || c == 0x7F;
          });

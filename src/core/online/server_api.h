@@ -64,6 +64,9 @@ inline constexpr std::string_view kProductName = "Tracmon";
 std::string PercentEncodeQueryValue(std::string_view value);
 // A server path for a URL: unreserved bytes and "/" stay, "\" becomes "/", the rest "%XX".
 std::string PercentEncodePath(std::string_view path);
+// A host name or address a URL may carry: letters, digits, "." and "-", or an IPv6 address in
+// brackets; nothing that could add a user, a port or a path.
+bool ValidServerHost(std::string_view host);
 
 // The answer handling, apart from the transport (also what the fuzz target drives). A body that
 // is not one JSON object, a "stateCode" that is not the string "200", or "datas" that is not an

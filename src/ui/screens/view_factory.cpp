@@ -7,6 +7,7 @@
 #include "ui/online/software_store_view.h"
 #include "ui/online/software_version_view.h"
 #include "ui/online/update_view.h"
+#include "ui/records/feedback_view.h"
 #include "ui/screens/active_test_view.h"
 #include "ui/screens/bar_view.h"
 #include "ui/screens/data_manage_view.h"
@@ -71,6 +72,7 @@ constexpr ViewMaker kViews[] = {
     {core::screen::kState, Diag<CStView>},
     {core::screen::kSettings, Form<CSetupView>},
     {core::screen::kWorkshop, Form<CShopmanagementView>},
+    {core::screen::kFeedback, Form<CFeedbackView>},
     {core::screen::kUpdate, Form<CUpdate>},
     {core::screen::kSoftwareManagement, Form<CSoftwareManagementView>},
     {core::screen::kSoftwareStore, Form<CSoftwareStoreView>},
