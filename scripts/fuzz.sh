@@ -44,7 +44,7 @@ for bin in $(cat build/fuzz/fuzz-targets.txt); do
   if [ $rc -eq 0 ]; then
     wall=$(awk '/stat::average_exec_per_sec/ { print $NF }' "$log")
     runs=$(awk '/stat::number_of_executed_units/ { print $NF }' "$log")
-    rate=$(echo "$cpu" | awk -v runs="${runs:-0}" '{ t = $1 + $2; printf "%d", t > 0 ? runs / t : 0 }')
+    rate=$(echo "$cpu" | awk -v runs="${runs:-0}" '{ t = $1 + $2; printf "%d", (t > 0 ? runs / t : 0) }')
     echo "fuzz: $name: $rate inputs/s on one core (${wall:-?}/s by the clock), ${runs:-?} inputs," \
          "corpus $(ls "$corpus" | wc -l) files"
     if [ "$SECONDS_PER_TARGET" -ge "$MERGE_FROM_SECONDS" ]; then
