@@ -98,9 +98,10 @@ TEST(VciFrameTest, ReceiverFindsGoodFramesAndSkipsBadOnes) {
     Event last = Event::None;
     for (uint8_t b : c.bytes) last = receiver.Feed(b);
     EXPECT_EQ(last, c.last) << c.name;
-    if (c.last == Event::Reply)
+    if (c.last == Event::Reply) {
       EXPECT_EQ(std::vector<uint8_t>(receiver.Payload(), receiver.Payload() + receiver.PayloadLength()), c.payload)
           << c.name;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 // message box is open), it floods requests, it never takes the semaphore back or never gives it
 // back. After each case the shell is usable: a new diagnosis with the demo program starts and its
 // menus answer.
+#include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -50,7 +52,7 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-std::string quoted(const std::string& arg) { return "'" + arg + "'"; }
+std::string shellQuoted(const std::string& arg) { return "'" + arg + "'"; }
 
 // Request 255 as a program sends it first: database version "1.01", second number "0".
 const std::string kStartRequest = "req:255:" + hex({0, '1', '.', '0', '1', 0, '0', 0}) + ":4";
@@ -110,12 +112,12 @@ class ChaosTest : public ShellFixture {
     ::chmod((folder_ + kMaker).c_str(), 0755);
   }
   void installScript(const std::vector<std::string>& steps) {
-    std::string command = quoted(CHANNEL_SCRIPT_CLIENT) + " " + quoted(results_);
-    for (const auto& step : steps) command += " " + quoted(step);
+    std::string command = shellQuoted(CHANNEL_SCRIPT_CLIENT) + " " + shellQuoted(results_);
+    for (const auto& step : steps) command += " " + shellQuoted(step);
     installMaker(command);
   }
   void installDemo(bool flood = false) {
-    installMaker(quoted(TORQWIN_MAKER_PATH), flood ? "TORQWIN_DEMO_FLOOD=1" : "");
+    installMaker(shellQuoted(TORQWIN_MAKER_PATH), flood ? "TORQWIN_DEMO_FLOOD=1" : "");
   }
 
   // The first start: the make chosen, demonstration on, Start. Later starts press Start again on
@@ -224,7 +226,7 @@ TEST_P(KilledAfterRequestTest, TheShellNoticesAndANewDiagnosisAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRequestCode, KilledAfterRequestTest, ::testing::ValuesIn(everyRequest()),
-                         [](const ::testing::TestParamInfo<Request>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Request>& param) { return param.param.name; });
 
 // The program takes the semaphore after the start and never gives it back, then hangs: the
 // user leaves the diagnosis, the program is ended, and the next one has the channel.
@@ -270,7 +272,7 @@ TEST_F(ChaosTest, FloodOfLiveDataRequestsLeavesTheShellResponsive) {
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(10);
   ASSERT_TRUE(waitFor([&] { return ticks >= 20; }));
-  live->OnBack();
+  live->OnCommand(3001);  // Back
   ASSERT_TRUE(waitFor([&] { return menuShows("Read trouble codes"); }));
   QTest::keyClick(list(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return menuShows("Engine control module"); }));
