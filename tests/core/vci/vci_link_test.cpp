@@ -50,7 +50,7 @@ TEST(VciFrameTest, BuildsTheFrameLayout) {
   EXPECT_EQ(core::BuildFrame(big.data(), core::kMaxFramePayload, 1, frame), core::kFrameBufferSize);
 }
 
-// The receiver on byte streams of each kind: what it reports at the last byte, and the payload.
+// The receiver on byte streams of each kind: the last event it reports, and the payload.
 struct ReceiverCase {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -96,7 +96,10 @@ TEST(VciFrameTest, ReceiverFindsGoodFramesAndSkipsBadOnes) {
   for (const auto& c : cases) {
     core::FrameReceiver receiver(7, c.capacity);
     Event last = Event::None;
-    for (uint8_t b : c.bytes) last = receiver.Feed(b);
+    for (uint8_t b : c.bytes) {
+      const Event e = receiver.Feed(b);
+      if (e != Event::None) last = e;
+    }
     EXPECT_EQ(last, c.last) << c.name;
     if (c.last == Event::Reply) {
       EXPECT_EQ(std::vector<uint8_t>(receiver.Payload(), receiver.Payload() + receiver.PayloadLength()), c.payload)
