@@ -56,20 +56,29 @@ function(torqwin_test name)
 endfunction()
 
 # A libFuzzer entry point (LLVMFuzzerTestOneInput). With TORQWIN_FUZZ (clang) it becomes a real
-# libFuzzer binary; otherwise it is linked with a replay driver that runs a bounded, seeded
-# mutation loop, registered as a CTest test so every test run exercises it.
+# libFuzzer binary, and <build>/fuzz-info/<name> lists its source folder and its seed files for
+# scripts/fuzz.sh; otherwise it is linked with a replay driver that runs a bounded, seeded
+# mutation loop, registered as a CTest test so every test run exercises it. The inputs kept in
+# the folder's "regressions" subfolder (faults found by fuzzing, minimised) are replayed first.
 function(torqwin_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  file(GLOB regressions CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/regressions/*)
+  list(SORT regressions)
   if(TORQWIN_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY TORQWIN_FUZZ_TARGETS ${name})
+    set(info "dir ${CMAKE_CURRENT_SOURCE_DIR}\n")
+    foreach(seed IN LISTS ARG_SEEDS regressions)
+      string(APPEND info "seed ${seed}\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-info/${name} CONTENT "${info}")
   elseif(TORQWIN_BUILD_TESTS)
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_driver.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    add_test(NAME fuzz.${name} COMMAND ${name} 20000 ${ARG_SEEDS})
+    add_test(NAME fuzz.${name} COMMAND ${name} 20000 ${regressions} ${ARG_SEEDS})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz")
   endif()
 endfunction()

@@ -132,14 +132,54 @@ void VciLink::idle() const {
   if (options_.idlePollUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.idlePollUs));
 }
 
+FrameReceiver::FrameReceiver(uint8_t sequence, int capacity)
+    : sequence_(sequence), limit_(capacity <= 0 ? 0 : std::min(static_cast<size_t>(capacity), kMaxFramePayload)) {}
+
+FrameReceiver::Event FrameReceiver::Feed(uint8_t b) {
+  switch (state_) {
+    case State::Search:
+      if (b == kStart0) state_ = State::Marker;
+      return Event::None;
+    case State::Marker:
+      if (b == kStart1) {
+        frame_[0] = kStart0;
+        frame_[1] = kStart1;
+        pos_ = 2;
+        state_ = State::Frame;
+      } else if (b != kStart0) {
+        // A second 0xAA keeps the marker: noise ending in 0xAA right before a frame.
+        state_ = State::Search;
+      }
+      return Event::None;
+    case State::Frame: break;
+  }
+  frame_[pos_++] = b;
+  if (pos_ == 7) {
+    length_ = static_cast<size_t>(frame_[2]) << 8 | frame_[3];
+    if (frame_[2] != static_cast<uint8_t>(~frame_[4]) || frame_[3] != static_cast<uint8_t>(~frame_[5])) {
+      // A corrupt length says nothing about the reply: skip it and keep listening.
+      state_ = State::Search;
+      return Event::BadLength;
+    }
+    if (length_ > limit_) {
+      state_ = State::Search;
+      return Event::TooLong;
+    }
+    if (length_ == 0 || (frame_[6] != 0xFF && frame_[6] != sequence_)) state_ = State::Search;
+    return Event::None;
+  }
+  if (pos_ < kFrameOverhead + length_) return Event::None;
+  state_ = State::Search;
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 7 + length_; ++i) sum += frame_[i];
+  if (static_cast<uint8_t>(sum & 0xFF) != frame_[7 + length_]) return Event::BadSum;
+  if (length_ == kKeepAliveLength && frame_[7] == 0xFF && frame_[8] == 0xFF) return Event::KeepAlive;
+  return Event::Reply;
+}
+
 int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
   if (demoMode() || !connection_ || !buffer) return kReceiveTimeout;
-  enum class State { Search, Marker, Frame };
-  State state = State::Search;
-  uint8_t frame[kFrameBufferSize];
-  size_t pos = 0;
-  size_t length = 0;
-  const size_t limit = capacity <= 0 ? 0 : std::min(static_cast<size_t>(capacity), kMaxFramePayload);
+  FrameReceiver receiver(sequence_, capacity);
   uint64_t start = tickMs();
 
   while (tickMs() - start <= timeoutMs_) {
@@ -150,53 +190,19 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
       idle();
       continue;
     }
-    switch (state) {
-      case State::Search:
-        if (b == kStart0) state = State::Marker;
+    switch (receiver.Feed(b)) {
+      case FrameReceiver::Event::None: break;
+      case FrameReceiver::Event::BadLength: traceText("bad length verify\r\n"); break;
+      case FrameReceiver::Event::BadSum: traceText("bad verify\r\n"); break;
+      case FrameReceiver::Event::TooLong: return kReceiveTooLong;
+      case FrameReceiver::Event::KeepAlive:
+        // Keep-alive: the VCI is busy and asks for more time.
+        traceText("wait frame\r\n");
+        start = tickMs();
         break;
-      case State::Marker:
-        if (b == kStart1) {
-          frame[0] = kStart0;
-          frame[1] = kStart1;
-          pos = 2;
-          state = State::Frame;
-        } else if (b == kStart0) {
-          // Noise ending in 0xAA right before a frame: this byte may be the real start.
-        } else {
-          state = State::Search;
-        }
-        break;
-      case State::Frame:
-        frame[pos++] = b;
-        if (pos == 7) {
-          length = static_cast<size_t>(frame[2]) << 8 | frame[3];
-          if (frame[2] != static_cast<uint8_t>(~frame[4]) || frame[3] != static_cast<uint8_t>(~frame[5])) {
-            // A corrupt length says nothing about the reply: skip it and keep listening.
-            traceText("bad length verify\r\n");
-            state = State::Search;
-          } else if (length > limit) {
-            return kReceiveTooLong;
-          } else if (length == 0) {
-            state = State::Search;
-          } else if (frame[6] != 0xFF && frame[6] != sequence_) {
-            state = State::Search;
-          }
-        } else if (pos == kFrameOverhead + length) {
-          uint32_t sum = 0;
-          for (size_t i = 0; i < 7 + length; ++i) sum += frame[i];
-          state = State::Search;
-          if (static_cast<uint8_t>(sum & 0xFF) != frame[7 + length]) {
-            traceText("bad verify\r\n");
-          } else if (length == kKeepAliveLength && frame[7] == 0xFF && frame[8] == 0xFF) {
-            // Keep-alive: the VCI is busy and asks for more time.
-            traceText("wait frame\r\n");
-            start = tickMs();
-          } else {
-            std::copy(frame + 7, frame + 7 + length, buffer);
-            return static_cast<int>(length);
-          }
-        }
-        break;
+      case FrameReceiver::Event::Reply:
+        std::copy(receiver.Payload(), receiver.Payload() + receiver.PayloadLength(), buffer);
+        return static_cast<int>(receiver.PayloadLength());
     }
   }
   return kReceiveTimeout;

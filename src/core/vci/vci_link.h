@@ -82,6 +82,37 @@ class VciLink {
   std::string loadError_;
 };
 
+// Reads reply frames one byte at a time: waits for the start marker, checks the length against
+// its complement and the capacity, the sequence number (the one of the request, or 0xFF) and the
+// sum. Bytes that do not make a good frame are skipped; the receiver then waits for the next
+// start marker. No I/O and no clock: ReceiveFrame feeds it and keeps the time.
+class FrameReceiver {
+ public:
+  enum class Event {
+    None,       // more bytes needed
+    Reply,      // a good frame: Payload() holds its bytes
+    KeepAlive,  // the VCI is busy and asks for more time
+    TooLong,    // the length is beyond the capacity: the wait ends
+    BadLength,  // the length does not match its complement (skipped)
+    BadSum,     // the sum does not match (skipped)
+  };
+  // `capacity` is cut to 292 bytes; 0 or less takes no reply at all.
+  FrameReceiver(uint8_t sequence, int capacity);
+  Event Feed(uint8_t byte);
+  // The payload of the last Reply (valid until the next Feed).
+  const uint8_t* Payload() const { return frame_ + 7; }
+  size_t PayloadLength() const { return length_; }
+
+ private:
+  enum class State { Search, Marker, Frame };
+  uint8_t sequence_;
+  size_t limit_;
+  State state_ = State::Search;
+  uint8_t frame_[kFrameBufferSize] = {};
+  size_t pos_ = 0;
+  size_t length_ = 0;
+};
+
 // Builds the frame of `payload` with sequence number `sequence` into `frame` (at least n + 8
 // bytes). Returns the frame length, 0 when n is not 1..292.
 size_t BuildFrame(const uint8_t* payload, size_t n, uint8_t sequence, uint8_t* frame);

@@ -8,12 +8,16 @@
 //   poke:MESSAGE                 post window message MESSAGE (decimal) to the shell
 //   key                          writes "KEY <hex>" or "KEY none"
 //   close                        releases the semaphore
+//   die                          ends the program at once by SIGKILL (nothing released)
+//   hang                         waits until the program is killed (nothing released)
 //   msg:NUMBER:W:L               sends window message NUMBER to the shell; writes "RES <n>"
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/channel/display_channel.h"
@@ -99,6 +103,13 @@ int main(int argc, char** argv) {
       out << "RES " << (result ? std::to_string(*result) : std::string("none")) << "\n";
     } else if (cmd == "close") {
       client.Close();
+    } else if (cmd == "die") {
+      out.flush();
+      ::raise(SIGKILL);
+    } else if (cmd == "hang") {
+      out << "HANGING\n";
+      out.flush();
+      for (;;) ::pause();
     }
     out.flush();
   }

@@ -50,6 +50,64 @@ TEST(VciFrameTest, BuildsTheFrameLayout) {
   EXPECT_EQ(core::BuildFrame(big.data(), core::kMaxFramePayload, 1, frame), core::kFrameBufferSize);
 }
 
+// The receiver on byte streams of each kind: the last event it reports, and the payload.
+struct ReceiverCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  int capacity;
+  core::FrameReceiver::Event last;
+  std::vector<uint8_t> payload;
+};
+
+std::vector<uint8_t> framed(std::vector<uint8_t> payload, uint8_t sequence) {
+  std::vector<uint8_t> frame(payload.size() + core::kFrameOverhead);
+  frame.resize(core::BuildFrame(payload.data(), payload.size(), sequence, frame.data()));
+  return frame;
+}
+std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(VciFrameTest, ReceiverFindsGoodFramesAndSkipsBadOnes) {
+  using Event = core::FrameReceiver::Event;
+  std::vector<uint8_t> badComplement = framed({0x06, 0x01}, 7);
+  badComplement[5] ^= 0x01;
+  std::vector<uint8_t> badSum = framed({0x06, 0x01}, 7);
+  badSum.back() ^= 0x01;
+  const std::vector<uint8_t> full(core::kMaxFramePayload, 0x42);
+  const std::vector<ReceiverCase> cases = {
+      {"reply", framed({0x06, 0x01}, 7), 10, Event::Reply, {0x06, 0x01}},
+      {"any sequence 0xFF", framed({0x06}, 0xFF), 10, Event::Reply, {0x06}},
+      {"noise ending in 0xAA before the frame",
+       concat({0x00, 0xAA, 0x13, 0xAA}, framed({0x02}, 7)),
+       10,
+       Event::Reply,
+       {0x02}},
+      {"other sequence skipped", concat(framed({0x01}, 6), framed({0x02}, 7)), 10, Event::Reply, {0x02}},
+      {"bad complement", badComplement, 10, Event::BadLength, {}},
+      {"bad sum", badSum, 10, Event::BadSum, {}},
+      {"keep-alive", framed({0xFF, 0xFF, 0x00, 0x00}, 7), 10, Event::KeepAlive, {}},
+      {"at the capacity", framed({1, 2, 3}, 7), 3, Event::Reply, {1, 2, 3}},
+      {"above the capacity", framed({1, 2, 3}, 7), 2, Event::TooLong, {}},
+      {"no capacity", framed({1}, 7), 0, Event::TooLong, {}},
+      {"largest frame", framed(full, 7), 1000, Event::Reply, full},
+  };
+  for (const auto& c : cases) {
+    core::FrameReceiver receiver(7, c.capacity);
+    Event last = Event::None;
+    for (uint8_t b : c.bytes) {
+      const Event e = receiver.Feed(b);
+      if (e != Event::None) last = e;
+    }
+    EXPECT_EQ(last, c.last) << c.name;
+    if (c.last == Event::Reply) {
+      EXPECT_EQ(std::vector<uint8_t>(receiver.Payload(), receiver.Payload() + receiver.PayloadLength()), c.payload)
+          << c.name;
+    }
+  }
+}
+
 TEST_F(VciLinkTest, FirstFrameReachesTheLineAsOneExactFrame) {
   startSim({});
   ASSERT_TRUE(GetLink().OpenLink());

@@ -1,7 +1,8 @@
 // Vehicle database reader on arbitrary bytes: the file as given, and the same file with its
 // header fields (count and key length) taken from the input's last bytes and enciphered again,
-// so that mutations reach the fields behind the cipher. Lookups by key and the reading of entries
-// in index order.
+// so that mutations reach the fields behind the cipher. The index is read into memory or looked
+// up in the file, picked by the input's length; lookups by key and the reading of entries in index
+// order.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -39,9 +40,9 @@ void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool indexInMemory = size % 2 == 0;
   std::vector<uint8_t> file(data, data + size);
-  exercise(file, true);
-  exercise(file, false);
+  exercise(file, indexInMemory);
   if (size >= kDbHeaderSize + 5) {
     std::array<uint8_t, kDbHeaderSize> header;
     std::copy_n(file.begin(), kDbHeaderSize, header.begin());
@@ -50,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::copy_n(data + size - 4, 4, header.begin() + 12);
       EncipherDbHeader(header);
       std::copy(header.begin(), header.end(), file.begin());
-      exercise(file, true);
-      exercise(file, false);
+      exercise(file, indexInMemory);
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdlib.h>
@@ -36,11 +37,13 @@ inline QApplication& App() {
   return *app;
 }
 
-// Answers every box with the next queued answer (1 when none is queued) and keeps the texts.
+// Answers every box with the next queued answer (1 when none is queued) and keeps the texts;
+// `onPop` runs while the box is open.
 class RecordingBox : public core::IMessageBox {
  public:
   int PopMessage(const std::string& text, const core::MessageBoxOptions&) override {
     texts.push_back(text);
+    if (onPop) onPop(text);
     if (answers.empty()) return 1;
     const int a = answers.front();
     answers.pop_front();
@@ -53,6 +56,7 @@ class RecordingBox : public core::IMessageBox {
   }
   std::vector<std::string> texts;
   std::deque<int> answers;
+  std::function<void(const std::string&)> onPop;
 };
 
 struct MakeDefinition {
