@@ -17,13 +17,6 @@ namespace {
 
 constexpr uint8_t kLoaderRestart[] = {0x00, 0xFE, 0x00};
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // "LinkMode ：%d，" (full-width colon and comma).
 std::string linkModeText(int state) {
   char text[64];
@@ -66,7 +59,7 @@ CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messa
     : view_(view), messageBox_(messageBox), timings_(timings) {}
 
 bool CheckConnectModel::Create() {
-  serialNumber_ = UpperAscii(trimmed(ReadSettingString("COMMON\\LOGIN", "SERIALNO", "")));
+  serialNumber_ = NetworkName(ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""));
   keys_ = ReadWifiKeys();
   pageReady_ = !serialNumber_.empty();
   wifiVci_ = pageReady_ && ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N") == "N";

@@ -43,6 +43,12 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+std::string NetworkName(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return UpperAscii(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
 int QueryWifiState(IWirelessService& service, std::string_view name) {
   const auto adapters = service.Adapters();
   if (!adapters) return kWifiNoService;
@@ -106,12 +112,7 @@ IWirelessService* WirelessService() { return g_service; }
 void SetWirelessService(IWirelessService* service) { g_service = service; }
 
 int QueryWifiStateOf(std::string_view name) {
-  const auto first = name.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos)
-    name = {};
-  else
-    name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-  return g_service != nullptr ? QueryWifiState(*g_service, name) : kWifiNoService;
+  return g_service != nullptr ? QueryWifiState(*g_service, NetworkName(name)) : kWifiNoService;
 }
 
 int QueryAndStoreWifiState(std::string_view name) {

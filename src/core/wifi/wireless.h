@@ -86,6 +86,8 @@ std::string WifiPassphrase(std::string_view networkName, std::string_view defaul
 
 // Upper-case copy (ASCII), as network names are compared.
 std::string UpperAscii(std::string_view text);
+// A network name as read from the settings: without surrounding white space, in upper case.
+std::string NetworkName(std::string_view text);
 
 // State of the network `name` over every adapter. The best result over all adapters is kept
 // (connected over in range over not in range), so that a second adapter that does not see the
@@ -107,7 +109,7 @@ void SetWifiState(int state);
 // query answers 0 (no wireless service).
 IWirelessService* WirelessService();
 void SetWirelessService(IWirelessService* service);
-// QueryWifiState of `name` (trimmed) through WirelessService(); 0 without one.
+// QueryWifiState of NetworkName(`name`) through WirelessService(); 0 without one.
 int QueryWifiStateOf(std::string_view name);
 // The same, stored as the process-wide state.
 int QueryAndStoreWifiState(std::string_view name);
