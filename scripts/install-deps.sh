@@ -9,7 +9,7 @@ PACKAGES=(
   libtinyxml2-dev libjsoncpp-dev libmcrypt-dev libssl-dev libcurl4-openssl-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core
-  python3 python3-pyftpdlib clang-format poppler-utils
+  python3 python3-pyftpdlib python3-dbusmock dbus dbus-x11 clang-format poppler-utils
   locales
 )
 
