@@ -51,7 +51,8 @@ std::string CheckConnectText(uint32_t id) {
 
 bool TakeRestartFlag() {
   const std::string flag = ReadSettingString(kRestartKey, kRestartName, "0");
-  WriteSettingString(kRestartKey, kRestartName, "0");
+  // Reset once read; a flag that is already "0" (or missing) leaves the file untouched.
+  if (flag != "0") WriteSettingString(kRestartKey, kRestartName, "0");
   return flag == "1";
 }
 

@@ -258,6 +258,8 @@ void CSetupView::OnActivateScreen() {
 }
 
 void CSetupView::OnBack() {
+  // Escape while the VCI Connect page connects: the page keeps the screen until it is done.
+  if (checkConnect_ != nullptr && checkConnect_->busy()) return;
   CFormViewEx::OnBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }

@@ -65,6 +65,7 @@ TEST_F(WifiSettingsTest, RestartFlagIsTakenOnceAndReset) {
   EXPECT_FALSE(TakeRestartFlag());
   load("");
   EXPECT_FALSE(TakeRestartFlag());
+  EXPECT_EQ(ReadSettingString("COMMON\\RESTART", "MODE", "absent"), "absent");  // nothing written
   load("<RESTART MODE=\"2\"/>");
   EXPECT_FALSE(TakeRestartFlag());
 }
