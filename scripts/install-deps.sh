@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core
-  python3 python3-pyftpdlib clang-format poppler-utils
+  python3 python3-pyftpdlib python3-dbusmock dbus dbus-x11 clang-format poppler-utils
   dpkg-dev file desktop-file-utils
   locales
 )

@@ -9,10 +9,12 @@
 #include "core/launch/launch_model.h"
 #include "core/screens/screen_table.h"
 #include "core/vehicledata/vehicle_data_context.h"
+#include "core/wifi/wireless.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/wifi/nm_wireless_service.h"
 
 namespace torqwin::ui {
 
@@ -36,6 +38,10 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
     CStartDlg splash;
     splash.exec();
   }
+
+  // The wireless service of the VCI Connect page and the version dialog.
+  NmWirelessService wireless;
+  core::SetWirelessService(&wireless);
 
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
@@ -62,6 +68,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
 
   const int code = QApplication::exec();
   core::SetRestartHandler({});
+  core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);
   core::CDisplayApp::ExitCore();
   return code;

@@ -10,6 +10,7 @@
 #include "core/channel/channel_values.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
+#include "core/wifi/wireless.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/skin_button.h"
 
@@ -73,7 +74,14 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
   core::VciCommands commands(options_.timings);
   core::VersionInfoRequest request;
   request.wifiVci = upper(core::ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N")) == "N";
-  request.queryWifiState = options_.queryWifiState ? options_.queryWifiState : [] { return 0; };
+  // The state of the network named by "COMMON\WIFI" / "SSID", stored as the process-wide state.
+  request.queryWifiState = [this] {
+    const int state = options_.queryWifiState
+                          ? options_.queryWifiState()
+                          : core::QueryWifiStateOf(core::ReadSettingString("COMMON\\WIFI", "SSID", "Torqwin"));
+    core::SetWifiState(state);
+    return state;
+  };
   request.storedSerialNumber = core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
   request.isDemoMode = [] { return core::Channel().runMode == "1"; };
   request.setDemoMode = [](bool on) {

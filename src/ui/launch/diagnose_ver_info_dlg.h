@@ -20,8 +20,8 @@ class CDiagnoseVerInfoDlg : public QDialog {
  public:
   struct Options {
     core::VciTimings timings;
-    // State of the VCI's Wi-Fi network (3 connected, 0 no wireless service). Without the
-    // wireless set-up on this system: 0, so the reads go ahead over whatever link is configured.
+    // State of the VCI's Wi-Fi network (3 connected, 0 no wireless service); null asks the
+    // shell's wireless service (core::WirelessService()) for the "COMMON\WIFI" / "SSID" network.
     std::function<int()> queryWifiState;
     bool readOnShow = true;
   };

@@ -4,11 +4,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "core/app/display_app.h"
 #include "core/online/online_names.h"
 #include "core/settings/settings_store.h"
+#include "core/setup/setup_model.h"
 #include "core/texts/res_api.h"
+#include "core/wifi/check_connect_model.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
@@ -212,6 +215,11 @@ void CMainPageView::showEvent(QShowEvent* event) {
       core::DeleteChineseLanguageFiles(platform::GetProgramFolder());
     // What the last run's downloads and client update left is cleared as well.
     core::CleanOnlineFolders(platform::GetProgramFolder());
+    // The VCI Connect page restarted the shell to build the link afresh: it opens again.
+    if (core::TakeRestartFlag() && frame() != nullptr) {
+      core::RequestSetupEntry(core::SetupEntry::VciConnect);
+      QTimer::singleShot(0, this, [this] { frame()->SwitchScreen(core::screen::kSettings, true); });
+    }
   }
   // Back on the main page the keyboard is where it was left (the first tile the first time): the
   // focus went elsewhere while the page was hidden.

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/setup/check_connect_dlg.h"
 
 namespace torqwin::ui {
 
@@ -58,9 +59,7 @@ class ChoiceButton : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-bool hasPage(core::SetupEntry entry) {
-  return entry != core::SetupEntry::VciConnect && entry != core::SetupEntry::Update;
-}
+bool hasPage(core::SetupEntry entry) { return entry != core::SetupEntry::Update; }
 
 }  // namespace
 
@@ -145,6 +144,13 @@ void CSetupView::createWidgets() {
         v->addStretch();
         break;
       }
+      case core::SetupEntry::VciConnect:
+        if (frame() != nullptr) {
+          checkConnect_ = new CCheckConnectDlg(frame(), frame()->messageBox(), this);
+          page = checkConnect_;
+          break;
+        }
+        [[fallthrough]];
       default: page = new QLabel(QStringLiteral("Not available in this version yet"), this); break;
     }
     pages_->addWidget(page);
@@ -161,6 +167,8 @@ void CSetupView::connectWidgets() {
   connect(groups_[3], &QButtonGroup::idClicked, this, [this](int id) { model_.SetLogOn(id == 1093); });
   connect(languageGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.ChooseLanguage(id - 4000); });
   connect(languageArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWidgets(); });
+  if (checkConnect_ != nullptr)
+    connect(checkConnect_, &CCheckConnectDlg::navigationEnabledChanged, list_, &QWidget::setEnabled);
   connect(readVersions_, &QPushButton::clicked, this, [this] {
     CDiagnoseVerInfoDlg dialog(this);
     dialog.exec();
@@ -211,6 +219,7 @@ void CSetupView::selectEntry(core::SetupEntry entry) {
   }
   pages_->setCurrentIndex(index);
   updateWidgets();
+  if (entry == core::SetupEntry::VciConnect && checkConnect_ != nullptr) checkConnect_->prepare();
 }
 
 void CSetupView::updateWidgets() {
@@ -243,11 +252,14 @@ void CSetupView::OnActivateScreen() {
   model_.Open(platform::GetProgramFolder());
   rebuildLanguages();
   languageArea_->verticalScrollBar()->setValue(0);
-  selectEntry(core::SetupEntry::Language);
+  // The restart flag of the VCI Connect page asks for that entry; Language otherwise.
+  selectEntry(core::TakeRequestedSetupEntry());
   list_->setFocus();
 }
 
 void CSetupView::OnBack() {
+  // Escape while the VCI Connect page connects: the page keeps the screen until it is done.
+  if (checkConnect_ != nullptr && checkConnect_->busy()) return;
   CFormViewEx::OnBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }

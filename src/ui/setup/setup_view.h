@@ -1,8 +1,8 @@
 // CSetupView: the settings screen (295). A side list of entries and, beside it, the page of the
 // selected entry: language (grid of installed languages), run mode, units, window size, log and
 // system information. Confirm (3004) applies the visible page only, then the previous screen
-// shows; Back leaves without applying. "VCI Connect" and "Update" are shown disabled until their
-// pages exist. A thin view over core::SetupModel. User-interface thread only.
+// shows; Back leaves without applying. "VCI Connect" hosts CCheckConnectDlg; "Update" is shown
+// disabled until its page exists. A thin view over core::SetupModel. User-interface thread only.
 #pragma once
 
 #include <QString>
@@ -25,6 +25,8 @@ class SettingsStore;
 
 namespace torqwin::ui {
 
+class CCheckConnectDlg;
+
 class CSetupView : public CFormViewEx {
   Q_OBJECT
  public:
@@ -43,6 +45,7 @@ class CSetupView : public CFormViewEx {
   // The language page's buttons, in the order of the installed languages.
   const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
   QPushButton* readVersionsButton() const { return readVersions_; }
+  CCheckConnectDlg* checkConnectPage() const { return checkConnect_; }
   const core::SetupModel& model() const { return model_; }
 
  protected:
@@ -69,6 +72,7 @@ class CSetupView : public CFormViewEx {
   std::vector<QAbstractButton*> languageButtons_;
   std::array<QButtonGroup*, 4> groups_{};  // run mode, units, window size, log
   QPushButton* readVersions_ = nullptr;
+  CCheckConnectDlg* checkConnect_ = nullptr;
 };
 
 }  // namespace torqwin::ui

@@ -119,7 +119,7 @@ TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
     SCOPED_TRACE(i);
     const QListWidgetItem* item = view.sideList()->item(i);
     EXPECT_EQ(item->text(), expected[i]);
-    const bool disabled = i == 1 || i == 6;
+    const bool disabled = i == 6;  // "Update"
     EXPECT_EQ(!(item->flags() & Qt::ItemIsEnabled), disabled);
     EXPECT_EQ(item->toolTip().isEmpty(), !disabled);
   }

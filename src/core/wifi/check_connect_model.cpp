@@ -1,0 +1,290 @@
+#include "core/wifi/check_connect_model.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/app/restart.h"
+#include "core/channel/channel_values.h"
+#include "core/common/message_box.h"
+#include "core/log/comm_log.h"
+#include "core/settings/settings_store.h"
+#include "core/texts/res_api.h"
+#include "core/vci/vci_link.h"
+
+namespace torqwin::core {
+
+namespace {
+
+constexpr uint8_t kLoaderRestart[] = {0x00, 0xFE, 0x00};
+
+// "LinkMode ：%d，" (full-width colon and comma).
+std::string linkModeText(int state) {
+  char text[64];
+  std::snprintf(text, sizeof text, "LinkMode \xEF\xBC\x9A%d\xEF\xBC\x8C", state);
+  return text;
+}
+
+}  // namespace
+
+std::string CheckConnectText(uint32_t id) {
+  static constexpr std::pair<uint32_t, const char*> kFallbacks[] = {
+      {kTextSerialLabel, "Serial No:"},
+      {kTextStatusLabel, "Status"},
+      {kTextConnecting, "Connecting, please wait..."},
+      {kTextConnectButton, "Connect"},
+      {kTextNotFound, "VCI not found"},
+      {kTextInRange, "VCI network found"},
+      {kTextVciConnected, "VCI connected"},
+      {kTextHelp, "To connect over Wi-Fi, switch the VCI on, keep it near this PC and press Connect."},
+      {kTextLegendNotFound, "The network of VCI %s is not in range: check that the VCI is switched on."},
+      {kTextLegendInRange, "The VCI network is in range: press Connect to join it."},
+      {kTextLegendConnected, "This PC is connected to the VCI and the communication works."},
+      {kTextConfigureButton, "Configure"},
+      {kTextFactoryConnected,
+       "This PC is connected to the VCI's factory network. Press Configure to set up the VCI's Wi-Fi."},
+      {kTextBluetoothVci, "This VCI is connected by Bluetooth or USB; the Wi-Fi setup is not needed."},
+  };
+  for (const auto& [textId, fallback] : kFallbacks)
+    if (textId == id) return TextOr(id, fallback);
+  return TextOr(id, "");
+}
+
+bool TakeRestartFlag() {
+  const std::string flag = ReadSettingString(kRestartKey, kRestartName, "0");
+  // Reset once read; a flag that is already "0" (or missing) leaves the file untouched.
+  if (flag != "0") WriteSettingString(kRestartKey, kRestartName, "0");
+  return flag == "1";
+}
+
+CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, CheckConnectTimings timings)
+    : view_(view), messageBox_(messageBox), timings_(timings) {}
+
+bool CheckConnectModel::Create() {
+  serialNumber_ = NetworkName(ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""));
+  keys_ = ReadWifiKeys();
+  pageReady_ = !serialNumber_.empty();
+  wifiVci_ = pageReady_ && ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N") == "N";
+  return pageReady_;
+}
+
+void CheckConnectModel::Prepare() {
+  if (ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N") == "Y")
+    messageBox_.PopMessage(CheckConnectText(kTextBluetoothVci), {.buttonCount = 1});
+}
+
+int CheckConnectModel::query(std::string_view name) { return QueryAndStoreWifiState(name); }
+
+int CheckConnectModel::Connect() {
+  if (!pageReady_ || Busy()) return kCheckDone;
+  WriteCommLog("OnConnect() start");
+  view_.setNavigationEnabled(false);
+  view_.setConnectEnabled(false);
+  view_.setStatusText(CheckConnectText(kTextConnecting));
+  phase_ = Phase::ConnectQuery;
+  return timings_.connectTimerMs;
+}
+
+int CheckConnectModel::Configure() {
+  if (!pageReady_ || Busy()) return kCheckDone;
+  WriteCommLog("OnConfig() start");
+  view_.setNavigationEnabled(false);
+  view_.setConnectEnabled(false);
+  view_.setConfigureEnabled(false);
+  view_.setStatusText(CheckConnectText(kTextConnecting));
+  phase_ = Phase::ConfigureQuery;
+  return timings_.configureTimerMs;
+}
+
+int CheckConnectModel::Advance() {
+  switch (phase_) {
+    case Phase::Idle: return kCheckDone;
+
+    case Phase::ConnectQuery: {
+      if (!wifiVci_) return finishCommand();
+      const int state = query(serialNumber_);
+      if (state == kWifiInRange) {
+        WriteCommLog("WIFISetProfile(SN)");
+        if (IWirelessService* service = WirelessService()) JoinWifiNetwork(*service, serialNumber_, keys_);
+        phase_ = Phase::JoinRequery;
+        return timings_.joinWaitMs;
+      }
+      if (state == kWifiNotInRange) {
+        WriteCommLog("WIFISetProfile(" + keys_.factorySsid + ")");
+        IWirelessService* service = WirelessService();
+        const int r = service != nullptr ? JoinWifiNetwork(*service, keys_.factorySsid, keys_) : kWifiNoService;
+        factoryConnected_ = r == kWifiConnected || r == kWifiInRange;
+        SetWifiState(kWifiNotInRange);
+      }
+      return finishCommand();
+    }
+
+    case Phase::JoinRequery:
+      // Queried once more before the polls; the result is not used.
+      (void)query(serialNumber_);
+      polls_ = 0;
+      phase_ = Phase::Poll;
+      return timings_.pollWaitMs;
+
+    case Phase::Poll: {
+      lastQuery_ = query(serialNumber_);
+      ++polls_;
+      if (lastQuery_ == kWifiConnected) {
+        WriteCommLog("WIFISetProfile(SN) OK");
+      } else if (polls_ < timings_.polls) {
+        return timings_.pollWaitMs;
+      }
+      SetWifiState(lastQuery_);
+      return finishCommand();
+    }
+
+    case Phase::ConfigureQuery: {
+      if (!wifiVci_) return finishCommand();
+      const int state = query(keys_.factorySsid);
+      if (state != kWifiConnected && state != kWifiNoService) return finishCommand();
+      if (!beginExchange("WifiConfigCommand")) return configureExchangeEnd();
+      phase_ = Phase::ConfigureSend;
+      return timings_.configWaitMs;
+    }
+
+    case Phase::ConfigureSend: commands_.WifiConfigCommand(); return configureExchangeEnd();
+
+    case Phase::CheckSystemName: {
+      const bool ok = commands_.ReadSystemName().has_value();
+      if (ok) WriteCommLog("02 00 06 05 ok");
+      checkOk_ = ok;
+      phase_ = Phase::CheckDeviceInfo;
+      return 0;
+    }
+    case Phase::CheckDeviceInfo: {
+      const bool ok = commands_.ReadDeviceInfo().has_value();
+      if (ok) WriteCommLog("03 00 01 01 ok");
+      checkOk_ = checkOk_ && ok;
+      phase_ = Phase::CheckLinkVersion;
+      return 0;
+    }
+    case Phase::CheckLinkVersion: {
+      const bool ok = commands_.ReadLinkVersion().has_value();
+      if (ok) WriteCommLog(" 04 00 F0 F1 ok");
+      checkOk_ = checkOk_ && ok;
+      endExchange("CheckCommunication");
+      return completeRefresh(checkOk_);
+    }
+  }
+  return kCheckDone;
+}
+
+int CheckConnectModel::finishCommand() {
+  view_.setConnectEnabled(true);
+  return refresh(After::Nothing);
+}
+
+int CheckConnectModel::configureExchangeEnd() {
+  const bool opened = linkOpened_;
+  endExchange("WifiConfigCommand");
+  IWirelessService* service = WirelessService();
+  SetWifiState(service != nullptr ? DisconnectWifi(*service) : kWifiNoService);
+  // The module has left its factory state and the shell restarts: the refresh that follows must
+  // not ask for the configuration again.
+  if (opened) factoryConnected_ = false;
+  return refresh(opened ? After::ConfigureExchanged : After::ConfigureEnd);
+}
+
+bool CheckConnectModel::beginExchange(std::string_view name) {
+  WriteCommLog(std::string(name) + "() start");
+  leftDemo_ = Channel().runMode == "1";
+  if (leftDemo_) {
+    Channel().runMode = "0";
+    WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
+  }
+  ResetLink();
+  VciLink& link = GetLink();
+  linkOpened_ = link.OpenLink();
+  if (!linkOpened_) {
+    WriteCommLog(std::string(name) + "() OpenPort error");
+    return false;
+  }
+  return link.SendFrame(kLoaderRestart, sizeof kLoaderRestart) == static_cast<int>(sizeof kLoaderRestart);
+}
+
+void CheckConnectModel::endExchange(std::string_view name) {
+  if (linkOpened_) GetLink().AbortLink();
+  ResetLink();
+  if (leftDemo_) {
+    Channel().runMode = "1";
+    WriteSettingString("COMMON\\DEMOMODE", "MODE", "1");
+    leftDemo_ = false;
+  }
+  WriteCommLog(std::string(name) + "() stop");
+}
+
+bool CheckConnectModel::tryConnect() {
+  const bool sent = beginExchange("TryConnect");
+  endExchange("TryConnect");
+  return sent;
+}
+
+int CheckConnectModel::refresh(After after) {
+  after_ = after;
+  refreshState_ = WifiState();
+  view_.setConfigureEnabled(false);
+  view_.setConnectEnabled(true);
+  if (refreshState_ == kWifiNoService) {
+    WriteCommLog(linkModeText(0));
+    if (!tryConnect()) {
+      // Neither a wireless service nor a VCI over the link: build everything afresh, and open
+      // this page again on the next start.
+      WriteSettingString(kRestartKey, kRestartName, "1");
+      phase_ = Phase::Idle;
+      RequestRestart();
+      return kCheckDone;
+    }
+    refreshState_ = kWifiConnected;
+    SetWifiState(kWifiConnected);
+  }
+  if (refreshState_ == kWifiConnected) {
+    checkOk_ = false;
+    if (beginExchange("CheckCommunication")) {
+      phase_ = Phase::CheckSystemName;
+      return timings_.checkWaitMs;
+    }
+    endExchange("CheckCommunication");
+  }
+  return completeRefresh(false);
+}
+
+int CheckConnectModel::completeRefresh(bool checked) {
+  uint32_t id = kTextNotFound;
+  if (refreshState_ == kWifiInRange || refreshState_ == kWifiConnected) id = kTextInRange;
+  if (refreshState_ == kWifiConnected && checked) {
+    id = kTextVciConnected;
+    view_.setConnectEnabled(false);
+  }
+  const std::string text = CheckConnectText(id);
+  view_.setStatusText(text);
+  WriteCommLog(linkModeText(refreshState_) + text);
+  if (factoryConnected_) {
+    view_.setConfigureEnabled(true);
+    const std::string message = CheckConnectText(kTextFactoryConnected);
+    WriteCommLog(message);
+    messageBox_.PopMessage(message, {.buttonCount = 1});
+  }
+  view_.setNavigationEnabled(true);
+  return afterRefresh();
+}
+
+int CheckConnectModel::afterRefresh() {
+  const After after = after_;
+  after_ = After::Nothing;
+  phase_ = Phase::Idle;
+  switch (after) {
+    case After::Nothing: return kCheckDone;
+    case After::ConfigureExchanged:
+      // The module now opens its own network: the shell restarts to build the link afresh.
+      RequestRestart();
+      return kCheckDone;
+    case After::ConfigureEnd: factoryConnected_ = false; return finishCommand();
+  }
+  return kCheckDone;
+}
+
+}  // namespace torqwin::core
