@@ -26,6 +26,7 @@
 #include "ui/channel/display_channel_bridge.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
+#include "ui/reports/report_printer.h"
 #include "ui/resources/theme.h"
 #include "ui/screens/view_factory.h"
 
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
   setPalette(pal);
 
   runStartupChores();
+  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return repairInfo_.trail().TrailText(); });
   createBars();  // first: views connect to the bars they use
   createViews();
   connectWidgets();
@@ -102,6 +104,8 @@ void CMainFrame::addView(CFormViewEx* view, core::Zone zone) {
   zones_[view->screenId()] = zone;
   view->installEventFilter(this);
 }
+
+core::ITablePrinter* CMainFrame::tablePrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)

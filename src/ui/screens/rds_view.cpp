@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/button_bar.h"
@@ -25,6 +25,7 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
     : CDiagView(kScreenId, frame, channel, parent),
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
       model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
+  if (frame != nullptr) model_.SetPrinter(frame->tablePrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
