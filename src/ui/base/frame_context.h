@@ -57,6 +57,12 @@ class IFrameContext {
   // Enables or disables the navigation bars (top, middle-left, bottom and button bar) while a
   // screen talks to the VCI.
   virtual void setNavigationEnabled(bool enabled) = 0;
+  // Enables or disables one navigation entry of the top bar (the store's busy mode disables
+  // software management, 1102).
+  virtual void setNavigationEntryEnabled(int command, bool enabled) {
+    (void)command;
+    (void)enabled;
+  }
 };
 
 }  // namespace torqwin::ui

@@ -359,6 +359,10 @@ void CMainFrame::setNavigationEnabled(bool enabled) {
   buttonBar_->setEnabled(enabled);
 }
 
+void CMainFrame::setNavigationEntryEnabled(int command, bool enabled) {
+  if (QAbstractButton* entry = topBar_->entry(command)) entry->setEnabled(enabled);
+}
+
 void CMainFrame::refreshCommandStates() {
   if (active_ == nullptr) return;
   const auto enabled = [this](int id) { return active_->IsCommandEnabled(id); };

@@ -78,6 +78,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void setVehicleLogo(const QPixmap& logo) override;
   void refreshCommandStates() override;
   void setNavigationEnabled(bool enabled) override;
+  void setNavigationEntryEnabled(int command, bool enabled) override;
 
   CFormViewEx* view(int screenId) const;
   CBottomBar* bottomBar() const { return bottomBar_; }
