@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end walk of the real shell in a real X window (Xvfb), keyboard only:
 # main page -> vehicle selection -> the demo make -> launch (firmware download to the simulated
-# VCI over a pty, MAKER.exe started) -> the demo program's menu -> a sub-menu -> Back -> Back ->
-# end of diagnosis -> back to the main page -> exit with confirmation.
+# VCI over a pty, MAKER.exe started) -> the demo program's menu -> a sub-menu -> Back -> the
+# input and information screens -> the diagnostic screens -> Back -> end of diagnosis -> back to the main page -> exit with confirmation.
 # Every step waits for what the shell reports in its trace file (TORQWIN_TRACE) or for what the
 # demo program prints; nothing depends on a fixed delay. A screenshot of each screen is saved.
 #   demo_walk.sh <torqwin binary> <demo folder> <output folder>
@@ -106,6 +106,8 @@ trace "load 137" 3
 
 # The input, selection and information screens.
 source "$(dirname "${BASH_SOURCE[0]}")/info_screens.sh"
+# The trouble-code, live-data, actuator-test, special-function and progress screens.
+source "$(dirname "${BASH_SOURCE[0]}")/diag_screens.sh"
 
 n164=$(grep -cxF "load 164" "$TORQWIN_TRACE" || true)
 keys Escape                                  # Back from the top menu: the program asks
