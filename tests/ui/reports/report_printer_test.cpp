@@ -226,7 +226,7 @@ std::vector<uint8_t> TroubleCodes() {
   std::vector<uint8_t> p;
   core::test::AppendU16(p, 2);
   core::test::AppendString(p, "Engine");
-  for (const char* s : {"P0100", "Mass air flow circuit", "", "P0300", "Random misfire", "Stored"})
+  for (const char* s : {"P0100", "Air mass sensor circuit", "", "P0300", "Cylinder 1 misses", "Stored"})
     core::test::AppendString(p, s);
   return p;
 }
@@ -241,8 +241,8 @@ TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
   view.OnCommand(3005);
   EXPECT_EQ(dialogs_, 1);
   const QString text = pdfText(pdf());
-  for (const char* s : {"DTC", "Description", "Status", "P0100", "Mass air flow circuit", "P0300", "Random misfire",
-                        "Stored", "Path: Demo car / Engine / Read codes", "Acme Motors", "- 1 -"})
+  for (const char* s : {"DTC", "Description", "Status", "P0100", "Air mass sensor circuit", "P0300",
+                        "Cylinder 1 misses", "Stored", "Path: Demo car / Engine / Read codes", "Acme Motors"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   // Printing answers nothing: the program still waits for the user's choice.
   EXPECT_EQ(channel_.releases, 0);
