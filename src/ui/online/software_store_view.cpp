@@ -241,8 +241,8 @@ void CSoftwareStoreView::hideEvent(QHideEvent* event) {
     core::PipelineEvent ended;
     ended.code = core::kWorkerEnded;
     model_->onEvent(ended);
+    if (frame() != nullptr) frame()->setNavigationEntryEnabled(core::cmd::kSoftwareManagement, true);
   }
-  if (frame() != nullptr) frame()->setNavigationEntryEnabled(core::cmd::kSoftwareManagement, true);
 }
 
 }  // namespace torqwin::ui
