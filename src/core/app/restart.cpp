@@ -14,6 +14,7 @@ namespace {
 
 std::function<void()> g_handler;
 bool g_requested = false;
+bool g_exitRequested = false;
 
 }  // namespace
 
@@ -26,7 +27,17 @@ void RequestRestart() {
 
 bool RestartRequested() { return g_requested; }
 
-void ClearRestartRequest() { g_requested = false; }
+void RequestExit() {
+  g_exitRequested = true;
+  if (g_handler) g_handler();
+}
+
+bool ExitRequested() { return g_exitRequested; }
+
+void ClearRestartRequest() {
+  g_requested = false;
+  g_exitRequested = false;
+}
 
 std::string RestartProgram(const char* const* argv) {
   const std::string executable = platform::ExecutablePath();

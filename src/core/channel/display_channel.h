@@ -67,6 +67,13 @@ class DisplayChannel : public IScreenChannel {
   bool TryAcquire();
   // Releases the semaphore once; a release while it is free has no effect.
   void ReleaseChannel() override;
+  // CreateMapping when there is no buffer yet; ResetDisplayBuffer when there is one.
+  void CreateBuffer(std::string_view windowTitle) override {
+    if (!HasBuffer()) CreateMapping(windowTitle);
+  }
+  void ResetBuffer(std::string_view windowTitle) override {
+    if (HasBuffer()) ResetDisplayBuffer(windowTitle);
+  }
   // Puts a key into the mailbox; returns the key when posted, 0 when the previous is unread.
   uint8_t PostKey(uint8_t key);
 

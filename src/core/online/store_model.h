@@ -27,6 +27,7 @@ inline constexpr uint32_t kTextFailed = 0x20000081;
 inline constexpr uint32_t kTextUpdateFailed = 0x20000087;
 inline constexpr uint32_t kTextUpdateSuccessful = 0x20000086;
 inline constexpr uint32_t kTextLoginFailed = 0x20000101;
+inline constexpr uint32_t kTextLoggingIn = 0x20000154;  // "Logging in, please wait..."
 inline constexpr uint32_t kTextNothingSelected = 0x20000047;
 inline constexpr uint32_t kTextSelectToDelete = 0x20000104;
 inline constexpr uint32_t kTextDownloadAll = 0x20000265;

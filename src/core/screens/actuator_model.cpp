@@ -53,10 +53,10 @@ void ActuatorModel::LoadRequest() {
 
   std::vector<ResolvedItem> items;
   std::vector<std::string> values;
-  std::vector<ItemKey> keys, unitKeys;
+  bool keepRows = false;
   // Every item is read, so the help text after them is found even when more than 300 came.
-  for (int i = 0; i < sent; ++i) {
-    if (TextItems()) {
+  if (TextItems()) {
+    for (int i = 0; i < sent; ++i) {
       const auto name = reader.readCString();
       const auto value = name ? reader.readCString() : std::nullopt;
       const auto unit = value ? reader.readCString() : std::nullopt;
@@ -64,22 +64,14 @@ void ActuatorModel::LoadRequest() {
       if (i >= count) continue;
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
       values.push_back(DecodeWith(decoder_, *value));
-    } else {
-      const auto key = ReadItemKey(reader);
-      const auto unitKey = key && keyMode == 1 ? ReadItemKey(reader) : std::nullopt;
-      const auto value = key && (keyMode != 1 || unitKey) ? reader.readCString() : std::nullopt;
-      if (!value) break;
-      if (i >= count) continue;
-      keys.push_back(*key);
-      if (unitKey) unitKeys.push_back(*unitKey);
-      values.push_back(DecodeWith(decoder_, *value));
     }
-  }
-  bool keepRows = false;
-  if (!TextItems()) {
+  } else {
+    const IdItems read = ReadIdItems(reader, sent, count, keyMode);
+    for (std::string_view value : read.values) values.push_back(DecodeWith(decoder_, value));
     // The keys are looked up again only when they changed (the screen looks the same).
-    cacheUsed_ = !resolver_.Empty() && resolver_.Matches(keys, unitKeys);
-    if (!cacheUsed_ && !resolver_.Resolve(keys, unitKeys, keyMode, {})) keepRows = true;  // rows keep their content
+    cacheUsed_ = !resolver_.Empty() && resolver_.Matches(read.keys, read.unitKeys);
+    if (!cacheUsed_ && !resolver_.Resolve(read.keys, read.unitKeys, keyMode, {}))
+      keepRows = true;  // rows keep their content
     if (!keepRows) items = resolver_.Items();
   }
 

@@ -219,6 +219,13 @@ std::vector<std::vector<std::string>> DtcModel::Rows() const {
   return out;
 }
 
+bool DtcModel::Print() {
+  if (!printer_) return false;
+  std::vector<std::string> headings;
+  for (int c = 0; c < columns_; ++c) headings.push_back(list_.HeaderText(c));
+  return printer_->PrintTable("DTC", headings, Rows());
+}
+
 bool DtcModel::Back() { return answer_.SendByte(kDtcKeyBack); }
 
 bool DtcModel::ChooseRow(int row) {

@@ -11,6 +11,7 @@
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
 #include "core/screens/screen_channel.h"
+#include "core/screens/screen_hooks.h"
 
 namespace torqwin::core {
 
@@ -51,6 +52,11 @@ class DtcModel {
   bool Answered() const { return !answer_.Open(); }
   // The table as the report printer takes it.
   std::vector<std::vector<std::string>> Rows() const;
+  // The report printer of command 3005 (none: 3005 stays disabled).
+  void SetPrinter(ITablePrinter* printer) { printer_ = printer; }
+  bool CanPrint() const { return printer_ != nullptr; }
+  // Command 3005: the table under the report title "DTC", with the list's column headings.
+  bool Print();
 
   // Code text rules: nothing when `s` is not a code text, else the text shown.
   static std::optional<std::string> CodeText(std::string_view s);
@@ -76,6 +82,7 @@ class DtcModel {
   std::string title_;
   std::string tableName_;
   std::vector<Row> rows_;
+  ITablePrinter* printer_ = nullptr;
   int columns_ = 2;
   bool helpTable_ = true;
   bool databaseOpen_ = false;

@@ -78,18 +78,10 @@ void LiveDataModel::LoadRequest() {
     }
     if (!sameItems(items, currentItems()) || unitMode_ != GetUnitMode()) setRows(std::move(items));
   } else {
-    std::vector<ItemKey> keys, unitKeys;
-    keys.reserve(static_cast<size_t>(used));
-    for (int i = 0; i < used; ++i) {
-      const auto key = ReadItemKey(reader);
-      const auto unitKey = key && req.keyMode == 1 ? ReadItemKey(reader) : std::nullopt;
-      if (!key || (req.keyMode == 1 && !unitKey)) break;
-      const auto value = reader.readCString();
-      if (!value) break;
-      keys.push_back(*key);
-      if (unitKey) unitKeys.push_back(*unitKey);
-      values.push_back(DecodeWith(decoder_, *value));
-    }
+    const IdItems read = ReadIdItems(reader, used, used, req.keyMode);
+    const std::vector<ItemKey>& keys = read.keys;
+    const std::vector<ItemKey>& unitKeys = read.unitKeys;
+    for (std::string_view value : read.values) values.push_back(DecodeWith(decoder_, value));
     if (rebuild_ || !resolver_.Matches(keys, unitKeys) || rows_.size() != keys.size() || resolver_.Empty()) {
       rebuild_ = false;
       if (!resolver_.Resolve(keys, unitKeys, req.keyMode, tableName)) {

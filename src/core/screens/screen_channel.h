@@ -21,6 +21,11 @@ class IScreenChannel {
   // The whole display buffer; empty when there is no mapping.
   virtual std::span<uint8_t> Buffer() = 0;
   virtual void ReleaseChannel() = 0;
+  // The owner's side, used by the screens that lead into a diagnosis: the vehicle selection makes
+  // the buffer for the main window's title when there is none; the launch clears the last
+  // program's bytes from it. A plain buffer has nothing to make or clear.
+  virtual void CreateBuffer(std::string_view windowTitle) { (void)windowTitle; }
+  virtual void ResetBuffer(std::string_view windowTitle) { (void)windowTitle; }
 };
 
 // Turns a narrow payload string into UTF-8 for display (the database text encoding); returns an

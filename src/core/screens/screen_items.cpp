@@ -30,6 +30,24 @@ std::optional<ItemKey> ReadItemKey(ByteReader& reader) {
   return key;
 }
 
+IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode) {
+  IdItems items;
+  const size_t reserve = static_cast<size_t>(std::max(0, std::min(sent, keep)));
+  items.keys.reserve(reserve);
+  items.values.reserve(reserve);
+  for (int i = 0; i < sent; ++i) {
+    const auto key = ReadItemKey(reader);
+    const auto unitKey = key && keyMode == 1 ? ReadItemKey(reader) : std::nullopt;
+    const auto value = key && (keyMode != 1 || unitKey) ? reader.readCString() : std::nullopt;
+    if (!value) break;
+    if (i >= keep) continue;
+    items.keys.push_back(*key);
+    if (unitKey) items.unitKeys.push_back(*unitKey);
+    items.values.push_back(*value);
+  }
+  return items;
+}
+
 std::string CutStoredText(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   size_t cut = maxBytes;

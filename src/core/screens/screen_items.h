@@ -27,6 +27,16 @@ inline constexpr size_t kMaxItemUnitBytes = 39;
 // Reads six key bytes; nothing (and the reader failed) when fewer are left.
 std::optional<ItemKey> ReadItemKey(ByteReader& reader);
 
+// The id items of a request: each a key, in key mode 1 a unit key, then a value string. `sent`
+// items are read (so that what follows them is found) and the first `keep` are kept; reading
+// stops at the first item cut short. Values are the payload bytes, not yet decoded.
+struct IdItems {
+  std::vector<ItemKey> keys;
+  std::vector<ItemKey> unitKeys;  // key mode 1 only
+  std::vector<std::string_view> values;
+};
+IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode);
+
 // Cuts narrow text in the database text encoding to at most `maxBytes`, never inside a UTF-8
 // character when the encoding is UTF-8.
 std::string CutStoredText(std::string_view text, size_t maxBytes);

@@ -48,19 +48,11 @@ void SpecialFuncModel::LoadRequest() {
       for (int c = 0; c < 3; ++c) list_.SetCellText(static_cast<int>(i), c, rows[i][static_cast<size_t>(c)]);
     }
   } else {
-    std::vector<ItemKey> keys, unitKeys;
-    std::vector<std::string> values;
     // Every row is read so the message after them is found; at most 300 are shown.
-    for (int i = 0; i < rowCount; ++i) {
-      const auto key = ReadItemKey(reader);
-      const auto unitKey = key && form == 1 ? ReadItemKey(reader) : std::nullopt;
-      const auto value = key && (form != 1 || unitKey) ? reader.readCString() : std::nullopt;
-      if (!value) break;
-      if (i >= shown) continue;
-      keys.push_back(*key);
-      if (unitKey) unitKeys.push_back(*unitKey);
-      values.push_back(std::string(*value));
-    }
+    const IdItems read = ReadIdItems(reader, rowCount, shown, form);
+    const std::vector<ItemKey>& keys = read.keys;
+    const std::vector<ItemKey>& unitKeys = read.unitKeys;
+    const std::vector<std::string_view>& values = read.values;
     cacheUsed_ = !resolver_.Empty() && resolver_.Matches(keys, unitKeys);
     bool resolved = cacheUsed_;
     if (!cacheUsed_) {

@@ -11,6 +11,7 @@
 
 namespace torqwin::core {
 class IMessageBox;
+class ITablePrinter;
 class NavigationTrail;
 }  // namespace torqwin::core
 
@@ -37,6 +38,8 @@ class IFrameContext {
   // The help information bar's text (shown where the screen table shows that bar).
   virtual void SetHelpText(const QString& text) = 0;
   virtual core::IMessageBox& messageBox() = 0;
+  // The report printer of the screens' print command (3005); none keeps 3005 disabled.
+  virtual core::ITablePrinter* tablePrinter() { return nullptr; }
   virtual QWidget* mainWindow() = 0;
   // The top bar's busy confirmation: true when navigation may go on (the mark is then cleared).
   virtual bool confirmTopBarNavigation() = 0;
@@ -54,6 +57,12 @@ class IFrameContext {
   // Enables or disables the navigation bars (top, middle-left, bottom and button bar) while a
   // screen talks to the VCI.
   virtual void setNavigationEnabled(bool enabled) = 0;
+  // Enables or disables one navigation entry of the top bar (the store's busy mode disables
+  // software management, 1102).
+  virtual void setNavigationEntryEnabled(int command, bool enabled) {
+    (void)command;
+    (void)enabled;
+  }
 };
 
 }  // namespace torqwin::ui

@@ -32,16 +32,16 @@ int screenIdOf(core::SelectionScreen screen) {
 
 }  // namespace
 
-CVehicleSelectionView::CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame, QWidget* parent,
+CVehicleSelectionView::CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame,
+                                             core::IScreenChannel& channel, QWidget* parent,
                                              core::VehicleCatalogue* catalogue)
     : CFormViewEx(screenIdOf(screen), frame, parent) {
   core::SelectionScreenModel::Environment env;
   if (screen == core::SelectionScreen::Maker) {
     // The display buffer is made the first time the vehicle selection has pages to show.
-    env.onFirstShow = [this] {
-      if (core::Display().HasBuffer()) return;
+    env.onFirstShow = [this, &channel] {
       QWidget* main = this->frame() != nullptr ? this->frame()->mainWindow() : window();
-      core::Display().CreateMapping(main->windowTitle().toStdString());
+      channel.CreateBuffer(main->windowTitle().toStdString());
     };
   }
   model_ = std::make_unique<core::SelectionScreenModel>(screen, catalogue ? *catalogue : core::Catalogue(), env);
@@ -172,18 +172,21 @@ void CVehicleSelectionView::paintEvent(QPaintEvent*) {
   paintTitleHeader(p, kHeaderHeight);
 }
 
-CMakerView::CMakerView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
-    : CVehicleSelectionView(core::SelectionScreen::Maker, frame, parent, catalogue) {
+CMakerView::CMakerView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent,
+                       core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::Maker, frame, channel, parent, catalogue) {
   setObjectName(QStringLiteral("CMakerView"));
 }
 
-CExpertDSSView::CExpertDSSView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
-    : CVehicleSelectionView(core::SelectionScreen::ExpertDss, frame, parent, catalogue) {
+CExpertDSSView::CExpertDSSView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent,
+                               core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::ExpertDss, frame, channel, parent, catalogue) {
   setObjectName(QStringLiteral("CExpertDSSView"));
 }
 
-CECUResetView::CECUResetView(IFrameContext* frame, QWidget* parent, core::VehicleCatalogue* catalogue)
-    : CVehicleSelectionView(core::SelectionScreen::EcuReset, frame, parent, catalogue) {
+CECUResetView::CECUResetView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent,
+                             core::VehicleCatalogue* catalogue)
+    : CVehicleSelectionView(core::SelectionScreen::EcuReset, frame, channel, parent, catalogue) {
   setObjectName(QStringLiteral("CECUResetView"));
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/catalogue/selection_model.h"
+#include "core/screens/screen_channel.h"
 #include "ui/base/form_view_ex.h"
 
 namespace torqwin::ui {
@@ -19,8 +20,8 @@ class CVehicleSelectionView : public CFormViewEx {
  public:
   static constexpr int kHeaderHeight = 48;
 
-  CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame, QWidget* parent = nullptr,
-                        core::VehicleCatalogue* catalogue = nullptr);
+  CVehicleSelectionView(core::SelectionScreen screen, IFrameContext* frame, core::IScreenChannel& channel,
+                        QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
   ~CVehicleSelectionView() override;
 
   void OnActivateScreen() override;
@@ -67,21 +68,24 @@ class CMakerView : public CVehicleSelectionView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kVehicleSelection;
-  explicit CMakerView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+  CMakerView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr,
+             core::VehicleCatalogue* catalogue = nullptr);
 };
 
 class CExpertDSSView : public CVehicleSelectionView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kExpertDss;
-  explicit CExpertDSSView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+  CExpertDSSView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr,
+                 core::VehicleCatalogue* catalogue = nullptr);
 };
 
 class CECUResetView : public CVehicleSelectionView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kEcuReset;
-  explicit CECUResetView(IFrameContext* frame, QWidget* parent = nullptr, core::VehicleCatalogue* catalogue = nullptr);
+  CECUResetView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr,
+                core::VehicleCatalogue* catalogue = nullptr);
 };
 
 }  // namespace torqwin::ui

@@ -26,6 +26,7 @@
 #include "ui/channel/display_channel_bridge.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
+#include "ui/reports/report_printer.h"
 #include "ui/resources/theme.h"
 #include "ui/screens/rds_view.h"
 #include "ui/screens/view_factory.h"
@@ -77,6 +78,7 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
   setPalette(pal);
 
   runStartupChores();
+  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return repairInfo_.trail().TrailText(); });
   createBars();  // first: views connect to the bars they use
   createViews();
   connectWidgets();
@@ -103,6 +105,8 @@ void CMainFrame::addView(CFormViewEx* view, core::Zone zone) {
   zones_[view->screenId()] = zone;
   view->installEventFilter(this);
 }
+
+core::ITablePrinter* CMainFrame::tablePrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)
@@ -361,6 +365,10 @@ void CMainFrame::setNavigationEnabled(bool enabled) {
   middleLeft_->setEnabled(enabled);
   bottomBar_->setEnabled(enabled);
   buttonBar_->setEnabled(enabled);
+}
+
+void CMainFrame::setNavigationEntryEnabled(int command, bool enabled) {
+  if (QAbstractButton* entry = topBar_->entry(command)) entry->setEnabled(enabled);
 }
 
 void CMainFrame::refreshCommandStates() {

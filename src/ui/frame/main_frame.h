@@ -27,6 +27,7 @@ class CLeftGuideBar;
 class CFormViewEx;
 class DisplayChannelBridge;
 class ChromeBar;
+class ReportPrinter;
 
 // Holds the navigation trail of the menus (repair pages are looked up by it). Not a screen.
 class CRepairInfoView {
@@ -67,6 +68,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void SetTitleText(const QString& text) override;
   void SetHelpText(const QString& text) override;
   core::IMessageBox& messageBox() override { return messageBox_; }
+  core::ITablePrinter* tablePrinter() override;
   QWidget* mainWindow() override { return this; }
   bool confirmTopBarNavigation() override;
   void abortDiagnosis() override;
@@ -76,6 +78,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void setVehicleLogo(const QPixmap& logo) override;
   void refreshCommandStates() override;
   void setNavigationEnabled(bool enabled) override;
+  void setNavigationEntryEnabled(int command, bool enabled) override;
 
   CFormViewEx* view(int screenId) const;
   CBottomBar* bottomBar() const { return bottomBar_; }
@@ -135,6 +138,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   CTextBar* titleBar_ = nullptr;
   CLeftGuideBar* leftGuide_ = nullptr;
   CRepairInfoView repairInfo_;
+  std::unique_ptr<ReportPrinter> printer_;  // before the views that print through it
   std::map<int, CFormViewEx*> views_;
   std::map<int, core::Zone> zones_;
   CFormViewEx* active_ = nullptr;

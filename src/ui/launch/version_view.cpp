@@ -60,10 +60,12 @@ QString displayText(const std::string& s) {
 
 }  // namespace
 
-CVersionView::CVersionView(IFrameContext* frame, QWidget* parent) : CVersionView(frame, shellEnvironment(), parent) {}
+CVersionView::CVersionView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
+    : CVersionView(frame, channel, shellEnvironment(), parent) {}
 
-CVersionView::CVersionView(IFrameContext* frame, core::LaunchModel::Environment env, QWidget* parent)
-    : CFormViewEx(kScreenId, frame, parent) {
+CVersionView::CVersionView(IFrameContext* frame, core::IScreenChannel& channel, core::LaunchModel::Environment env,
+                           QWidget* parent)
+    : CFormViewEx(kScreenId, frame, parent), channel_(channel) {
   setObjectName(QStringLiteral("CVersionView"));
   model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), std::move(env));
   createWidgets();
@@ -224,8 +226,7 @@ void CVersionView::OnActivateScreen() {
   manual_->setEnabled(false);
 
   if (frame() != nullptr) {
-    if (core::Display().HasBuffer())
-      core::Display().ResetDisplayBuffer(frame()->mainWindow()->windowTitle().toStdString());
+    channel_.ResetBuffer(frame()->mainWindow()->windowTitle().toStdString());
     frame()->SetGuideText(QString());
     frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/launch/launch_model.h"
+#include "core/screens/screen_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 
@@ -38,8 +39,9 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   // After the program's end is seen, the time given to a request 254 it may have posted last.
   static constexpr int kEndGraceMs = 250;
 
-  explicit CVersionView(IFrameContext* frame, QWidget* parent = nullptr);
-  CVersionView(IFrameContext* frame, core::LaunchModel::Environment env, QWidget* parent = nullptr);
+  CVersionView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
+  CVersionView(IFrameContext* frame, core::IScreenChannel& channel, core::LaunchModel::Environment env,
+               QWidget* parent = nullptr);
   ~CVersionView() override;
 
   void OnActivateScreen() override;
@@ -94,6 +96,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void stopWatching();
   QRect contentRect() const;
 
+  core::IScreenChannel& channel_;
   std::unique_ptr<core::LaunchModel> model_;
   CPageTabBar* tabs_ = nullptr;
   QPushButton* logo_ = nullptr;

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/app/message_box.h"
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"

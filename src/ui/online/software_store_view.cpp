@@ -4,8 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/app/message_box.h"
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/command_ids.h"
+#include "core/common/message_box.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
@@ -47,7 +48,10 @@ CSoftwareStoreView::CSoftwareStoreView(IFrameContext* frame, QWidget* parent)
   });
 }
 
-CSoftwareStoreView::~CSoftwareStoreView() { pipeline_.Stop(); }
+CSoftwareStoreView::~CSoftwareStoreView() {
+  pipeline_.Stop();
+  if (query_.joinable()) query_.join();  // bounded by the server's time-outs
+}
 
 void CSoftwareStoreView::createWidgets() {
   status_ = new QLabel(this);
@@ -96,19 +100,47 @@ void CSoftwareStoreView::OnActivateScreen() {
     updateWidgets();
     return;
   }
-  // Opening the store: the lists of both store types, combined.
+  // Opening the store: the lists of both store types, combined, asked for on a worker thread so
+  // that the window keeps working while the server answers (up to its time-out).
   model_ =
       std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
-  core::ServerApi api(core::ReadServerConfig());
-  std::vector<core::SoftwareRecord> records;
-  if (api.configured()) {
-    const std::string serial = core::CurrentSerialNumber();
-    const std::string language = core::CResAPI::GetLanguage();
-    records = api.GetSoftList(serial, language, 1);
+  const core::ServerConfig config = core::ReadServerConfig();
+  const bool configured = core::ServerApi(config).configured();
+  status_->setText(configured ? text(core::kTextLoggingIn, "Logging in, please wait...")
+                              : text(core::kTextLoginFailed, "Login server failed!"));
+  showRecords({});
+  if (configured) startQuery(config);
+}
+
+void CSoftwareStoreView::startQuery(const core::ServerConfig& config) {
+  if (query_.joinable()) {
+    if (querying_) return;  // the running query's answer is taken by this opening
+    query_.join();
+  }
+  querying_ = true;
+  query_ = std::thread([this, config, serial = core::CurrentSerialNumber(), language = core::CResAPI::GetLanguage()] {
+    core::ServerApi api(config);
+    std::vector<core::SoftwareRecord> records = api.GetSoftList(serial, language, 1);
     std::vector<core::SoftwareRecord> second = api.GetSoftList(serial, language, 2);
     records.insert(records.end(), second.begin(), second.end());
-  }
-  status_->setText(api.configured() ? QString() : text(core::kTextLoginFailed, "Login server failed!"));
+    // The view joins this thread before it goes away, so `this` is alive for the queued call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, records = std::move(records)]() mutable {
+          querying_ = false;
+          queryAnswered(std::move(records));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CSoftwareStoreView::queryAnswered(std::vector<core::SoftwareRecord> records) {
+  if (pipeline_.running() || model_->busy()) return;
+  status_->setText(QString());
+  showRecords(std::move(records));
+}
+
+void CSoftwareStoreView::showRecords(std::vector<core::SoftwareRecord> records) {
   model_->load(std::move(records));
   QStringList labels;
   for (int c = 0; c < core::kStoreCategoryCount; ++c) labels << categoryLabel(c, model_->categoryCaption(c));
@@ -144,7 +176,11 @@ void CSoftwareStoreView::updateWidgets() {
   switch_->setChecked(model_->downloadAll());
   switch_->setEnabled(!busy);
   button_->setEnabled(!busy);
-  if (frame() != nullptr) frame()->refreshCommandStates();
+  if (frame() != nullptr) {
+    // Busy mode: the software management screen could delete what is being installed.
+    frame()->setNavigationEntryEnabled(core::cmd::kSoftwareManagement, !busy);
+    frame()->refreshCommandStates();
+  }
 }
 
 void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
@@ -205,6 +241,7 @@ void CSoftwareStoreView::hideEvent(QHideEvent* event) {
     core::PipelineEvent ended;
     ended.code = core::kWorkerEnded;
     model_->onEvent(ended);
+    if (frame() != nullptr) frame()->setNavigationEntryEnabled(core::cmd::kSoftwareManagement, true);
   }
 }
 

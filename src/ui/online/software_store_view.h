@@ -1,10 +1,13 @@
 // CSoftwareStoreView: the software store (screen 446). One list per category of the catalogue,
 // offered items with their state; the download mark starts one item, "Download All" and the
 // Download button start the selection; the pipeline reports through its event queue, drained on
-// this thread. Leaving the screen stops a running download. User-interface thread only.
+// this thread. Leaving the screen stops a running download. The lists are asked for on a worker
+// thread when the screen opens; the status line says so meanwhile. User-interface thread only.
 #pragma once
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/online/download_pipeline.h"
 #include "core/online/store_model.h"
@@ -33,6 +36,8 @@ class CSoftwareStoreView : public CSoftwareListView {
   QCheckBox* downloadAllSwitch() const { return switch_; }
   QPushButton* downloadButton() const { return button_; }
   QLabel* statusLine() const { return status_; }
+  // True while the store's lists are asked for on the worker thread.
+  bool querying() const { return querying_; }
 
   // Takes the queued pipeline events (also run by the notifier's queued call).
   void drainEvents();
@@ -50,9 +55,15 @@ class CSoftwareStoreView : public CSoftwareListView {
   bool serverReachable();
   void start(std::vector<core::DownloadItem> items);
   void showDetails(int row);
+  void startQuery(const core::ServerConfig& config);
+  void queryAnswered(std::vector<core::SoftwareRecord> records);
+  void showRecords(std::vector<core::SoftwareRecord> records);
 
   std::unique_ptr<core::StoreModel> model_;
   QLabel* status_ = nullptr;
+  // The opening query of the lists; joined before the view goes away.
+  std::thread query_;
+  bool querying_ = false;
   // Last member: destroyed (stopped and joined) first, before anything its notifier reaches.
   core::DownloadPipeline pipeline_;
 };

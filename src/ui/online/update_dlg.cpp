@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <unistd.h>
 
-#include "core/app/message_box.h"
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/message_box.h"
 #include "core/online/online_names.h"
 #include "core/online/server_api.h"
 #include "core/online/store_model.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <array>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"

@@ -11,7 +11,7 @@
 #include <array>
 
 #include "core/app/display_app.h"
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/records/workshop_info.h"
 #include "core/screens/navigation_trail.h"
 #include "core/settings/settings_store.h"
@@ -186,6 +186,15 @@ core::ReportResult ReportPrinter::PrintReport(const core::ReportContent& content
     return core::ReportResult::Failed;
   }
   return core::ReportResult::Done;
+}
+
+bool ReportPrinter::PrintTable(const std::string& reportTitle, const std::vector<std::string>& headers,
+                               const std::vector<std::vector<std::string>>& rows) {
+  core::ReportContent content;
+  content.title = reportTitle;
+  content.headings = headers;
+  content.rows = rows;
+  return PrintReport(content) == core::ReportResult::Done;
 }
 
 core::ReportResult ReportPrinter::SaveReportPdf(const core::ReportContent& content, std::string* path) {

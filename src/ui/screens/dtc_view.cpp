@@ -1,5 +1,6 @@
 #include "ui/screens/dtc_view.h"
 
+#include "core/app/trace.h"
 #include "core/texts/res_api.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
@@ -11,6 +12,7 @@ CDtcView::CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
     : CDiagView(kScreenId, frame, channel, parent),
       model_(channel, rows_, DatabaseTextDecoder(),
              core::TextOr(core::kTextUndefinedCode, core::kUndefinedCodeFallback)) {
+  if (frame != nullptr) model_.SetPrinter(frame->tablePrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information")));
   parseTimer_.setSingleShot(true);
   parseTimer_.setInterval(10);
@@ -24,7 +26,7 @@ void CDtcView::OnActivateScreen() {
     connectWidgets();
   }
   EnableCommand(cmd::kOk, false);
-  EnableCommand(cmd::kPrint, false);  // the report printer comes with the reports
+  EnableCommand(cmd::kPrint, false);  // until the table is drawn
 }
 
 void CDtcView::connectWidgets() {
@@ -41,6 +43,7 @@ void CDtcView::parse() {
   list()->Clear();
   model_.LoadRequest();
   updateWidgets();
+  core::Trace("drawn " + std::to_string(kScreenId));
 }
 
 void CDtcView::updateWidgets() {
@@ -59,7 +62,7 @@ void CDtcView::updateWidgets() {
   list()->syncPageCapacity();
   list()->setCurrentRow(0);
   UpdatePagingButtons();
-  EnableCommand(cmd::kPrint, false);
+  EnableCommand(cmd::kPrint, model_.CanPrint());
   frame()->refreshCommandStates();
   list()->update();
   list()->setFocus(Qt::OtherFocusReason);
@@ -68,6 +71,10 @@ void CDtcView::updateWidgets() {
 void CDtcView::choose(int row) {
   if (row >= 0) model_.ChooseRow(row);
   list()->update();
+}
+
+void CDtcView::OnPrint() {
+  if (!parseTimer_.isActive()) model_.Print();
 }
 
 void CDtcView::OnBack() {

@@ -25,7 +25,7 @@ class CDtcView : public CDiagView {
  protected:
   core::MultiList* modelList() override { return &rows_; }
   void OnBack() override;
-  void OnPrint() override {}
+  void OnPrint() override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "core/app/message_box.h"
 #include "core/catalogue/vehicle_catalogue.h"
+#include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -26,6 +26,7 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
     : CDiagView(kScreenId, frame, channel, parent),
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
       model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
+  if (frame != nullptr) model_.SetPrinter(frame->tablePrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   recorder_ = std::make_unique<core::LiveRecorder>(
       std::string(),

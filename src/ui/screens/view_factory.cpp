@@ -43,7 +43,8 @@ template <class View>
 CFormViewEx* Form(const ViewArgs& a) {
   return new View(a.frame, a.parent);
 }
-// A diagnostic screen: made with the frame and the display channel.
+// A diagnostic screen, or one that leads into a diagnosis: made with the frame and the display
+// channel.
 template <class View>
 CFormViewEx* Diag(const ViewArgs& a) {
   return new View(a.frame, a.channel, a.parent);
@@ -57,10 +58,10 @@ struct ViewMaker {
 // One line per screen that has a view of its own.
 constexpr ViewMaker kViews[] = {
     {core::screen::kMainPage, Form<CMainPageView>},
-    {core::screen::kVehicleSelection, Form<CMakerView>},
-    {core::screen::kExpertDss, Form<CExpertDSSView>},
-    {core::screen::kEcuReset, Form<CECUResetView>},
-    {core::screen::kLaunch, Form<CVersionView>},
+    {core::screen::kVehicleSelection, Diag<CMakerView>},
+    {core::screen::kExpertDss, Diag<CExpertDSSView>},
+    {core::screen::kEcuReset, Diag<CECUResetView>},
+    {core::screen::kLaunch, Diag<CVersionView>},
     {core::screen::kMenu, Diag<CMenuView>},
     {core::screen::kMessage, Diag<CMsgView>},
     {core::screen::kInput, Diag<CInputView>},

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/app/restart.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
@@ -21,6 +22,7 @@
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/online/update_dlg.h"
 #include "ui/setup/check_connect_dlg.h"
 
 namespace torqwin::ui {
@@ -59,14 +61,12 @@ class ChoiceButton : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-bool hasPage(core::SetupEntry entry) { return entry != core::SetupEntry::Update; }
-
 }  // namespace
 
 CSetupView::CSetupView(IFrameContext* frame, QWidget* parent) : CSetupView(frame, core::Settings(), parent) {}
 
-CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent)
-    : CFormViewEx(core::screen::kSettings, frame, parent), model_(store) {
+CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent, UpdaterStarter startUpdater)
+    : CFormViewEx(core::screen::kSettings, frame, parent), model_(store), startUpdater_(std::move(startUpdater)) {
   setWindowTitle(text(0x10000102, "System settings"));
   createWidgets();
   connectWidgets();
@@ -97,12 +97,7 @@ void CSetupView::createWidgets() {
   list_ = new QListWidget(this);
   list_->setFixedWidth(240);
   for (const auto& info : core::kSetupEntries) {
-    auto* item = new QListWidgetItem(text(info.textId, info.fallback), list_);
-    if (!hasPage(info.entry)) {
-      // Shown, not broken: these pages come with the VCI connection set-up and the client update.
-      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-      item->setToolTip(QStringLiteral("Not available in this version yet"));
-    }
+    new QListWidgetItem(text(info.textId, info.fallback), list_);
   }
   layout->addWidget(list_);
 
@@ -144,6 +139,7 @@ void CSetupView::createWidgets() {
         v->addStretch();
         break;
       }
+      case core::SetupEntry::Update: page = createUpdatePage(); break;
       case core::SetupEntry::VciConnect:
         if (frame() != nullptr) {
           checkConnect_ = new CCheckConnectDlg(frame(), frame()->messageBox(), this);
@@ -155,6 +151,23 @@ void CSetupView::createWidgets() {
     }
     pages_->addWidget(page);
   }
+}
+
+QWidget* CSetupView::createUpdatePage() {
+  if (frame() == nullptr) return new QLabel(QStringLiteral("Not available in this version yet"), this);
+  CUpdateDlg::Hooks hooks;
+  hooks.setBarsEnabled = [this](bool enabled) { frame()->setNavigationEnabled(enabled); };
+  hooks.handedOver = [this] { OnUpdaterStarted(); };
+  if (startUpdater_) hooks.startUpdater = startUpdater_;
+  update_ = new CUpdateDlg(frame()->messageBox(), std::move(hooks), this);
+  return update_;
+}
+
+void CSetupView::OnUpdaterStarted() {
+  // Message 3011: the updater replaces the shell's files once this run has ended, and starts
+  // the shell again itself.
+  frame()->abortDiagnosis();
+  core::RequestExit();
 }
 
 void CSetupView::connectWidgets() {
@@ -210,7 +223,6 @@ void CSetupView::rebuildLanguages() {
 }
 
 void CSetupView::selectEntry(core::SetupEntry entry) {
-  if (!hasPage(entry)) return;
   model_.Select(entry);
   const int index = pageIndex(entry);
   if (list_->currentRow() != index) {
@@ -218,6 +230,7 @@ void CSetupView::selectEntry(core::SetupEntry entry) {
     list_->setCurrentRow(index);
   }
   pages_->setCurrentIndex(index);
+  if (entry == core::SetupEntry::Update && update_ != nullptr) update_->open();
   updateWidgets();
   if (entry == core::SetupEntry::VciConnect && checkConnect_ != nullptr) checkConnect_->prepare();
 }

@@ -1,12 +1,15 @@
 // CSetupView: the settings screen (295). A side list of entries and, beside it, the page of the
 // selected entry: language (grid of installed languages), run mode, units, window size, log and
 // system information. Confirm (3004) applies the visible page only, then the previous screen
-// shows; Back leaves without applying. "VCI Connect" hosts CCheckConnectDlg; "Update" is shown
-// disabled until its page exists. A thin view over core::SetupModel. User-interface thread only.
+// shows; Back leaves without applying. "VCI Connect" hosts CCheckConnectDlg; the "Update" page is
+// the client update (CUpdateDlg); its hand-over to the updater ends the shell (message 3011). A thin
+// view over core::SetupModel. User-interface thread only.
 #pragma once
 
 #include <QString>
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/setup/setup_model.h"
@@ -21,17 +24,23 @@ class QStackedWidget;
 
 namespace torqwin::core {
 class SettingsStore;
-}
+struct UpdaterStart;
+}  // namespace torqwin::core
 
 namespace torqwin::ui {
 
 class CCheckConnectDlg;
+class CUpdateDlg;
 
 class CSetupView : public CFormViewEx {
   Q_OBJECT
  public:
+  // How the Update page starts the updater (tests replace it; default: core::StartUpdater).
+  using UpdaterStarter = std::function<bool(const core::UpdaterStart&, std::string*)>;
+
   CSetupView(IFrameContext* frame, QWidget* parent = nullptr);
-  CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent = nullptr);
+  CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent = nullptr,
+             UpdaterStarter startUpdater = {});
 
   void OnActivateScreen() override;
   bool HasBack() const override { return true; }
@@ -46,6 +55,10 @@ class CSetupView : public CFormViewEx {
   const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
   QPushButton* readVersionsButton() const { return readVersions_; }
   CCheckConnectDlg* checkConnectPage() const { return checkConnect_; }
+  CUpdateDlg* updatePage() const { return update_; }
+  // Message 3011 of the Update page (the updater has been started): a running diagnosis ends and
+  // the shell ends through its exit sequence; the updater starts it again.
+  void OnUpdaterStarted();
   const core::SetupModel& model() const { return model_; }
 
  protected:
@@ -61,6 +74,7 @@ class CSetupView : public CFormViewEx {
   void connectWidgets();
   void updateWidgets();
   void rebuildLanguages();
+  QWidget* createUpdatePage();
   QWidget* twoButtonPage(core::SetupEntry page, int firstId, const QString& first, int secondId, const QString& second);
 
   core::SetupModel model_;
@@ -73,6 +87,8 @@ class CSetupView : public CFormViewEx {
   std::array<QButtonGroup*, 4> groups_{};  // run mode, units, window size, log
   QPushButton* readVersions_ = nullptr;
   CCheckConnectDlg* checkConnect_ = nullptr;
+  UpdaterStarter startUpdater_;
+  CUpdateDlg* update_ = nullptr;
 };
 
 }  // namespace torqwin::ui

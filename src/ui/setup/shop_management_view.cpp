@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/app/message_box.h"
+#include "core/common/message_box.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end walk of the real shell in a real X window (Xvfb), keyboard only:
 # main page -> vehicle selection -> the demo make -> launch (firmware download to the simulated
-# VCI over a pty, MAKER.exe started) -> the demo program's menu -> a sub-menu -> Back -> Back ->
+# VCI over a pty, MAKER.exe started) -> the demo program's menu -> a sub-menu -> Back ->
 # the input, information and diagnostic screens and the message gallery -> end of diagnosis ->
 # back to the main page -> exit with confirmation.
 # Every step waits for what the shell reports in its trace file (TORQWIN_TRACE) or for what the
@@ -91,7 +91,8 @@ trace "load 137" 3
 
 # The input, selection and information screens.
 source "$(dirname "${BASH_SOURCE[0]}")/info_screens.sh"
-# The diagnostic screens and the message gallery.
+# The trouble-code, live-data, actuator-test, special-function and progress screens, and the
+# message gallery.
 source "$(dirname "${BASH_SOURCE[0]}")/diag_screens.sh"
 
 n164=$(grep -cxF "load 164" "$TORQWIN_TRACE" || true)

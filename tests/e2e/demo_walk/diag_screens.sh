@@ -1,36 +1,68 @@
-# Segment of demo_walk.sh (sourced while the demo program's top menu is shown, focus on "Input and
-# information screens"): the diagnostic screens and the message gallery, keyboard only, one
-# screenshot each. Uses the helpers of info_screens.sh. Ends on the top menu.
+# Segment of demo_walk.sh (sourced while the demo program's system menu is shown, focus on
+# "Input and information screens"): the trouble-code, live-data, actuator-test, special-function
+# and progress screens and a message of the gallery, keyboard only, one screenshot each. Every
+# step waits for the shell's trace ("load <screen>", "drawn 138") or for what the demo program
+# prints.
 
-keys_then_load 137 Down Return                        # "Diagnostic screens"
-shot 21-diagnostic-menu
+# Presses keys, then waits for `count` more loads of screen `id` (a polled screen's refreshes).
+keys_then_loads() {
+  local id=$1 count=$2
+  shift 2
+  local n
+  n=$(trace_count "load $id")
+  [ $# -gt 0 ] && keys "$@"
+  trace "load $id" $((n + count))
+}
+# The screens' menu opens with its first row focused each time.
+diag_menu() { keys_then_load 137 "$@"; }
 
-keys_then_load 138 Return                             # trouble codes
+diag_menu Down Return                                 # "Diagnostic screens"
+maker 'menu "": Diagnostic screens'
+shot 21-diag-menu
+
+n=$(trace_count "drawn 138")
+keys_then_load 138 Return                             # read trouble codes (two pages)
+trace "drawn 138" $((n + 1))
 shot 22-trouble-codes
-keys_then_load 137 Escape
+diag_menu Escape
 maker "trouble codes: Back"
 
-n=$(trace_count "load 161")
-keys Down Down Return                                 # live data, refreshed by the program
-trace "load 161" $((n + 5))
-shot 23-live-data
-keys_then_load 137 Escape
+keys_then_loads 161 5 Down Down Return                # live data of the engine, refreshed
+keys Down                                             # a row, then its graph (F8)
+keys_then_loads 161 30 F8
+shot 23-live-data-graph
+diag_menu Escape
 maker "live data: Back"
 
-n=$(trace_count "load 165")
-n164=$(trace_count "load 164")
-keys Down Down Down Down Down Down Down Down Return   # the progress screen, 0 to 100 % in steps of 2
-trace "load 165" $((n + 3))
-shot 24-progress
-trace "load 164" $((n164 + 1))                        # its closing message
-maker "progress: 100 %"
-keys_then_load 137 Return
-keys_then_load 137 Escape                             # back to the top menu
+keys_then_loads 166 2 Down Down Down Down Down Return # actuator test, mailbox mode
+keys F10                                              # Start
+maker "actuator: mailbox key 1"
+keys_then_loads 166 2
+shot 24-actuator-running
+keys F9                                               # Stop
+maker "actuator: mailbox key 2"
+diag_menu F7                                          # Back (the fourth button)
+maker "actuator: mailbox key 4"
+
+keys_then_load 10046 Down Down Down Down Down Down Down Return  # service reset
+shot 25-special-function
+keys F10                                              # Start
+maker "service reset: 100 %"
+keys_then_loads 10046 1
+shot 26-special-function-done
+diag_menu F10                                         # Continue
+maker "service reset: done, answer 0"
+
+keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
+shot 27-progress
+keys_then_load 164 F10                                # Cancel: the program stops early
+diag_menu Return
+diag_menu Escape                                      # back to the system menu
 maker 'menu "Diagnostic screens": Back'
 
 keys_then_load 137 Up Up Return                       # "Message gallery"
 keys_then_load 164 Down Down Return                   # type 3: OK / Cancel
-shot 25-message
+shot 28-message
 keys_then_load 164 Return                             # OK
 maker 'menu "Message gallery": Type 3: OK / Cancel'
 keys_then_load 137 Return                             # "The screen answered ..."

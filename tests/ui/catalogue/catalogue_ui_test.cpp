@@ -14,6 +14,7 @@
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/launch/version_view.h"
+#include "ui/setup/setup_view.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::test {
@@ -213,6 +214,29 @@ TEST_F(SelectionTest, FirstMainPageDisplayRemovesChineseTextsAndTheTextServiceKn
   frame_->SwitchScreen(131, true);
   frame_->SwitchScreen(286, true);
   EXPECT_TRUE(std::filesystem::exists(folder_ + "SysString/STRRES.cn"));
+}
+
+// The settings screen of the real shell offers the languages found on disk: the catalogue scan
+// discovers "SysString/STRRES.xx" (any case; not a folder, not a three-letter code, not CN or TW
+// for this product) and the language page shows one button per language, the current one checked.
+TEST_F(ShellFixture, SettingsLanguagePageOffersTheLanguageFilesFound) {
+  for (const char* name : {"STRRES.en", "strres.DE", "STRRES.ru", "STRRES.cn", "STRRES.abc"})
+    write(std::string("SysString/") + name, "");
+  platform::CreateFolderPath(folder_ + "SysString/STRRES.fr");  // a folder, not a file
+  install(europe(1));
+  ui::CMainFrame& frame = makeFrame();
+  frame.navigate(1132);  // the main page's "Settings"
+  ASSERT_EQ(frame.GetCurrentScreenId(), 295);
+  auto* settings = qobject_cast<ui::CSetupView*>(frame.activeView());
+  ASSERT_NE(settings, nullptr);
+  const auto& buttons = settings->languageButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[0]->objectName(), "DE");
+  EXPECT_EQ(buttons[1]->objectName(), "EN");
+  EXPECT_EQ(buttons[2]->objectName(), "RU");
+  EXPECT_EQ(buttons[1]->text(), "English");
+  EXPECT_TRUE(buttons[1]->isChecked());
+  EXPECT_TRUE(buttons[0]->isVisible());
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/app/message_box.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
+#include "core/common/message_box.h"
 #include "core/common/number_text.h"
 #include "core/launch/launch_files.h"
 #include "core/settings/settings_store.h"

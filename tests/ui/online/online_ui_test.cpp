@@ -17,6 +17,7 @@
 #include "core/texts/res_api.h"
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/shell_fixture.h"
+#include "ui/frame/bars.h"
 #include "ui/online/software_btn.h"
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
@@ -123,6 +124,11 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
   auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
   ASSERT_NE(store, nullptr);
+  // The lists are asked for on a worker: the window says so and keeps working meanwhile.
+  EXPECT_TRUE(store->querying());
+  EXPECT_EQ(store->statusLine()->text(), "Logging in, please wait...");
+  ASSERT_TRUE(waitFor([&] { return !store->querying(); }));
+  EXPECT_EQ(store->statusLine()->text(), "");
   ASSERT_EQ(store->model().rows().size(), 3u);
   EXPECT_EQ(store->model().rows()[2].displayName, "Korsa");
   EXPECT_TRUE(store->model().rows()[0].installed);
@@ -135,7 +141,12 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   EXPECT_EQ(grid->focusedIndex(), 2);
   QTest::keyClick(grid, Qt::Key_Return);
   EXPECT_TRUE(store->model().busy());
+  // Busy mode: software management (which deletes makes) cannot be opened from the top bar.
+  QAbstractButton* management = frame.topBar()->entry(1102);
+  ASSERT_NE(management, nullptr);
+  EXPECT_FALSE(management->isEnabled());
   ASSERT_TRUE(waitFor([&] { return !store->model().busy(); }));
+  EXPECT_TRUE(management->isEnabled());
   EXPECT_EQ(store->model().rows()[2].status, core::kTextUpdateSuccessful);
   EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
 
@@ -147,23 +158,23 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   EXPECT_TRUE(listed);
 
   frame.SwitchScreen(ui::CSoftwareManagementView::kScreenId, true);
-  auto* management = dynamic_cast<ui::CSoftwareManagementView*>(frame.activeView());
-  ASSERT_NE(management, nullptr);
-  const auto& vehicles = management->model().vehicles();
+  auto* managementView = dynamic_cast<ui::CSoftwareManagementView*>(frame.activeView());
+  ASSERT_NE(managementView, nullptr);
+  const auto& vehicles = managementView->model().vehicles();
   const auto korsa = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "KORSA"; });
   ASSERT_NE(korsa, vehicles.end());
-  management->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
+  managementView->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
   box_.answers = {2};  // No: nothing is deleted
-  QTest::keyClick(management->grid(), Qt::Key_Return);
+  QTest::keyClick(managementView->grid(), Qt::Key_Return);
   EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
   box_.answers = {1};
-  management->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
-  QTest::keyClick(management->grid(), Qt::Key_Return);
+  managementView->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
+  QTest::keyClick(managementView->grid(), Qt::Key_Return);
   EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
   EXPECT_FALSE(core::Catalogue().rescanNeeded());
 
   // Escape is Back: to the main page.
-  QTest::keyClick(management->grid(), Qt::Key_Escape);
+  QTest::keyClick(managementView->grid(), Qt::Key_Escape);
   EXPECT_EQ(frame.GetCurrentScreenId(), 286);
 }
 

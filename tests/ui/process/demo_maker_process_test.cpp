@@ -2,7 +2,9 @@
 // test clicks the menu and message screens as a person would, and the program moves on only
 // when it has received the answer bytes it expects.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,12 +14,16 @@
 #include "core/recordings/recording_index.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
+#include "core/vehicledata/vehicle_data_context.h"
 #include "platform/named_semaphore.h"
 #include "platform/paths.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
+#include "ui/screens/active_test_view.h"
+#include "ui/screens/bar_view.h"
+#include "ui/screens/dtc_view.h"
 #include "ui/screens/input_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
@@ -28,6 +34,7 @@
 #include "ui/screens/replay_view.h"
 #include "ui/screens/select_file_view.h"
 #include "ui/screens/short_test_view.h"
+#include "ui/screens/special_func_view.h"
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
 #include "ui/scripted_message_box.h"
@@ -65,7 +72,24 @@ class DemoMakerProcessTest : public ::testing::Test {
     auto* view = static_cast<CMsgView*>(frame.view(164));
     return frame.GetCurrentScreenId() == 164 && view->messageText() == text && !view->model().Answered();
   }
+  QString messageText() { return static_cast<CMsgView*>(frame.view(164))->messageText(); }
   void clickRow(int row) { QTest::mouseClick(list(), Qt::LeftButton, {}, list()->rowRect(row).center()); }
+  // Shows and clicks the menu row with this text.
+  void clickItem(const QString& text) {
+    for (int row = 0; row < list()->RowCount(); ++row) {
+      if (list()->GetCellText(row, 0) != text) continue;
+      list()->ShowRow(row);
+      clickRow(row);
+      return;
+    }
+    ADD_FAILURE() << "no menu row " << text.toStdString();
+  }
+  void clickButton(int id) {
+    SkinButton* button = frame.buttonBar()->GetButton(id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
   SkinButton* slot(int k) { return frame.buttonBar()->GetButton(3012 + k); }
 
   test::ScriptedMessageBox box;
@@ -228,6 +252,91 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   QTest::keyClick(list(), Qt::Key_Escape);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
   clickRow(5);
+  QTRY_VERIFY_WITH_TIMEOUT(messageShows("End the diagnosis of this vehicle?"), kWaitMs);
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);
+  EXPECT_EQ(maker.exitCode(), 0);
+}
+
+// The trouble-code, live-data, actuator-test, special-function and progress screens: the program
+// shows each one through the channel, the test uses the view as a person would, and the
+// program's next request (a changed value, a message, the menu again) shows that the answer or
+// the mailbox key arrived.
+TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
+  core::SetVehicleDataDirectory(std::string(TORQWIN_DEMO_FOLDER) + "/SCAN/EUROPE/DEMO/EN/");
+  std::string error;
+  ASSERT_TRUE(frame.startChannel(&error)) << error;
+  maker.setProcessChannelMode(QProcess::ForwardedChannels);
+  maker.start(QStringLiteral(TORQWIN_MAKER_PATH), {});
+  ASSERT_TRUE(maker.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
+  clickItem("Diagnostic screens");
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Trouble codes: the known code's text from the demo database, a row click answers with the
+  // row (the program shows its repair help), Back returns to the menu.
+  clickItem("Read trouble codes");
+  auto* dtc = static_cast<CDtcView*>(frame.view(138));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() > 20,
+                           kWaitMs);
+  EXPECT_EQ(dtc->list()->GetCellText(0, 0), "P0100");
+  EXPECT_TRUE(dtc->IsCommandEnabled(3003));  // more than one page
+  QTest::mouseClick(dtc->list(), Qt::LeftButton, {}, dtc->list()->rowRect(0).center());
+  QTRY_VERIFY_WITH_TIMEOUT(messageShows("P0100: check the air flow sensor connector and its 5 V supply."), kWaitMs);
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() > 20,
+                           kWaitMs);
+  QTest::keyClick(dtc->list(), Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Live data: the values move with every refresh; Back ends it.
+  clickItem("Live data: text items");
+  auto* live = static_cast<CRdsView*>(frame.view(161));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 161 && live->list()->RowCount() == 6, kWaitMs);
+  const QString speed = live->list()->GetCellText(0, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(live->list()->GetCellText(0, 1) != speed, kWaitMs);
+  EXPECT_EQ(live->list()->GetCellText(0, 0), "Engine speed");
+  live->OnCommand(3001);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Actuator test in mailbox mode: Start reaches the program (the pump shows ON), Back ends it.
+  clickItem("Actuator test: fuel pump");
+  auto* actuator = static_cast<CActiveTestView*>(frame.view(166));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 166 && actuator->list()->RowCount() == 3, kWaitMs);
+  EXPECT_EQ(actuator->list()->GetCellText(0, 1), "OFF");
+  clickButton(3017);
+  QTRY_VERIFY_WITH_TIMEOUT(actuator->list()->GetCellText(0, 1) == "ON", kWaitMs);
+  EXPECT_FALSE(actuator->HandlesCommand(3019));  // the disabled button
+  clickButton(3020);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Special function: Start, the progress runs to 100 %, Continue ends it.
+  clickItem("Service reset");
+  auto* special = static_cast<CSpecialFuncView*>(frame.view(10046));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 10046 && actuator->isHidden() &&
+                               special->HandlesCommand(3017) && special->progress()->value() == 0,
+                           kWaitMs);
+  clickButton(3017);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      special->progress()->value() == 100 && special->model().Message() == "The service interval has been reset.",
+      kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(special->HandlesCommand(3017), kWaitMs);
+  clickButton(3017);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Progress: Cancel is answered once and the program stops early.
+  clickItem("Erase adaptation (progress)");
+  auto* progress = static_cast<CBarView*>(frame.view(165));
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 165 && progress->bar()->value() > 0, kWaitMs);
+  progress->OnCommand(2);
+  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 164 && messageText().startsWith("Stopped at "), kWaitMs);
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
+
+  // Back to the systems and the end of the diagnosis.
+  QTest::keyClick(list(), Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(menuShows("Engine control module"), kWaitMs);
+  clickItem("End diagnosis");
   QTRY_VERIFY_WITH_TIMEOUT(messageShows("End the diagnosis of this vehicle?"), kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(maker.state() == QProcess::NotRunning, kWaitMs);

@@ -5,14 +5,19 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "core/records/workshop_info.h"
+#include "core/screens/fake_channel.h"
 #include "core/screens/navigation_trail.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
+#include "ui/fake_frame.h"
+#include "ui/screens/dtc_view.h"
+#include "ui/screens/rds_view.h"
 #include "ui/scripted_message_box.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +192,98 @@ TEST_F(ReportPrinterTest, PrintDialogOutcomes) {
   EXPECT_EQ(box_.texts.size(), 2u);
   EXPECT_GE(pageCount(printed), 2);
   EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("Path: Demo car / Engine / Read codes")));
+}
+
+// Command 3005 on the trouble-code and live-data screens: the screen's table reaches the report
+// printer, read back from the PDF the print dialog chose.
+class ScreenPrintTest : public ReportPrinterTest {
+ protected:
+  void SetUp() override {
+    ReportPrinterTest::SetUp();
+    std::fill(channel_.bytes.begin() + 0xFFFC, channel_.bytes.end(), uint8_t{0});
+    frame_.printer = &printer_;
+    printer_.setPrintDialog([this](QPrinter& printer, QWidget*) {
+      ++dialogs_;
+      if (cancel_) return ReportPrinter::DialogResult::Cancel;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(pdf()));
+      return ReportPrinter::DialogResult::Print;
+    });
+  }
+  std::string pdf() const { return (home_ / "printed.pdf").string(); }
+  void request(uint8_t code, const std::vector<uint8_t>& payload) {
+    channel_.Request(code, payload);
+    channel_.bytes[3] = 0x80;
+  }
+
+  core::test::FakeChannel channel_;
+  test::FakeFrame frame_;
+  int dialogs_ = 0;
+  bool cancel_ = false;
+};
+
+std::vector<uint8_t> TroubleCodes() {
+  std::vector<uint8_t> p;
+  core::test::AppendU16(p, 2);
+  core::test::AppendString(p, "Engine");
+  for (const char* s : {"P0100", "Air mass sensor circuit", "", "P0300", "Cylinder 1 misses", "Stored"})
+    core::test::AppendString(p, s);
+  return p;
+}
+
+TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
+  CDtcView view(&frame_, channel_);
+  frame_.activate(&view);
+  request(10, TroubleCodes());
+  view.LoadRequest();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
+  ASSERT_TRUE(view.IsCommandEnabled(3005));
+  view.OnCommand(3005);
+  EXPECT_EQ(dialogs_, 1);
+  const QString text = pdfText(pdf());
+  for (const char* s : {"DTC", "Description", "Status", "P0100", "Air mass sensor circuit", "P0300",
+                        "Cylinder 1 misses", "Stored", "Path: Demo car / Engine / Read codes", "Acme Motors"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  // Printing answers nothing: the program still waits for the user's choice.
+  EXPECT_EQ(channel_.releases, 0);
+  EXPECT_TRUE(box_.texts.empty());
+}
+
+TEST_F(ScreenPrintTest, LiveDataPrintsNamesValuesAndUnitsAndCancelPrintsNothing) {
+  CRdsView view(&frame_, channel_);
+  frame_.activate(&view);
+  std::vector<uint8_t> p{0, 0};
+  core::test::AppendU16(p, 2);
+  core::test::AppendString(p, "");
+  core::test::AppendString(p, "Engine data");
+  for (const char* s : {"Engine speed", "812", "rpm", "Coolant temperature", "87", "degC"})
+    core::test::AppendString(p, s);
+  request(20, p);
+  view.LoadRequest();
+  ASSERT_TRUE(view.IsCommandEnabled(3005));
+  cancel_ = true;
+  view.OnCommand(3005);
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_FALSE(fs::exists(pdf()));
+  cancel_ = false;
+  view.OnCommand(3005);
+  EXPECT_EQ(dialogs_, 2);
+  const QString text = pdfText(pdf());
+  for (const char* s : {"Live Data", "Engine speed", "812", "rpm", "Coolant temperature", "87", "degC"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  EXPECT_TRUE(box_.texts.empty());
+}
+
+TEST_F(ScreenPrintTest, WithoutAPrinterTheCommandStaysDisabled) {
+  frame_.printer = nullptr;
+  CDtcView dtc(&frame_, channel_);
+  frame_.activate(&dtc);
+  request(10, TroubleCodes());
+  dtc.LoadRequest();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc.parsePending(); }, 5000));
+  EXPECT_FALSE(dtc.IsCommandEnabled(3005));
+  dtc.OnCommand(3005);
+  EXPECT_EQ(dialogs_, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/fake_frame.h"
+#include "ui/online/update_dlg.h"
 #include "ui/setup/setup_view.h"
 #include "ui/setup/shop_management_view.h"
 
@@ -109,7 +110,7 @@ TEST_F(SetupViewsTest, WorkshopEditSaveAndFailedWriteFromTheKeyboard) {
   EXPECT_EQ(frame_.switches.back(), core::screen::kMainPage);
 }
 
-TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
+TEST_F(SetupViewsTest, SideListOrderWithEveryEntryEnabled) {
   CSetupView view(&frame_, store_);
   frame_.activate(&view);
   ASSERT_EQ(view.sideList()->count(), 8);
@@ -119,9 +120,7 @@ TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
     SCOPED_TRACE(i);
     const QListWidgetItem* item = view.sideList()->item(i);
     EXPECT_EQ(item->text(), expected[i]);
-    const bool disabled = i == 6;  // "Update"
-    EXPECT_EQ(!(item->flags() & Qt::ItemIsEnabled), disabled);
-    EXPECT_EQ(item->toolTip().isEmpty(), !disabled);
+    EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled);
   }
   EXPECT_EQ(frame_.bottomSet,
             (std::vector<int>{core::cmd::kBack, core::cmd::kPageUp, core::cmd::kPageDown, core::cmd::kOk}));
@@ -133,6 +132,29 @@ TEST_F(SetupViewsTest, SideListOrderAndEntriesWithoutTheirPagesYet) {
   view.selectEntry(core::SetupEntry::SystemInformation);
   EXPECT_FALSE(view.IsCommandEnabled(core::cmd::kOk));
   EXPECT_TRUE(view.readVersionsButton()->isVisible());
+}
+
+TEST_F(SetupViewsTest, UpdatePageChecksWhenSelectedAndItsHandOverEndsTheShell) {
+  CSetupView view(&frame_, store_);
+  frame_.activate(&view);
+  ASSERT_NE(view.updatePage(), nullptr);
+  EXPECT_FALSE(view.updatePage()->isVisible());
+  view.sideList()->setCurrentRow(6);  // "Update"
+  EXPECT_TRUE(view.updatePage()->isVisible());
+  EXPECT_EQ(view.updatePage()->model().state(), core::ClientUpdateState::Checking);
+  EXPECT_FALSE(view.IsCommandEnabled(core::cmd::kOk));
+  // No server is set: the check says so and sends nothing.
+  view.updatePage()->check();
+  EXPECT_EQ(view.updatePage()->model().state(), core::ClientUpdateState::NoServer);
+  ASSERT_EQ(frame_.box.texts.size(), 1u);
+  EXPECT_EQ(frame_.box.texts[0], "Login server failed!");
+
+  // Message 3011: the running diagnosis ends and the shell ends without starting itself again
+  // (the updater waits for this process to end and starts the shell).
+  view.OnUpdaterStarted();
+  EXPECT_EQ(frame_.aborts, 1);
+  EXPECT_TRUE(core::ExitRequested());
+  EXPECT_FALSE(core::RestartRequested());
 }
 
 TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
