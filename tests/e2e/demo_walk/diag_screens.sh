@@ -46,9 +46,10 @@ maker "actuator: mailbox key 4"
 
 keys_then_load 10046 Down Down Down Down Down Down Down Return  # service reset
 shot 25-special-function
+n=$(trace_count "load 10046")
 keys F10                                              # Start
 maker "service reset: 100 %"
-keys_then_loads 10046 1
+trace "load 10046" $((n + 22))                        # 0 to 100 % in steps of 5, then the last one
 shot 26-special-function-done
 diag_menu F10                                         # Continue
 maker "service reset: done, answer 0"
