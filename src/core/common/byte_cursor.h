@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,8 +76,8 @@ class ByteReader {
     if (failed_ || pos_ >= data_.size()) return failOpt<std::string_view>();
     const auto* begin = reinterpret_cast<const char*>(data_.data() + pos_);
     const size_t avail = data_.size() - pos_;
-    size_t len = 0;
-    while (len < avail && begin[len] != '\0') ++len;
+    const void* nul = std::memchr(begin, '\0', avail);
+    const size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - begin) : avail;
     if (len == avail) {
       unterminated_ = true;
       pos_ = data_.size();
