@@ -137,7 +137,8 @@ TEST_F(FeedbackViewTest, SilentServerTimesOutAndTheFormComesBack) {
   fillForm();
   submitAndWait();
   ASSERT_EQ(frame_.box.texts.size(), 1u);
-  EXPECT_NE(frame_.box.texts.back().find("timed out"), std::string::npos) << frame_.box.texts.back();
+  // libcurl says "timed out" or "server response timeout", depending on which limit ran out first.
+  EXPECT_NE(frame_.box.texts.back().find("time"), std::string::npos) << frame_.box.texts.back();
   EXPECT_TRUE(view_->field(FeedbackField::Subject)->isEnabled());
   EXPECT_EQ(view_->field(FeedbackField::Subject)->text(), "Brakes");
 }
