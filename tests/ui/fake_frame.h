@@ -45,7 +45,7 @@ class FakeFrame : public ui::IFrameContext {
   void SetTitleText(const QString& text) override { title = text; }
   void SetHelpText(const QString& text) override { help = text; }
   core::IMessageBox& messageBox() override { return box; }
-  core::ITablePrinter* tablePrinter() override { return printer; }
+  core::IReportPrinter* reportPrinter() override { return printer; }
   QWidget* mainWindow() override { return window.get(); }
   bool confirmTopBarNavigation() override { return true; }
   void abortDiagnosis() override { ++aborts; }
@@ -60,7 +60,7 @@ class FakeFrame : public ui::IFrameContext {
   ui::CButtonBar* bar = nullptr;
   ui::CFormViewEx* active = nullptr;
   ScriptedMessageBox box;
-  core::ITablePrinter* printer = nullptr;
+  core::IReportPrinter* printer = nullptr;
   core::NavigationTrail trail;
   std::vector<int> bottomSet;
   std::vector<int> switches;

@@ -30,6 +30,9 @@ inline constexpr int kImport = 3022;
 inline constexpr int kMainPage = 3028;
 inline constexpr int kMakeButton = 3032;
 inline constexpr int kSnapshot = 3128;
+// "Save as PDF" beside Print: the screen's report (3005) as a PDF file in "Report/". Offered
+// exactly where and while the screen's report print is (see CFormViewEx::IsCommandEnabled).
+inline constexpr int kSavePdf = 3140;
 inline constexpr int kNextGroup = 9001;
 inline constexpr int kPreviousGroup = 9002;
 
@@ -55,7 +58,8 @@ inline constexpr std::array<int, 15> kEnableable{3001, 3002, 3003, 3004, 3005, 3
                                                  3133, 3134, 3135, 1116, 1117, 1125, 1126};
 
 // The standard diagnostic set of the bottom bar, in the order it is asked for (3011 creates no
-// button).
-inline constexpr std::array<int, 7> kStandardDiagnosticSet{kOk, kBack, kPrint, kSnapshot, kPageUp, kPageDown, kExit};
+// button); "Save as PDF" stands beside Print.
+inline constexpr std::array<int, 8> kStandardDiagnosticSet{kOk,       kBack,   kPrint,    kSavePdf,
+                                                           kSnapshot, kPageUp, kPageDown, kExit};
 
 }  // namespace torqwin::core::cmd

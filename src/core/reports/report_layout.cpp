@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace torqwin::core {
 
@@ -334,27 +335,32 @@ class Paginator {
     return y;
   }
 
-  // Places a picture scaled into the body width; false when it must wait for the next page.
+  // Places a picture (and its caption line above it), one picture pixel to one point, scaled
+  // down into the body; false when it must wait for the next page.
   bool addPicture(ReportPage& page, size_t index, int& y, bool pageHasContent) const {
-    const ReportPictureSize size = table_.pictures[index];
+    const ReportPictureSize& picture = table_.pictures[index];
+    const int captionHeight = picture.caption.empty() ? 0 : bodyLine_;
     const int maxWidth = std::max(1, page_.width - 2 * units_.margin);
-    const int fullHeight = std::max(1, bodyBottom_ - bodyTopEstimate() - bodyLine_);
-    double scale = 1.0;
-    if (size.width > maxWidth) scale = static_cast<double>(maxWidth) / size.width;
-    if (size.height * scale > fullHeight) scale = static_cast<double>(fullHeight) / size.height;
-    const int w = std::max(1, static_cast<int>(size.width * scale));
-    const int h = std::max(1, static_cast<int>(size.height * scale));
+    const int fullHeight = std::max(1, bodyBottom_ - bodyTopEstimate() - bodyLine_ - captionHeight);
+    const double p = units_.pixelsPerPoint;
+    const double naturalWidth = std::max(1, picture.width) * p;
+    const double naturalHeight = std::max(1, picture.height) * p;
+    const double scale = std::min({1.0, maxWidth / naturalWidth, fullHeight / naturalHeight});
+    const int w = std::clamp(static_cast<int>(std::lround(naturalWidth * scale)), 1, maxWidth);
+    const int h = std::clamp(static_cast<int>(std::lround(naturalHeight * scale)), 1, fullHeight);
     const int top = y + bodyLine_;
-    if (top + h > bodyBottom_ && pageHasContent) return false;
+    if (top + captionHeight + h > bodyBottom_ && pageHasContent) return false;
+    if (captionHeight > 0)
+      page.ops.push_back(textOp(ReportFont::Body, units_.margin, top, maxWidth, bodyLine_, picture.caption));
     ReportDrawOp op;
     op.kind = ReportDrawOp::Kind::Picture;
     op.x = units_.margin;
-    op.y = top;
+    op.y = top + captionHeight;
     op.width = w;
     op.height = h;
     op.picture = static_cast<int>(index);
     page.ops.push_back(op);
-    y = top + h;
+    y = op.y + h;
     return true;
   }
 
@@ -462,10 +468,14 @@ std::string ReportFileName(const std::tm& local, std::string_view title) {
   appendPadded(name, local.tm_min, 2);
   appendPadded(name, local.tm_sec, 2);
   name += ' ';
+  // Cut first, at a character boundary, so what is left is checked as a whole.
+  std::string_view cut = title.substr(0, std::min(title.size(), kReportFileTitleBytes));
+  if (cut.size() < title.size())
+    while (!cut.empty() && (static_cast<unsigned char>(title[cut.size()]) & 0xC0) == 0x80) cut.remove_suffix(1);
   std::string safe;
-  for (const char ch : title) {
+  for (const char ch : cut) {
     const auto byte = static_cast<unsigned char>(ch);
-    const bool bad = byte < 0x20 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos;
+    const bool bad = byte < 0x20 || byte == 0x7F || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos;
     safe += bad ? '_' : ch;
   }
   while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();

@@ -51,10 +51,13 @@ struct ReportHeader {
   std::string menuPath;                 // menu trail, items joined with "->"
 };
 
-// A picture printed after the table (the live-data graphs); the layout only needs its size.
+// A picture printed after the table (the live-data graphs); the layout only needs its size in
+// picture pixels (one pixel is printed as one point, smaller when the body is narrower) and the
+// line printed above it.
 struct ReportPictureSize {
   int width = 0;
   int height = 0;
+  std::string caption;
 };
 
 struct ReportTable {
@@ -95,8 +98,11 @@ std::string ReportDateTimeText(const std::tm& local);
 std::string ReportPathText(std::string_view vehicle, std::string_view menuPath);
 // Print job name: "Halvorn" + date-time + " " + title.
 std::string ReportDocumentName(std::string_view dateTime, std::string_view title);
-// File name of a saved report: "YYYYMMDD-HHMMSS " + title + ".pdf"; characters that cannot be part
-// of a file name on every platform become "_".
+// File name of a saved report: "YYYYMMDD-HHMMSS " + title + ".pdf". The title part never names
+// another folder: path separators, characters that cannot be part of a file name on every
+// platform and control characters become "_"; trailing blanks and dots are dropped; it is cut
+// to kReportFileTitleBytes bytes (never inside a character); empty, it is "Report".
+inline constexpr size_t kReportFileTitleBytes = 100;
 std::string ReportFileName(const std::tm& local, std::string_view title);
 
 // Splits a text into lines no wider than `width`: at line breaks, then at the last blank or comma

@@ -1,6 +1,7 @@
-// What a screen hands to the report printer for its print command (3005): the title and the
-// table it shows. The UI implements the printer once (system print dialog, printer or PDF file);
-// the trouble-code, live-data and replay screens call it through this interface.
+// What a screen hands to the report printer for its print command (3005) and for "Save as PDF"
+// (3140): the title and the table it shows, and the live-data graphs as pictures. The UI
+// implements the printer once (system print dialog, printer or PDF file); the trouble-code,
+// live-data and replay screens call it through this interface.
 #pragma once
 
 #include <string>
@@ -8,9 +9,11 @@
 
 namespace torqwin::core {
 
-// A picture printed after the table, as shown on screen (the live-data graphs): PNG bytes.
+// A picture printed after the table, as shown on screen (the live-data graphs): PNG bytes and
+// the line printed above it (the item's name and unit; may be empty).
 struct ReportPicture {
   std::string png;
+  std::string caption;
 };
 
 struct ReportContent {
@@ -33,7 +36,7 @@ class IReportPrinter {
   // (workshop details, date-time, vehicle, diagnosis path) is filled in by the printer.
   virtual ReportResult PrintReport(const ReportContent& content) = 0;
   // The same pages as a PDF file in "Report/" of the program folder, named after the date-time
-  // and the title. `path` receives the file written.
+  // and the title, and the user told where it is. `path` (may be null) receives the file written.
   virtual ReportResult SaveReportPdf(const ReportContent& content, std::string* path) = 0;
 };
 

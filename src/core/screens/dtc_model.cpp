@@ -219,12 +219,17 @@ std::vector<std::vector<std::string>> DtcModel::Rows() const {
   return out;
 }
 
-bool DtcModel::Print() {
-  if (!printer_) return false;
-  std::vector<std::string> headings;
-  for (int c = 0; c < columns_; ++c) headings.push_back(list_.HeaderText(c));
-  return printer_->PrintTable("DTC", headings, Rows());
+ReportContent DtcModel::Report() const {
+  ReportContent report;
+  report.title = "DTC";
+  for (int c = 0; c < columns_; ++c) report.headings.push_back(list_.HeaderText(c));
+  report.rows = Rows();
+  return report;
 }
+
+bool DtcModel::Print() { return printer_ && printer_->PrintReport(Report()) == ReportResult::Done; }
+
+bool DtcModel::SavePdf() { return printer_ && printer_->SaveReportPdf(Report(), nullptr) == ReportResult::Done; }
 
 bool DtcModel::Back() { return answer_.SendByte(kDtcKeyBack); }
 

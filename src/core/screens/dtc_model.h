@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/reports/report_printer.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
 #include "core/screens/screen_channel.h"
-#include "core/screens/screen_hooks.h"
 
 namespace torqwin::core {
 
@@ -52,11 +52,15 @@ class DtcModel {
   bool Answered() const { return !answer_.Open(); }
   // The table as the report printer takes it.
   std::vector<std::vector<std::string>> Rows() const;
-  // The report printer of command 3005 (none: 3005 stays disabled).
-  void SetPrinter(ITablePrinter* printer) { printer_ = printer; }
+  // The report printer of command 3005 and "Save as PDF" (none: both stay disabled).
+  void SetPrinter(IReportPrinter* printer) { printer_ = printer; }
   bool CanPrint() const { return printer_ != nullptr; }
-  // Command 3005: the table under the report title "DTC", with the list's column headings.
+  // The table under the report title "DTC", with the list's column headings.
+  ReportContent Report() const;
+  // Command 3005: the report through the print dialog. True when printed.
   bool Print();
+  // "Save as PDF": the same report as a file in "Report/". True when written.
+  bool SavePdf();
 
   // Code text rules: nothing when `s` is not a code text, else the text shown.
   static std::optional<std::string> CodeText(std::string_view s);
@@ -82,7 +86,7 @@ class DtcModel {
   std::string title_;
   std::string tableName_;
   std::vector<Row> rows_;
-  ITablePrinter* printer_ = nullptr;
+  IReportPrinter* printer_ = nullptr;
   int columns_ = 2;
   bool helpTable_ = true;
   bool databaseOpen_ = false;

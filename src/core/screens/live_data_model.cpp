@@ -264,9 +264,24 @@ KeyMailboxQueue::Result LiveDataModel::page(bool down) {
 KeyMailboxQueue::Result LiveDataModel::PageUp() { return page(false); }
 KeyMailboxQueue::Result LiveDataModel::PageDown() { return page(true); }
 
-bool LiveDataModel::Print() {
+ReportContent LiveDataModel::Report() const {
+  ReportContent report;
+  report.title = "Live Data";
+  report.headings = {list_.HeaderText(0), list_.HeaderText(1), list_.HeaderText(2)};
+  report.rows = Rows();
+  return report;
+}
+
+bool LiveDataModel::Print(std::vector<ReportPicture> graphs) { return report(false, std::move(graphs)); }
+
+bool LiveDataModel::SavePdf(std::vector<ReportPicture> graphs) { return report(true, std::move(graphs)); }
+
+bool LiveDataModel::report(bool pdf, std::vector<ReportPicture> graphs) {
   if (!printer_) return false;
-  return printer_->PrintTable("Live Data", {list_.HeaderText(0), list_.HeaderText(1), list_.HeaderText(2)}, Rows());
+  ReportContent content = Report();
+  content.pictures = std::move(graphs);
+  const ReportResult result = pdf ? printer_->SaveReportPdf(content, nullptr) : printer_->PrintReport(content);
+  return result == ReportResult::Done;
 }
 
 void LiveDataModel::Home() {

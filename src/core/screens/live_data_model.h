@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/reports/report_printer.h"
 #include "core/screens/csv_logger.h"
 #include "core/screens/inline_graph.h"
 #include "core/screens/multi_list.h"
@@ -58,7 +59,8 @@ class LiveDataModel {
 
   LiveDataModel(IScreenChannel& channel, MultiList& list, TextDecoder decoder, CsvLogger* csv = nullptr);
 
-  void SetPrinter(ITablePrinter* printer) { printer_ = printer; }
+  // The report printer of command 3005 and "Save as PDF" (none: both stay disabled).
+  void SetPrinter(IReportPrinter* printer) { printer_ = printer; }
   void SetRecorder(ILiveRecorder* recorder) { recorder_ = recorder; }
   // The list's width and client height, for the graph height and the points' room.
   void SetGraphGeometry(int listWidth, int listClientHeight);
@@ -70,13 +72,16 @@ class LiveDataModel {
   void Back();                         // 3001
   KeyMailboxQueue::Result PageUp();    // 3002
   KeyMailboxQueue::Result PageDown();  // 3003
-  bool Print();                        // 3005
-  void Home();                         // 3007 (before the screen base's home action)
-  void Channel();                      // 3008
-  bool OpenRecordings();               // 3009
-  bool ToggleGraph();                  // 3010: the selected row's graph
-  RecordResult ToggleRecording();      // 3021
-  void StopRecording();                // the auto-stop timer, or a failed frame
+  // 3005 and "Save as PDF": the table under the report title "Live Data" with the graphs shown
+  // (pictures the view paints) after it. True when printed or written.
+  bool Print(std::vector<ReportPicture> graphs = {});
+  bool SavePdf(std::vector<ReportPicture> graphs = {});
+  void Home();                     // 3007 (before the screen base's home action)
+  void Channel();                  // 3008
+  bool OpenRecordings();           // 3009
+  bool ToggleGraph();              // 3010: the selected row's graph
+  RecordResult ToggleRecording();  // 3021
+  void StopRecording();            // the auto-stop timer, or a failed frame
   // Switches CSV logging on or off; off returns the file written (empty when none).
   std::string ToggleCsv();
   // Every other way of leaving the screen (abort, request 254, exit, another screen): a running
@@ -107,6 +112,8 @@ class LiveDataModel {
   bool KeyCachesEmpty() const { return resolver_.Empty(); }
   size_t WaitingKeys() const { return keys_.Waiting(); }
   std::vector<std::vector<std::string>> Rows() const;
+  // The report of 3005: title, the list's three headings and the rows.
+  ReportContent Report() const;
   static std::vector<int> ColumnWidths(int clientWidth) {
     return {clientWidth / 2, 3 * clientWidth / 10, 2 * clientWidth / 10};
   }
@@ -132,6 +139,7 @@ class LiveDataModel {
   };
 
   void answer();
+  bool report(bool pdf, std::vector<ReportPicture> graphs);
   std::vector<ResolvedItem> currentItems() const;
   void setRows(std::vector<ResolvedItem> items);
   void setValues(const std::vector<std::string>& values);
@@ -145,7 +153,7 @@ class LiveDataModel {
   MultiList& list_;
   TextDecoder decoder_;
   CsvLogger* csv_;
-  ITablePrinter* printer_ = nullptr;
+  IReportPrinter* printer_ = nullptr;
   ILiveRecorder* recorder_ = nullptr;
   ItemResolver resolver_;
   std::vector<Row> rows_;

@@ -1,20 +1,12 @@
-// Services of later parts that the diagnostic screens hand work to: the report printer of a
-// table (button 3005) and the live-data recorder (buttons 3021 and 3009). A screen without
-// the service keeps the button disabled.
+// Services of later parts that the diagnostic screens hand work to: the live-data recorder
+// (buttons 3021 and 3009). A screen without the service keeps the button disabled. The report
+// printer of commands 3005 and "Save as PDF" is core::IReportPrinter (core/reports).
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace torqwin::core {
-
-// Prints a table as a diagnosis report.
-class ITablePrinter {
- public:
-  virtual ~ITablePrinter() = default;
-  virtual bool PrintTable(const std::string& reportTitle, const std::vector<std::string>& headers,
-                          const std::vector<std::vector<std::string>>& rows) = 0;
-};
 
 // Records live-data channels to a recording file.
 class ILiveRecorder {

@@ -43,6 +43,9 @@ void CFormViewEx::EnableCommand(int id, bool enabled) {
 
 bool CFormViewEx::IsCommandEnabled(int id) const {
   if (auto it = enabled_.find(id); it != enabled_.end()) return it->second;
+  // "Save as PDF" goes with the screen's report print: offered only by screens that save their
+  // report, and only while their print command is enabled.
+  if (id == cmd::kSavePdf) return HandlesCommand(id) && IsCommandEnabled(cmd::kPrint);
   return HandlesCommand(id);
 }
 
@@ -65,6 +68,9 @@ void CFormViewEx::OnCommand(int id) {
     case cmd::kExit: OnExit(); break;
     case cmd::kMainPage: OnMainPage(); break;
     case cmd::kSnapshot: OnSnapshot(); break;
+    case cmd::kSavePdf:
+      if (IsCommandEnabled(id)) OnSavePdf();
+      break;
     default:
       if (id >= cmd::kMsgSlot0 && id < cmd::kMsgSlot0 + 5)
         OnMsgSlot(id - cmd::kMsgSlot0);

@@ -63,6 +63,9 @@ class CFormViewEx : public QWidget {
   virtual void OnPageDown() {}
   virtual void OnOk() {}
   virtual void OnPrint();
+  // "Save as PDF" (3140): the screen's report as a PDF file. Only screens that print a report
+  // offer it (they handle the command); it runs only while enabled.
+  virtual void OnSavePdf() {}
   virtual void OnHelp() {}
   virtual void OnHome();
   virtual void OnExit();

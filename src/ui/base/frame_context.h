@@ -11,7 +11,7 @@
 
 namespace torqwin::core {
 class IMessageBox;
-class ITablePrinter;
+class IReportPrinter;
 class NavigationTrail;
 }  // namespace torqwin::core
 
@@ -38,8 +38,9 @@ class IFrameContext {
   // The help information bar's text (shown where the screen table shows that bar).
   virtual void SetHelpText(const QString& text) = 0;
   virtual core::IMessageBox& messageBox() = 0;
-  // The report printer of the screens' print command (3005); none keeps 3005 disabled.
-  virtual core::ITablePrinter* tablePrinter() { return nullptr; }
+  // The report printer of the screens' print command (3005) and "Save as PDF" (3140); none
+  // keeps both disabled.
+  virtual core::IReportPrinter* reportPrinter() { return nullptr; }
   virtual QWidget* mainWindow() = 0;
   // The top bar's busy confirmation: true when navigation may go on (the mark is then cleared).
   virtual bool confirmTopBarNavigation() = 0;

@@ -106,7 +106,7 @@ void CMainFrame::addView(CFormViewEx* view, core::Zone zone) {
   view->installEventFilter(this);
 }
 
-core::ITablePrinter* CMainFrame::tablePrinter() { return printer_.get(); }
+core::IReportPrinter* CMainFrame::reportPrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)

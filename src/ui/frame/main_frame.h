@@ -68,7 +68,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void SetTitleText(const QString& text) override;
   void SetHelpText(const QString& text) override;
   core::IMessageBox& messageBox() override { return messageBox_; }
-  core::ITablePrinter* tablePrinter() override;
+  core::IReportPrinter* reportPrinter() override;
   QWidget* mainWindow() override { return this; }
   bool confirmTopBarNavigation() override;
   void abortDiagnosis() override;

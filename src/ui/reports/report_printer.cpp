@@ -1,6 +1,7 @@
 #include "ui/reports/report_printer.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPageSize>
@@ -8,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <array>
 
 #include "core/app/display_app.h"
@@ -125,7 +127,8 @@ bool PaintReport(QPrinter& printer, const core::ReportHeader& header, const core
   for (const auto& picture : content.pictures) {
     QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture.png.data()),
                                     static_cast<int>(picture.png.size()), "PNG");
-    table.pictures.push_back({image.width(), image.height()});
+    if (image.isNull()) continue;  // not a picture: left out, caption and all
+    table.pictures.push_back({image.width(), image.height(), picture.caption});
     art.pictures.push_back(std::move(image));
   }
 
@@ -188,37 +191,44 @@ core::ReportResult ReportPrinter::PrintReport(const core::ReportContent& content
   return core::ReportResult::Done;
 }
 
-bool ReportPrinter::PrintTable(const std::string& reportTitle, const std::vector<std::string>& headers,
-                               const std::vector<std::vector<std::string>>& rows) {
-  core::ReportContent content;
-  content.title = reportTitle;
-  content.headings = headers;
-  content.rows = rows;
-  return PrintReport(content) == core::ReportResult::Done;
-}
-
 core::ReportResult ReportPrinter::SaveReportPdf(const core::ReportContent& content, std::string* path) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string folder = platform::ResolvePath(kReportFolder);
-  platform::CreateFolderPath(folder);
   const std::string name = core::ReportFileName(local, content.title);
-  std::string file = platform::JoinPath(folder, name);
-  // Two reports of the same title within one second get their own files.
-  for (int n = 2; platform::PathExists(file) && n < 1000; ++n)
-    file = platform::JoinPath(folder, name.substr(0, name.size() - 4) + " (" + std::to_string(n) + ").pdf");
+  auto fail = [&](const std::string& where, const QString& why) {
+    messageBox_.PopMessage("The report could not be saved as " + where + ": " + why.toStdString(), {.buttonCount = 1});
+    return core::ReportResult::Failed;
+  };
+  if (!platform::DirectoryExists(folder) && !platform::CreateFolderPath(folder))
+    return fail(platform::JoinPath(folder, name), QStringLiteral("the folder %1 cannot be made").arg(qs(folder)));
 
+  // The pages go to a temporary file beside the report; only a complete file gets its name.
+  static int serial = 0;
+  const QString part = qs(platform::JoinPath(folder, ".report-" + std::to_string(QCoreApplication::applicationPid()) +
+                                                         "-" + std::to_string(++serial) + ".part"));
+  const auto removePart = qScopeGuard([&] { QFile::remove(part); });
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setOutputFileName(qs(file));
+  printer.setOutputFileName(part);
   const core::ReportHeader header = MakeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), now);
   QString error;
-  if (!PaintReport(printer, header, content, FaceName(), &error)) {
-    messageBox_.PopMessage("The report could not be saved as " + file + ": " + error.toStdString(), {.buttonCount = 1});
-    return core::ReportResult::Failed;
+  if (!PaintReport(printer, header, content, FaceName(), &error)) return fail(platform::JoinPath(folder, name), error);
+
+  // Two reports of the same title within one second get their own files: the rename never
+  // replaces a file, so the next free name is tried.
+  const std::string stem = name.substr(0, name.size() - 4);
+  std::string file;
+  for (int n = 1; n < 1000; ++n) {
+    file = platform::JoinPath(folder, n == 1 ? name : stem + " (" + std::to_string(n) + ").pdf");
+    QFile written(part);
+    if (written.rename(qs(file))) break;
+    if (!platform::PathExists(file)) return fail(file, written.errorString());
+    file.clear();
   }
+  if (file.empty()) return fail(platform::JoinPath(folder, name), QStringLiteral("every name is taken"));
   if (path) *path = file;
   messageBox_.PopMessage(
       core::TextOr(kTextPrintedToFile, "The displayed content has been printed to file:") + "\n" + file,

@@ -10,7 +10,6 @@
 
 #include "core/reports/report_layout.h"
 #include "core/reports/report_printer.h"
-#include "core/screens/screen_hooks.h"
 
 class QPrinter;
 class QWidget;
@@ -30,7 +29,7 @@ core::ReportHeader MakeReportHeader(const std::string& title, const std::string&
 bool PaintReport(QPrinter& printer, const core::ReportHeader& header, const core::ReportContent& content,
                  const QString& faceName, QString* error = nullptr);
 
-class ReportPrinter : public core::IReportPrinter, public core::ITablePrinter {
+class ReportPrinter : public core::IReportPrinter {
  public:
   enum class DialogResult { Print, Cancel, NoPrinter };
   // Shows the print dialog for `printer`; the system dialog unless a test replaces it.
@@ -40,10 +39,9 @@ class ReportPrinter : public core::IReportPrinter, public core::ITablePrinter {
   ReportPrinter(QWidget* parent, core::IMessageBox& messageBox, std::function<std::string()> menuPath);
 
   core::ReportResult PrintReport(const core::ReportContent& content) override;
+  // Written to a temporary file in "Report/" first and renamed to its name when complete, so a
+  // report file is never seen half written; an existing file is never replaced.
   core::ReportResult SaveReportPdf(const core::ReportContent& content, std::string* path) override;
-  // A screen's print command (3005): the table through the print dialog; true when printed.
-  bool PrintTable(const std::string& reportTitle, const std::vector<std::string>& headers,
-                  const std::vector<std::vector<std::string>>& rows) override;
 
   void setPrintDialog(PrintDialog dialog) { dialog_ = std::move(dialog); }
   // The settings' face name, or "Arial".

@@ -76,6 +76,10 @@ constexpr Entry kEntries[] = {
     {440, Kind::Face, ArtState::Pressed, "download", kFaceW, kFaceH},
     {441, Kind::Face, ArtState::Normal, "delete", kFaceW, kFaceH},
     {442, Kind::Face, ArtState::Pressed, "delete", kFaceW, kFaceH},
+    // "Save as PDF" beside Print (numbers of our own).
+    {2140, Kind::Face, ArtState::Normal, "save-pdf", kFaceW, kFaceH},
+    {2141, Kind::Face, ArtState::Pressed, "save-pdf", kFaceW, kFaceH},
+    {2142, Kind::Face, ArtState::Disabled, "save-pdf", kFaceW, kFaceH},
     // Button bar buttons (409 sets the size of every button of the bar) and message box buttons.
     {409, Kind::Body, ArtState::Normal, "", 132, 48},
     {410, Kind::Body, ArtState::Pressed, "", 132, 48},

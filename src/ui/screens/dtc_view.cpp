@@ -12,7 +12,7 @@ CDtcView::CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
     : CDiagView(kScreenId, frame, channel, parent),
       model_(channel, rows_, DatabaseTextDecoder(),
              core::TextOr(core::kTextUndefinedCode, core::kUndefinedCodeFallback)) {
-  if (frame != nullptr) model_.SetPrinter(frame->tablePrinter());
+  if (frame != nullptr) model_.SetPrinter(frame->reportPrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information")));
   parseTimer_.setSingleShot(true);
   parseTimer_.setInterval(10);
@@ -73,8 +73,17 @@ void CDtcView::choose(int row) {
   list()->update();
 }
 
+bool CDtcView::HandlesCommand(int id) const {
+  if (id == cmd::kSavePdf) return model_.CanPrint();
+  return CDiagView::HandlesCommand(id);
+}
+
 void CDtcView::OnPrint() {
   if (!parseTimer_.isActive()) model_.Print();
+}
+
+void CDtcView::OnSavePdf() {
+  if (!parseTimer_.isActive()) model_.SavePdf();
 }
 
 void CDtcView::OnBack() {

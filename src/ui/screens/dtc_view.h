@@ -1,6 +1,6 @@
 // CDtcView (screen 138): the trouble codes of request 10. The request is parsed on a 10 ms timer
 // after it arrives; Back answers 11, a row click (when the help table exists) answers 255 and
-// the row.
+// the row. 3005 prints the table as the "DTC" report; "Save as PDF" saves the same report.
 #pragma once
 
 #include <QTimer>
@@ -19,6 +19,7 @@ class CDtcView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
+  bool HandlesCommand(int id) const override;
   const core::DtcModel& model() const { return model_; }
   bool parsePending() const { return parseTimer_.isActive(); }
 
@@ -26,6 +27,7 @@ class CDtcView : public CDiagView {
   core::MultiList* modelList() override { return &rows_; }
   void OnBack() override;
   void OnPrint() override;
+  void OnSavePdf() override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "ui/screens/graph_painter.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPainter>
 
 #include "core/screens/inline_graph.h"
@@ -39,6 +41,34 @@ void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& 
   p.setPen(Qt::NoPen);
   for (const core::GraphPoint& point : graph.Points())
     p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+}
+
+std::vector<core::ReportPicture> GraphReportPictures(const std::vector<std::vector<std::string>>& rows,
+                                                     const std::function<const core::InlineGraph*(int)>& graphOf,
+                                                     int width) {
+  constexpr int kScale = 3;
+  std::vector<core::ReportPicture> pictures;
+  const int w = std::max(width, 200);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const core::InlineGraph* graph = graphOf(static_cast<int>(row));
+    if (graph == nullptr) continue;
+    const int h = graph->Height() > 0 ? graph->Height() : core::GraphHeight(0, 0);
+    QImage image(QSize(w, h) * kScale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(kScale);
+    image.fill(theme::kPage);
+    {
+      QPainter p(&image);
+      PaintInlineGraph(p, *graph, QRect(0, 0, w, h));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) continue;
+    const std::vector<std::string>& cells = rows[row];
+    std::string caption = cells.empty() ? std::string() : cells[0];
+    if (cells.size() > 2 && !cells[2].empty()) caption += " (" + cells[2] + ")";
+    pictures.push_back({std::string(png.constData(), static_cast<size_t>(png.size())), std::move(caption)});
+  }
+  return pictures;
 }
 
 }  // namespace torqwin::ui

@@ -1,8 +1,14 @@
 // Draws a row's inline graph below its text: "MAX:" and "MIN:" labels, the two axes with arrow
-// heads and the points joined by lines. Shared by the live-data and replay screens.
+// heads and the points joined by lines. Shared by the live-data and replay screens, on screen and
+// in their reports.
 #pragma once
 
 #include <QRect>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/reports/report_printer.h"
 
 class QPainter;
 
@@ -13,5 +19,13 @@ class InlineGraph;
 namespace torqwin::ui {
 
 void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area);
+
+// The graphs shown, as pictures for a report: for every row whose `graphOf` is not null, the
+// graph drawn as on screen on a white picture `width` pixels wide and as high as the graph
+// (rendered at three times that size, so it stays sharp on paper), captioned with the row's name
+// and unit ("Engine speed (rpm)"). `rows` are the table's rows: name, value, unit.
+std::vector<core::ReportPicture> GraphReportPictures(const std::vector<std::vector<std::string>>& rows,
+                                                     const std::function<const core::InlineGraph*(int)>& graphOf,
+                                                     int width);
 
 }  // namespace torqwin::ui

@@ -26,7 +26,7 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
     : CDiagView(kScreenId, frame, channel, parent),
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
       model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
-  if (frame != nullptr) model_.SetPrinter(frame->tablePrinter());
+  if (frame != nullptr) model_.SetPrinter(frame->reportPrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   recorder_ = std::make_unique<core::LiveRecorder>(
       std::string(),
@@ -141,6 +141,7 @@ bool CRdsView::HandlesCommand(int id) const {
     case kWave: return b.wave;
     case kRecord: return b.record;
     case kCsvLog: return b.csv;
+    case cmd::kSavePdf: return b.print;
     default: return CDiagView::HandlesCommand(id);
   }
 }
@@ -179,7 +180,14 @@ void CRdsView::OnPageDown() {
   updateButtons();
 }
 
-void CRdsView::OnPrint() { model_.Print(); }
+void CRdsView::OnPrint() { model_.Print(graphPictures()); }
+
+void CRdsView::OnSavePdf() { model_.SavePdf(graphPictures()); }
+
+std::vector<core::ReportPicture> CRdsView::graphPictures() const {
+  return GraphReportPictures(
+      model_.Rows(), [this](int row) { return model_.Graph(row); }, list()->width());
+}
 
 void CRdsView::OnHome() {
   autoStop_.stop();

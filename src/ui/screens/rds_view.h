@@ -1,6 +1,8 @@
 // CRdsView (screen 161): live data of request 20, answered at once. Refreshes repaint only the
 // value cells that changed (and graphed rows); a full rebuild repaints the list. Page keys also
-// go through the key mailbox; a spare button switches CSV logging of the shown values.
+// go through the key mailbox; a spare button switches CSV logging of the shown values. 3005 prints
+// name, value and unit as the "Live Data" report with the graphs shown after the table; "Save as
+// PDF" saves the same report.
 #pragma once
 
 #include <QTimer>
@@ -52,7 +54,7 @@ class CRdsView : public CDiagView {
   // Another screen than the live-data, recordings and replay screens came: what ran behind them
   // ends as when the live-data screen is left.
   void endBehind();
-  void setPrinter(core::ITablePrinter* printer) { model_.SetPrinter(printer); }
+  void setPrinter(core::IReportPrinter* printer) { model_.SetPrinter(printer); }
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
@@ -60,6 +62,7 @@ class CRdsView : public CDiagView {
   void OnPageUp() override;
   void OnPageDown() override;
   void OnPrint() override;
+  void OnSavePdf() override;
   void OnHome() override;
   void OnOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
@@ -70,6 +73,8 @@ class CRdsView : public CDiagView {
   void updateWidgets();
   void updateButtons();
   void paintGraph(QPainter& p, int row, const QRect& area);
+  // The graphs shown, for the report of 3005 and "Save as PDF".
+  std::vector<core::ReportPicture> graphPictures() const;
   void keyResult(core::KeyMailboxQueue::Result result);
   void selectRow(int row);
   void leave();

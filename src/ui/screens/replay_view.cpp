@@ -1,6 +1,5 @@
 #include "ui/screens/replay_view.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include "core/screens/live_data_model.h"
@@ -9,7 +8,6 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
-#include "ui/reports/report_printer.h"
 #include "ui/screens/find_view.h"
 #include "ui/screens/graph_painter.h"
 #include "ui/screens/rds_view.h"
@@ -22,11 +20,7 @@ CReplayView::CReplayView(IFrameContext* frame, core::IScreenChannel& channel, QW
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   timer_.setInterval(core::kReplayTickMs);
   connect(&timer_, &QTimer::timeout, this, &CReplayView::step);
-  if (frame != nullptr) {
-    ownPrinter_ = std::make_unique<ReportPrinter>(this, frame->messageBox(),
-                                                  [frame] { return frame->navigationTrail().TrailText(); });
-    printer_ = ownPrinter_.get();
-  }
+  if (frame != nullptr) printer_ = frame->reportPrinter();
 }
 
 CReplayView::~CReplayView() = default;
@@ -68,7 +62,7 @@ void CReplayView::start() {
   }
   UpdatePagingButtons();
   EnableCommand(cmd::kOk, false);
-  EnableCommand(cmd::kPrint, printer_ != nullptr);
+  enablePrint();
   timer_.start();
   list()->update();
   frame()->refreshCommandStates();
@@ -94,6 +88,7 @@ void CReplayView::updateWidgets() {
 
 bool CReplayView::HandlesCommand(int id) const {
   if (id == kPause) return model_.FrameCount() > 0;
+  if (id == cmd::kSavePdf) return printer_ != nullptr;
   return CDiagView::HandlesCommand(id);
 }
 
@@ -115,34 +110,40 @@ void CReplayView::OnBack() {
   frame()->SwitchScreen(core::screen::kLiveData, true);
 }
 
+void CReplayView::enablePrint() { EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0); }
+
 void CReplayView::OnPageUp() {
   list()->PageUp();
   UpdatePagingButtons();
-  EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0);
+  enablePrint();
   frame()->refreshCommandStates();
 }
 
 void CReplayView::OnPageDown() {
   list()->PageDown();
   UpdatePagingButtons();
-  EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0);
+  enablePrint();
   frame()->refreshCommandStates();
 }
 
-void CReplayView::OnPrint() {
+void CReplayView::OnPrint() { report(false); }
+
+void CReplayView::OnSavePdf() { report(true); }
+
+void CReplayView::report(bool pdf) {
   if (printer_ == nullptr) return;
   core::ReportContent content;
   content.title = "Live Data";
   content.headings = model_.Headers();
   content.rows = model_.Rows();
-  // The graphs as shown.
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (buffer.open(QIODevice::WriteOnly) && list()->grab().save(&buffer, "PNG"))
-    content.pictures.push_back({std::string(png.constData(), static_cast<size_t>(png.size()))});
+  content.pictures = GraphReportPictures(
+      content.rows, [this](int row) { return model_.Graph(row); }, list()->width());
   const bool running = model_.Running();
   if (running) model_.TogglePause();
-  printer_->PrintReport(content);
+  if (pdf)
+    printer_->SaveReportPdf(content, nullptr);
+  else
+    printer_->PrintReport(content);
   if (running) model_.TogglePause();
 }
 

@@ -1,11 +1,11 @@
 // CReplayView (screen 162): a live-data recording played back ten frames a second (a 100 ms
 // timer step) in the live-data table, every row with its inline graph; the title shows the frame
-// counter and percentage. 3009 pauses and continues, 3005 prints the table, Back returns to the
-// live data, which keeps running behind this screen.
+// counter and percentage. 3009 pauses and continues, 3005 prints the table and every row's graph
+// ("Save as PDF" saves the same report), Back returns to the live data, which keeps running
+// behind this screen.
 #pragma once
 
 #include <QTimer>
-#include <memory>
 
 #include "core/recordings/recording_file.h"
 #include "core/reports/report_printer.h"
@@ -43,6 +43,7 @@ class CReplayView : public CDiagView {
   void OnPageUp() override;
   void OnPageDown() override;
   void OnPrint() override;
+  void OnSavePdf() override;
   void OnHome() override;
   void OnOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
@@ -51,11 +52,13 @@ class CReplayView : public CDiagView {
   void connectWidgets();
   void updateWidgets();
   void stop();
+  // The report of 3005 and "Save as PDF", with the replay paused while it is made.
+  void report(bool pdf);
+  void enablePrint();
 
   core::MultiList rows_;
   core::ReplayModel model_;
   QTimer timer_;
-  std::unique_ptr<core::IReportPrinter> ownPrinter_;
   core::IReportPrinter* printer_ = nullptr;
   bool connected_ = false;
 };

@@ -284,6 +284,54 @@ TEST(ReportLayout, PicturesFollowTheTableScaledToTheBody) {
   EXPECT_LE(pictures[2]->y + pictures[2]->height, bodyBottom());
 }
 
+TEST(ReportLayout, PicturesArePrintedAtOnePointPerPixelUnderTheirCaption) {
+  // 144 dots per inch: two device pixels per point.
+  const ReportUnits units = ReportUnitsFor(144);
+  const ReportPageSize page{2 * kA4.width, 2 * kA4.height};
+  ReportTable t = dtcTable(1);
+  t.pictures = {{100, 40, "Engine speed (rpm)"}, {2000, 100, ""}};
+  const auto pages = LayoutReport(demoHeader(), t, page, units, kMetrics);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& ops = pages[0].ops;
+  std::vector<const ReportDrawOp*> pictures;
+  for (const auto& op : ops)
+    if (op.kind == ReportDrawOp::Kind::Picture) pictures.push_back(&op);
+  ASSERT_EQ(pictures.size(), 2u);
+  // Narrower than the body: its own size in points.
+  EXPECT_EQ(pictures[0]->width, 200);
+  EXPECT_EQ(pictures[0]->height, 80);
+  // Wider: the body width, in proportion.
+  EXPECT_EQ(pictures[1]->width, page.width - 2 * units.margin);
+  EXPECT_NEAR(pictures[1]->height, 100.0 * pictures[1]->width / 2000, 1);
+  const auto caption = std::find_if(ops.begin(), ops.end(), [](const ReportDrawOp& op) {
+    return op.kind == ReportDrawOp::Kind::Text && op.text == "Engine speed (rpm)";
+  });
+  ASSERT_NE(caption, ops.end());
+  EXPECT_EQ(caption->x, pictures[0]->x);
+  EXPECT_EQ(caption->y + kLine, pictures[0]->y) << "the caption stands right above its picture";
+  // An empty caption takes no line: the second picture follows one line below the first.
+  EXPECT_EQ(pictures[1]->y, pictures[0]->y + pictures[0]->height + kLine);
+}
+
+TEST(ReportLayout, ACaptionNeverLeavesItsPicture) {
+  // Pictures that each fill most of a page: every caption is on the page of its picture.
+  ReportTable t = dtcTable(1);
+  for (int i = 0; i < 3; ++i) t.pictures.push_back({400, 400, "Graph " + std::to_string(i)});
+  const auto pages = LayoutReport(demoHeader(), t, kA4, kUnits, kMetrics);
+  ASSERT_GE(pages.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    int page = -1;
+    for (size_t n = 0; n < pages.size(); ++n)
+      if (hasText(pages[n], "Graph " + std::to_string(i))) page = static_cast<int>(n);
+    ASSERT_GE(page, 0);
+    const auto& ops = pages[static_cast<size_t>(page)].ops;
+    EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const ReportDrawOp& op) {
+      return op.kind == ReportDrawOp::Kind::Picture && op.picture == i && op.y + op.height <= bodyBottom();
+    }));
+  }
+}
+
 TEST(ReportLayout, UnitsFollowThePrinterResolution) {
   EXPECT_EQ(ReportUnitsFor(600).pixelsPerPoint, 8);
   EXPECT_EQ(ReportUnitsFor(600).unit, 80);
@@ -309,6 +357,17 @@ TEST(ReportLayout, DateTimeAndNames) {
   EXPECT_EQ(ReportFileName(t, "a/b:c*?\"<>|\\"), "20240305-090702 a_b_c_______.pdf");
   EXPECT_EQ(ReportFileName(t, ""), "20240305-090702 Report.pdf");
   EXPECT_EQ(ReportFileName(t, ".."), "20240305-090702 Report.pdf");
+  // A title never names another folder.
+  EXPECT_EQ(ReportFileName(t, "../../etc/x"), "20240305-090702 .._.._etc_x.pdf");
+  EXPECT_EQ(ReportFileName(t, "..\\..\\x. ."), "20240305-090702 .._.._x.pdf");
+  EXPECT_EQ(ReportFileName(t, std::string("a\x7f\tb\0c", 6)), "20240305-090702 a__b_c.pdf");
+  // A long title is cut to 100 bytes, never inside a character: below, at and above the limit.
+  const std::string ninetyNine(99, 'x');
+  EXPECT_EQ(ReportFileName(t, ninetyNine + "y"), "20240305-090702 " + ninetyNine + "y.pdf");
+  EXPECT_EQ(ReportFileName(t, ninetyNine + "yz"), "20240305-090702 " + ninetyNine + "y.pdf");
+  EXPECT_EQ(ReportFileName(t, ninetyNine + "\u00e9"), "20240305-090702 " + ninetyNine + ".pdf");
+  EXPECT_EQ(ReportFileName(t, std::string(98, 'x') + "\u00e9"),
+            "20240305-090702 " + std::string(98, 'x') + "\u00e9.pdf");
   t.tm_year = 999 - 1900;
   t.tm_mon = 11;
   t.tm_mday = 31;

@@ -4,8 +4,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,34 +15,22 @@
 #include "core/screens/navigation_trail.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
+#include "ui/base/commands.h"
 #include "ui/fake_frame.h"
+#include "ui/reports/pdf_readback.h"
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/rds_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/widgets/multi_ctrl.h"
 
 namespace fs = std::filesystem;
 
 namespace torqwin::ui {
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const std::string& pdf) {
-  const QString info = run(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
-  for (const QString& line : info.split('\n'))
-    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
-QString pdfText(const std::string& pdf) {
-  return run(QStringLiteral("pdftotext"),
-             {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
-}
+using test::PdfImageSizes;
+using test::PdfPageCount;
+using test::PdfText;
 
 core::ReportContent dtcReport(int rows) {
   core::ReportContent content;
@@ -85,9 +73,9 @@ TEST_F(ReportPrinterTest, SavedPdfHasEveryPageNumberedWithHeaderAndPath) {
   ASSERT_EQ(box_.texts.size(), 1u);
   EXPECT_NE(box_.texts[0].find(path), std::string::npos) << "the technician is told where the file is";
 
-  const int pages = pageCount(path);
+  const int pages = PdfPageCount(path);
   ASSERT_GT(pages, 2);
-  const QString text = pdfText(path);
+  const QString text = PdfText(path);
   const QStringList pageTexts = text.split(QChar('\f'), Qt::SkipEmptyParts);
   ASSERT_EQ(pageTexts.size(), pages);
   for (int i = 0; i < pages; ++i) {
@@ -105,16 +93,16 @@ TEST_F(ReportPrinterTest, SavedPdfHasEveryPageNumberedWithHeaderAndPath) {
 
   // A picture of the first page, to look at.
   const QString shot = QStringLiteral(TORQWIN_BUILD_DIR "/report-page");
-  run(QStringLiteral("pdftoppm"),
-      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("1"),
-       QStringLiteral("-l"), QStringLiteral("1"), QString::fromStdString(path), shot});
+  test::RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QString::fromStdString(path), shot});
 }
 
 TEST_F(ReportPrinterTest, EmptyListAndHugeCellsPrint) {
   std::string path;
   ASSERT_EQ(printer_.SaveReportPdf(dtcReport(0), &path), core::ReportResult::Done);
-  EXPECT_EQ(pageCount(path), 1);
-  EXPECT_TRUE(pdfText(path).contains(QStringLiteral("Description")));
+  EXPECT_EQ(PdfPageCount(path), 1);
+  EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Description")));
 
   core::ReportContent huge = dtcReport(0);
   std::string words;
@@ -124,7 +112,7 @@ TEST_F(ReportPrinterTest, EmptyListAndHugeCellsPrint) {
   std::string second;
   ASSERT_EQ(printer_.SaveReportPdf(huge, &second), core::ReportResult::Done);
   EXPECT_NE(second, path) << "a second report gets its own file";
-  EXPECT_GT(pageCount(second), 10);
+  EXPECT_GT(PdfPageCount(second), 10);
 }
 
 TEST_F(ReportPrinterTest, PicturesArePrintedAfterTheTable) {
@@ -137,11 +125,36 @@ TEST_F(ReportPrinterTest, PicturesArePrintedAfterTheTable) {
   core::ReportContent content = dtcReport(3);
   content.title = "Live Data";
   content.pictures.push_back({png.toStdString()});
-  content.pictures.push_back({"not a picture"});
+  content.pictures.push_back({"not a picture", "Broken graph"});
   std::string path;
   ASSERT_EQ(printer_.SaveReportPdf(content, &path), core::ReportResult::Done);
-  const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(path)});
-  EXPECT_TRUE(images.contains(QStringLiteral("400   120"))) << images.toStdString();
+  const auto images = PdfImageSizes(path);
+  EXPECT_NE(std::find(images.begin(), images.end(), std::pair{400, 120}), images.end());
+  EXPECT_FALSE(PdfText(path).contains(QStringLiteral("Broken graph"))) << "what is no picture is left out";
+}
+
+// The files of a folder, by name.
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ReportPrinterTest, AnyTitleStaysInsideTheReportFolderAndNoPartIsLeft) {
+  core::ReportContent content = dtcReport(2);
+  content.title = "../../outside/x..";
+  std::string path;
+  ASSERT_EQ(printer_.SaveReportPdf(content, &path), core::ReportResult::Done);
+  EXPECT_EQ(fs::path(path).parent_path(), home_ / "Report");
+  EXPECT_FALSE(fs::exists(home_ / "outside"));
+  EXPECT_FALSE(fs::exists(home_.parent_path() / "outside"));
+  const std::string name = fs::path(path).filename().string();
+  ASSERT_GT(name.size(), 16u);
+  EXPECT_EQ(name.substr(15), " .._.._outside_x.pdf");
+  EXPECT_EQ(filesIn(home_ / "Report"), std::vector<std::string>{name}) << "only the finished report is there";
+  EXPECT_EQ(PdfPageCount(path), 1);
 }
 
 TEST_F(ReportPrinterTest, SaveThatCannotWriteSaysSo) {
@@ -190,8 +203,8 @@ TEST_F(ReportPrinterTest, PrintDialogOutcomes) {
   });
   EXPECT_EQ(printer_.PrintReport(dtcReport(60)), core::ReportResult::Done);
   EXPECT_EQ(box_.texts.size(), 2u);
-  EXPECT_GE(pageCount(printed), 2);
-  EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("Path: Demo car / Engine / Read codes")));
+  EXPECT_GE(PdfPageCount(printed), 2);
+  EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Path: Demo car / Engine / Read codes")));
 }
 
 // Command 3005 on the trouble-code and live-data screens: the screen's table reaches the report
@@ -231,6 +244,18 @@ std::vector<uint8_t> TroubleCodes() {
   return p;
 }
 
+// What the report of TroubleCodes() shows.
+const char* const kTroubleCodeReport[] = {"DTC",
+                                          "Description",
+                                          "Status",
+                                          "P0100",
+                                          "Air mass sensor circuit",
+                                          "P0300",
+                                          "Cylinder 1 misses",
+                                          "Stored",
+                                          "Path: Demo car / Engine / Read codes",
+                                          "Acme Motors"};
+
 TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
   CDtcView view(&frame_, channel_);
   frame_.activate(&view);
@@ -240,13 +265,86 @@ TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
   ASSERT_TRUE(view.IsCommandEnabled(3005));
   view.OnCommand(3005);
   EXPECT_EQ(dialogs_, 1);
-  const QString text = pdfText(pdf());
-  for (const char* s : {"DTC", "Description", "Status", "P0100", "Air mass sensor circuit", "P0300",
-                        "Cylinder 1 misses", "Stored", "Path: Demo car / Engine / Read codes", "Acme Motors"})
+  const QString text = PdfText(pdf());
+  for (const char* s : kTroubleCodeReport)
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   // Printing answers nothing: the program still waits for the user's choice.
   EXPECT_EQ(channel_.releases, 0);
   EXPECT_TRUE(box_.texts.empty());
+}
+
+TEST_F(ScreenPrintTest, TroubleCodesSaveTheSameReportAsPdfWithoutADialog) {
+  CDtcView view(&frame_, channel_);
+  frame_.activate(&view);
+  request(10, TroubleCodes());
+  view.LoadRequest();
+  // Offered with Print: not before the table is drawn.
+  EXPECT_FALSE(view.IsCommandEnabled(cmd::kSavePdf));
+  view.OnCommand(cmd::kSavePdf);
+  EXPECT_FALSE(fs::exists(home_ / "Report"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
+  ASSERT_TRUE(view.IsCommandEnabled(cmd::kSavePdf));
+  view.OnCommand(cmd::kSavePdf);
+  EXPECT_EQ(dialogs_, 0);
+  const auto files = filesIn(home_ / "Report");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find(" DTC.pdf"), std::string::npos) << files[0];
+  const std::string path = (home_ / "Report" / files[0]).string();
+  ASSERT_EQ(box_.texts.size(), 1u);
+  EXPECT_NE(box_.texts[0].find(path), std::string::npos) << "the technician is told where the file went";
+  const QString text = PdfText(path);
+  for (const char* s : kTroubleCodeReport)
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  EXPECT_EQ(channel_.releases, 0) << "saving answers nothing to the diagnostic program";
+}
+
+std::vector<uint8_t> EngineData(int speed) {
+  std::vector<uint8_t> p{0, 0};
+  core::test::AppendU16(p, 2);
+  core::test::AppendString(p, "");
+  core::test::AppendString(p, "Engine data");
+  for (const std::string& s : {std::string("Engine speed"), std::to_string(speed), std::string("rpm"),
+                               std::string("Coolant temperature"), std::string("87"), std::string("degC")})
+    core::test::AppendString(p, s);
+  return p;
+}
+
+TEST_F(ScreenPrintTest, LiveDataReportCarriesTheGraphsShownOnScreen) {
+  CRdsView view(&frame_, channel_);
+  frame_.activate(&view);
+  request(20, EngineData(800));
+  view.LoadRequest();
+  view.model().SelectRow(0);
+  view.OnCommand(CRdsView::kWave);
+  ASSERT_TRUE(view.model().IsGraphed(0));
+  ASSERT_FALSE(view.model().IsGraphed(1));
+  for (int speed : {850, 900, 820}) {
+    request(20, EngineData(speed));
+    view.LoadRequest();
+  }
+  ASSERT_EQ(view.model().Graph(0)->Points().size(), 4u);
+  // One picture per graph shown, drawn as on screen at three times its size.
+  const std::pair graph{3 * view.list()->width(), 3 * view.model().Graph(0)->Height()};
+  auto graphsIn = [&](const std::string& pdf) {
+    const auto sizes = PdfImageSizes(pdf);
+    return std::count(sizes.begin(), sizes.end(), graph);
+  };
+
+  ASSERT_TRUE(view.IsCommandEnabled(cmd::kSavePdf));
+  view.OnCommand(cmd::kSavePdf);
+  const auto files = filesIn(home_ / "Report");
+  ASSERT_EQ(files.size(), 1u);
+  const std::string saved = (home_ / "Report" / files[0]).string();
+  EXPECT_EQ(graphsIn(saved), 1);
+  const QString text = PdfText(saved);
+  EXPECT_TRUE(text.contains(QStringLiteral("Engine speed (rpm)"))) << "the graph's caption\n" << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Coolant temperature (degC)"))) << "no graph, no picture";
+  EXPECT_TRUE(text.contains(QStringLiteral("820")));
+
+  // The printed report carries it as well.
+  view.OnCommand(3005);
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_EQ(graphsIn(pdf()), 1);
 }
 
 TEST_F(ScreenPrintTest, LiveDataPrintsNamesValuesAndUnitsAndCancelPrintsNothing) {
@@ -268,7 +366,7 @@ TEST_F(ScreenPrintTest, LiveDataPrintsNamesValuesAndUnitsAndCancelPrintsNothing)
   cancel_ = false;
   view.OnCommand(3005);
   EXPECT_EQ(dialogs_, 2);
-  const QString text = pdfText(pdf());
+  const QString text = PdfText(pdf());
   for (const char* s : {"Live Data", "Engine speed", "812", "rpm", "Coolant temperature", "87", "degC"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   EXPECT_TRUE(box_.texts.empty());
@@ -282,8 +380,12 @@ TEST_F(ScreenPrintTest, WithoutAPrinterTheCommandStaysDisabled) {
   dtc.LoadRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc.parsePending(); }, 5000));
   EXPECT_FALSE(dtc.IsCommandEnabled(3005));
+  EXPECT_FALSE(dtc.IsCommandEnabled(cmd::kSavePdf));
   dtc.OnCommand(3005);
+  dtc.OnCommand(cmd::kSavePdf);
   EXPECT_EQ(dialogs_, 0);
+  EXPECT_FALSE(fs::exists(home_ / "Report"));
+  EXPECT_TRUE(box_.texts.empty());
 }
 
 }  // namespace

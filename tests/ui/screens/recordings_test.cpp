@@ -3,6 +3,8 @@
 // the test presses the buttons a technician presses, and the files in "Playback/", the lists,
 // the replayed frames and graphs and the answers to the requests that keep coming are checked.
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,15 +16,19 @@
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
+#include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/base/commands.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
+#include "ui/reports/pdf_readback.h"
 #include "ui/screens/live_requests.h"
 #include "ui/screens/rds_view.h"
 #include "ui/screens/recorder_info_view.h"
 #include "ui/screens/replay_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
+#include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 namespace {
@@ -142,6 +148,57 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   EXPECT_TRUE(Released());
   EXPECT_EQ(live()->list()->RowCount(), 3);
   EXPECT_EQ(live()->list()->GetCellText(0, 1), QStringLiteral("122"));
+}
+
+TEST_F(RecordingsTest, SaveAsPdfStandsBesidePrintAndSavesTheReplayWithEveryGraphByKeyboard) {
+  frame.navigationTrail().ChooseItem({"Engine"}, 0);
+  LiveTick(3, 0);
+  live()->OnCommand(CRdsView::kRecord);
+  for (int tick = 1; tick <= 5; ++tick) LiveTick(3, tick);
+  live()->OnCommand(CRdsView::kRecord);
+  ASSERT_EQ(index().Count(), 1u);
+
+  // The standard set of the bottom bar, "Save as PDF" right after Print.
+  CBottomBar* bottom = frame.bottomBar();
+  int x = -1;
+  for (int id : {3004, 3001, 3005, cmd::kSavePdf, 3128, 3002, 3003}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(bottom->button(id), nullptr);
+    EXPECT_GT(bottom->button(id)->x(), x);
+    x = bottom->button(id)->x();
+  }
+  SkinButton* save = bottom->button(cmd::kSavePdf);
+  EXPECT_EQ(save->text(), QStringLiteral("Save as PDF"));
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Save as PDF"));
+  EXPECT_TRUE(save->isEnabled()) << "live data prints its report";
+
+  live()->OnCommand(CRdsView::kPlay);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
+  EXPECT_FALSE(save->isEnabled()) << "the recordings list prints no report";
+  QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
+  recordings()->OnCommand(3004);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().ShownFrame() >= 2; }, 10000));
+  ASSERT_TRUE(save->isEnabled());
+
+  box.texts.clear();
+  const bool running = replay()->model().Running();
+  QTest::keyClick(save, Qt::Key_Return);
+  EXPECT_EQ(replay()->model().Running(), running) << "a running replay goes on after the report";
+  ASSERT_EQ(box.texts.size(), 1u);
+  const std::string report = folder.path + "Report/";
+  EXPECT_NE(box.texts[0].find(report), std::string::npos) << box.texts[0];
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(report)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find(" Live Data.pdf"), std::string::npos) << files[0];
+  // Every row's graph, drawn as on screen at three times its size, under its name and unit.
+  const std::pair graph{3 * replay()->list()->width(), 3 * replay()->model().Graph(0)->Height()};
+  const auto sizes = test::PdfImageSizes(files[0]);
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), graph), 3);
+  const QString text = test::PdfText(files[0]);
+  for (const char* s : {"Live Data", "Item 0 (rpm)", "Item 1 (rpm)", "Item 2 (rpm)", "Engine"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
 TEST_F(RecordingsTest, LeavingLiveDataWhileRecordingSavesACompleteRecording) {
