@@ -83,7 +83,18 @@ wait_for() {
 }
 trace() { wait_for "$TORQWIN_TRACE" "$@"; }
 maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
-shot() { import -window root "$SHOTS/$1.png"; }
+# A screenshot once the screen has settled: the trace line comes before the shell paints, so the
+# screen is grabbed until two grabs in a row are equal (a screen whose values keep moving is
+# taken after ten grabs).
+shot() {
+  local previous="" current
+  for _ in $(seq 10); do
+    current=$(import -window root rgb:- | md5sum)
+    [ "$current" = "$previous" ] && break
+    previous=$current
+  done
+  import -window root "$SHOTS/$1.png"
+}
 keys() { xdotool key --window "$WINDOW" "$@"; }
 
 trace "screen 286"

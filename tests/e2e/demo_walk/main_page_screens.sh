@@ -1,10 +1,11 @@
 # Segment of demo_walk.sh (sourced on the main page after the diagnosis, focus on its first tile):
 # data management (510) with a snapshot's thumbnail, the screen recorder (493) recording the
 # screen with our own recorder program and its playback (494), the manuals (505), the feedback
-# form (515) and the VCI Connect page of the settings, one screenshot each. It ends on the main
-# page with the focus on the first row of tiles. The chrome's snapshot button and the top bar's
-# recorder entry are clicked (the bars stand at fixed places from the window's corners); the rest
-# is keyboard only. Every step waits for the shell's trace or for files the shell writes.
+# form (515) and the VCI Connect page of the settings (connecting on the NetworkManager mock),
+# one screenshot each. It ends on the main page with the focus on the first row of tiles. The
+# chrome's snapshot button and the top bar's recorder entry are clicked (the bars stand at fixed
+# places from the window's corners); the rest is keyboard only. Every step waits for the shell's
+# trace or for files the shell writes.
 
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
 click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
@@ -14,6 +15,15 @@ wait_file() {
   until compgen -G "$1" >/dev/null; do
     kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $1"
     [ $SECONDS -ge $deadline ] && fail "no $1 within ${STEP_TIMEOUT}s"
+    sleep 0.1
+  done
+}
+# Waits until `file` holds at least `count` lines containing `text`.
+wait_count() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(grep -c -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ]; do
+    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $2 in $1"
+    [ $SECONDS -ge $deadline ] && fail "no $2 (x$3) in $1 within ${STEP_TIMEOUT}s"
     sleep 0.1
   done
 }
@@ -65,5 +75,9 @@ keys_then_screen 286 Escape
 keys_then_screen 295 Right Return                     # settings, then its VCI Connect page
 keys Down
 shot 39-vci-connect
+n=$(grep -c "LinkMode" "$WORK/home/Commlog.dat" || true)
+keys Tab Return                                       # Connect: the page joins the VCI's network
+wait_count "$WORK/home/Commlog.dat" "LinkMode" $((n + 1))   # its status logged and shown
+shot 40-vci-connect-status
 keys_then_screen 286 Escape
 keys Up                                               # back to the first row of tiles
