@@ -31,10 +31,7 @@ wait_count() {
 keys_then_screen() {
   local id=$1
   shift
-  local n
-  n=$(trace_count "screen $id")
-  keys "$@"
-  trace "screen $id" $((n + 1))
+  keys_then "screen $id" "$@"
 }
 
 keys_then_screen 510 Right Right Right Return         # data management: the installed software
