@@ -85,10 +85,10 @@ trace() { wait_for "$TORQWIN_TRACE" "$@"; }
 maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
 # A screenshot once the screen has settled: the trace line comes before the shell paints, so the
 # screen is grabbed until two grabs in a row are equal (a screen whose values keep moving is
-# taken after ten grabs).
+# taken after five grabs).
 shot() {
   local previous="" current
-  for _ in $(seq 10); do
+  for _ in $(seq 5); do
     current=$(import -window root rgb:- | md5sum)
     [ "$current" = "$previous" ] && break
     previous=$current

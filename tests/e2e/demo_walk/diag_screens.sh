@@ -73,9 +73,11 @@ shot 26-special-function-done
 diag_menu F10                                         # Continue
 maker "service reset: done, answer 0"
 
+n=$(trace_count "load 164")
 keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
 shot 27-progress
-keys_then_load 164 F10                                # Cancel: the program stops early
+keys F10                                              # Cancel: the program stops early, or it
+trace "load 164" $((n + 1))                           # has already finished: one message either way
 diag_menu Return
 diag_menu Escape                                      # back to the system menu
 maker 'menu "Diagnostic screens": Back'
