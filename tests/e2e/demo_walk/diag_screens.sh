@@ -76,8 +76,10 @@ maker "service reset: done, answer 0"
 n=$(trace_count "load 164")
 keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
 shot 27-progress
-keys F10                                              # Cancel: the program stops early, or it
-trace "load 164" $((n + 1))                           # has already finished: one message either way
+# The run ends with its message (Cancel is not pressed: on a slow machine the press could land on
+# that message instead; the process tests cover Cancel).
+maker "progress: 100 %"
+trace "load 164" $((n + 1))
 diag_menu Return
 diag_menu Escape                                      # back to the system menu
 maker 'menu "Diagnostic screens": Back'
