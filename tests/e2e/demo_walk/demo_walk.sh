@@ -85,14 +85,16 @@ trace() { wait_for "$TORQWIN_TRACE" "$@"; }
 maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
 # A screenshot once the screen has settled: the trace line comes before the shell paints, so the
 # screen is grabbed until two grabs in a row are equal (a screen whose values keep moving is
-# taken after five grabs).
+# taken after five grabs; `shot <name> now` takes a screen that only runs for a moment at once).
 shot() {
   local previous="" current
-  for _ in $(seq 5); do
-    current=$(import -window root rgb:- | md5sum)
-    [ "$current" = "$previous" ] && break
-    previous=$current
-  done
+  if [ "${2:-}" != now ]; then
+    for _ in $(seq 5); do
+      current=$(import -window root rgb:- | md5sum)
+      [ "$current" = "$previous" ] && break
+      previous=$current
+    done
+  fi
   import -window root "$SHOTS/$1.png"
 }
 keys() { xdotool key --window "$WINDOW" "$@"; }

@@ -75,7 +75,7 @@ maker "service reset: done, answer 0"
 
 n=$(trace_count "load 164")
 keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
-shot 27-progress
+shot 27-progress now
 # The run ends with its message (Cancel is not pressed: on a slow machine the press could land on
 # that message instead; the process tests cover Cancel).
 maker "progress: 100 %"
