@@ -4,8 +4,9 @@
 # the demo feedback server (FTP on 127.0.0.1) that the feedback screen uploads to.
 # Usage: bash scripts/demo.sh
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) the end-to-end walk (tests/e2e/demo_walk)
-# drives the shell under Xvfb through every screen of the demo vehicle and saves a screenshot of
-# each into build/release/demo-walk/shots/.
+# drives the shell under Xvfb through every screen of the demo vehicle, once in the 1024 x 700
+# window and once filling a 1920 x 1080 screen, and saves a screenshot of each screen into
+# build/release/demo-walk/shots/<size>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,9 +21,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No display: the end-to-end walk runs the shell in a virtual one, with its own simulated VCI
   # and a copy of the demo folder, keyboard only.
   OUT=$PWD/$BUILD/demo-walk
-  echo "No display: walking the demo vehicle through its screens under Xvfb"
-  bash tests/e2e/demo_walk/demo_walk.sh "$SHELL_BIN" "$DEMO" "$OUT"
-  echo "Screenshots of every screen: $OUT/shots/"
+  for size in 1024x700 1920x1080; do
+    echo "No display: walking the demo vehicle through its screens under Xvfb at $size"
+    bash tests/e2e/demo_walk/demo_walk.sh "$SHELL_BIN" "$DEMO" "$OUT" "$size"
+  done
+  echo "Screenshots of every screen: $OUT/shots/1024x700/ and $OUT/shots/1920x1080/"
   exit 0
 fi
 

@@ -1,11 +1,13 @@
 #include "ui/frame/bars.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
@@ -59,10 +61,12 @@ class NavButton : public QAbstractButton {
                  theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const int icon = 24;
+      const QFont font = UiFonts::Sized(11, true);
+      // A short entry (a small window with the make's logo below) keeps two lines of text and
+      // gives up icon size instead: 24 pixels at most, 16 at least.
+      const int icon = std::clamp(static_cast<int>(r.height()) - 6 - 2 * QFontMetrics(font).lineSpacing(), 16, 24);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
                    ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
-      const QFont font = UiFonts::Sized(11, true);
       p.setFont(font);
       p.setPen(ink);
       const QRect textRect(int(r.left()) + 3, int(r.top()) + 4 + icon + 2, int(r.width()) - 6,

@@ -86,6 +86,8 @@ constexpr Entry kEntries[] = {
     {407, Kind::Body, ArtState::Normal, "", 232, 77},
     {408, Kind::Body, ArtState::Pressed, "", 232, 77},
     {320, Kind::Body, ArtState::Normal, "", 130, 30},
+    // The read-only value cells of the VCI Connect page (serial number, status).
+    {509, Kind::Body, ArtState::Normal, "", 130, 30},
     // Decorative bars: top line, bottom line, left column, right column.
     {415, Kind::Strip, ArtState::Normal, "", 64, 6},
     {416, Kind::Strip, ArtState::Normal, "", 64, 6},

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/app/trace.h"
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
@@ -196,7 +197,10 @@ void CDataManageView::decodeThumbnails() {
     reader.setScaledSize(QSize(kThumbnailSize, kThumbnailSize));  // stretched, as the grid shows it
     item->setIcon(QIcon(markedThumbnail(reader.read())));
   }
-  if (pendingThumbnails_.empty()) thumbnailTimer_->stop();
+  if (pendingThumbnails_.empty()) {
+    thumbnailTimer_->stop();
+    core::Trace("ready " + std::to_string(kScreenId));  // every thumbnail drawn
+  }
 }
 
 void CDataManageView::deletePicture(int row) {

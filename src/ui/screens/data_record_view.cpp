@@ -6,6 +6,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
@@ -77,6 +78,7 @@ void CDataRecordView::OnActivateScreen() {
   for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
   for (int id : {cmd::kBack, cmd::kSnapshot, cmd::kExit}) EnableCommand(id, true);
   updateWidgets();
+  focusNextStep();
   if (frame() != nullptr) frame()->refreshCommandStates();
 }
 
@@ -94,6 +96,18 @@ void CDataRecordView::updateWidgets() {
   button(kPlayButton)->setEnabled(idle && !core::ListScreenRecordings(platform::GetProgramFolder()).empty());
 }
 
+void CDataRecordView::focusNextStep() {
+  if (!isVisible()) return;
+  const core::RecorderState state = model_->state();
+  const bool running = state == core::RecorderState::Recording || state == core::RecorderState::Paused;
+  for (Button b : {running ? kStopButton : kRecordButton, kPlayButton}) {
+    if (button(b)->isEnabled() && button(b)->isVisible()) {
+      button(b)->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 void CDataRecordView::OnMsgSlot(int slot) {
   switch (slot) {
     case kRecordButton: record(); break;
@@ -104,6 +118,7 @@ void CDataRecordView::OnMsgSlot(int slot) {
     default: break;
   }
   updateWidgets();
+  focusNextStep();
 }
 
 void CDataRecordView::record() {
@@ -124,6 +139,8 @@ void CDataRecordView::waitStep() {
   if (result == core::ScreenRecorderModel::Poll::Waiting) return;
   waitTimer_->stop();
   updateWidgets();
+  focusNextStep();
+  if (result != core::ScreenRecorderModel::Poll::Missing) core::Trace("ready " + std::to_string(kScreenId));
   if (result == core::ScreenRecorderModel::Poll::Missing && frame() != nullptr) {
     frame()->messageBox().PopMessage(model_->missingProgramMessage(), {.buttonCount = 1});
   }

@@ -50,6 +50,9 @@ class CDataRecordView : public CFormViewEx {
   void createWidgets();
   void connectWidgets();
   void updateWidgets();
+  // Keyboard focus on the button of the next step (Stop while recording, else Record or Play),
+  // so that Enter goes on with the recording, never to a disabled button or the bars.
+  void focusNextStep();
   void layoutWidgets();
   void record();
   void waitStep();

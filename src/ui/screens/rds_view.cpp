@@ -73,11 +73,16 @@ void CRdsView::OnActivateScreen() {
   bar->AddButton(kChannel, false);
   for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
   updateButtons();
+  // The rows take the keys (Up and Down choose the row whose graph F8 shows).
+  list()->setFocus(Qt::OtherFocusReason);
 }
 
 void CRdsView::connectWidgets() {
   connect(list(), &CMultiCtrl::rowClicked, this, &CRdsView::selectRow);
   connect(list(), &CMultiCtrl::rowActivated, this, &CRdsView::selectRow);
+  // From the keyboard the focus row is the selected row: the buttons (the graph of 3010) act on
+  // the row the technician moved to.
+  connect(list(), &CMultiCtrl::focusRowMoved, this, &CRdsView::selectRow);
   list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) { paintGraph(p, row, area); });
 }
 

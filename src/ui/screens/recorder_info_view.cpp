@@ -1,5 +1,8 @@
 #include "ui/screens/recorder_info_view.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/message_box.h"
 #include "core/texts/res_api.h"
@@ -13,6 +16,12 @@
 #include "ui/widgets/multi_ctrl.h"
 
 namespace torqwin::ui {
+namespace {
+
+// What a cell of the list needs beside its text (the list's padding on both sides, and a little).
+constexpr int kCellPadding = 2 * 14 + 4;
+
+}  // namespace
 
 CRecorderInfoView::CRecorderInfoView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
@@ -30,10 +39,18 @@ void CRecorderInfoView::OnActivateScreen() {
   model_.SetFolder(core::RecordingsFolder(platform::GetProgramFolder()));
   model_.Enter(core::CurrentVehicleName(), core::CResAPI::GetLanguage());
   const int w = list()->width();
+  const QString timeHeader = QString::fromStdString(core::TextOr(core::kTextRecordingTime, "Recording time"));
+  // The start times W/5 wide, but never cut: on a narrow window the first column takes what its
+  // header and times need (up to half the width).
+  const QFontMetrics fm(list()->font());
+  int timeWidth = fm.horizontalAdvance(timeHeader);
+  for (int row = 0; row < list()->RowCount(); ++row)
+    timeWidth = std::max(timeWidth, fm.horizontalAdvance(list()->GetCellText(row, 0)));
+  const int first = std::clamp(timeWidth + kCellPadding, w / 5, std::max(w / 5, w / 2));
   list()->SetColumns(2, false);
-  list()->SetColumnWidth(0, w / 5, false);
-  list()->SetColumnWidth(1, 4 * w / 5, false);
-  list()->SetHeaderText(0, QString::fromStdString(core::TextOr(core::kTextRecordingTime, "Recording time")));
+  list()->SetColumnWidth(0, first, false);
+  list()->SetColumnWidth(1, w - first, false);
+  list()->SetHeaderText(0, timeHeader);
   list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextRecordingPath, "Vehicle information")));
   setWindowTitle(QString::fromLatin1(core::kRecordingsTitle));
   frame()->SetTitleText(windowTitle());
@@ -41,6 +58,8 @@ void CRecorderInfoView::OnActivateScreen() {
   bar->AddButton(kDelete, true);
   bar->SetButtonLabel(kDelete, QString::fromStdString(core::TextOr(core::kTextDeleteButton, "Delete")));
   updateWidgets();
+  // The rows take the keys: Up and Down choose a recording, Enter plays it.
+  list()->setFocus(Qt::OtherFocusReason);
 }
 
 void CRecorderInfoView::connectWidgets() {

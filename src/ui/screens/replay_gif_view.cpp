@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <array>
 
+#include "core/app/trace.h"
 #include "core/common/command_ids.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -206,6 +207,7 @@ void CReplaygifView::showPlayer() {
   player_->setFocus();
   list_->hide();
   waiting_->hide();
+  core::Trace("ready " + std::to_string(kScreenId));  // the recording plays
 }
 
 void CReplaygifView::onReplayCommand(int command) {

@@ -79,7 +79,7 @@ void CCheckConnectDlg::createWidgets() {
   const QString serial = QString::fromStdString(model_->SerialNumber());
 
   serial_ = new SkinButton(kSerialControl, table_);
-  serial_->setBitmaps(kSerialBitmap, kSerialBitmap, 0);
+  serial_->setBitmaps(kSerialBitmap, kSerialBitmap, kSerialBitmap);  // read-only, not faded
   serial_->setText(serial);
   serial_->setEnabled(false);
   configure_ = new SkinButton(kConfigureControl, table_);
@@ -87,7 +87,7 @@ void CCheckConnectDlg::createWidgets() {
   configure_->setText(text(core::kTextConfigureButton));
   configure_->setEnabled(false);
   status_ = new SkinButton(kStatusControl, table_);
-  status_->setBitmaps(kSerialBitmap, kSerialBitmap, 0);
+  status_->setBitmaps(kSerialBitmap, kSerialBitmap, kSerialBitmap);
   status_->setEnabled(false);
   connect_ = new SkinButton(kConnectControl, table_);
   connect_->setBitmaps(kButtonBitmap, kButtonPressedBitmap, 0);

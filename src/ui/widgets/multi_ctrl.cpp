@@ -224,6 +224,7 @@ void CMultiCtrl::moveCurrent(int row) {
   }
   if (paged) emit pageChanged();
   update();
+  emit focusRowMoved(row);
 }
 
 void CMultiCtrl::paintEvent(QPaintEvent*) {

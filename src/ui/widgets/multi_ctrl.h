@@ -80,6 +80,8 @@ class CMultiCtrl : public QWidget {
   void rowClicked(int row);
   // Enter or Space on the focus row.
   void rowActivated(int row);
+  // The focus row was moved by a key (arrows, Page keys, Home, End).
+  void focusRowMoved(int row);
   void pageChanged();
 
  protected:

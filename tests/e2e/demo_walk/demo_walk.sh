@@ -2,34 +2,59 @@
 # End-to-end walk of the real shell in a real X window (Xvfb), keyboard only:
 # main page -> vehicle selection -> the demo make -> launch (firmware download to the simulated
 # VCI over a pty, MAKER.exe started) -> the demo program's menu -> a sub-menu -> Back ->
-# the input, information and diagnostic screens and the message gallery -> end of diagnosis ->
-# back to the main page -> exit with confirmation.
+# the input, information and diagnostic screens (with a live-data recording and its replay) and
+# the message gallery -> end of diagnosis -> back to the main page -> data management, screen
+# recorder, manuals, feedback, VCI Connect -> exit with confirmation.
 # Every step waits for what the shell reports in its trace file (TORQWIN_TRACE) or for what the
 # demo program prints; nothing depends on a fixed delay. A screenshot of each screen is saved.
-#   demo_walk.sh <torqwin binary> <demo folder> <output folder>
+#   demo_walk.sh <torqwin binary> <demo folder> <output folder> [<screen size, default 1280x800>]
+# The shell fills the X screen of that size. The logs of a run go to <output>/<size>/, its
+# screenshots to <output>/shots/<size>/, so that walks at several sizes keep theirs apart.
 set -euo pipefail
 SHELL_BIN=$1
 DEMO_SRC=$2
-OUT=$3
+SIZE=${4:-1280x800}
+LOGS=$3/$SIZE
+SHOTS=$3/shots/$SIZE
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
-# SCREEN_SIZE (default 1280x800): the size of the X screen, which the shell fills.
 
-rm -rf "$OUT"
-mkdir -p "$OUT/shots"
+rm -rf "$LOGS" "$SHOTS"
+mkdir -p "$LOGS" "$SHOTS"
+OUT=$LOGS
 # A private display, namespace and program folder for this run.
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start demo_walk "$OUT/xvfb.log" "${SCREEN_SIZE:-1280x800}"
+x_session_start demo_walk "$OUT/xvfb.log" "$SIZE"
 export TORQWIN_IPC_NAMESPACE="e2e-$$"
 export TORQWIN_TRACE="$OUT/trace.txt"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 unset QT_QPA_PLATFORM
 cp -a "$DEMO_SRC" "$WORK/home"
+# The demo folder asks for the fixed 1024 x 700 window; on a larger screen the shell fills the
+# whole work area instead, as a technician with a large desktop would set it.
+[ "$SIZE" = 1024x700 ] || sed -i 's/SCREENMODE="1"/SCREENMODE="0"/' "$WORK/home/Config.xml"
 
 # The simulated VCI on a pseudo-terminal; its parent (this script) keeps it alive.
 "$WORK/home/torqwin-vcisim" --pty --ready-file "$WORK/vci" --pages 8:0 >"$OUT/vcisim.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do [ -s "$WORK/vci" ] && break; sleep 0.1; done
 export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$WORK/vci")
+
+# NetworkManager for the VCI Connect page: python3-dbusmock's template on a private bus (both
+# buses of the shell), with a Wi-Fi adapter that sees the demo VCI's network.
+dbus-daemon --session --nofork --print-address=1 >"$WORK/bus" 2>"$OUT/dbus.log" &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.1; done
+export DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$WORK/bus") DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
+/usr/bin/python3 -m dbusmock --system --template networkmanager >"$OUT/nm-mock.log" 2>&1 &
+PIDS+=($!)
+nm_call() {
+  gdbus call --system --dest org.freedesktop.NetworkManager --object-path /org/freedesktop/NetworkManager \
+    --method "org.freedesktop.DBus.Mock.$1" "${@:2}"
+}
+for _ in $(seq 300); do nm_call AddWiFiDevice mock_wlan0 wlan0 100 >"$WORK/adapter" 2>/dev/null && break; sleep 0.1; done
+ADAPTER=$(sed -n "s/^('\(.*\)',)$/\1/p" "$WORK/adapter")
+[ -n "$ADAPTER" ] || { echo "demo_walk: the NetworkManager mock did not start"; exit 1; }
+nm_call AddAccessPoint "$ADAPTER" VCI TQ12345678 00:23:F8:7E:12:BB 1 2425 5400 82 0x400 >/dev/null
 
 "$SHELL_BIN" --home "$WORK/home" >"$OUT/shell.log" 2>&1 &
 SHELL_PID=$!
@@ -39,7 +64,7 @@ fail() {
   echo "demo_walk: $1"
   echo "--- trace"; cat "$TORQWIN_TRACE" 2>/dev/null || true
   echo "--- shell output"; tail -30 "$OUT/shell.log" || true
-  import -window root "$OUT/shots/failure.png" 2>/dev/null || true
+  import -window root "$SHOTS/failure.png" 2>/dev/null || true
   exit 1
 }
 
@@ -58,7 +83,20 @@ wait_for() {
 }
 trace() { wait_for "$TORQWIN_TRACE" "$@"; }
 maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
-shot() { import -window root "$OUT/shots/$1.png"; }
+# A screenshot once the screen has settled: the trace line comes before the shell paints, so the
+# screen is grabbed until two grabs in a row are equal (a screen whose values keep moving is
+# taken after five grabs; `shot <name> now` takes a screen that only runs for a moment at once).
+shot() {
+  local previous="" current
+  if [ "${2:-}" != now ]; then
+    for _ in $(seq 5); do
+      current=$(import -window root rgb:- | md5sum)
+      [ "$current" = "$previous" ] && break
+      previous=$current
+    done
+  fi
+  import -window root "$SHOTS/$1.png"
+}
 keys() { xdotool key --window "$WINDOW" "$@"; }
 
 trace "screen 286"
@@ -114,6 +152,9 @@ keys Escape                                  # and to the main page
 trace "screen 286" 2
 shot 08-main-page-again
 
+# Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
+source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
+
 keys Up Return                               # Exit, then confirm
 trace "message box" 2
 shot 09-exit-question
@@ -126,4 +167,4 @@ while kill -0 "$SHELL_PID" 2>/dev/null; do
   sleep 0.1
 done
 wait "$SHELL_PID" || fail "the shell exited with status $?"
-echo "demo_walk: passed; screenshots in $OUT/shots"
+echo "demo_walk: passed at $SIZE; screenshots in $SHOTS"

@@ -28,11 +28,30 @@ diag_menu Escape
 maker "trouble codes: Back"
 
 keys_then_loads 161 5 Down Down Return                # live data of the engine, refreshed
-keys Down                                             # a row, then its graph (F8)
+keys Down                                             # the second row, then its graph (F8)
 keys_then_loads 161 30 F8
 shot 23-live-data-graph
 diag_menu Escape
 maker "live data: Back"
+
+# Live data of four items recorded for a few refreshes, found on the recordings screen (249)
+# and replayed (162) while the live data goes on behind; Back returns to the live data.
+keys_then_loads 161 3 Down Down Down Down Down Down Down Down Down Return
+maker 'menu "Diagnostic screens": Live data: four items'
+keys_then_loads 161 10 F7                             # Record
+shot 29-live-data-recording
+keys_then_loads 161 2 F7                              # Stop: the recording is saved
+keys F9                                               # the recordings screen
+trace "screen 249"
+shot 30-recordings
+keys Return                                           # Enter plays the chosen recording
+trace "screen 162"
+keys_then_loads 161 20                                # frames replayed meanwhile
+shot 31-replay
+n=$(trace_count "screen 161")
+keys Escape                                           # back to the live data
+trace "screen 161" $((n + 1))
+diag_menu Escape
 
 keys_then_loads 166 2 Down Down Down Down Down Return # actuator test, mailbox mode
 keys F10                                              # Start
@@ -54,9 +73,13 @@ shot 26-special-function-done
 diag_menu F10                                         # Continue
 maker "service reset: done, answer 0"
 
+n=$(trace_count "load 164")
 keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
-shot 27-progress
-keys_then_load 164 F10                                # Cancel: the program stops early
+shot 27-progress now
+# The run ends with its message (Cancel is not pressed: on a slow machine the press could land on
+# that message instead; the process tests cover Cancel).
+maker "progress: 100 %"
+trace "load 164" $((n + 1))
 diag_menu Return
 diag_menu Escape                                      # back to the system menu
 maker 'menu "Diagnostic screens": Back'

@@ -4,14 +4,19 @@
 
 # The number of times `line` is in the trace so far.
 trace_count() { grep -cxF -- "$1" "$TORQWIN_TRACE" || true; }
+# Presses keys, then waits for the next `line` in the trace ("load 137", "screen 510").
+keys_then() {
+  local line=$1 n
+  shift
+  n=$(trace_count "$line")
+  keys "$@"
+  trace "$line" $((n + 1))
+}
 # Presses keys, then waits for the next load of screen `id`.
 keys_then_load() {
   local id=$1
   shift
-  local n
-  n=$(trace_count "load $id")
-  keys "$@"
-  trace "load $id" $((n + 1))
+  keys_then "load $id" "$@"
 }
 # Back to the screens' menu: `row` is where the choice was, Down moves on to the next row.
 menu_row() { keys_then_load 137 "$@"; }

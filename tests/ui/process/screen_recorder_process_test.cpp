@@ -139,6 +139,8 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   using B = ui::CDataRecordView;
   ASSERT_TRUE(view.button(B::kRecordButton)->isEnabled());
   EXPECT_FALSE(view.button(B::kPlayButton)->isEnabled());  // nothing recorded yet
+  // The keyboard focus is on the next step's button: Enter records, then Enter stops.
+  EXPECT_EQ(view.focusWidget(), view.button(B::kRecordButton));
 
   view.button(B::kRecordButton)->click();
   // The screen waits for the recorder's window in timer steps: the event loop keeps running.
@@ -146,6 +148,7 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   ASSERT_TRUE(core::Channel().screenRecorderProcess);
   EXPECT_FALSE(view.button(B::kRecordButton)->isEnabled());
   EXPECT_TRUE(view.button(B::kStopButton)->isEnabled());
+  EXPECT_EQ(view.focusWidget(), view.button(B::kStopButton));
   auto shown = showWindow();
   ASSERT_TRUE(waitFor(windowShown));
 
@@ -170,6 +173,7 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   EXPECT_GE(movie.frameCount(), 2);
   EXPECT_TRUE(view.button(B::kPlayButton)->isEnabled());
   EXPECT_TRUE(view.button(B::kRecordButton)->isEnabled());
+  EXPECT_EQ(view.focusWidget(), view.button(B::kRecordButton));
   view.button(B::kPlayButton)->click();
   EXPECT_EQ(frame.switches.back(), 494);
 }

@@ -85,6 +85,25 @@ TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {
   EXPECT_EQ(view.list()->RowCount(), 0);
 }
 
+TEST_F(DiagViewsTest, LiveDataKeysGraphTheRowTheFocusMovedTo) {
+  CRdsView view(&frame, channel);
+  frame.activate(&view);
+  Request(channel, 20, 0x80, LiveText(3, 0));
+  view.LoadRequest();
+  // Down then the graph button (F8 on the bar): the graph is the focus row's, as with a click.
+  QTest::keyClick(view.list(), Qt::Key_Down);
+  EXPECT_EQ(view.list()->SelectedRow(), 1);
+  view.OnCommand(CRdsView::kWave);
+  EXPECT_NE(view.model().Graph(1), nullptr);
+  EXPECT_EQ(view.model().Graph(0), nullptr);
+  // Up again and the button: the first row gets its own graph, the second keeps its one.
+  QTest::keyClick(view.list(), Qt::Key_Up);
+  EXPECT_EQ(view.list()->SelectedRow(), 0);
+  view.OnCommand(CRdsView::kWave);
+  EXPECT_NE(view.model().Graph(0), nullptr);
+  EXPECT_NE(view.model().Graph(1), nullptr);
+}
+
 TEST_F(DiagViewsTest, LiveDataCsvLoggingStopsWhenTheScreenIsLeft) {
   CRdsView view(&frame, channel);
   frame.activate(&view);

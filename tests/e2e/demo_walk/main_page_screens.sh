@@ -1,0 +1,80 @@
+# Segment of demo_walk.sh (sourced on the main page after the diagnosis, focus on its first tile):
+# data management (510) with a snapshot's thumbnail, the screen recorder (493) recording the
+# screen with our own recorder program and its playback (494), the manuals (505), the feedback
+# form (515) and the VCI Connect page of the settings (connecting on the NetworkManager mock),
+# one screenshot each. It ends on the main page with the focus on the first row of tiles. The
+# chrome's snapshot button and the top bar's recorder entry are clicked (the bars stand at fixed
+# places from the window's corners); the rest is keyboard only. Every step waits for the shell's
+# trace or for files the shell writes.
+
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
+click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+# Waits until the glob `pattern` (quoted) matches a file.
+wait_file() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until compgen -G "$1" >/dev/null; do
+    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $1"
+    [ $SECONDS -ge $deadline ] && fail "no $1 within ${STEP_TIMEOUT}s"
+    sleep 0.1
+  done
+}
+# Waits until `file` holds at least `count` lines containing `text`.
+wait_count() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(grep -c -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ]; do
+    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $2 in $1"
+    [ $SECONDS -ge $deadline ] && fail "no $2 (x$3) in $1 within ${STEP_TIMEOUT}s"
+    sleep 0.1
+  done
+}
+# Presses keys, then waits for the next switch to screen `id`.
+keys_then_screen() {
+  local id=$1
+  shift
+  keys_then "screen $id" "$@"
+}
+
+keys_then_screen 510 Right Right Right Return         # data management: the installed software
+shot 32-data-management-apps
+click $((WIDTH - 265)) $((HEIGHT - 34))               # the bottom bar's snapshot button
+wait_file "$WORK/home/Snapshot/*.png"
+keys_then_screen 286 Escape
+n=$(trace_count "ready 510")
+keys_then_screen 510 Return                           # again: the picture page comes first
+trace "ready 510" $((n + 1))                          # its thumbnails drawn
+shot 33-data-management-pictures
+
+n=$(trace_count "screen 493")
+click $((WIDTH - 379)) 31                             # the top bar's screen recorder entry
+trace "screen 493" $((n + 1))
+shot 34-screen-recorder
+n=$(trace_count "ready 493")
+keys Return                                           # Record: our recorder program starts
+trace "ready 493" $((n + 1))                          # its window found, Stop focused
+wait_file "$WORK/home/SCREENRECORD/*.gif.part"
+shot 35-screen-recorder-running
+keys Return                                           # Stop (the focus moved to it)
+wait_file "$WORK/home/SCREENRECORD/*.gif"
+keys_then_screen 494 Tab Return                       # Play, the next button in the tab order
+n=$(trace_count "ready 494")
+keys Return                                           # the newest recording plays
+trace "ready 494" $((n + 1))
+shot 36-screen-recording-playback
+keys_then_screen 493 Escape
+keys_then_screen 286 Escape
+
+keys_then_screen 505 Left Left Left Down Return       # the manuals, from the second row
+shot 37-manuals
+keys_then_screen 286 Escape
+keys_then_screen 515 Right Right Return               # the feedback form
+shot 38-feedback
+keys_then_screen 286 Escape
+keys_then_screen 295 Right Return                     # settings, then its VCI Connect page
+keys Down
+shot 39-vci-connect
+n=$(grep -c "LinkMode" "$WORK/home/Commlog.dat" || true)
+keys Tab Return                                       # Connect: the page joins the VCI's network
+wait_count "$WORK/home/Commlog.dat" "LinkMode" $((n + 1))   # its status logged and shown
+shot 40-vci-connect-status
+keys_then_screen 286 Escape
+keys Up                                               # back to the first row of tiles
