@@ -59,10 +59,11 @@ struct ContainerRecord {
 // name is not a plain file name of the same folder.
 std::optional<ContainerRecord> ParseContainerRecord(std::span<const uint8_t> record);
 
-// Files held in memory in place of the disk (for CPackFile and the database reader alike), named
-// as they are given to the readers ("\\" or "/"
-// between folders, without regard to ASCII case): for a tool or test that keeps a vehicle's
-// files in memory. While a set is in use (SetMemoryFiles) the disk is not read at all.
+// Files held in memory in place of the disk, for CPackFile and the database reader alike: for a
+// tool or test that keeps a vehicle's files in memory. A file is named by the full path the
+// reader opens (a database table by its stored name, see StoredName), "\\" or "/" between
+// folders, without regard to ASCII case. While a set is in use (SetMemoryFiles) the disk is not
+// read at all.
 class MemoryFiles {
  public:
   // Adds or replaces the file at `path`.
