@@ -19,8 +19,21 @@ constexpr Field kMenuPath{80, 768};
 constexpr Field kStart{848, 48};
 constexpr Field kFile{896, 128};
 
+// UTF-16LE bytes of `utf8` cut to at most `units` code units, never inside a surrogate pair,
+// and before a NUL character (where a reader of the text stops).
+std::string fitWide(std::string_view utf8, size_t units) {
+  std::string wide = platform::Utf8ToUtf16Le(utf8.substr(0, utf8.find('\0')));
+  if (wide.size() <= units * 2) return wide;
+  wide.resize(units * 2);
+  if (units > 0) {
+    const auto hi = static_cast<unsigned char>(wide[units * 2 - 1]);
+    if (hi >= 0xD8 && hi <= 0xDB) wide.resize((units - 1) * 2);  // no half pair at the end
+  }
+  return wide;
+}
+
 void putField(std::string& record, Field f, std::string_view utf8) {
-  const std::string wide = platform::Utf8ToUtf16Le(FitUtf16(utf8, f.size / 2 - 1));
+  const std::string wide = fitWide(utf8, f.size / 2 - 1);
   record.replace(f.offset, wide.size(), wide);
 }
 
@@ -31,16 +44,7 @@ std::string getField(std::string_view record, Field f) {
 
 }  // namespace
 
-std::string FitUtf16(std::string_view utf8, size_t units) {
-  std::string wide = platform::Utf8ToUtf16Le(utf8);
-  if (wide.size() <= units * 2) return platform::Utf16LeToUtf8(wide);
-  wide.resize(units * 2);
-  if (units > 0) {
-    const auto hi = static_cast<unsigned char>(wide[units * 2 - 1]);
-    if (hi >= 0xD8 && hi <= 0xDB) wide.resize((units - 1) * 2);  // no half pair at the end
-  }
-  return platform::Utf16LeToUtf8(wide);
-}
+std::string FitUtf16(std::string_view utf8, size_t units) { return platform::Utf16LeToUtf8(fitWide(utf8, units)); }
 
 std::string EncodeRecordingInfo(const RecordingInfo& info) {
   std::string record(kIndexRecordSize, '\0');

@@ -1,14 +1,15 @@
 #include "core/vehicledata/pack_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 #include "core/common/byte_cursor.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace torqwin::core {
 
@@ -92,31 +93,70 @@ std::optional<ContainerRecord> ParseContainerRecord(std::span<const uint8_t> rec
   return ContainerRecord{std::string(name), *base, *size};
 }
 
+namespace {
+std::atomic<const MemoryFiles*> g_memoryFiles{nullptr};
+}  // namespace
+
+std::string MemoryFiles::keyOf(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void MemoryFiles::Put(std::string_view path, std::vector<uint8_t> bytes) { files_[keyOf(path)] = std::move(bytes); }
+
+void MemoryFiles::Remove(std::string_view path) { files_.erase(keyOf(path)); }
+
+const std::vector<uint8_t>* MemoryFiles::Find(std::string_view path) const {
+  const auto it = files_.find(keyOf(path));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+void SetMemoryFiles(const MemoryFiles* files) { g_memoryFiles = files; }
+const MemoryFiles* MemoryFilesInUse() { return g_memoryFiles; }
+
+// One file open for reading: a regular file on disk (its name resolved without regard to case)
+// or the bytes of a memory file.
+class StoredFile {
+ public:
+  static std::unique_ptr<StoredFile> Open(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto file = std::unique_ptr<StoredFile>(new StoredFile);
+    if (const MemoryFiles* memory = g_memoryFiles) {
+      const std::vector<uint8_t>* bytes = memory->Find(path);
+      if (!bytes) return nullptr;
+      file->memory_ = *bytes;
+      return file;
+    }
+    file->disk_ = platform::ReadOnlyFile::Open(platform::ResolvePath(path));
+    if (!file->disk_) return nullptr;
+    return file;
+  }
+
+  uint64_t Length() const { return disk_ ? disk_->Size() : memory_.size(); }
+
+  // Bytes read at `offset` (fewer at the end of the file).
+  size_t ReadAt(uint64_t offset, uint8_t* out, size_t length) const {
+    if (length == 0) return 0;
+    if (disk_) return disk_->ReadAt(offset, out, length);
+    if (offset >= memory_.size()) return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, memory_.size() - offset));
+    std::memcpy(out, memory_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  StoredFile() = default;
+  std::unique_ptr<platform::ReadOnlyFile> disk_;
+  std::span<const uint8_t> memory_;
+};
+
 }  // namespace vehicledata
 
 namespace {
 
 std::mutex g_storageLanguageMutex;
 std::string g_storageLanguage;
-
-std::FILE* openRaw(const std::string& path) {
-  if (path.empty()) return nullptr;
-  const std::string resolved = platform::ResolvePath(path);
-  if (!platform::FileExists(resolved)) return nullptr;
-  return std::fopen(resolved.c_str(), "rb");
-}
-
-uint64_t fileLength(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return 0;
-  const long n = std::ftell(f);
-  return n < 0 ? 0 : static_cast<uint64_t>(n);
-}
-
-size_t readAt(std::FILE* f, uint64_t offset, uint8_t* out, size_t length) {
-  if (length == 0 || offset > static_cast<uint64_t>(std::numeric_limits<long>::max())) return 0;
-  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return 0;
-  return std::fread(out, 1, length, f);
-}
 
 void throughContentTable(uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) bytes[i] = kPackageContentTable[bytes[i]];
@@ -133,23 +173,22 @@ std::optional<PackageHit> lookupPackage(std::string_view folder, std::string_vie
   const std::string candidates[2] = {std::string(folder) + PackageFileName(std::string(kPackageBaseName) + language),
                                      std::string(folder) + PackageFileName(kPackageBaseName)};
   for (const auto& packagePath : candidates) {
-    std::FILE* f = openRaw(packagePath);
+    const auto f = StoredFile::Open(packagePath);
     if (!f) continue;
-    const uint64_t length = fileLength(f);
+    const uint64_t length = f->Length();
     std::vector<uint8_t> directory(4);
     std::optional<PackageEntry> entry;
-    if (readAt(f, 0, directory.data(), 4) == 4) {
+    if (f->ReadAt(0, directory.data(), 4) == 4) {
       throughContentTable(directory.data(), 4);
       const uint32_t count = ByteReader(directory).readU32le().value_or(0);
       const uint64_t fits = length >= 4 ? (length - 4) / kPackageEntrySize : 0;
       const uint64_t entries = std::min<uint64_t>(count, fits);
       directory.resize(4 + static_cast<size_t>(entries) * kPackageEntrySize);
-      const size_t got = readAt(f, 4, directory.data() + 4, directory.size() - 4);
+      const size_t got = f->ReadAt(4, directory.data() + 4, directory.size() - 4);
       directory.resize(4 + got);
       throughContentTable(directory.data() + 4, got);
       entry = FindInPackageDirectory(directory, fileName);
     }
-    std::fclose(f);
     if (entry) return PackageHit{packagePath, *entry};
     return std::nullopt;  // only the first package that opens is searched
   }
@@ -164,15 +203,16 @@ struct Probe {
   bool packed = false;
   uint32_t cipherType = 0;
   uint64_t plainSize = 0;
+  std::unique_ptr<StoredFile> file;  // open, read from by the CPackFile that asked
 };
 
 std::optional<Probe> probe(const std::string& path) {
   Probe result;
   const auto hit = lookupPackage(FolderOf(path), FileNameOf(path));
   result.openPath = hit ? hit->packagePath : path;
-  std::FILE* f = openRaw(result.openPath);
+  auto f = StoredFile::Open(result.openPath);
   if (!f) return std::nullopt;
-  const uint64_t fileLen = fileLength(f);
+  const uint64_t fileLen = f->Length();
   if (hit) {
     result.inPackage = true;
     result.memberOffset = hit->entry.offset;
@@ -184,7 +224,7 @@ std::optional<Probe> probe(const std::string& path) {
   if (ok) {
     uint8_t header[kPackedHeaderSize];
     const size_t want = std::min<uint64_t>(kPackedHeaderSize, result.length);
-    const size_t got = readAt(f, result.memberOffset, header, want);
+    const size_t got = f->ReadAt(result.memberOffset, header, want);
     if (result.inPackage) throughContentTable(header, got);
     if (got >= kPackedSignature.size() && std::memcmp(header, kPackedSignature.data(), kPackedSignature.size()) == 0) {
       result.packed = true;
@@ -198,8 +238,8 @@ std::optional<Probe> probe(const std::string& path) {
       result.plainSize = plain.value_or(0);
     }
   }
-  std::fclose(f);
   if (!ok) return std::nullopt;
+  result.file = std::move(f);
   return result;
 }
 
@@ -239,6 +279,7 @@ std::optional<ContainerHit> lookupContainer(std::string_view folder, std::string
 
 }  // namespace
 
+CPackFile::CPackFile() = default;
 CPackFile::~CPackFile() { Close(); }
 
 void CPackFile::SetStorageLanguage(const std::string& code) {
@@ -262,9 +303,8 @@ bool CPackFile::Open(const std::string& path, bool allowContainerIndex) {
     found = probe(container->containerPath);
     if (!found) return false;
   }
-  file_ = openRaw(found->openPath);
-  if (!file_) return false;
-  physicalSize_ = fileLength(file_);
+  file_ = std::move(found->file);
+  physicalSize_ = file_->Length();
   inPackage_ = found->inPackage;
   memberOffset_ = found->memberOffset;
   packed_ = found->packed;
@@ -291,8 +331,7 @@ bool CPackFile::Open(const std::string& path, bool allowContainerIndex) {
 }
 
 void CPackFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
   packed_ = false;
   cipherType_ = 0;
   contentSize_ = 0;
@@ -337,7 +376,7 @@ size_t CPackFile::Read(void* buffer, size_t length) {
 size_t CPackFile::readPhysical(uint64_t physical, uint8_t* out, size_t length) {
   if (physical >= physicalSize_) return 0;
   length = static_cast<size_t>(std::min<uint64_t>(length, physicalSize_ - physical));
-  const size_t got = readAt(file_, physical, out, length);
+  const size_t got = file_->ReadAt(physical, out, length);
   if (inPackage_) throughContentTable(out, got);
   return got;
 }

@@ -9,7 +9,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@
 namespace torqwin::core {
 
 namespace vehicledata {
+
+class StoredFile;
 
 // Folder part of a path (up to and including the last "\" or "/") and the file name after it.
 std::string_view FolderOf(std::string_view path);
@@ -56,11 +59,35 @@ struct ContainerRecord {
 // name is not a plain file name of the same folder.
 std::optional<ContainerRecord> ParseContainerRecord(std::span<const uint8_t> record);
 
+// Files held in memory in place of the disk, for CPackFile and the database reader alike: for a
+// tool or test that keeps a vehicle's files in memory. A file is named by the full path the
+// reader opens (a database table by its stored name, see StoredName), "\\" or "/" between
+// folders, without regard to ASCII case. While a set is in use (SetMemoryFiles) the disk is not
+// read at all.
+class MemoryFiles {
+ public:
+  // Adds or replaces the file at `path`.
+  void Put(std::string_view path, std::vector<uint8_t> bytes);
+  void Remove(std::string_view path);
+  // The bytes of the file at `path`; nothing when there is none.
+  const std::vector<uint8_t>* Find(std::string_view path) const;
+
+ private:
+  static std::string keyOf(std::string_view path);
+  std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
+};
+
+// Serves CPackFile's files from `files` (not owned; it must outlive its use), or from the disk
+// again with nullptr (the default). Set it before files are opened, on the thread that opens them.
+void SetMemoryFiles(const MemoryFiles* files);
+// The set in use; nothing while the disk is read.
+const MemoryFiles* MemoryFilesInUse();
+
 }  // namespace vehicledata
 
 class CPackFile {
  public:
-  CPackFile() = default;
+  CPackFile();
   ~CPackFile();
   CPackFile(const CPackFile&) = delete;
   CPackFile& operator=(const CPackFile&) = delete;
@@ -96,7 +123,7 @@ class CPackFile {
   size_t readPacked(uint8_t* out, size_t length);
   size_t readPhysical(uint64_t physical, uint8_t* out, size_t length);
 
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<vehicledata::StoredFile> file_;
   bool packed_ = false;
   uint32_t cipherType_ = 0;
   uint64_t contentSize_ = 0;  // plain size of a packed file, else member size or file length

@@ -9,8 +9,10 @@
 #include <list>
 #include <unordered_map>
 
+#include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/message_box.h"
+#include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
@@ -202,6 +204,14 @@ bool VehicleDbFile::openBinary(const std::string& path, bool report) {
   lastPath_ = path;
   // Only the header and the index are read at open; records are read where they stand when a
   // lookup asks for them.
+  if (const MemoryFiles* memory = MemoryFilesInUse()) {
+    const std::vector<uint8_t>* bytes = memory->Find(path);
+    if (!bytes || !openSource(std::make_unique<MemorySource>(*bytes))) {
+      if (bytes && report && lastError_ != kDbHeaderOk) reportHeaderError(lastError_);
+      return false;
+    }
+    return true;
+  }
   auto file = platform::ReadOnlyFile::Open(platform::ResolvePath(path));
   if (!file) return false;
   stamp_ = file->Stamp();
@@ -366,13 +376,21 @@ TextCache& textCache() {
 
 // The general text table stays open between cache misses. It is opened again when the vehicle
 // data directory, the language or the expected version has changed, or when the file on disk is
-// no longer the one that is open (replaced by a software update, removed).
+// no longer the one that is open (replaced by a software update, removed). A table that is not
+// there is not looked for again while the same diagnostic program runs (a folder scan per miss
+// otherwise); the next diagnosis looks again.
 struct OpenTextTable {
   VehicleDbFile db;
   std::string path;  // stored path the open was made for
   double version = 0;
   size_t opens = 0;
+  bool absent = false;                           // no file at `path` when it was last opened
+  std::weak_ptr<platform::Process> absentUnder;  // the diagnostic program then (none: empty)
 };
+
+bool sameProgram(const std::weak_ptr<platform::Process>& kept, const std::shared_ptr<platform::Process>& now) {
+  return !kept.owner_before(now) && !now.owner_before(kept);
+}
 
 OpenTextTable& textTable() {
   static OpenTextTable table;
@@ -383,14 +401,26 @@ VehicleDbFile* generalTextTable() {
   OpenTextTable& t = textTable();
   const std::string name = GetVehicleDataLanguage() + "_TXT.DB";
   const std::string path = StoredName(VehicleDbFile::TablePath(name));
-  if (t.db.IsOpen() && t.path == path && t.version == GetExpectedDbVersion()) {
-    const auto stamp = platform::StampOf(platform::ResolvePath(path));
-    if (stamp && *stamp == t.db.Stamp()) return &t.db;
+  const std::shared_ptr<platform::Process>& program = Channel().diagnosticProcess;
+  if (t.path == path && t.version == GetExpectedDbVersion()) {
+    if (t.absent && sameProgram(t.absentUnder, program)) return nullptr;
+    if (t.db.IsOpen()) {
+      const auto stamp = platform::StampOf(platform::ResolvePath(path));
+      if (stamp && *stamp == t.db.Stamp()) return &t.db;
+    }
   }
   t.path = path;
   t.version = GetExpectedDbVersion();
   ++t.opens;
-  return t.db.OpenByName(name) ? &t.db : nullptr;
+  if (t.db.OpenByName(name)) {
+    t.absent = false;
+    return &t.db;
+  }
+  // Only a missing file is remembered: a damaged one is opened (and reported) again.
+  const MemoryFiles* memory = MemoryFilesInUse();
+  t.absent = memory ? memory->Find(path) == nullptr : !platform::PathExists(platform::ResolvePath(path));
+  t.absentUnder = program;
+  return nullptr;
 }
 
 }  // namespace
@@ -401,6 +431,7 @@ void ClearTextCache() {
   textCache().entries.clear();
   textCache().byKey.clear();
   textTable().db.Close();
+  textTable().absent = false;
 }
 size_t TextTableOpens() { return textTable().opens; }
 }  // namespace vehicledata

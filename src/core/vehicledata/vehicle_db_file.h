@@ -57,7 +57,8 @@ bool IsSafeTableName(std::string_view name);
 // the general text table that LookupText keeps open).
 size_t TextCacheSize();
 void ClearTextCache();
-// How many times LookupText has opened the general text table since the process started.
+// How many times LookupText has opened (or looked for) the general text table since the
+// process started.
 size_t TextTableOpens();
 
 }  // namespace vehicledata
@@ -134,7 +135,9 @@ class VehicleDbFile {
 
 // The general text of a key from "<language>_TXT.DB", through the process-wide cache of the
 // 100 most recently used texts: bytes in the database text encoding, empty when not found. The
-// table is opened on the first miss and kept open for later ones while it is the same file.
+// table is opened on the first miss and kept open for later ones while it is the same file; a
+// table that is not there is looked for again by the next diagnostic program (or after
+// ClearTextCache), not on every miss.
 std::string LookupText(std::span<const uint8_t> key);
 // LookupText converted to UTF-8 from the database text encoding (empty for an unknown one).
 std::string LookupTextWide(std::span<const uint8_t> key);

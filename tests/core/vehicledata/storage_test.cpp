@@ -1,4 +1,5 @@
 // The storage layer: packages, packed files, the container index and their damaged forms.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <string>
@@ -223,6 +224,36 @@ TEST_F(ContainerTest, DamagedIndexesGiveNotFound) {
   ASSERT_TRUE(f.Open(dir_ + "A_EN.dat", true));
   EXPECT_TRUE(f.FromContainer());
   EXPECT_LT(f.Size(), 0xFFFFFFFFu);
+}
+
+// Files held in memory are found as on the disk (names without regard to case, "\\" or "/"
+// between folders), in containers and packages alike, and while they are in use the disk is
+// not read; without them the disk is read again.
+TEST_F(ContainerTest, FilesHeldInMemoryAreReadAsFromTheDiskAndTheDiskIsNotRead) {
+  struct MemoryInUse {
+    explicit MemoryInUse(const MemoryFiles& files) { SetMemoryFiles(&files); }
+    ~MemoryInUse() { SetMemoryFiles(nullptr); }
+  };
+  put("PLAIN.dat", bytesOf("on disk"));
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed container" : "plain container");
+    auto build = BuildContainer("PACK0001.cab", {{"M07_EN.dat", keyedFile("member 7")}}, packed, nullptr);
+    ASSERT_TRUE(build);
+    MemoryFiles files;
+    files.Put(dir_ + "0000_en.CAB", build->index);
+    std::string container = dir_ + "pack0001.cab";
+    std::replace(container.begin(), container.end(), '/', '\\');
+    files.Put(container, build->container);
+    files.Put(dir_ + PackageFileName("DATAEN"), *BuildPackage({{"FIRST.dat", bytesOf("first")}}, nullptr));
+    const MemoryInUse inUse(files);
+    EXPECT_EQ(keyedText("m07_en.dat"), "member 7");
+    EXPECT_EQ(readAll("First.dat"), bytesOf("first"));
+    EXPECT_TRUE(readAll("PLAIN.dat").empty()) << "the disk was read";
+    files.Remove(dir_ + "0000_EN.cab");
+    EXPECT_EQ(keyedText("M07_EN.dat"), "(not loaded)");
+  }
+  EXPECT_EQ(readAll("PLAIN.dat"), bytesOf("on disk"));
+  EXPECT_EQ(keyedText("M07_EN.dat"), "(not loaded)");
 }
 
 // Three runs stay cached: reading again anywhere inside any of them costs no disk read; a

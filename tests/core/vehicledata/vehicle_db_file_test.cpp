@@ -5,12 +5,15 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/channel/channel_values.h"
 #include "core/common/message_box.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
+#include "platform/process.h"
 #include "vd_test_support.h"
 
 namespace torqwin::core::vehicledata::testing {
@@ -397,6 +400,38 @@ TEST_F(TextCacheTest, MissesShareOneOpenOfTheTableUntilTheFileChanges) {
   EXPECT_EQ(LookupText(keyVec(501)), "");
   EXPECT_EQ(TextTableOpens(), before + 3);
   SetVehicleDataLanguage("EN");
+}
+
+// A table that is not there is looked for once per diagnostic program: later misses of the same
+// program open nothing, the next program finds the table written meanwhile. A damaged table is
+// opened again on every miss.
+TEST_F(TextCacheTest, MissingTableIsLookedForOncePerDiagnosticProgram) {
+  std::shared_ptr<platform::Process> programs[2];
+  for (auto& program : programs) {
+    program = platform::Process::Start("/bin/true", {}, "");
+    ASSERT_TRUE(program);
+    program->WaitFor(20000);
+  }
+  struct ProgramReset {
+    ~ProgramReset() { Channel().diagnosticProcess.reset(); }
+  } reset;
+  Channel().diagnosticProcess = programs[0];
+  const size_t before = TextTableOpens();
+  EXPECT_EQ(LookupText(keyVec(1)), "");
+  EXPECT_EQ(LookupText(keyVec(2)), "");
+  EXPECT_EQ(TextTableOpens(), before + 1) << "every miss looked for the table again";
+  writeTexts(3);
+  EXPECT_EQ(LookupText(keyVec(1)), "") << "the same program looked again";
+  EXPECT_EQ(TextTableOpens(), before + 1);
+
+  Channel().diagnosticProcess = programs[1];
+  EXPECT_EQ(LookupText(keyVec(1)), "label 1");
+  EXPECT_EQ(TextTableOpens(), before + 2);
+
+  put("tf_zbz.0000", std::vector<uint8_t>(64, 0x5A));
+  EXPECT_EQ(LookupText(keyVec(2)), "");
+  EXPECT_EQ(LookupText(keyVec(3)), "");
+  EXPECT_EQ(TextTableOpens(), before + 4) << "a damaged table is opened on every miss";
 }
 
 TEST_P(LookupTest, LongRecordsAreReadWholeFromTheFile) {

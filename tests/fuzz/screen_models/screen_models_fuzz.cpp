@@ -4,10 +4,14 @@
 // the display buffer from offset 0, exactly as long as the input (so a read past it is caught),
 // with the request code at its byte 2. A code that opens no modelled screen goes to the screen
 // table's placeholder for that code, or else to one of the models picked by the code.
+// The vehicle data files are an empty set held in memory, in an empty private folder made once
+// per process: the screens' table and text lookups find nothing, without a disk access per
+// input (the general text table is looked for once).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 #include "core/screens/actuator_model.h"
 #include "core/screens/dtc_model.h"
@@ -27,7 +31,11 @@
 #include "core/screens/special_func_model.h"
 #include "core/screens/state_model.h"
 #include "core/screens/switch_flag.h"
+#include "core/vehicledata/pack_file.h"
+#include "core/vehicledata/vehicle_data_context.h"
+#include "platform/paths.h"
 
+using namespace torqwin;
 using namespace torqwin::core;
 
 namespace {
@@ -67,6 +75,21 @@ constexpr std::array<Route, 14> kRoutes = {{{0, Model::Menu},
                                             {110, Model::Special},
                                             {120, Model::State},
                                             {160, Model::Files}}};
+
+struct EmptyDataFolder {
+  EmptyDataFolder() {
+    std::string tmpl = platform::DirectoryExists("/dev/shm") ? "/dev/shm/" : platform::GetTempFolder();
+    tmpl += "screenfuzz-XXXXXX";
+    if (::mkdtemp(tmpl.data())) folder = tmpl + "/";
+    SetVehicleDataDirectory(folder);
+    vehicledata::SetMemoryFiles(&files);
+  }
+  ~EmptyDataFolder() {
+    if (!folder.empty()) platform::DeleteFolderTree(folder);
+  }
+  std::string folder;
+  vehicledata::MemoryFiles files;
+};
 
 const ScreenRow* placeholderRow(uint8_t code) {
   for (const ScreenRow& row : kScreenTable)
@@ -213,6 +236,7 @@ void run(Model model, test::FakeChannel& channel, int pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static EmptyDataFolder dataFolder;
   if (size == 0) return 0;
   test::FakeChannel channel(size - 1);
   std::copy(data + 1, data + size, channel.bytes.begin());

@@ -24,7 +24,8 @@ void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
   if (!db.OpenBytes(file)) return;
   const size_t k = db.Header().keyLength;
   // Keys of the first index entries, one key that is surely absent, and a key of another length.
-  for (size_t i = 0; i < 8; ++i) {
+  // Entries are read each on its own: a few reach every path, more only cost time.
+  for (size_t i = 0; i < 4; ++i) {
     const size_t at = kDbHeaderSize + i * (k + 4);
     if (at + k > file.size()) break;
     db.Lookup(std::span(file.data() + at, k));
@@ -33,7 +34,8 @@ void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
   db.Lookup(absent);
   db.Lookup(std::vector<uint8_t>(k + 1, 0));
   // The whole-table reading of the trouble-code lookup: entries in order, and one past the count.
-  for (uint32_t i = 0; i < db.EntryCount() && i < 64; ++i) db.EntryAt(i);
+  for (uint32_t i = 0; i < db.EntryCount() && i < 16; ++i) db.EntryAt(i);
+  if (db.EntryCount() > 0) db.EntryAt(db.EntryCount() - 1);
   db.EntryAt(db.EntryCount());
 }
 

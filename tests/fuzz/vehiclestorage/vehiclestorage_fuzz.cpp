@@ -1,18 +1,17 @@
-// Storage layer on arbitrary bytes. The input is written as a packed file when it begins like
-// one, as a container index (beside a small fixed container) when its length is a multiple of
-// 128, else as a language package; then it is opened and read through CPackFile. The package directory and
-// container record parsers are also run on the bytes directly.
+// Storage layer on arbitrary bytes. The input is a packed file when it begins like one, a
+// container index (beside a small fixed container) when its length is a multiple of 128, else a
+// language package; it is then opened and read through CPackFile and the keyed text reader. The
+// files are held in memory (no disk access per input). The package directory and container
+// record parsers are also run on the bytes directly.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/vehicledata/keyed_text_file.h"
 #include "core/vehicledata/pack_file.h"
-#include "platform/paths.h"
 
 using namespace torqwin;
 using namespace torqwin::core;
@@ -22,28 +21,15 @@ namespace {
 
 struct Folders {
   Folders() {
-    // A memory-backed folder where there is one: every input is written to a file.
-    std::string tmpl = platform::DirectoryExists("/dev/shm") ? "/dev/shm/" : platform::GetTempFolder();
-    platform::CreateFolderPath(tmpl);
-    tmpl += "vdfuzz-XXXXXX";
-    if (::mkdtemp(tmpl.data())) root = tmpl + "/";
-    for (const char* sub : {"package/", "index/", "packed/"}) platform::CreateFolderPath(root + sub);
     // A container of 4 KiB beside the index.
-    std::vector<char> container(4096);
-    for (size_t i = 0; i < container.size(); ++i) container[i] = static_cast<char>(i * 31);
-    writeFile(root + "index/DEMO0001.cab", container.data(), container.size());
+    std::vector<uint8_t> container(4096);
+    for (size_t i = 0; i < container.size(); ++i) container[i] = static_cast<uint8_t>(i * 31);
+    files.Put("index/DEMO0001.cab", std::move(container));
+    SetMemoryFiles(&files);
     CPackFile::SetStorageLanguage("EN");
   }
-  ~Folders() {
-    if (!root.empty()) platform::DeleteFolderTree(root);
-  }
-  static void writeFile(const std::string& path, const void* data, size_t size) {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-      if (size) std::fwrite(data, 1, size, f);
-      std::fclose(f);
-    }
-  }
-  std::string root;
+  MemoryFiles files;
+  const std::string package = "package/" + PackageFileName("DATAEN");
 };
 
 void readThrough(const std::string& path, bool allowIndex) {
@@ -64,25 +50,19 @@ void readThrough(const std::string& path, bool allowIndex) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Folders folders;
-  if (folders.root.empty()) return 0;
 
   FindInPackageDirectory(std::span(data, size), "FREEZE_EN.dat");
   if (size >= 128) ParseContainerRecord(std::span(data, 128));
 
-  // One role per input, so each costs one file write.
+  // One role per input; the input is the only file of its folder.
   const int role = (size >= 38 && std::memcmp(data, "{560AA02F", 9) == 0) ? 2 : (size % 128 == 0 ? 1 : 0);
+  const std::string path = role == 0 ? folders.package : role == 1 ? "index/0000_EN.cab" : "packed/DATA.BIN";
+  folders.files.Put(path, std::vector<uint8_t>(data, data + size));
   switch (role) {
-    case 0:
-      Folders::writeFile(folders.root + "package/" + PackageFileName("DATAEN"), data, size);
-      readThrough(folders.root + "package/FREEZE_EN.dat", false);
-      break;
-    case 1:
-      Folders::writeFile(folders.root + "index/0000_EN.cab", data, size);
-      readThrough(folders.root + "index/SENSOR_EN.dat", true);
-      break;
-    default:
-      Folders::writeFile(folders.root + "packed/DATA.BIN", data, size);
-      readThrough(folders.root + "packed/DATA.BIN", false);
+    case 0: readThrough("package/FREEZE_EN.dat", false); break;
+    case 1: readThrough("index/SENSOR_EN.dat", true); break;
+    default: readThrough("packed/DATA.BIN", false);
   }
+  folders.files.Remove(path);
   return 0;
 }

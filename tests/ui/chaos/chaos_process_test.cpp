@@ -2,10 +2,11 @@
 // program folder as a technician would, and the diagnostic program misbehaves: it is killed right
 // after it sends a request (for every request code, while the shell holds the semaphore, while a
 // message box is open), it floods requests, it never takes the semaphore back or never gives it
-// back. After each case the shell is usable: a new diagnosis with the demo program starts and its
-// menus answer.
+// back; and the shell's recorder is killed while it saves recordings. After each case the shell is
+// usable: a new diagnosis with the demo program starts and its menus answer.
 #include <QCheckBox>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -14,13 +15,17 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/recordings/live_recorder.h"
+#include "core/recordings/recording_index.h"
 #include "platform/named_semaphore.h"
+#include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/catalogue/icon_grid.h"
@@ -262,22 +267,29 @@ TEST_F(ChaosTest, ProgramThatNeverTakesTheAnswerIsEndedWhenTheUserLeaves) {
 
 // The demo program's live data without pauses: requests as fast as it can send them. The window
 // keeps painting and taking input, Back leaves the live data, and the diagnosis ends normally.
-// Disabled until its way to the live-data screen through the demo's menus is settled.
-TEST_F(ChaosTest, DISABLED_FloodOfLiveDataRequestsLeavesTheShellResponsive) {
+// The text items carry their names and units, so no vehicle database is needed beside the make.
+TEST_F(ChaosTest, FloodOfLiveDataRequestsLeavesTheShellResponsive) {
   installDemo(true);
   start();
   ASSERT_TRUE(waitFor([&] { return menuShows("Engine control module"); }));
   clickRow(list()->RowCount() - 2);  // "Diagnostic screens"
   ASSERT_TRUE(waitFor([&] { return menuShows("Read trouble codes"); }));
-  clickRow(2);  // "Live data: engine"
+  clickRow(4);  // "Live data: text items"
   auto* live = static_cast<ui::CRdsView*>(frame_->view(161));
   ASSERT_TRUE(waitFor([&] { return frame_->GetCurrentScreenId() == 161 && live->model().RowCount() > 0; }));
-  // Timers still fire while the requests pour in: the event loop is not starved.
+  // Timers still fire while the requests pour in (the event loop is not starved), and the shown
+  // engine speed keeps changing (the requests are answered).
   int ticks = 0;
+  std::set<std::string> speeds;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    const auto rows = live->model().Rows();
+    if (!rows.empty() && rows[0].size() > 1) speeds.insert(rows[0][1]);
+  });
   timer.start(10);
-  ASSERT_TRUE(waitFor([&] { return ticks >= 20; }));
+  ASSERT_TRUE(waitFor([&] { return ticks >= 20 && speeds.size() >= 5; }))
+      << ticks << " timer ticks, " << speeds.size() << " engine speeds shown";
   live->OnCommand(3001);  // Back
   ASSERT_TRUE(waitFor([&] { return menuShows("Read trouble codes"); }));
   QTest::keyClick(list(), Qt::Key_Escape);
@@ -285,6 +297,88 @@ TEST_F(ChaosTest, DISABLED_FloodOfLiveDataRequestsLeavesTheShellResponsive) {
   endDemo();
   expectNewDiagnosisAnswers();
 }
+
+// The shell's recorder saves long recordings one after another in another process, which is
+// killed after its Nth save has been reported (while it records or writes the next): every
+// recording file is the whole recording, the index holds whole records that name whole files,
+// the recordings load, and a new diagnosis starts and answers.
+class KilledWhileRecordingTest : public ChaosTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Starts the probe, kills it right after it reported save number `saves` (0: as soon as it has
+  // started), and returns the number of the last save it reported.
+  int recordAndKill(int saves) {
+    QProcess probe;
+    probe.start(QStringLiteral(RECORDING_SAVE_PROBE), {QString::fromStdString(folder_)});
+    if (!probe.waitForStarted(kWaitMs)) return -1;
+    int last = 0;
+    while (last < saves) {
+      if (!probe.canReadLine() && !probe.waitForReadyRead(kWaitMs)) break;
+      while (probe.canReadLine()) std::sscanf(probe.readLine().constData(), "saved %d", &last);
+    }
+    probe.kill();
+    probe.waitForFinished(kWaitMs);
+    return last;
+  }
+
+  // The bytes of the recording the probe saves each time.
+  static std::string expectedRecording() {
+    core::CDSRecord record;
+    record.AddChannel("Engine speed", "rpm");
+    record.AddChannel("Vehicle speed", "km/h");
+    record.AddChannel("Oil temperature",
+                      "\xC2\xB0"
+                      "C");
+    record.AddChannel("Battery", "V");
+    for (int frame = 0;; ++frame) {
+      const std::string n = std::to_string(frame);
+      if (!record.AddFrame({"1" + n, "2" + n, "3" + n, "4" + n})) break;
+    }
+    return record.Encode();
+  }
+};
+
+TEST_P(KilledWhileRecordingTest, RecordingsAreWholeAndANewDiagnosisAnswers) {
+  const int saves = GetParam();
+  ASSERT_EQ(recordAndKill(saves), saves);
+  const std::string folder = core::RecordingsFolder(folder_);
+  const std::string expected = expectedRecording();
+
+  std::string index;
+  if (platform::FileExists(folder + core::kIndexFileName)) {
+    ASSERT_TRUE(platform::ReadWholeFile(folder + core::kIndexFileName, index));
+  }
+  ASSERT_EQ(index.size() % core::kIndexRecordSize, 0u) << "a record written in part";
+  const size_t records = index.size() / core::kIndexRecordSize;
+  EXPECT_GE(records, static_cast<size_t>(saves));
+  EXPECT_LE(records, static_cast<size_t>(saves) + 1);
+  for (size_t i = 0; i < records; ++i) {
+    const core::RecordingInfo info =
+        core::DecodeRecordingInfo(std::string_view(index).substr(i * core::kIndexRecordSize, core::kIndexRecordSize));
+    EXPECT_EQ(info.vehicle, "Chaos Motors");
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder + info.fileName, bytes)) << info.fileName;
+    EXPECT_TRUE(bytes == expected) << info.fileName << " is not the whole recording";
+  }
+  // Every recording file is whole (one written before its record is whole too); only a
+  // temporary file of the write that was cut short may be there besides. A kill before the first
+  // save may leave no folder.
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder, std::filesystem::directory_options::none, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(core::kIndexFileName, 0) == 0 || name.find(".tmp") != std::string::npos) continue;
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(entry.path().string(), bytes)) << name;
+    EXPECT_TRUE(bytes == expected) << name << " is not the whole recording";
+  }
+  core::CDSRecorderInfoMgr recordings(folder);
+  ASSERT_TRUE(recordings.Load());
+  EXPECT_EQ(recordings.Count(), records);
+
+  expectNewDiagnosisAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterSaves, KilledWhileRecordingTest, ::testing::Values(0, 1, 3));
 
 }  // namespace
 }  // namespace torqwin::test
