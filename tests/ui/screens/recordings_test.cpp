@@ -168,8 +168,8 @@ TEST_F(RecordingsTest, SaveAsPdfStandsBesidePrintAndSavesTheReplayWithEveryGraph
     x = bottom->button(id)->x();
   }
   SkinButton* save = bottom->button(cmd::kSavePdf);
-  EXPECT_EQ(save->text(), QStringLiteral("Save as PDF"));
-  EXPECT_EQ(save->toolTip(), QStringLiteral("Save as PDF"));
+  EXPECT_EQ(save->text(), QStringLiteral("Save PDF"));
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Save PDF"));
   EXPECT_TRUE(save->isEnabled()) << "live data prints its report";
 
   live()->OnCommand(CRdsView::kPlay);
