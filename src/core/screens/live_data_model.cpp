@@ -1,6 +1,7 @@
 #include "core/screens/live_data_model.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/settings/unit_conversion.h"
 
@@ -63,11 +64,10 @@ void LiveDataModel::LoadRequest() {
 
   // An item takes part while first + its index < 300.
   const int used = std::clamp(kLiveMaxItems - static_cast<int>(req.first), 0, static_cast<int>(req.count));
-  std::vector<std::string> values;
-  values.reserve(static_cast<size_t>(used));
   const bool textItems = (req.layout >> 4) == kTextItemsNibble;
   if (textItems) {
     std::vector<ResolvedItem> items;
+    std::vector<std::string> values;
     for (int i = 0; i < used; ++i) {
       const auto name = reader.readCString();
       const auto value = name ? reader.readCString() : std::nullopt;
@@ -77,11 +77,12 @@ void LiveDataModel::LoadRequest() {
       values.push_back(DecodeWith(decoder_, *value));
     }
     if (!sameItems(items, currentItems()) || unitMode_ != GetUnitMode()) setRows(std::move(items));
+    for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i) setValue(i, values[i]);
   } else {
+    // The values stay payload bytes (views into the display buffer) until a row takes them.
     const IdItems read = ReadIdItems(reader, used, used, req.keyMode);
     const std::vector<ItemKey>& keys = read.keys;
     const std::vector<ItemKey>& unitKeys = read.unitKeys;
-    for (std::string_view value : read.values) values.push_back(DecodeWith(decoder_, value));
     if (rebuild_ || !resolver_.Matches(keys, unitKeys) || rows_.size() != keys.size() || resolver_.Empty()) {
       rebuild_ = false;
       if (!resolver_.Resolve(keys, unitKeys, req.keyMode, tableName)) {
@@ -92,8 +93,9 @@ void LiveDataModel::LoadRequest() {
       if (!sameItems(resolver_.Items(), currentItems()) || unitMode_ != GetUnitMode()) setRows(resolver_.Items());
       rebuilt_ = true;
     }
+    for (size_t i = 0; i < std::min(read.values.size(), rows_.size()); ++i)
+      setValue(i, DecodedView(decoder_, read.values[i], decoded_));
   }
-  setValues(values);
 
   std::vector<std::string> shown;
   if (recording_ || CsvOn()) {
@@ -144,23 +146,24 @@ void LiveDataModel::setRows(std::vector<ResolvedItem> items) {
   }
 }
 
-void LiveDataModel::setValues(const std::vector<std::string>& values) {
-  const size_t n = std::min(values.size(), rows_.size());
-  const int height = GraphHeightNow();
-  for (size_t i = 0; i < n; ++i) {
-    Row& row = rows_[i];
-    if (rebuilt_ || values[i] != row.raw) {
-      row.raw = values[i];
-      std::string shown = ShownValue(values[i], row.item);
-      if (rebuilt_ || shown != row.value) {
-        row.numeric = IsNumericValue(shown);
-        row.value = std::move(shown);
-        list_.SetCellText(static_cast<int>(i), 1, row.value);
-        changed_.push_back(static_cast<int>(i));
-      }
-    }
-    if (row.graphed) row.graph.AddPoint(row.value, listWidth_, height);
+void LiveDataModel::setValue(size_t i, std::string_view value) {
+  // A value in a converted unit is converted again only when its bytes changed; any other is
+  // only trimmed and compared as shown. A cell is written only when its shown text changes.
+  Row& row = rows_[i];
+  std::optional<std::string_view> shown;
+  if (!row.item.convertible) {
+    shown = ShownValueView(value, row.item, converted_);
+  } else if (rebuilt_ || value != row.raw) {
+    row.raw.assign(value);
+    shown = ShownValueView(row.raw, row.item, converted_);
   }
+  if (shown && (rebuilt_ || *shown != row.value)) {
+    row.numeric = IsNumericValue(*shown);
+    row.value.assign(*shown);
+    list_.SetCellText(static_cast<int>(i), 1, row.value);
+    changed_.push_back(static_cast<int>(i));
+  }
+  if (row.graphed) row.graph.AddPoint(row.value, listWidth_, GraphHeightNow());
 }
 
 void LiveDataModel::answer() {

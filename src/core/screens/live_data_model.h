@@ -122,7 +122,7 @@ class LiveDataModel {
   struct Row {
     ResolvedItem item;
     std::string unitShown;
-    std::string raw;    // the value as sent
+    std::string raw;    // the value as sent, kept for a value in a converted unit
     std::string value;  // as shown
     bool numeric = true;
     bool graphed = false;
@@ -142,7 +142,7 @@ class LiveDataModel {
   bool report(bool pdf, std::vector<ReportPicture> graphs);
   std::vector<ResolvedItem> currentItems() const;
   void setRows(std::vector<ResolvedItem> items);
-  void setValues(const std::vector<std::string>& values);
+  void setValue(size_t row, std::string_view value);
   void stopGraphs();
   void leaving();
   void updateButtons();
@@ -169,6 +169,8 @@ class LiveDataModel {
   bool recording_ = false;
   bool graphsStopped_ = false;
   std::vector<int> changed_;
+  std::string decoded_;  // scratch of a value's decoded and converted texts, kept between requests
+  std::string converted_;
   LiveButtons buttons_;
   int unitMode_ = 0;
   int listWidth_ = 800;

@@ -1,25 +1,26 @@
 #include "core/screens/multi_list.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace torqwin::core {
 namespace {
 
-// Cuts UTF-8 text after `maxChars` characters, never inside a character.
-std::string cutText(const char* text, int maxChars) {
+// Stores UTF-8 text in `out`, cut after `maxChars` characters, never inside a character. The
+// storage is reused: a refresh of many cells allocates nothing.
+void storeCut(std::string& out, std::string_view text, int maxChars) {
   // At most maxChars bytes: no character to count.
-  const size_t length = std::strlen(text);
-  if (length <= static_cast<size_t>(maxChars)) return std::string(text, length);
-  std::string out;
+  if (text.size() <= static_cast<size_t>(maxChars)) {
+    out.assign(text);
+    return;
+  }
+  size_t end = 0;
   int chars = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
+  for (; end < text.size(); ++end) {
+    const auto byte = static_cast<unsigned char>(text[end]);
     const bool startsCharacter = (byte & 0xC0) != 0x80;
     if (startsCharacter && ++chars > maxChars) break;
-    out.push_back(*p);
   }
-  return out;
+  out.assign(text.substr(0, end));
 }
 
 }  // namespace
@@ -50,9 +51,15 @@ void MultiList::SetAlignment(int alignment) {
 }
 
 bool MultiList::SetCellText(int row, int column, const char* text) {
-  if (columns_ > kCells || text == nullptr) return false;
+  if (text == nullptr) return false;
+  return SetCellText(row, column, std::string_view(text));
+}
+
+bool MultiList::SetCellText(int row, int column, std::string_view text) {
+  if (columns_ > kCells) return false;
   if (row < 0 || row >= RowCount() || column < 0 || column >= columns_) return false;
-  rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = cutText(text, kMaxCellChars);
+  storeCut(rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)], text.substr(0, text.find('\0')),
+           kMaxCellChars);
   return true;
 }
 
@@ -63,7 +70,8 @@ std::optional<std::string> MultiList::GetCellText(int row, int column) const {
 
 void MultiList::SetHeaderText(int column, const std::string& text) {
   if (column < 0 || column >= kCells) return;
-  header_[static_cast<size_t>(column)] = cutText(text.c_str(), kMaxCellChars);
+  const std::string_view view(text.c_str());
+  storeCut(header_[static_cast<size_t>(column)], view, kMaxCellChars);
 }
 
 std::string MultiList::HeaderText(int column) const {

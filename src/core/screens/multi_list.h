@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torqwin::core {
@@ -32,10 +33,13 @@ class MultiList {
   void SetAlignment(int alignment);
   int Alignment() const { return alignment_; }
 
-  // UTF-8 text. False when more than six columns are set, the cell is out of range or there is
-  // no text; nothing changes then.
+  // UTF-8 text, up to its first zero byte. False when more than six columns are set, the cell is
+  // out of range or there is no text; nothing changes then.
   bool SetCellText(int row, int column, const char* text);
-  bool SetCellText(int row, int column, const std::string& text) { return SetCellText(row, column, text.c_str()); }
+  bool SetCellText(int row, int column, const std::string& text) {
+    return SetCellText(row, column, std::string_view(text));
+  }
+  bool SetCellText(int row, int column, std::string_view text);
   std::optional<std::string> GetCellText(int row, int column) const;
   void SetHeaderText(int column, const std::string& text);
   std::string HeaderText(int column) const;

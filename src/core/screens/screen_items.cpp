@@ -14,10 +14,11 @@ namespace {
 bool endsWithDat(std::string_view name) { return name.size() >= 5 && name.substr(name.size() - 4) == ".dat"; }
 
 std::string_view trimmed(std::string_view s) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+  // Values are trimmed by the hundred per refresh: a plain loop, most have no blank to cut.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
@@ -35,14 +36,18 @@ IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode) {
   const size_t reserve = static_cast<size_t>(std::max(0, std::min(sent, keep)));
   items.keys.reserve(reserve);
   items.values.reserve(reserve);
+  // Read by the hundred per refresh: the key bytes are copied straight into the lists.
+  const auto append = [](std::vector<ItemKey>& keys, std::span<const uint8_t> bytes) {
+    std::memcpy(keys.emplace_back().data(), bytes.data(), sizeof(ItemKey));
+  };
   for (int i = 0; i < sent; ++i) {
-    const auto key = ReadItemKey(reader);
-    const auto unitKey = key && keyMode == 1 ? ReadItemKey(reader) : std::nullopt;
+    const auto key = reader.readBytes(sizeof(ItemKey));
+    const auto unitKey = key && keyMode == 1 ? reader.readBytes(sizeof(ItemKey)) : std::nullopt;
     const auto value = key && (keyMode != 1 || unitKey) ? reader.readCString() : std::nullopt;
     if (!value) break;
     if (i >= keep) continue;
-    items.keys.push_back(*key);
-    if (unitKey) items.unitKeys.push_back(*unitKey);
+    append(items.keys, *key);
+    if (unitKey) append(items.unitKeys, *unitKey);
     items.values.push_back(*value);
   }
   return items;
@@ -63,12 +68,19 @@ std::string_view StoredString(const std::string& s) {
 }
 
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes) {
+  std::string scratch;
+  const std::string_view text = DecodedView(decoder, bytes, scratch);
+  return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
+}
+
+std::string_view DecodedView(const TextDecoder& decoder, std::string_view bytes, std::string& scratch) {
   // ASCII reads the same in UTF-8 and in every code page: no decoder needed (the live-data
   // refresh decodes hundreds of values per request).
   const bool ascii =
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !decoder) return std::string(bytes);
-  return decoder(bytes);
+  if (ascii || !decoder) return bytes;
+  scratch = decoder(bytes);
+  return scratch;
 }
 
 bool ItemResolver::Matches(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys) const {
@@ -129,6 +141,12 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
 std::string ShownValue(std::string_view value, const ResolvedItem& item) {
   if (item.convertible) return ConvertUnitValue(value, item.unit);
   return std::string(trimmed(value));
+}
+
+std::string_view ShownValueView(std::string_view value, const ResolvedItem& item, std::string& scratch) {
+  if (!item.convertible) return trimmed(value);
+  scratch = ConvertUnitValue(value, item.unit);
+  return scratch;
 }
 
 ResolvedItem TextItem(std::string name, std::string unit) {

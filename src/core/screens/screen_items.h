@@ -47,6 +47,9 @@ std::string_view StoredString(const std::string& s);
 // Decodes narrow payload text with `decoder` (the bytes themselves when there is none, or when
 // they are plain ASCII).
 std::string DecodeWith(const TextDecoder& decoder, std::string_view bytes);
+// The same without a copy for plain ASCII: the bytes themselves, or the decoded text kept in
+// `scratch` (valid while `scratch` is).
+std::string_view DecodedView(const TextDecoder& decoder, std::string_view bytes, std::string& scratch);
 
 // One resolved id item: its name and unit as shown (UTF-8), and whether values in that unit are
 // converted by the unit mode.
@@ -87,6 +90,9 @@ class ItemResolver {
 
 // The value as shown: converted by the unit mode when the unit is convertible, else trimmed.
 std::string ShownValue(std::string_view value, const ResolvedItem& item);
+// The same without a copy when nothing is converted: a part of `value`, or the converted value
+// kept in `scratch` (valid while `value` and `scratch` are).
+std::string_view ShownValueView(std::string_view value, const ResolvedItem& item, std::string& scratch);
 // A resolved item of a text item (name, value and unit sent as texts).
 ResolvedItem TextItem(std::string name, std::string unit);
 

@@ -161,6 +161,34 @@ TEST_F(LiveDataModelTest, SameKeysRefreshValuesWithoutTheDatabase) {
   EXPECT_EQ(Cell(0, 0), "????");
 }
 
+TEST_F(LiveDataModelTest, ARefreshRewritesOnlyTheValuesWhoseShownTextChanged) {
+  // Row 0 in rpm (trimmed only), row 1 in km/h (converted to mph): bytes that differ only in
+  // blanks, or convert to the same text, leave the row as it is.
+  SetUnitMode(kUnitImperial);
+  struct Refresh {
+    const char* rpm;
+    const char* speed;
+    const char* shownRpm;
+    const char* shownSpeed;
+    std::vector<int> changed;
+    bool rpmNumeric;
+  } refreshes[] = {
+      {"800", "100", "800", "62", {0, 1}, true},  // the rebuild fills every row
+      {"800", "100", "800", "62", {}, true},     {" 800 ", "100 ", "800", "62", {}, true},
+      {"810", "101", "810", "63", {0, 1}, true}, {"----", "101", "----", "63", {0}, false},
+      {"----", "\xFF", "----", "", {1}, false},  // a value the decoder cannot read shows empty
+      {"1200", "\xFF", "1200", "", {0}, true},
+  };
+  for (const auto& r : refreshes) {
+    Send(0x00, IdRequest({{ItemN(1), r.rpm}, {ItemN(2), r.speed}}));
+    EXPECT_EQ(Cell(0, 1), r.shownRpm) << r.rpm;
+    EXPECT_EQ(Cell(1, 1), r.shownSpeed) << r.speed;
+    EXPECT_EQ(model.ChangedRows(), r.changed) << r.rpm << " " << r.speed;
+    EXPECT_EQ(model.IsNumeric(0), r.rpmNumeric) << r.rpm;
+  }
+  EXPECT_EQ(model.Rows()[1], (std::vector<std::string>{"Vehicle speed", "", "mph"}));
+}
+
 TEST_F(LiveDataModelTest, AnotherVehicleWithTheSameKeysIsLookedUpAgain) {
   Send(0x00, IdRequest({{ItemN(1), "800"}}));
   EXPECT_EQ(Cell(0, 0), "Engine speed");

@@ -42,6 +42,29 @@ TEST(MultiList, CellTextRules) {
   EXPECT_EQ(list.GetCellText(0, 0)->size(), 255u * 2);
 }
 
+TEST(MultiList, CellTextEndsAtTheCharacterLimitOrAZeroByte) {
+  using namespace std::string_literals;
+  MultiList list = ListOf(1, 10);
+  ASSERT_TRUE(list.SetColumns(1));
+  struct Case {
+    std::string text;
+    std::string stored;
+  } cases[] = {
+      {std::string(254, 'a'), std::string(254, 'a')},
+      {std::string(255, 'b'), std::string(255, 'b')},
+      {std::string(256, 'c'), std::string(255, 'c')},
+      {"ab\0cd"s, "ab"},
+      {"\0x"s, ""},
+      {"short", "short"},  // a shorter text replaces a longer one
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(list.SetCellText(0, 0, c.text));
+    EXPECT_EQ(list.GetCellText(0, 0), c.stored) << c.text.size();
+    ASSERT_TRUE(list.SetCellText(0, 0, std::string_view(c.text)));
+    EXPECT_EQ(list.GetCellText(0, 0), c.stored) << c.text.size();
+  }
+}
+
 TEST(MultiList, PagingOverTwentyFiveRowsOfTen) {
   MultiList list = ListOf(25, 10);
   EXPECT_TRUE(list.IsFirstPage());
