@@ -435,7 +435,9 @@ TEST(CsvLoggerTimestamp, IsoWithMillisecondsAndZone) {
   EXPECT_EQ(t[4], '-');
   EXPECT_EQ(t[10], 'T');
   EXPECT_EQ(t.substr(19, 4), ".042");
-  if (t.size() > 23) EXPECT_EQ(t[26], ':');
+  if (t.size() > 26) {
+    EXPECT_EQ(t[26], ':');  // the zone offset, "+hh:mm"
+  }
 }
 
 }  // namespace
