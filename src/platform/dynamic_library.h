@@ -17,14 +17,14 @@ class DynamicLibrary {
 
   // Loads the library at `path` (a full path: no search path is consulted). Any library held
   // before is unloaded first. False when it cannot be loaded; lastError() then says why.
-  bool open(const std::string& path);
-  void close();
-  bool isOpen() const { return handle_ != nullptr; }
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return handle_ != nullptr; }
 
   // Address of an exported symbol, or null.
-  void* symbol(const char* name) const;
+  void* Symbol(const char* name) const;
 
-  const std::string& lastError() const { return error_; }
+  const std::string& LastError() const { return error_; }
 
  private:
   void* handle_ = nullptr;

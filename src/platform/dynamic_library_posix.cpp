@@ -5,22 +5,22 @@
 
 namespace torqwin::platform {
 
-DynamicLibrary::~DynamicLibrary() { close(); }
+DynamicLibrary::~DynamicLibrary() { Close(); }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
-    close();
+    Close();
     handle_ = std::exchange(other.handle_, nullptr);
     error_ = std::move(other.error_);
   }
   return *this;
 }
 
-bool DynamicLibrary::open(const std::string& path) {
-  close();
+bool DynamicLibrary::Open(const std::string& path) {
+  Close();
   error_.clear();
   if (path.empty() || path.front() != '/') {
     // A bare name would make dlopen search LD_LIBRARY_PATH and the system folders.
@@ -36,14 +36,14 @@ bool DynamicLibrary::open(const std::string& path) {
   return true;
 }
 
-void DynamicLibrary::close() {
+void DynamicLibrary::Close() {
   if (handle_) {
     ::dlclose(handle_);
     handle_ = nullptr;
   }
 }
 
-void* DynamicLibrary::symbol(const char* name) const {
+void* DynamicLibrary::Symbol(const char* name) const {
   if (!handle_ || !name) return nullptr;
   ::dlerror();
   return ::dlsym(handle_, name);

@@ -9,7 +9,7 @@
 namespace torqwin::platform {
 
 namespace {
-void setError(std::string* error, std::string text) {
+void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 }  // namespace
@@ -28,7 +28,7 @@ std::optional<std::string> IpcNamespace(std::string* error) {
   const char* env = std::getenv("TORQWIN_IPC_NAMESPACE");
   std::string ns = (env && *env) ? env : "torqwin-" + std::to_string(::getuid());
   if (!IsValidIpcNamespace(ns)) {
-    setError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
+    SetError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
     return std::nullopt;
   }
   return ns;
@@ -38,7 +38,7 @@ std::optional<std::string> NamedObjectName(std::string_view name, std::string* e
   auto ns = IpcNamespace(error);
   if (!ns) return std::nullopt;
   if (name.empty() || name.find('/') != std::string_view::npos) {
-    setError(error, "invalid object name");
+    SetError(error, "invalid object name");
     return std::nullopt;
   }
   return "/" + *ns + "." + std::string(name);
@@ -51,16 +51,16 @@ std::optional<std::string> WindowFolder(bool create, std::string* error) {
   std::string dir = (run && *run) ? run : "/tmp";
   dir += "/" + *ns;
   if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    setError(error, "cannot create " + dir + ": " + std::strerror(errno));
+    SetError(error, "cannot create " + dir + ": " + std::strerror(errno));
     return std::nullopt;
   }
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) {
-    setError(error, dir + " does not exist");
+    SetError(error, dir + " does not exist");
     return std::nullopt;
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) {
-    setError(error, dir + " is not a private folder of this user");
+    SetError(error, dir + " is not a private folder of this user");
     return std::nullopt;
   }
   return dir;
@@ -68,7 +68,7 @@ std::optional<std::string> WindowFolder(bool create, std::string* error) {
 
 std::optional<std::string> WindowSocketPath(std::string_view title, bool create, std::string* error) {
   if (title.empty() || title.find('/') != std::string_view::npos) {
-    setError(error, "invalid window title");
+    SetError(error, "invalid window title");
     return std::nullopt;
   }
   auto dir = WindowFolder(create, error);

@@ -25,7 +25,7 @@ inline constexpr int64_t kMessageFlagSent = 1;
 class PendingReply {
  public:
   PendingReply() = default;
-  bool expectsAnswer() const { return fd_ && *fd_ >= 0; }
+  bool ExpectsAnswer() const { return fd_ && *fd_ >= 0; }
   // Sends the 8-byte result; does nothing for posted messages, a second call or a closed peer.
   void Answer(int64_t result);
 
@@ -54,13 +54,13 @@ class MessageWindow {
   int WaitFd() const { return epollFd_; }
   // Accepts connections and reads every waiting message; never blocks.
   void ProcessEvents();
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
  private:
   MessageWindow() = default;
-  void accept();
-  void readConnection(int fd);
-  void closeConnection(int fd);
+  void Accept();
+  void ReadConnection(int fd);
+  void CloseConnection(int fd);
 
   int listenFd_ = -1;
   int epollFd_ = -1;
@@ -91,13 +91,13 @@ class MessageClient {
   bool SettleOwedAnswers(int timeoutMs);
   // False once the window has closed its end.
   bool PeerAlive() const;
-  int fd() const { return fd_; }
+  int Fd() const { return fd_; }
 
  private:
   MessageClient() = default;
   // Reads one answer before `deadlineMs` (steady clock, < 0: no limit).
-  std::optional<int64_t> readAnswer(int64_t deadlineMs);
-  bool settleOwed(int64_t deadlineMs);
+  std::optional<int64_t> ReadAnswer(int64_t deadlineMs);
+  bool SettleOwed(int64_t deadlineMs);
   int fd_ = -1;
   int owed_ = 0;  // answers of timed-out sends not read yet
 };

@@ -19,21 +19,21 @@ namespace {
 constexpr size_t kPacketSize = 32;
 constexpr size_t kAnswerSize = 8;
 
-void putI64(uint8_t* p, int64_t v) {
+void PutI64(uint8_t* p, int64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
 }
-int64_t getI64(const uint8_t* p) {
+int64_t GetI64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
   return static_cast<int64_t>(v);
 }
 
-int64_t nowMs() {
+int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr) {
+bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return false;
@@ -47,7 +47,7 @@ void PendingReply::Answer(int64_t result) {
   if (answered_ || !fd_ || *fd_ < 0) return;
   answered_ = true;
   uint8_t packet[kAnswerSize];
-  putI64(packet, result);
+  PutI64(packet, result);
   ::send(*fd_, packet, sizeof packet, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
@@ -71,7 +71,7 @@ std::unique_ptr<MessageWindow> MessageWindow::Create(const std::string& title, s
   auto path = WindowSocketPath(title, true, error);
   if (!path) return nullptr;
   sockaddr_un addr;
-  if (!fillAddress(*path, addr)) {
+  if (!FillAddress(*path, addr)) {
     if (error) *error = "window path too long: " + *path;
     return nullptr;
   }
@@ -121,15 +121,15 @@ void MessageWindow::ProcessEvents() {
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;
       if (fd == listenFd_) {
-        accept();
+        Accept();
       } else if (connections_.count(fd)) {
-        readConnection(fd);
+        ReadConnection(fd);
       }
     }
   }
 }
 
-void MessageWindow::accept() {
+void MessageWindow::Accept() {
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
@@ -147,22 +147,22 @@ void MessageWindow::accept() {
   }
 }
 
-void MessageWindow::readConnection(int fd) {
+void MessageWindow::ReadConnection(int fd) {
   for (;;) {
     uint8_t packet[kPacketSize + 1];
     const ssize_t n = ::recv(fd, packet, sizeof packet, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      closeConnection(fd);
+      CloseConnection(fd);
       return;
     }
     if (static_cast<size_t>(n) != kPacketSize) continue;  // not a message: ignored
     WindowMessage msg;
-    msg.message = getI64(packet);
-    msg.wParam = getI64(packet + 8);
-    msg.lParam = getI64(packet + 16);
-    msg.flags = getI64(packet + 24);
+    msg.message = GetI64(packet);
+    msg.wParam = GetI64(packet + 8);
+    msg.lParam = GetI64(packet + 16);
+    msg.flags = GetI64(packet + 24);
     PendingReply reply;
     if (msg.flags & kMessageFlagSent) reply.fd_ = connections_[fd];
     if (handler_) {
@@ -175,7 +175,7 @@ void MessageWindow::readConnection(int fd) {
   }
 }
 
-void MessageWindow::closeConnection(int fd) {
+void MessageWindow::CloseConnection(int fd) {
   auto it = connections_.find(fd);
   if (it == connections_.end()) return;
   *it->second = -1;
@@ -192,7 +192,7 @@ std::unique_ptr<MessageClient> MessageClient::Connect(const std::string& title, 
   auto path = WindowSocketPath(title, false, error);
   if (!path) return nullptr;
   sockaddr_un addr;
-  if (!fillAddress(*path, addr)) return nullptr;
+  if (!FillAddress(*path, addr)) return nullptr;
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
@@ -207,42 +207,42 @@ std::unique_ptr<MessageClient> MessageClient::Connect(const std::string& title, 
 
 bool MessageClient::Post(int64_t message, int64_t wParam, int64_t lParam) {
   uint8_t packet[kPacketSize];
-  putI64(packet, message);
-  putI64(packet + 8, wParam);
-  putI64(packet + 16, lParam);
-  putI64(packet + 24, 0);
+  PutI64(packet, message);
+  PutI64(packet + 8, wParam);
+  PutI64(packet + 16, lParam);
+  PutI64(packet + 24, 0);
   return ::send(fd_, packet, sizeof packet, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof packet);
 }
 
 std::optional<int64_t> MessageClient::Send(int64_t message, int64_t wParam, int64_t lParam, int timeoutMs) {
   uint8_t packet[kPacketSize];
-  putI64(packet, message);
-  putI64(packet + 8, wParam);
-  putI64(packet + 16, lParam);
-  putI64(packet + 24, kMessageFlagSent);
-  const int64_t deadline = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
-  if (!settleOwed(deadline)) return std::nullopt;
+  PutI64(packet, message);
+  PutI64(packet + 8, wParam);
+  PutI64(packet + 16, lParam);
+  PutI64(packet + 24, kMessageFlagSent);
+  const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  if (!SettleOwed(deadline)) return std::nullopt;
   if (::send(fd_, packet, sizeof packet, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof packet)) return std::nullopt;
-  auto answer = readAnswer(deadline);
+  auto answer = ReadAnswer(deadline);
   if (!answer && PeerAlive()) ++owed_;
   return answer;
 }
 
-bool MessageClient::SettleOwedAnswers(int timeoutMs) { return settleOwed(timeoutMs < 0 ? -1 : nowMs() + timeoutMs); }
+bool MessageClient::SettleOwedAnswers(int timeoutMs) { return SettleOwed(timeoutMs < 0 ? -1 : NowMs() + timeoutMs); }
 
-bool MessageClient::settleOwed(int64_t deadline) {
+bool MessageClient::SettleOwed(int64_t deadline) {
   while (owed_ > 0) {
-    if (!readAnswer(deadline)) return false;
+    if (!ReadAnswer(deadline)) return false;
     --owed_;
   }
   return true;
 }
 
-std::optional<int64_t> MessageClient::readAnswer(int64_t deadlineMs) {
+std::optional<int64_t> MessageClient::ReadAnswer(int64_t deadlineMs) {
   for (;;) {
     int wait = -1;
     if (deadlineMs >= 0) {
-      const int64_t left = deadlineMs - nowMs();
+      const int64_t left = deadlineMs - NowMs();
       if (left < 0) return std::nullopt;
       wait = static_cast<int>(left);
     }
@@ -254,7 +254,7 @@ std::optional<int64_t> MessageClient::readAnswer(int64_t deadlineMs) {
     const ssize_t n = ::recv(fd_, answer, sizeof answer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n != static_cast<ssize_t>(kAnswerSize)) return std::nullopt;
-    return getI64(answer);
+    return GetI64(answer);
   }
 }
 

@@ -36,7 +36,7 @@ class NamedSemaphore {
 
  private:
   NamedSemaphore() = default;
-  static std::unique_ptr<NamedSemaphore> openImpl(const std::string& name, bool create, std::string* error);
+  static std::unique_ptr<NamedSemaphore> OpenImpl(const std::string& name, bool create, std::string* error);
   void* sem_ = nullptr;
   std::string objectName_;
 };

@@ -11,29 +11,29 @@
 namespace torqwin::platform {
 
 namespace {
-sem_t* asSem(void* p) { return static_cast<sem_t*>(p); }
+sem_t* AsSem(void* p) { return static_cast<sem_t*>(p); }
 }  // namespace
 
 NamedSemaphore::~NamedSemaphore() {
-  if (sem_) ::sem_close(asSem(sem_));
+  if (sem_) ::sem_close(AsSem(sem_));
 }
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(const std::string& name, std::string* error) {
-  return openImpl(name, true, error);
+  return OpenImpl(name, true, error);
 }
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::CreateFresh(const std::string& name, std::string* error) {
   auto objectName = NamedObjectName(name, error);
   if (!objectName) return nullptr;
   ::sem_unlink(objectName->c_str());
-  return openImpl(name, true, error);
+  return OpenImpl(name, true, error);
 }
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Open(const std::string& name, std::string* error) {
-  return openImpl(name, false, error);
+  return OpenImpl(name, false, error);
 }
 
-std::unique_ptr<NamedSemaphore> NamedSemaphore::openImpl(const std::string& name, bool create, std::string* error) {
+std::unique_ptr<NamedSemaphore> NamedSemaphore::OpenImpl(const std::string& name, bool create, std::string* error) {
   auto objectName = NamedObjectName(name, error);
   if (!objectName) return nullptr;
   sem_t* s = create ? ::sem_open(objectName->c_str(), O_CREAT, 0600, 1) : ::sem_open(objectName->c_str(), 0);
@@ -48,7 +48,7 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::openImpl(const std::string& name
 }
 
 bool NamedSemaphore::Wait() {
-  while (::sem_wait(asSem(sem_)) != 0) {
+  while (::sem_wait(AsSem(sem_)) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
@@ -64,14 +64,14 @@ bool NamedSemaphore::WaitFor(int timeoutMs) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000L;
   }
-  while (::sem_timedwait(asSem(sem_), &deadline) != 0) {
+  while (::sem_timedwait(AsSem(sem_), &deadline) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
 }
 
 bool NamedSemaphore::TryWait() {
-  while (::sem_trywait(asSem(sem_)) != 0) {
+  while (::sem_trywait(AsSem(sem_)) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
@@ -81,13 +81,13 @@ void NamedSemaphore::Release() {
   // Maximum count 1. Only the side that holds the semaphore releases it, so the check and the
   // post do not race with another release.
   int value = 0;
-  if (::sem_getvalue(asSem(sem_), &value) == 0 && value >= 1) return;
-  ::sem_post(asSem(sem_));
+  if (::sem_getvalue(AsSem(sem_), &value) == 0 && value >= 1) return;
+  ::sem_post(AsSem(sem_));
 }
 
 int NamedSemaphore::Value() const {
   int value = 0;
-  ::sem_getvalue(asSem(sem_), &value);
+  ::sem_getvalue(AsSem(sem_), &value);
   return value;
 }
 

@@ -29,14 +29,14 @@ std::mutex g_folderMutex;
 std::string g_programFolder;
 std::string g_tempFolder;  // chosen by PrepareTempFolder
 
-std::string withTrailingSeparator(std::string s) {
+std::string WithTrailingSeparator(std::string s) {
   for (auto& c : s)
     if (c == '\\') c = kSeparator;
   if (s.empty() || s.back() != kSeparator) s.push_back(kSeparator);
   return s;
 }
 
-std::vector<std::string> splitComponents(std::string_view name) {
+std::vector<std::string> SplitComponents(std::string_view name) {
   std::vector<std::string> parts;
   std::string cur;
   for (char c : name) {
@@ -53,7 +53,7 @@ std::vector<std::string> splitComponents(std::string_view name) {
 
 // The entry of `folder` named `component`: exact spelling when it exists, else the first entry
 // (in directory order sorted by name, so the choice is stable) equal without regard to case.
-std::string matchComponent(const std::string& folder, const std::string& component) {
+std::string MatchComponent(const std::string& folder, const std::string& component) {
   if (component == "." || component == "..") return component;
   const std::string exact = folder + component;
   struct stat st;
@@ -81,13 +81,13 @@ std::string ExecutablePath() {
 
 namespace {
 
-std::string absoluteFolder(const std::string& folder) {
+std::string AbsoluteFolder(const std::string& folder) {
   std::error_code ec;
   const auto abs = std::filesystem::absolute(folder, ec);
-  return withTrailingSeparator(ec ? folder : abs.lexically_normal().string());
+  return WithTrailingSeparator(ec ? folder : abs.lexically_normal().string());
 }
 
-std::string homeFolder() {
+std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -104,17 +104,17 @@ std::string InstalledTemplateFolder(const std::string& executablePath) {
   const auto slash = executablePath.find_last_of(kSeparator);
   if (slash == std::string::npos) return {};
   const std::string folder = executablePath.substr(0, slash + 1) + kTemplateFromExecutable;
-  return DirectoryExists(folder) ? absoluteFolder(folder) : std::string();
+  return DirectoryExists(folder) ? AbsoluteFolder(folder) : std::string();
 }
 
 std::string UserDataFolder() {
   // A relative XDG_DATA_HOME is invalid and ignored.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    return withTrailingSeparator(data) + kUserDataName + kSeparator;
+    return WithTrailingSeparator(data) + kUserDataName + kSeparator;
   }
-  const std::string home = homeFolder();
+  const std::string home = HomeFolder();
   if (home.empty()) return {};
-  return withTrailingSeparator(home) + ".local/share/" + kUserDataName + kSeparator;
+  return WithTrailingSeparator(home) + ".local/share/" + kUserDataName + kSeparator;
 }
 
 ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const std::string& executablePath) {
@@ -139,7 +139,7 @@ ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const
     folder = executablePath.substr(0, executablePath.find_last_of(kSeparator) + 1);
     choice.source = ProgramFolderSource::Executable;
   }
-  choice.folder = absoluteFolder(folder);
+  choice.folder = AbsoluteFolder(folder);
   return choice;
 }
 
@@ -161,20 +161,20 @@ std::string GetProgramFolder() {
 
 void SetProgramFolder(std::string_view folder) {
   std::lock_guard lock(g_folderMutex);
-  g_programFolder = withTrailingSeparator(std::string(folder));
+  g_programFolder = WithTrailingSeparator(std::string(folder));
 }
 
 namespace {
 
-std::string systemTempFolder() {
+std::string SystemTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  return withTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
+  return WithTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
 }
 
-std::string defaultTempFolder() { return systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator; }
+std::string DefaultTempFolder() { return SystemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator; }
 
 // Why an existing `folder` cannot be the user's private folder; empty when it can.
-std::string refusal(const std::string& folder) {
+std::string Refusal(const std::string& folder) {
   const std::string path = folder.substr(0, folder.size() - 1);
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return "it cannot be examined (" + std::string(std::strerror(errno)) + ")";
@@ -191,20 +191,20 @@ std::string GetTempFolder() {
     std::lock_guard lock(g_folderMutex);
     if (!g_tempFolder.empty()) return g_tempFolder;
   }
-  return defaultTempFolder();
+  return DefaultTempFolder();
 }
 
 std::string PrepareTempFolder(std::string* message) {
-  std::string folder = defaultTempFolder();
+  std::string folder = DefaultTempFolder();
   const std::string path = folder.substr(0, folder.size() - 1);
   std::string why;
   if (::mkdir(path.c_str(), 0700) != 0) {
-    why = errno == EEXIST ? refusal(folder) : "it cannot be created (" + std::string(std::strerror(errno)) + ")";
+    why = errno == EEXIST ? Refusal(folder) : "it cannot be created (" + std::string(std::strerror(errno)) + ")";
     // The user's own folder from an earlier run: nobody else may read it.
     if (why.empty()) ::chmod(path.c_str(), 0700);
   }
   if (!why.empty()) {
-    std::string fresh = systemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + "-XXXXXX";
+    std::string fresh = SystemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + "-XXXXXX";
     const bool made = ::mkdtemp(fresh.data()) != nullptr;  // mode 0700
     if (message) {
       *message = "The temporary folder " + path + " is refused: " + why + ". " +
@@ -223,11 +223,11 @@ std::string ResolvePath(std::string_view name, std::string_view base) {
   if (absolute) {
     path = "/";
   } else {
-    path = base.empty() ? GetProgramFolder() : withTrailingSeparator(std::string(base));
+    path = base.empty() ? GetProgramFolder() : WithTrailingSeparator(std::string(base));
   }
-  const auto parts = splitComponents(name);
+  const auto parts = SplitComponents(name);
   for (size_t i = 0; i < parts.size(); ++i) {
-    path += matchComponent(path, parts[i]);
+    path += MatchComponent(path, parts[i]);
     if (i + 1 < parts.size()) path.push_back(kSeparator);
   }
   // A name that ends in a separator names a folder: keep the separator.
@@ -260,7 +260,7 @@ bool PathExists(const std::string& path) {
 bool CreateFolderPath(const std::string& path) {
   const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
   std::string cur = absolute ? "/" : "";
-  for (const auto& part : splitComponents(path)) {
+  for (const auto& part : SplitComponents(path)) {
     cur += part;
     cur.push_back(kSeparator);
     if (part.find(':') != std::string::npos) continue;  // a drive letter on other systems
@@ -275,7 +275,7 @@ namespace {
 // Empties the folder open as `fd` (which it closes): every entry is examined without following
 // links and removed relative to its folder's descriptor, so a link never leads out of the tree,
 // however it was made or swapped in meanwhile.
-bool emptyFolder(int fd) {
+bool EmptyFolder(int fd) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -291,7 +291,7 @@ bool emptyFolder(int fd) {
     }
     if (S_ISDIR(st.st_mode)) {
       const int child = ::openat(fd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0 || !emptyFolder(child) || ::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0) {
+      if (child < 0 || !EmptyFolder(child) || ::unlinkat(fd, e->d_name, AT_REMOVEDIR) != 0) {
         ok = false;
         break;
       }
@@ -311,7 +311,7 @@ bool DeleteFolderTree(const std::string& path) {
   while (folder.size() > 1 && folder.back() == kSeparator) folder.pop_back();
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  return emptyFolder(fd) && ::rmdir(folder.c_str()) == 0;
+  return EmptyFolder(fd) && ::rmdir(folder.c_str()) == 0;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -22,7 +22,7 @@ class Process {
                                         const std::string& workingFolder, std::string* error = nullptr,
                                         int* errorNumber = nullptr);
 
-  int pid() const { return pid_; }
+  int Pid() const { return pid_; }
   // Becomes readable when the process has ended (watch it with the event loop).
   int ExitFd() const { return pidFd_; }
   // Collects the exit status when the process has ended; never blocks.

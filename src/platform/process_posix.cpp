@@ -19,7 +19,7 @@ extern char** environ;
 namespace torqwin::platform {
 
 namespace {
-int pidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdOpen(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 }  // namespace
 
 Process::~Process() {
@@ -86,7 +86,7 @@ std::unique_ptr<Process> Process::Start(const std::string& path, const std::vect
   }
   std::unique_ptr<Process> p(new Process());
   p->pid_ = pid;
-  p->pidFd_ = pidfdOpen(pid);
+  p->pidFd_ = PidfdOpen(pid);
   return p;
 }
 

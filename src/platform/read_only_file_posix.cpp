@@ -10,7 +10,7 @@ namespace torqwin::platform {
 
 namespace {
 
-FileStamp stampOf(const struct stat& st) {
+FileStamp StampOf(const struct stat& st) {
   FileStamp s;
   s.device = static_cast<uint64_t>(st.st_dev);
   s.inode = static_cast<uint64_t>(st.st_ino);
@@ -24,7 +24,7 @@ FileStamp stampOf(const struct stat& st) {
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return stampOf(st);
+  return StampOf(st);
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -41,7 +41,7 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
   }
   std::unique_ptr<ReadOnlyFile> file(new ReadOnlyFile());
   file->fd_ = fd;
-  file->stamp_ = stampOf(st);
+  file->stamp_ = StampOf(st);
   return file;
 }
 

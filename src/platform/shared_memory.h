@@ -20,12 +20,12 @@ class SharedMemory {
   // Opens an existing mapping by name.
   static std::unique_ptr<SharedMemory> Open(const std::string& name, size_t size, std::string* error = nullptr);
 
-  uint8_t* data() const { return data_; }
-  size_t size() const { return size_; }
+  uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
 
  private:
   SharedMemory() = default;
-  static std::unique_ptr<SharedMemory> openImpl(const std::string& name, size_t size, bool create, std::string* error);
+  static std::unique_ptr<SharedMemory> OpenImpl(const std::string& name, size_t size, bool create, std::string* error);
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   std::string objectName_;

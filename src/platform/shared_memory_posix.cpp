@@ -16,14 +16,14 @@ SharedMemory::~SharedMemory() {
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Create(const std::string& name, size_t size, std::string* error) {
-  return openImpl(name, size, true, error);
+  return OpenImpl(name, size, true, error);
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Open(const std::string& name, size_t size, std::string* error) {
-  return openImpl(name, size, false, error);
+  return OpenImpl(name, size, false, error);
 }
 
-std::unique_ptr<SharedMemory> SharedMemory::openImpl(const std::string& name, size_t size, bool create,
+std::unique_ptr<SharedMemory> SharedMemory::OpenImpl(const std::string& name, size_t size, bool create,
                                                      std::string* error) {
   auto objectName = NamedObjectName(name, error);
   if (!objectName) return nullptr;

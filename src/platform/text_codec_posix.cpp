@@ -15,7 +15,7 @@ std::string CodePageCharset(int codePage) {
 
 namespace {
 
-std::optional<std::string> convert(std::string_view in, const std::string& from, const std::string& to) {
+std::optional<std::string> Convert(std::string_view in, const std::string& from, const std::string& to) {
   iconv_t cd = ::iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string out;
@@ -45,7 +45,7 @@ std::optional<std::string> convert(std::string_view in, const std::string& from,
   return out;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
+void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -64,7 +64,7 @@ void appendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Decodes one UTF-8 sequence at `i`; returns U+FFFD and advances one byte on a bad sequence.
-uint32_t decodeUtf8(std::string_view s, size_t& i) {
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   const auto b0 = static_cast<uint8_t>(s[i]);
   auto cont = [&](size_t k) -> int {
     if (i + k >= s.size()) return -1;
@@ -114,12 +114,12 @@ std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& cha
     if (!IsValidUtf8(bytes)) return std::nullopt;
     return std::string(bytes);
   }
-  return convert(bytes, charset, "UTF-8");
+  return Convert(bytes, charset, "UTF-8");
 }
 
 std::optional<std::string> FromUtf8(std::string_view utf8, const std::string& charset) {
   if (charset == "UTF-8") return std::string(utf8);
-  return convert(utf8, "UTF-8", charset);
+  return Convert(utf8, "UTF-8", charset);
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes) {
@@ -132,13 +132,13 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
       const uint32_t lo =
           static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 8);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;
         continue;
       }
     }
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    appendUtf8(out, u);
+    AppendUtf8(out, u);
   }
   return out;
 }
@@ -151,7 +151,7 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
     out.push_back(static_cast<char>(u >> 8));
   };
   for (size_t i = 0; i < utf8.size();) {
-    const uint32_t cp = decodeUtf8(utf8, i);
+    const uint32_t cp = DecodeUtf8(utf8, i);
     if (cp >= 0x10000) {
       put(0xD800 + ((cp - 0x10000) >> 10));
       put(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -165,7 +165,7 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
 bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const size_t before = i;
-    const uint32_t cp = decodeUtf8(bytes, i);
+    const uint32_t cp = DecodeUtf8(bytes, i);
     if (cp == 0xFFFD && !(i - before == 3 && static_cast<uint8_t>(bytes[before]) == 0xEF)) return false;
   }
   return true;

@@ -35,11 +35,11 @@ TEST_F(WindowEndpointTest, SecondInstanceIsToldAndTheClosingOneKeepsTheNewEndpoi
 
   // The first one is closing: its endpoint is already gone when the next shell starts, and the
   // first window object is destroyed only after that.
-  std::filesystem::remove(first->path());
+  std::filesystem::remove(first->Path());
   auto second = platform::MessageWindow::Create("Tracmon", &error);
   ASSERT_TRUE(second) << error;
   first.reset();
-  EXPECT_TRUE(std::filesystem::exists(second->path())) << "the closing shell removed the new endpoint";
+  EXPECT_TRUE(std::filesystem::exists(second->Path())) << "the closing shell removed the new endpoint";
   EXPECT_TRUE(platform::FindWindow("Tracmon"));
 
   // The second closes in turn: its own endpoint goes, and a third starts cleanly.

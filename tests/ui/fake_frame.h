@@ -42,13 +42,13 @@ class FakeFrame : public ui::IFrameContext {
   int GetCurrentScreenId() const override { return active != nullptr ? active->screenId() : 0; }
   ui::CFormViewEx* activeView() const override { return active; }
   void SetGuideText(const QString& text) override { guide = text; }
-  void SetTitleText(const QString& text) override { title = text; }
-  void SetHelpText(const QString& text) override { help = text; }
+  void setTitleText(const QString& text) override { title = text; }
+  void setHelpText(const QString& text) override { help = text; }
   core::IMessageBox& messageBox() override { return box; }
   core::IReportPrinter* reportPrinter() override { return printer; }
   QWidget* mainWindow() override { return window.get(); }
   bool confirmTopBarNavigation() override { return true; }
-  void abortDiagnosis() override { ++aborts; }
+  void AbortDiagnosis() override { ++aborts; }
   void exitProgram() override {}
   void navigate(int command) override { navigations.push_back(command); }
   core::NavigationTrail& navigationTrail() override { return trail; }

@@ -38,13 +38,13 @@ std::string hexId(uint32_t id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ui::ToolStartup startup = ui::StartTool(argc, argv);
+  const ui::ToolStartup startup = ui::startTool(argc, argv);
   core::Dictionary dictionary;
   dictionary.Load(startup.programFolder, startup.language);
 
   if (startup.print) {
     std::string header = "id";
-    for (const auto& l : dictionary.languages()) header += "\t" + l;
+    for (const auto& l : dictionary.Languages()) header += "\t" + l;
     std::printf("%s\n", header.c_str());
     const auto rows = dictionary.Search(*startup.print, kMaxRows);
     for (const auto& r : rows) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   texts.count = text(0x10090049, "Matches: %1");
   texts.truncated = text(0x1009004A, "The first %1 matches are shown.");
   QStringList columns;
-  for (const auto& l : dictionary.languages()) {
+  for (const auto& l : dictionary.Languages()) {
     const std::string title = core::CResAPI::GetLanguageTitle(l);
     columns << QString::fromStdString(title.empty() || title == "X" ? l : title + " (" + l + ")");
   }

@@ -25,7 +25,7 @@ QString text(uint32_t id, const char* fallback) { return QString::fromStdString(
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ui::ToolStartup startup = ui::StartTool(argc, argv);
+  const ui::ToolStartup startup = ui::startTool(argc, argv);
   core::TroubleCodeIndex index;
   core::TroubleCodeIndex::Options options;
   options.programFolder = startup.programFolder;

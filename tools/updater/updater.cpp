@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
       fs::remove(package, ec);
       if (!version.empty()) {
         core::SettingsStore settings;
-        if (settings.load(home + "Config.xml")) settings.writeString("COMMON\\VERSION", "VERSION", version);
+        if (settings.Load(home + "Config.xml")) settings.WriteString("COMMON\\VERSION", "VERSION", version);
       }
       Report(home, "installed " + order);
     }

@@ -24,7 +24,7 @@ StartupValues g_values;
 constexpr uint32_t kTextProfileFailed = 0x10080040;
 constexpr uint32_t kTextResourceFailed = 0x10000402;
 
-void terminateLeftOverDiagnosticProgram() {
+void TerminateLeftOverDiagnosticProgram() {
   const auto ns = platform::IpcNamespace();
   if (!ns) return;
   for (int pid : platform::FindProcessesByName("MAKER.EXE")) {
@@ -56,7 +56,7 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
 
   // A diagnostic program left over from an earlier run must not hold the channel. Only one of
   // this shell's IPC namespace can: programs of other namespaces talk to other shells.
-  terminateLeftOverDiagnosticProgram();
+  TerminateLeftOverDiagnosticProgram();
 
   const platform::ProgramFolderChoice folder = platform::InitProgramFolderChoice(argc, argv);
   v.programFolder = folder.folder;

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies one regular file to `to`, which does not exist: through a temporary name beside it.
-bool copyNewFile(const fs::path& from, const fs::path& to, std::string* why) {
+bool CopyNewFile(const fs::path& from, const fs::path& to, std::string* why) {
   fs::path part = to;
   part += ".part";
   std::error_code ec;
@@ -84,7 +84,7 @@ FillResult FillProgramFolder(const std::string& templateFolder, const std::strin
       continue;
     }
     std::string why;
-    if (copyNewFile(it->path(), target, &why)) {
+    if (CopyNewFile(it->path(), target, &why)) {
       ++result.copied;
     } else {
       result.ok = false;

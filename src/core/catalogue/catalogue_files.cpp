@@ -20,18 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Ascending by name without regard to case, as Windows lists folders: names are compared upper
 // cased, so "_" (after "Z") sorts after the letters: "FORDA" before "FORD_AU". Names equal but
 // for case keep byte order, so the listing is the same on every run.
-bool lessNoCase(const std::string& a, const std::string& b) {
+bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const char x = upperAscii(a[i]);
-    const char y = upperAscii(b[i]);
+    const char x = UpperAscii(a[i]);
+    const char y = UpperAscii(b[i]);
     if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -39,10 +39,10 @@ bool lessNoCase(const std::string& a, const std::string& b) {
 }
 
 // '*' any run, '?' one character, letters without regard to case.
-bool wildcardMatch(std::string_view pattern, std::string_view name) {
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -59,16 +59,16 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string trimmed(std::string_view s) {
+std::string Trimmed(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
   return std::string(s.substr(b, e - b));
 }
 
-std::string decodeEightBit(std::string_view line, std::string charset) {
+std::string DecodeEightBit(std::string_view line, std::string charset) {
   if (platform::IsValidUtf8(line)) return std::string(line);
   if (charset.empty()) charset = CurrentCodePage() != 0 ? platform::CodePageCharset(CurrentCodePage()) : "CP1252";
   if (!charset.empty()) {
@@ -80,11 +80,11 @@ std::string decodeEightBit(std::string_view line, std::string charset) {
   return out;
 }
 
-uint32_t le32(const unsigned char* p) {
+uint32_t Le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -104,10 +104,10 @@ int CFileFindPro::Find(std::string_view pattern) {
     if (!it->is_directory(typeError)) continue;
     std::string name = it->path().filename().string();
     if (name == "." || name == "..") continue;
-    if (!all && !wildcardMatch(mask, name)) continue;
+    if (!all && !WildcardMatch(mask, name)) continue;
     names_.push_back(std::move(name));
   }
-  std::sort(names_.begin(), names_.end(), lessNoCase);
+  std::sort(names_.begin(), names_.end(), LessNoCase);
   return GetCount();
 }
 
@@ -124,7 +124,7 @@ std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitC
       if (units[i] == '\n' && units[i + 1] == 0) {
         std::string_view line = units.substr(0, i);
         if (line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == 0) line.remove_suffix(2);
-        return trimmed(platform::Utf16LeToUtf8(line));
+        return Trimmed(platform::Utf16LeToUtf8(line));
       }
     }
     return {};
@@ -135,7 +135,7 @@ std::string FirstTextLineOf(std::string_view bytes, const std::string& eightBitC
   if (lf == std::string_view::npos) return {};
   std::string_view line = bytes.substr(0, lf);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return trimmed(decodeEightBit(line, eightBitCharset));
+  return Trimmed(DecodeEightBit(line, eightBitCharset));
 }
 
 std::string ReadFirstTextLine(const std::string& path, const std::string& eightBitCharset) {
@@ -182,18 +182,18 @@ bool IsLoadableBitmap(const std::string& path) {
   in.read(reinterpret_cast<char*>(h.data()), h.size());
   const auto got = static_cast<size_t>(in.gcount());
   if (got < 26 || h[0] != 'B' || h[1] != 'M') return false;
-  const uint32_t pixelOffset = le32(&h[10]);
-  const uint32_t infoSize = le32(&h[14]);
+  const uint32_t pixelOffset = Le32(&h[10]);
+  const uint32_t infoSize = Le32(&h[14]);
   if (infoSize == 12) {  // OS/2 core header
-    const uint16_t bits = le16(&h[24]);
-    return le16(&h[18]) > 0 && le16(&h[20]) > 0 && (bits == 1 || bits == 4 || bits == 8 || bits == 24) &&
+    const uint16_t bits = Le16(&h[24]);
+    return Le16(&h[18]) > 0 && Le16(&h[20]) > 0 && (bits == 1 || bits == 4 || bits == 8 || bits == 24) &&
            pixelOffset >= 26;
   }
   if (got < 54 || infoSize < 40) return false;
-  const auto width = static_cast<int32_t>(le32(&h[18]));
-  const auto height = static_cast<int32_t>(le32(&h[22]));
-  const uint16_t planes = le16(&h[26]);
-  const uint16_t bits = le16(&h[28]);
+  const auto width = static_cast<int32_t>(Le32(&h[18]));
+  const auto height = static_cast<int32_t>(Le32(&h[22]));
+  const uint16_t planes = Le16(&h[26]);
+  const uint16_t bits = Le16(&h[28]);
   const bool bitsOk = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
   return width > 0 && height != 0 && planes == 1 && bitsOk && pixelOffset >= 14 + infoSize;
 }

@@ -24,11 +24,11 @@ class CatalogueScanner {
 
   // Clears the finished flag and starts the thread: beforeScan, Clear catalogue, Build region
   // groups, Scan vehicles, then the finished flag. False when a scan is already running.
-  bool start();
+  bool Start();
   // Waits for the thread to end (tests and shutdown; the splash only polls finished()).
-  void join();
-  bool running() const { return thread_.joinable(); }
-  bool finished() const { return catalogue_.scanFinished(); }
+  void Join();
+  bool Running() const { return thread_.joinable(); }
+  bool Finished() const { return catalogue_.ScanFinished(); }
 
  private:
   VehicleCatalogue& catalogue_;
@@ -46,9 +46,9 @@ class SplashTicker {
   static constexpr int kTicksAfterFinish = 4;
 
   // One timer tick; true when the dialog is to stop its animation, kill the timer and close.
-  bool tick(bool scanFinished);
-  int ticksSinceFinished() const { return ticksSinceFinished_; }
-  bool closed() const { return closed_; }
+  bool Tick(bool scanFinished);
+  int TicksSinceFinished() const { return ticksSinceFinished_; }
+  bool Closed() const { return closed_; }
 
  private:
   int ticksSinceFinished_ = 0;

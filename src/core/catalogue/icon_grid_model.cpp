@@ -5,13 +5,13 @@
 
 namespace torqwin::core {
 
-void IconGridModel::setItemCount(int count) {
+void IconGridModel::SetItemCount(int count) {
   count_ = std::max(0, count);
   if (focus_ >= count_) focus_ = count_ - 1;
-  if (first_ >= count_) alignTo(std::max(0, count_ - 1));
+  if (first_ >= count_) AlignTo(std::max(0, count_ - 1));
 }
 
-void IconGridModel::setViewport(int width, int height) {
+void IconGridModel::SetViewport(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   // A viewport smaller than one item still shows one, so a screenful is never empty.
@@ -21,31 +21,31 @@ void IconGridModel::setViewport(int width, int height) {
   const int extraHeight = std::max(0, height - rows_ * kItemHeight);
   cellWidth_ = kItemWidth + static_cast<int>(std::lround(static_cast<double>(extraWidth) / columns_));
   cellHeight_ = kItemHeight + extraHeight / rows_;
-  alignTo(focus_ >= 0 ? focus_ : first_);
+  AlignTo(focus_ >= 0 ? focus_ : first_);
 }
 
-void IconGridModel::alignTo(int item) {
-  const int n = screenful();
+void IconGridModel::AlignTo(int item) {
+  const int n = Screenful();
   first_ = item <= 0 ? 0 : (item / n) * n;
 }
 
-bool IconGridModel::previousScreenful() {
-  if (!canPreviousScreenful()) return false;
-  const int onScreen = focusedIndex();
-  first_ = std::max(0, first_ - screenful());
+bool IconGridModel::PreviousScreenful() {
+  if (!CanPreviousScreenful()) return false;
+  const int onScreen = FocusedIndex();
+  first_ = std::max(0, first_ - Screenful());
   if (onScreen >= 0) focus_ = std::min(first_ + onScreen, count_ - 1);
   return true;
 }
 
-bool IconGridModel::nextScreenful() {
-  if (!canNextScreenful()) return false;
-  const int onScreen = focusedIndex();
-  first_ += screenful();
+bool IconGridModel::NextScreenful() {
+  if (!CanNextScreenful()) return false;
+  const int onScreen = FocusedIndex();
+  first_ += Screenful();
   if (onScreen >= 0) focus_ = std::min(first_ + onScreen, count_ - 1);
   return true;
 }
 
-bool IconGridModel::moveFocus(Key key) {
+bool IconGridModel::MoveFocus(Key key) {
   if (count_ == 0) return false;
   int f = focus_ < 0 ? first_ : focus_;
   if (focus_ >= 0) {
@@ -63,23 +63,23 @@ bool IconGridModel::moveFocus(Key key) {
   }
   if (f < 0 || f >= count_ || f == focus_) return false;
   focus_ = f;
-  if (focus_ < first_ || focus_ >= first_ + screenful()) alignTo(focus_);
+  if (focus_ < first_ || focus_ >= first_ + Screenful()) AlignTo(focus_);
   return true;
 }
 
-bool IconGridModel::setFocusedIndex(int index) {
-  if (index < 0 || index >= screenful() || first_ + index >= count_) return false;
+bool IconGridModel::SetFocusedIndex(int index) {
+  if (index < 0 || index >= Screenful() || first_ + index >= count_) return false;
   focus_ = first_ + index;
   return true;
 }
 
-std::optional<IconGridModel::Rect> IconGridModel::itemRect(int item) const {
-  if (item < first_ || item >= count_ || item >= first_ + screenful()) return std::nullopt;
+std::optional<IconGridModel::Rect> IconGridModel::ItemRect(int item) const {
+  if (item < first_ || item >= count_ || item >= first_ + Screenful()) return std::nullopt;
   const int onScreen = item - first_;
   return Rect{(onScreen % columns_) * cellWidth_, (onScreen / columns_) * cellHeight_, cellWidth_, cellHeight_};
 }
 
-int IconGridModel::itemAt(int x, int y) const {
+int IconGridModel::ItemAt(int x, int y) const {
   if (x < 0 || y < 0) return -1;
   const int column = x / cellWidth_;
   const int row = y / cellHeight_;

@@ -22,45 +22,45 @@ class IconGridModel {
   };
 
   // Number of items; the first visible index and the focus are kept inside it.
-  void setItemCount(int count);
-  int itemCount() const { return count_; }
+  void SetItemCount(int count);
+  int ItemCount() const { return count_; }
 
   // Client size of the grid. Columns = width / 160 and rows = height / 170 (at least one each);
   // the room left over widens each column by the rounded and heightens each row by the truncated
   // share. The first visible item is realigned to the screenful holding the focus.
-  void setViewport(int width, int height);
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-  int cellWidth() const { return cellWidth_; }
-  int cellHeight() const { return cellHeight_; }
-  int screenful() const { return columns_ * rows_; }
+  void SetViewport(int width, int height);
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  int CellWidth() const { return cellWidth_; }
+  int CellHeight() const { return cellHeight_; }
+  int Screenful() const { return columns_ * rows_; }
 
-  int firstVisible() const { return first_; }
+  int FirstVisible() const { return first_; }
   // Focused item relative to the first visible one; -1 when nothing is focused.
-  int focusedIndex() const { return focus_ < 0 ? -1 : focus_ - first_; }
-  int focusedItem() const { return focus_; }
+  int FocusedIndex() const { return focus_ < 0 ? -1 : focus_ - first_; }
+  int FocusedItem() const { return focus_; }
 
-  bool canPreviousScreenful() const { return first_ > 0; }
-  bool canNextScreenful() const { return first_ + screenful() < count_; }
+  bool CanPreviousScreenful() const { return first_ > 0; }
+  bool CanNextScreenful() const { return first_ + Screenful() < count_; }
   // Scroll by one screenful; the focus keeps its place on the screen (or the last item). False
   // when there is nothing to scroll to.
-  bool previousScreenful();
-  bool nextScreenful();
+  bool PreviousScreenful();
+  bool NextScreenful();
 
   // Arrow keys move the focus by one item or one row; leaving the screenful scrolls to the one
   // that holds the new focus. False when the focus did not move.
-  bool moveFocus(Key key);
+  bool MoveFocus(Key key);
   // Focus the item at `index` on the current screenful (a click). False when there is none.
-  bool setFocusedIndex(int index);
-  void clearFocus() { focus_ = -1; }
+  bool SetFocusedIndex(int index);
+  void ClearFocus() { focus_ = -1; }
 
   // Cell of a visible item in grid coordinates; nothing when the item is not on the screenful.
-  std::optional<Rect> itemRect(int item) const;
+  std::optional<Rect> ItemRect(int item) const;
   // Item under a point of the grid, -1 when none.
-  int itemAt(int x, int y) const;
+  int ItemAt(int x, int y) const;
 
  private:
-  void alignTo(int item);
+  void AlignTo(int item);
 
   int count_ = 0;
   int columns_ = 1;

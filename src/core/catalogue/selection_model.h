@@ -93,58 +93,58 @@ class SelectionScreenModel {
 
   SelectionScreenModel(SelectionScreen screen, VehicleCatalogue& catalogue, Environment env = {});
 
-  SelectionScreen screen() const { return screen_; }
-  int screenId() const;
-  int categorySlot() const;
+  SelectionScreen Screen() const { return screen_; }
+  int ScreenId() const;
+  int CategorySlot() const;
 
   // Initial update: rescans when the catalogue asks for it, rebuilds after a rescan, then builds
   // or re-attaches the pages. NoVehicles: the view shows noVehiclesText() and, on OK, calls
   // acknowledgeNoVehicles().
-  ShowResult show();
-  std::string noVehiclesText() const;
+  ShowResult Show();
+  std::string NoVehiclesText() const;
   // Sets the current category to this screen's slot; returns the screen to switch to (446).
-  int acknowledgeNoVehicles();
+  int AcknowledgeNoVehicles();
 
-  bool built() const { return built_; }
-  void markNeedsRebuild() { needsRebuild_ = true; }
-  bool needsRebuild() const;
+  bool Built() const { return built_; }
+  void MarkNeedsRebuild() { needsRebuild_ = true; }
+  bool NeedsRebuild() const;
 
   // Pages: CMakerView's region pages, then its "PRO" page; the other screens have one page.
-  const std::vector<SelectionPage>& pages() const { return pages_; }
-  int pageCount() const { return regionPageCount_; }
-  std::vector<std::string> tabLabels() const;
-  int currentPage() const { return currentPage_; }
-  bool selectPage(int page);
-  SelectionPage* page(int page);
-  IconGridModel* currentGrid();
+  const std::vector<SelectionPage>& Pages() const { return pages_; }
+  int PageCount() const { return regionPageCount_; }
+  std::vector<std::string> TabLabels() const;
+  int CurrentPage() const { return currentPage_; }
+  bool SelectPage(int page);
+  SelectionPage* Page(int page);
+  IconGridModel* CurrentGrid();
 
   // Grid viewport of every page (client area of the right side).
-  void setViewport(int width, int height);
+  void SetViewport(int width, int height);
 
-  std::string title() const;
-  bool canPreviousScreenful() const;
-  bool canNextScreenful() const;
-  bool previousScreenful();
-  bool nextScreenful();
+  std::string Title() const;
+  bool CanPreviousScreenful() const;
+  bool CanNextScreenful() const;
+  bool PreviousScreenful();
+  bool NextScreenful();
   // The bottom-bar buttons 3004 and 3005 stay disabled on these screens.
-  static bool commandEnabled(int commandId) { return commandId != cmd::kOk && commandId != cmd::kPrint; }
+  static bool CommandEnabled(int commandId) { return commandId != cmd::kOk && commandId != cmd::kPrint; }
 
   // Make button pressed: button (current page, first visible + focused index) of the grid.
-  std::optional<MakeChoice> chooseMake();
+  std::optional<MakeChoice> ChooseMake();
   // Button `index` of `page`. Stores the current make folder and vehicle name and the launch
   // hand-over, and remembers the page; nothing when there is no such button.
-  std::optional<MakeChoice> chooseButton(int page, int index);
-  int lastPage() const { return lastPage_; }
+  std::optional<MakeChoice> ChooseButton(int page, int index);
+  int LastPage() const { return lastPage_; }
 
-  std::string exitQuestion() const;
+  std::string ExitQuestion() const;
 
  private:
-  std::string text(uint32_t id, const char* fallback) const;
-  void destroyPages();
-  void buildMakerPages();
-  void buildSinglePage();
-  void placeMake(VEHICLE_LIST_ITEM& vehicle, int slot, int page);
-  std::string singlePageLabel() const;
+  std::string Text(uint32_t id, const char* fallback) const;
+  void DestroyPages();
+  void BuildMakerPages();
+  void BuildSinglePage();
+  void PlaceMake(VEHICLE_LIST_ITEM& vehicle, int slot, int page);
+  std::string SinglePageLabel() const;
 
   SelectionScreen screen_;
   VehicleCatalogue& catalogue_;

@@ -25,21 +25,21 @@ constexpr std::array<CategoryInfo, 3> kCategories = {{
     {"MAINTTENANCESS", "MSS"},
 }};
 
-std::string upper(std::string_view s) {
+std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
 
-std::string withSeparator(std::string folder) {
+std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != platform::kSeparator) folder.push_back(platform::kSeparator);
   return folder;
 }
 
 // Region id as the settings store gives it: decimal text; a missing or empty key is -1 and text
 // that is not a number reads as 0, the way the store converts integers.
-int parseRegionId(const std::string& text) {
+int ParseRegionId(const std::string& text) {
   if (text.empty()) return -1;
   const int v = LeadingInt(text);
   if (v < -1 || v > 1000) return -1;
@@ -53,11 +53,11 @@ int g_currentCategory = 0;
 
 // Actual names of two files of `folder` (regular files, or links to them), matched without regard
 // to case; an exact spelling wins. Empty when there is none.
-void findFiles(const std::string& folder, const std::string& first, std::string& firstFound, const std::string& second,
+void FindFiles(const std::string& folder, const std::string& first, std::string& firstFound, const std::string& second,
                std::string& secondFound) {
   firstFound.clear();
   secondFound.clear();
-  const std::string firstUpper = upper(first), secondUpper = upper(second);
+  const std::string firstUpper = Upper(first), secondUpper = Upper(second);
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
@@ -66,7 +66,7 @@ void findFiles(const std::string& folder, const std::string& first, std::string&
     std::error_code typeError;
     if (it->is_directory(typeError)) continue;
     std::string name = it->path().filename().string();
-    const std::string key = upper(name);
+    const std::string key = Upper(name);
     if (key == firstUpper && (firstFound.empty() || name == first)) firstFound = name;
     if (key == secondUpper && (secondFound.empty() || name == second)) secondFound = name;
   }
@@ -98,30 +98,30 @@ VehicleCatalogue::VehicleCatalogue(const SettingsStore* settings, Options option
 
 VehicleCatalogue::~VehicleCatalogue() = default;
 
-void VehicleCatalogue::setOptions(Options options) { options_ = std::move(options); }
+void VehicleCatalogue::SetOptions(Options options) { options_ = std::move(options); }
 
-std::string VehicleCatalogue::readSetting(std::string_view key, std::string_view name, std::string_view def) const {
+std::string VehicleCatalogue::ReadSetting(std::string_view key, std::string_view name, std::string_view def) const {
   const SettingsStore& store = settings_ ? *settings_ : Settings();
-  return store.readString(key, name, def);
+  return store.ReadString(key, name, def);
 }
 
-bool VehicleCatalogue::readChildren(std::string_view key, std::vector<std::string>& names) const {
+bool VehicleCatalogue::ReadChildren(std::string_view key, std::vector<std::string>& names) const {
   const SettingsStore& store = settings_ ? *settings_ : Settings();
-  return store.readChildren(key, names);
+  return store.ReadChildren(key, names);
 }
 
-std::string VehicleCatalogue::readNamed(std::string_view key) const {
-  std::string value = readSetting(key, language_, "");
-  if (value.empty() && language_ != "EN") value = readSetting(key, "EN", "");
+std::string VehicleCatalogue::ReadNamed(std::string_view key) const {
+  std::string value = ReadSetting(key, language_, "");
+  if (value.empty() && language_ != "EN") value = ReadSetting(key, "EN", "");
   return value;
 }
 
-void VehicleCatalogue::resolveScanValues() {
+void VehicleCatalogue::ResolveScanValues() {
   programFolder_ =
-      withSeparator(options_.programFolder.empty() ? platform::GetProgramFolder() : options_.programFolder);
+      WithSeparator(options_.programFolder.empty() ? platform::GetProgramFolder() : options_.programFolder);
   std::string language =
-      options_.language.empty() ? readSetting("COMMON\\LANGUAGE", "CURMODE", "EN") : options_.language;
-  language_ = language.empty() ? "EN" : upper(language);
+      options_.language.empty() ? ReadSetting("COMMON\\LANGUAGE", "CURMODE", "EN") : options_.language;
+  language_ = language.empty() ? "EN" : Upper(language);
 }
 
 void VehicleCatalogue::ClearCatalogue() {
@@ -134,7 +134,7 @@ void VehicleCatalogue::ClearCatalogue() {
 }
 
 void VehicleCatalogue::BuildRegionGroups() {
-  resolveScanValues();
+  ResolveScanValues();
   const std::string scanRoot = platform::ResolvePath("SCAN\\", programFolder_);
   for (int s = 0; s < kCategorySlotCount; ++s) {
     Slot& slot = slots_[static_cast<size_t>(s)];
@@ -147,15 +147,15 @@ void VehicleCatalogue::BuildRegionGroups() {
     const std::string diagnoseKey = category + "\\DIAGNOSE";
     const std::string vehicleNameKey = category + "\\MULTILANGUAGE\\VEHICLENAME";
 
-    std::string categoryName = readSetting(diagnoseKey, language_, "");
-    if (categoryName.empty()) categoryName = readSetting(diagnoseKey, "EN", shortCode);
+    std::string categoryName = ReadSetting(diagnoseKey, language_, "");
+    if (categoryName.empty()) categoryName = ReadSetting(diagnoseKey, "EN", shortCode);
 
     std::vector<std::string> regionKeys;
-    if (!readChildren(regionListKey, regionKeys) || regionKeys.empty()) continue;
+    if (!ReadChildren(regionListKey, regionKeys) || regionKeys.empty()) continue;
 
     std::vector<std::unique_ptr<_VehicleGroup_Info_>> pending;
     for (const auto& regionKey : regionKeys) {
-      const int id = parseRegionId(readSetting(regionIdKey, regionKey, ""));
+      const int id = ParseRegionId(ReadSetting(regionIdKey, regionKey, ""));
       if (id < 0 || id > kMaxRegionId) continue;
       auto g = std::make_unique<_VehicleGroup_Info_>();
       g->regionId = id;
@@ -163,12 +163,12 @@ void VehicleCatalogue::BuildRegionGroups() {
       g->categoryKey = category;
       g->categoryName = categoryName;
       g->diagnoseKey = diagnoseKey;
-      g->regionName = readNamed(regionListKey + "\\" + regionKey);
+      g->regionName = ReadNamed(regionListKey + "\\" + regionKey);
       g->regionListKey = regionListKey;
       g->regionIdKey = regionIdKey;
       g->regionKey = regionKey;
       g->regionTitle = g->regionName;
-      g->regionFolder = withSeparator(platform::ResolvePath(regionKey, scanRoot));
+      g->regionFolder = WithSeparator(platform::ResolvePath(regionKey, scanRoot));
       g->vehicleNameKey = vehicleNameKey;
       g->scanRoot = scanRoot;
       pending.push_back(std::move(g));
@@ -184,13 +184,13 @@ void VehicleCatalogue::BuildRegionGroups() {
   }
 }
 
-std::string VehicleCatalogue::logoPathOf(const std::string& make) const {
+std::string VehicleCatalogue::LogoPathOf(const std::string& make) const {
   const auto it = logoIndex_.find(make + ".BMP");
   return it == logoIndex_.end() ? std::string{} : logoFolder_ + it->second;
 }
 
-void VehicleCatalogue::refreshInstalledLanguages() {
-  if (programFolder_.empty()) resolveScanValues();
+void VehicleCatalogue::RefreshInstalledLanguages() {
+  if (programFolder_.empty()) ResolveScanValues();
   installedLanguages_ = options_.discoverLanguages ? options_.discoverLanguages(programFolder_, kProductType)
                                                    : DiscoverLanguages(programFolder_, kProductType);
   // The text service offers these to the language settings.
@@ -198,29 +198,29 @@ void VehicleCatalogue::refreshInstalledLanguages() {
 }
 
 void VehicleCatalogue::ScanVehicles() {
-  resolveScanValues();
-  refreshInstalledLanguages();
+  ResolveScanValues();
+  RefreshInstalledLanguages();
 
   // The logo folder is listed once per scan: every make's "LOGO\<MAKE>.BMP" is then found
   // without regard to case and without a folder listing per make.
   logoIndex_.clear();
-  logoFolder_ = withSeparator(platform::ResolvePath("LOGO\\", programFolder_));
+  logoFolder_ = WithSeparator(platform::ResolvePath("LOGO\\", programFolder_));
   std::error_code ec;
   fs::directory_iterator it(logoFolder_, ec);
   if (!ec) {
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
       if (ec) break;
       const std::string name = it->path().filename().string();
-      logoIndex_.try_emplace(upper(name), name);  // exact upper-case spelling wins below
+      logoIndex_.try_emplace(Upper(name), name);  // exact upper-case spelling wins below
     }
     for (auto& [key, name] : logoIndex_)
       if (key != name && fs::exists(logoFolder_ + key, ec)) name = key;
   }
 
-  for (int s = 0; s < kCategorySlotCount; ++s) scanSlot(s);
+  for (int s = 0; s < kCategorySlotCount; ++s) ScanSlot(s);
 }
 
-void VehicleCatalogue::scanSlot(int s) {
+void VehicleCatalogue::ScanSlot(int s) {
   Slot& slot = slots_[static_cast<size_t>(s)];
   slot.vehicles.clear();
   slot.groups.clear();
@@ -231,8 +231,8 @@ void VehicleCatalogue::scanSlot(int s) {
     const int makeCount = makes.Find(group.regionFolder + "*.*");
     for (int m = 0; m < makeCount; ++m) {
       const std::string folderName = makes.GetAt(m);
-      const std::string make = upper(folderName);
-      const std::string displayName = readNamed(group.vehicleNameKey + "\\" + make);
+      const std::string make = Upper(folderName);
+      const std::string displayName = ReadNamed(group.vehicleNameKey + "\\" + make);
       if (displayName.empty()) continue;
 
       const std::string makeFolder = group.regionFolder + folderName + platform::kSeparator;
@@ -251,11 +251,11 @@ void VehicleCatalogue::scanSlot(int s) {
           continue;
         }
         for (int l = 0; l < languageCount && languageName.empty(); ++l)
-          if (upper(languages.GetAt(l)) == language_) languageName = languages.GetAt(l);
+          if (Upper(languages.GetAt(l)) == language_) languageName = languages.GetAt(l);
       }
       // On a file system that tells "EN" from "en" a make could hold both; one entry per make.
       if (!languageName.empty()) {
-        const std::string logo = logoPathOf(make);
+        const std::string logo = LogoPathOf(make);
         if (logo.empty() || !IsLoadableBitmap(logo)) continue;
 
         if (!listed) {
@@ -274,7 +274,7 @@ void VehicleCatalogue::scanSlot(int s) {
         // One listing of the language folder finds both files without regard to case.
         const std::string manualName = make + "_" + language_ + ".pdf";
         std::string descriptionFile, manualFile;
-        findFiles(languageFolder, language_ + ".txt", descriptionFile, manualName, manualFile);
+        FindFiles(languageFolder, language_ + ".txt", descriptionFile, manualName, manualFile);
         const std::string description =
             descriptionFile.empty() ? std::string{}
                                     : ReadFirstTextLine(languageFolder + descriptionFile, options_.eightBitCharset);
@@ -320,49 +320,49 @@ void VehicleCatalogue::scanSlot(int s) {
 }
 
 void VehicleCatalogue::RescanCatalogue() {
-  setRescanNeeded(false);
+  SetRescanNeeded(false);
   ClearCatalogue();
   BuildRegionGroups();
   ScanVehicles();
 }
 
-const VehicleCatalogue::Slot& VehicleCatalogue::slot(int s) const {
+const VehicleCatalogue::Slot& VehicleCatalogue::SlotAt(int s) const {
   static const Slot kEmpty;
   return s >= 0 && s < kCategorySlotCount ? slots_[static_cast<size_t>(s)] : kEmpty;
 }
 
-const _VehicleGroup_Info_* VehicleCatalogue::regionGroup(int s, size_t i) const {
-  const auto& list = slot(s).regionGroups;
+const _VehicleGroup_Info_* VehicleCatalogue::RegionGroup(int s, size_t i) const {
+  const auto& list = SlotAt(s).regionGroups;
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-GROUP_ITEM* VehicleCatalogue::group(int s, size_t i) {
+GROUP_ITEM* VehicleCatalogue::Group(int s, size_t i) {
   if (s < 0 || s >= kCategorySlotCount) return nullptr;
   auto& list = slots_[static_cast<size_t>(s)].groups;
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-const GROUP_ITEM* VehicleCatalogue::group(int s, size_t i) const {
-  const auto& list = slot(s).groups;
+const GROUP_ITEM* VehicleCatalogue::Group(int s, size_t i) const {
+  const auto& list = SlotAt(s).groups;
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-VEHICLE_LIST_ITEM* VehicleCatalogue::vehicle(int s, size_t i) {
+VEHICLE_LIST_ITEM* VehicleCatalogue::Vehicle(int s, size_t i) {
   if (s < 0 || s >= kCategorySlotCount) return nullptr;
   auto& list = slots_[static_cast<size_t>(s)].vehicles;
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-const VEHICLE_LIST_ITEM* VehicleCatalogue::vehicle(int s, size_t i) const {
-  const auto& list = slot(s).vehicles;
+const VEHICLE_LIST_ITEM* VehicleCatalogue::Vehicle(int s, size_t i) const {
+  const auto& list = SlotAt(s).vehicles;
   return i < list.size() ? list[i].get() : nullptr;
 }
 
-void VehicleCatalogue::readAppVersion() {
-  const std::string text = readSetting("COMMON\\VERSION", "VERSION", "");
+void VehicleCatalogue::ReadAppVersion() {
+  const std::string text = ReadSetting("COMMON\\VERSION", "VERSION", "");
   size_t used = 0;
   const double v = LeadingDouble(text, &used);
-  setAppVersion(used == 0 ? kDefaultAppVersion : static_cast<float>(v));
+  SetAppVersion(used == 0 ? kDefaultAppVersion : static_cast<float>(v));
 }
 
 VehicleCatalogue& Catalogue() {

@@ -163,9 +163,9 @@ class VehicleCatalogue {
   VehicleCatalogue(const VehicleCatalogue&) = delete;
   VehicleCatalogue& operator=(const VehicleCatalogue&) = delete;
 
-  void setOptions(Options options);
-  const Options& options() const { return options_; }
-  void setSettings(const SettingsStore* settings) { settings_ = settings; }
+  void SetOptions(Options options);
+  const Options& CurrentOptions() const { return options_; }
+  void SetSettings(const SettingsStore* settings) { settings_ = settings; }
 
   // The three steps of a scan, and all of them in order.
   void ClearCatalogue();
@@ -176,46 +176,46 @@ class VehicleCatalogue {
   void RescanCatalogue();
 
   // Read-only access by slot; a slot outside 0..9 reads as empty.
-  const Slot& slot(int slot) const;
-  size_t regionGroupCount(int slot) const { return this->slot(slot).regionGroups.size(); }
-  size_t groupCount(int slot) const { return this->slot(slot).groups.size(); }
-  size_t vehicleCount(int slot) const { return this->slot(slot).vehicles.size(); }
-  const _VehicleGroup_Info_* regionGroup(int slot, size_t i) const;
-  GROUP_ITEM* group(int slot, size_t i);
-  const GROUP_ITEM* group(int slot, size_t i) const;
-  VEHICLE_LIST_ITEM* vehicle(int slot, size_t i);
-  const VEHICLE_LIST_ITEM* vehicle(int slot, size_t i) const;
+  const Slot& SlotAt(int slot) const;
+  size_t RegionGroupCount(int slot) const { return this->SlotAt(slot).regionGroups.size(); }
+  size_t GroupCount(int slot) const { return this->SlotAt(slot).groups.size(); }
+  size_t VehicleCount(int slot) const { return this->SlotAt(slot).vehicles.size(); }
+  const _VehicleGroup_Info_* RegionGroup(int slot, size_t i) const;
+  GROUP_ITEM* Group(int slot, size_t i);
+  const GROUP_ITEM* Group(int slot, size_t i) const;
+  VEHICLE_LIST_ITEM* Vehicle(int slot, size_t i);
+  const VEHICLE_LIST_ITEM* Vehicle(int slot, size_t i) const;
 
   // Values in effect for the last build (language code upper case, program folder).
-  const std::string& language() const { return language_; }
-  const std::string& programFolder() const { return programFolder_; }
-  const std::vector<std::string>& installedLanguages() const { return installedLanguages_; }
-  void refreshInstalledLanguages();
+  const std::string& Language() const { return language_; }
+  const std::string& ProgramFolder() const { return programFolder_; }
+  const std::vector<std::string>& InstalledLanguages() const { return installedLanguages_; }
+  void RefreshInstalledLanguages();
 
   // Set once by the scan thread after the start-up scan; polled by the splash timer.
-  bool scanFinished() const { return scanFinished_.load(std::memory_order_acquire); }
-  void setScanFinished(bool finished) { scanFinished_.store(finished, std::memory_order_release); }
+  bool ScanFinished() const { return scanFinished_.load(std::memory_order_acquire); }
+  void SetScanFinished(bool finished) { scanFinished_.store(finished, std::memory_order_release); }
 
   // Set by the software download, update and deletion screens; cleared by RescanCatalogue.
-  bool rescanNeeded() const { return rescanNeeded_.load(std::memory_order_acquire); }
-  void setRescanNeeded(bool needed = true) { rescanNeeded_.store(needed, std::memory_order_release); }
+  bool RescanNeeded() const { return rescanNeeded_.load(std::memory_order_acquire); }
+  void SetRescanNeeded(bool needed = true) { rescanNeeded_.store(needed, std::memory_order_release); }
 
   // Changes with every rebuild of the lists (ClearCatalogue).
-  uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
   // Application version ("COMMON\VERSION" / "VERSION"; empty or not a number: 8.9).
-  float appVersion() const { return appVersion_.load(std::memory_order_acquire); }
-  void setAppVersion(float version) { appVersion_.store(version, std::memory_order_release); }
-  void readAppVersion();
+  float AppVersion() const { return appVersion_.load(std::memory_order_acquire); }
+  void SetAppVersion(float version) { appVersion_.store(version, std::memory_order_release); }
+  void ReadAppVersion();
 
  private:
-  std::string readSetting(std::string_view key, std::string_view name, std::string_view def) const;
-  std::string readNamed(std::string_view key) const;  // current language, then "EN"
-  bool readChildren(std::string_view key, std::vector<std::string>& names) const;
-  void resolveScanValues();
+  std::string ReadSetting(std::string_view key, std::string_view name, std::string_view def) const;
+  std::string ReadNamed(std::string_view key) const;  // current language, then "EN"
+  bool ReadChildren(std::string_view key, std::vector<std::string>& names) const;
+  void ResolveScanValues();
   // Actual spelling of "LOGO/<MAKE>.BMP" (any case), empty when there is none.
-  std::string logoPathOf(const std::string& make) const;
-  void scanSlot(int slot);
+  std::string LogoPathOf(const std::string& make) const;
+  void ScanSlot(int slot);
 
   const SettingsStore* settings_;
   Options options_;

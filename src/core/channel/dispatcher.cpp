@@ -19,15 +19,15 @@ IScreenHost* g_host = nullptr;
 RequestDispatcher* g_dispatcher = nullptr;
 
 // The payload string at `offset`, never read past the buffer.
-std::string payloadString(std::span<const uint8_t> buf, size_t offset) {
+std::string PayloadString(std::span<const uint8_t> buf, size_t offset) {
   ByteReader r(buf, offset);
-  auto s = r.readCString();
+  auto s = r.ReadCString();
   return s ? std::string(*s) : std::string();
 }
 
 // A standard text-to-double conversion with "." as the decimal point whatever the locale; text
 // that is not a number gives 0.
-double toNumber(std::string_view text) { return LeadingDouble(text); }
+double ToNumber(std::string_view text) { return LeadingDouble(text); }
 
 }  // namespace
 
@@ -48,12 +48,12 @@ IScreenHost* CurrentScreenHost() { return g_host; }
 
 void RequestDispatcher::OnDisplayRequest(platform::PendingReply reply) {
   pending_.push_back(std::move(reply));
-  pump();
+  Pump();
 }
 
 void RequestDispatcher::RetryPending() {
   retryScheduled_ = false;
-  pump();
+  Pump();
 }
 
 void RequestDispatcher::DropPending() {
@@ -63,7 +63,7 @@ void RequestDispatcher::DropPending() {
   }
 }
 
-void RequestDispatcher::pump() {
+void RequestDispatcher::Pump() {
   // A request whose handling runs a nested event loop (a modal box) must end before the next
   // one starts: requests are handled one at a time, in order.
   if (dispatching_) {
@@ -93,13 +93,13 @@ void RequestDispatcher::pump() {
     platform::PendingReply reply = std::move(pending_.front());
     pending_.pop_front();
     dispatching_ = true;
-    dispatch(reply);
+    Dispatch(reply);
     dispatching_ = false;
     reply.Answer(1);  // no effect when already answered
   }
 }
 
-void RequestDispatcher::dispatch(platform::PendingReply& reply) {
+void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   // The buffer address is taken anew for every request.
   const std::span<uint8_t> buf = channel_.Buffer();
   const uint8_t code = buf[kOffsetCode];
@@ -109,24 +109,24 @@ void RequestDispatcher::dispatch(platform::PendingReply& reply) {
       channel_.ReleaseChannel();
       return;
     case 130:
-      Channel().diagnosticInfoText = payloadString(buf, kOffsetPayload);
+      Channel().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 150:
-      Channel().vehicleDataDirectory = payloadString(buf, kOffsetPayload);
+      Channel().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 255:
-      handleStart(buf);
+      HandleStart(buf);
       channel_.ReleaseChannel();
       return;
     case 254:
       reply.Answer(1);
-      handleEnd();
+      HandleEnd();
       return;
     case 101:
       reply.Answer(1);
-      handleModalMessage(buf);
+      HandleModalMessage(buf);
       return;
     default: break;
   }
@@ -143,15 +143,15 @@ void RequestDispatcher::dispatch(platform::PendingReply& reply) {
   host_.LoadRequest(LoaderOfRequest(code));
 }
 
-void RequestDispatcher::handleStart(std::span<uint8_t> buf) {
+void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
   host_.SetNavigationBusy(true);
   ByteReader r(buf, kOffsetPayload);
-  r.readCString();  // s0 is not used
-  auto s1 = r.readCString();
-  auto s2 = r.readCString();
+  r.ReadCString();  // s0 is not used
+  auto s1 = r.ReadCString();
+  auto s2 = r.ReadCString();
   ChannelValues& values = Channel();
-  values.expectedDatabaseVersion = s1 ? toNumber(*s1) : 0;
-  values.secondStartNumber = s2 ? toNumber(*s2) : 0;
+  values.expectedDatabaseVersion = s1 ? ToNumber(*s1) : 0;
+  values.secondStartNumber = s2 ? ToNumber(*s2) : 0;
 
   const std::string language = ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
   CResAPI::SetLanguage(language);
@@ -161,22 +161,22 @@ void RequestDispatcher::handleStart(std::span<uint8_t> buf) {
   const std::string version = FormatFixed(8.9, 1);
 
   ByteWriter w(buf, kOffsetPayload);
-  w.writeCString(directory);
-  w.writeCString(language);
-  w.writeCString("");
-  w.writeCString(values.runMode);
-  w.writeU8(static_cast<uint8_t>(GetUnitMode()));
-  w.writeU8(2);
-  w.writeCString(version);
-  w.writeCString(values.recordSwitch);
-  w.writeU8(values.launchFlag ? 1 : 0);
-  w.writeU8(4);
-  const size_t length = w.ok() ? w.position() : buf.size() - 1;
+  w.WriteCString(directory);
+  w.WriteCString(language);
+  w.WriteCString("");
+  w.WriteCString(values.runMode);
+  w.WriteU8(static_cast<uint8_t>(GetUnitMode()));
+  w.WriteU8(2);
+  w.WriteCString(version);
+  w.WriteCString(values.recordSwitch);
+  w.WriteU8(values.launchFlag ? 1 : 0);
+  w.WriteU8(4);
+  const size_t length = w.Ok() ? w.Position() : buf.size() - 1;
   buf[kOffsetLength] = static_cast<uint8_t>(length >> 8);
   buf[kOffsetLength + 1] = static_cast<uint8_t>(length);
 }
 
-void RequestDispatcher::handleEnd() {
+void RequestDispatcher::HandleEnd() {
   host_.SetNavigationBusy(false);
   Channel().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
@@ -189,8 +189,8 @@ void RequestDispatcher::handleEnd() {
   host_.SwitchScreen(screen::kLaunch, true);
 }
 
-void RequestDispatcher::handleModalMessage(std::span<uint8_t> buf) {
-  const std::string raw = payloadString(buf, kOffsetPayload + 2);
+void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
+  const std::string raw = PayloadString(buf, kOffsetPayload + 2);
   const std::string text = DecodeDatabaseText(raw).value_or(std::string());
   messageBox_.PopMessage(text);
   // The buffer is read again: the box ran a nested event loop.

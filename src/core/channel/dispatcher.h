@@ -31,11 +31,11 @@ class RequestDispatcher {
   void DropPending();
 
  private:
-  void pump();
-  void dispatch(platform::PendingReply& reply);
-  void handleStart(std::span<uint8_t> buf);
-  void handleEnd();
-  void handleModalMessage(std::span<uint8_t> buf);
+  void Pump();
+  void Dispatch(platform::PendingReply& reply);
+  void HandleStart(std::span<uint8_t> buf);
+  void HandleEnd();
+  void HandleModalMessage(std::span<uint8_t> buf);
 
   DisplayChannel& channel_;
   IScreenHost& host_;

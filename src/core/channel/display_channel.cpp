@@ -42,12 +42,12 @@ bool DisplayChannel::HasSemaphore() const { return semaphore_ != nullptr; }
 
 std::span<uint8_t> DisplayChannel::Buffer() {
   if (!mapping_) return {};
-  return {mapping_->data(), kDisplayBufferSize};
+  return {mapping_->Data(), kDisplayBufferSize};
 }
 
 std::span<const uint8_t> DisplayChannel::Buffer() const {
   if (!mapping_) return {};
-  return {mapping_->data(), kDisplayBufferSize};
+  return {mapping_->Data(), kDisplayBufferSize};
 }
 
 void DisplayChannel::ResetDisplayBuffer(std::string_view windowTitle) {

@@ -26,7 +26,7 @@ bool DisplayChannelClient::Open(std::string* error) {
   semaphore_ = platform::NamedSemaphore::Open(kDisplaySemaphoreName, error);
   if (!semaphore_) return false;
   // The window title at offset 0 of the reset buffer names the shell's window.
-  const auto* data = reinterpret_cast<const char*>(mapping_->data());
+  const auto* data = reinterpret_cast<const char*>(mapping_->Data());
   std::string title(data, strnlen(data, 64));
   window_ = platform::MessageClient::Connect(title.empty() ? kMainWindowTitle : title, nullptr);
   if (!window_ && title != kMainWindowTitle) window_ = platform::MessageClient::Connect(kMainWindowTitle, error);
@@ -37,7 +37,7 @@ bool DisplayChannelClient::IsOpen() const { return mapping_ && semaphore_ && win
 
 bool DisplayChannelClient::ShellAlive() const { return window_ && window_->PeerAlive(); }
 
-bool DisplayChannelClient::acquire(int timeoutMs) {
+bool DisplayChannelClient::Acquire(int timeoutMs) {
   if (holding_) return true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -54,10 +54,10 @@ bool DisplayChannelClient::acquire(int timeoutMs) {
 }
 
 bool DisplayChannelClient::Post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag) {
-  return post(code, payload, flag, -1);
+  return PostWithin(code, payload, flag, -1);
 }
 
-bool DisplayChannelClient::post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs) {
+bool DisplayChannelClient::PostWithin(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs) {
   if (!IsOpen() || payload.size() > kMailboxPosted - kOffsetPayload) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   const auto left = [&] {
@@ -68,8 +68,8 @@ bool DisplayChannelClient::post(uint8_t code, std::span<const uint8_t> payload, 
   // A request handed over by a send that timed out: the shell must have taken it before the
   // buffer is written again, or the new request would overwrite one it has not read.
   if (!holding_ && !window_->SettleOwedAnswers(left())) return false;
-  if (!acquire(left())) return false;
-  uint8_t* buf = mapping_->data();
+  if (!Acquire(left())) return false;
+  uint8_t* buf = mapping_->Data();
   const size_t length = kOffsetPayload + payload.size();
   buf[kOffsetLength] = static_cast<uint8_t>(length >> 8);
   buf[kOffsetLength + 1] = static_cast<uint8_t>(length);
@@ -83,11 +83,11 @@ bool DisplayChannelClient::post(uint8_t code, std::span<const uint8_t> payload, 
   return window_->Send(kDisplayRequestMessage, 0, 0, left()).has_value();
 }
 
-bool DisplayChannelClient::WaitAnswer(int timeoutMs) { return acquire(timeoutMs); }
+bool DisplayChannelClient::WaitAnswer(int timeoutMs) { return Acquire(timeoutMs); }
 
 bool DisplayChannelClient::Send(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
-  if (!post(code, payload, flag, timeoutMs)) return false;
+  if (!PostWithin(code, payload, flag, timeoutMs)) return false;
   if (timeoutMs < 0) return WaitAnswer(-1);
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   return WaitAnswer(static_cast<int>(std::max<long long>(timeoutMs - spent.count(), 0)));
@@ -95,17 +95,17 @@ bool DisplayChannelClient::Send(uint8_t code, std::span<const uint8_t> payload, 
 
 std::span<const uint8_t> DisplayChannelClient::Buffer() const {
   if (!mapping_) return {};
-  return {mapping_->data(), kDisplayBufferSize};
+  return {mapping_->Data(), kDisplayBufferSize};
 }
 
 uint16_t DisplayChannelClient::AnswerLength() const {
   if (!mapping_) return 0;
-  return static_cast<uint16_t>(mapping_->data()[0] << 8 | mapping_->data()[1]);
+  return static_cast<uint16_t>(mapping_->Data()[0] << 8 | mapping_->Data()[1]);
 }
 
 std::optional<uint8_t> DisplayChannelClient::TakeKey() {
   if (!mapping_) return std::nullopt;
-  uint8_t* buf = mapping_->data();
+  uint8_t* buf = mapping_->Data();
   std::atomic_ref<uint8_t> posted(buf[kMailboxPosted]);
   std::atomic_ref<uint8_t> taken(buf[kMailboxTaken]);
   std::atomic_ref<uint8_t> key(buf[kMailboxKey]);

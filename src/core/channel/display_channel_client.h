@@ -57,8 +57,8 @@ class DisplayChannelClient {
   bool ShellAlive() const;
 
  private:
-  bool acquire(int timeoutMs);
-  bool post(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs);
+  bool Acquire(int timeoutMs);
+  bool PostWithin(uint8_t code, std::span<const uint8_t> payload, uint8_t flag, int timeoutMs);
 
   std::unique_ptr<platform::SharedMemory> mapping_;
   std::unique_ptr<platform::NamedSemaphore> semaphore_;

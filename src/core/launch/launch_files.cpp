@@ -16,10 +16,10 @@ namespace {
 
 constexpr int kRetryWaitMs = 20;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // UTF-8 with every byte that starts no valid sequence replaced by U+FFFD.
-std::string repairUtf8(std::string_view bytes) {
+std::string RepairUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   size_t i = 0;
@@ -37,7 +37,7 @@ std::string repairUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string upper(std::string_view text) {
+std::string Upper(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
@@ -55,7 +55,7 @@ std::string DecodeLaunchText(std::string_view bytes, Utf16Mark mark) {
   if (DatabaseTextEncoding() == kDbTextCodePage) {
     if (auto text = platform::ToUtf8(bytes, platform::CodePageCharset(CurrentCodePage()))) return *text;
   }
-  return repairUtf8(bytes);
+  return RepairUtf8(bytes);
 }
 
 std::optional<std::string> ReadLaunchFile(const std::string& path) {
@@ -73,9 +73,9 @@ float VersionNumberOf(std::string_view text) {
   const size_t dot = text.find('.');
   if (dot == std::string_view::npos) return 0;
   size_t begin = dot;
-  while (begin > 0 && isDigit(text[begin - 1])) --begin;
+  while (begin > 0 && IsDigit(text[begin - 1])) --begin;
   size_t end = dot + 1;
-  while (end < text.size() && isDigit(text[end])) ++end;
+  while (end < text.size() && IsDigit(text[end])) ++end;
   const std::string number(text.substr(begin, end - begin));
   return static_cast<float>(LeadingDouble(number));
 }
@@ -135,7 +135,7 @@ std::string LastFolderName(std::string_view folder) {
 std::string FindManual(const std::string& softwareFolder, const std::string& make, const std::string& language) {
   const std::string candidateA = platform::ResolvePath(make + "_" + language + ".pdf", softwareFolder);
   if (platform::FileExists(candidateA)) return candidateA;
-  if (upper(make) == "DPF" && upper(language) == "EN") {
+  if (Upper(make) == "DPF" && Upper(language) == "EN") {
     const std::string candidateB = platform::ResolvePath(make + " RESET_EN.pdf", softwareFolder);
     if (platform::FileExists(candidateB)) return candidateB;
   }

@@ -29,18 +29,18 @@ constexpr const char* kProgramEndedText = "The diagnostic program ended before i
 std::mutex g_bodyMutex;
 std::string g_body;
 
-void setProcessWideBody(std::string body) {
+void SetProcessWideBody(std::string body) {
   std::lock_guard lock(g_bodyMutex);
   g_body = std::move(body);
 }
 
-std::string upper(std::string_view text) {
+std::string Upper(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string withSeparator(std::string folder) {
+std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder.push_back(platform::kSeparator);
   return folder;
 }
@@ -74,60 +74,60 @@ LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox) : LaunchMod
 
 LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, Environment env)
     : view_(view), messageBox_(messageBox), env_(std::move(env)), commands_(env_.vciTimings) {
-  commands_.setProgress(&view_);
+  commands_.SetProgress(&view_);
 }
 
 LaunchModel::~LaunchModel() = default;
 
-std::string LaunchModel::text(uint32_t id, std::string_view fallback) const {
+std::string LaunchModel::Text(uint32_t id, std::string_view fallback) const {
   std::string t = env_.text ? env_.text(id) : CResAPI::GetString(id);
   return t.empty() ? std::string(fallback) : t;
 }
 
-std::string LaunchModel::language() const {
-  if (!env_.language.empty()) return upper(env_.language);
-  return upper(ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN"));
+std::string LaunchModel::Language() const {
+  if (!env_.language.empty()) return Upper(env_.language);
+  return Upper(ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN"));
 }
 
-std::string LaunchModel::vehicleDataDirectory() const {
+std::string LaunchModel::VehicleDataDirectory() const {
   if (makeFolder_.empty()) return {};
-  return withSeparator(platform::ResolvePath(language(), makeFolder_));
+  return WithSeparator(platform::ResolvePath(Language(), makeFolder_));
 }
 
-void LaunchModel::activate(std::string makeFolder, std::string vehicleName, int returnScreenId) {
-  makeFolder_ = withSeparator(std::move(makeFolder));
+void LaunchModel::Activate(std::string makeFolder, std::string vehicleName, int returnScreenId) {
+  makeFolder_ = WithSeparator(std::move(makeFolder));
   vehicleName_ = std::move(vehicleName);
   returnScreenId_ = returnScreenId;
   versions_.clear();
   // The controls are made anew: a make without a description shows none, not the last one's.
   title_.clear();
   body_.clear();
-  setProcessWideBody({});
+  SetProcessWideBody({});
   manualAvailable_ = false;
   manualViewer_ = ManualViewer::Invalid;
 }
 
-std::vector<std::string> LaunchModel::loadVersionList() {
-  VersionListResult list = ReadVersionList(makeFolder_, language());
+std::vector<std::string> LaunchModel::LoadVersionList() {
+  VersionListResult list = ReadVersionList(makeFolder_, Language());
   versions_ = std::move(list.entries);
-  refreshDescription();
+  RefreshDescription();
   return std::move(list.badFormatPaths);
 }
 
-void LaunchModel::refreshDescription() {
-  const std::string directory = vehicleDataDirectory();
+void LaunchModel::RefreshDescription() {
+  const std::string directory = VehicleDataDirectory();
   Channel().vehicleDataDirectory = directory;
-  checkManual();
-  if (auto d = ReadDescription(platform::ResolvePath(language() + ".txt", directory))) {
+  CheckManual();
+  if (auto d = ReadDescription(platform::ResolvePath(Language() + ".txt", directory))) {
     title_ = d->title;
     body_ = d->body;
-    setProcessWideBody(body_);
+    SetProcessWideBody(body_);
   }
-  checkManual();
+  CheckManual();
 }
 
-bool LaunchModel::checkManual() {
-  const std::string found = FindManual(vehicleDataDirectory(), make(), language());
+bool LaunchModel::CheckManual() {
+  const std::string found = FindManual(VehicleDataDirectory(), Make(), Language());
   const ManualViewer viewer = AvailableManualViewer(env_.desktopPdfViewer);
   const bool ok = !found.empty() && viewer != ManualViewer::Invalid;
   if (ok) {
@@ -138,36 +138,36 @@ bool LaunchModel::checkManual() {
   return ok;
 }
 
-ManualOpenResult LaunchModel::openManual() {
+ManualOpenResult LaunchModel::OpenManual() {
   return OpenManualFile(manualPath_, env_.desktopPdfViewer,
-                        [this](uint32_t id, std::string_view fallback) { return text(id, fallback); });
+                        [this](uint32_t id, std::string_view fallback) { return Text(id, fallback); });
 }
 
-bool LaunchModel::demoMode() { return Channel().runMode == "1"; }
+bool LaunchModel::DemoMode() { return Channel().runMode == "1"; }
 
-void LaunchModel::setDemoMode(bool on) { Channel().runMode = on ? "1" : "0"; }
+void LaunchModel::SetDemoMode(bool on) { Channel().runMode = on ? "1" : "0"; }
 
-void LaunchModel::setRecordSwitch(bool on) { Channel().recordSwitch = on ? "1" : "0"; }
+void LaunchModel::SetRecordSwitch(bool on) { Channel().recordSwitch = on ? "1" : "0"; }
 
-std::string LaunchModel::launchFailedText(int errorNumber) const {
-  return std::to_string(errorNumber) + text(kTextLaunchFailed, "Launching the diagnostic program failed!");
+std::string LaunchModel::LaunchFailedText(int errorNumber) const {
+  return std::to_string(errorNumber) + Text(kTextLaunchFailed, "Launching the diagnostic program failed!");
 }
 
-int LaunchModel::next(Step step, int delayMs) {
+int LaunchModel::Next(Step step, int delayMs) {
   step_ = step;
   return delayMs;
 }
 
-int LaunchModel::finish() {
+int LaunchModel::Finish() {
   step_ = Step::Idle;
   return kLaunchDone;
 }
 
-int LaunchModel::requestStart() {
+int LaunchModel::RequestStart() {
   if (step_ != Step::Idle) return kLaunchDone;  // a start is already on its way
-  demo_ = demoMode();
+  demo_ = DemoMode();
   if (demo_) {
-    const std::string question = text(kTextRunMode, "Run Mode") + " : " + text(kTextDemo, "Demo");
+    const std::string question = Text(kTextRunMode, "Run Mode") + " : " + Text(kTextDemo, "Demo");
     if (messageBox_.PopMessage(question) != 1) return kLaunchDone;
   } else {
     WriteCommLog(vehicleName_ + "VersionView::OnEnter() start");
@@ -175,92 +175,92 @@ int LaunchModel::requestStart() {
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
   if (Channel().diagnosticProcess) return kLaunchDone;
 
-  view_.setStatusLine(text(kTextDownloading, "Downloading communication program..."), true);
-  if (demo_) return afterConnect();
+  view_.SetStatusLine(Text(kTextDownloading, "Downloading communication program..."), true);
+  if (demo_) return AfterConnect();
 
-  view_.setNavigationEnabled(false);
+  view_.SetNavigationEnabled(false);
   ResetLink();
-  const std::string bluetooth = upper(ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N"));
-  if (bluetooth != "Y" && bluetooth != "N") return connectFailed();
+  const std::string bluetooth = Upper(ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N"));
+  if (bluetooth != "Y" && bluetooth != "N") return ConnectFailed();
   WriteCommLog("ConnectBlueTooth() start");
-  return next(Step::Connect, env_.timings.connectWaitMs);
+  return Next(Step::Connect, env_.timings.connectWaitMs);
 }
 
-int LaunchModel::advance() {
+int LaunchModel::Advance() {
   switch (step_) {
     case Step::Idle: return kLaunchDone;
-    case Step::Connect: return connect();
-    case Step::RestartLoaderClose: GetLink().CloseLink(); return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
-    case Step::CheckMaker: return checkMaker();
-    case Step::ReadDeviceInfo: return afterDeviceInfo();
-    case Step::Download: return download();
-    case Step::StartTimer: return startTimer();
-    case Step::StartProcess: return startProcess();
+    case Step::Connect: return Connect();
+    case Step::RestartLoaderClose: GetLink().CloseLink(); return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+    case Step::CheckMaker: return CheckMaker();
+    case Step::ReadDeviceInfo: return AfterDeviceInfo();
+    case Step::Download: return Download();
+    case Step::StartTimer: return StartTimer();
+    case Step::StartProcess: return StartProcess();
   }
-  return finish();
+  return Finish();
 }
 
-int LaunchModel::connect() {
+int LaunchModel::Connect() {
   const bool opened = GetLink().OpenLink();
   WriteCommLog(opened ? "ConnectBlueTooth() ok" : "ConnectBlueTooth() error");
-  if (!opened) return connectFailed();
-  return afterConnect();
+  if (!opened) return ConnectFailed();
+  return AfterConnect();
 }
 
-int LaunchModel::connectFailed() {
-  const std::string message = text(kTextConnectFailed, kConnectFailedFallback);
+int LaunchModel::ConnectFailed() {
+  const std::string message = Text(kTextConnectFailed, kConnectFailedFallback);
   WriteCommLog(message);
   step_ = Step::Idle;
   MessageBoxOptions options;
   options.buttonCount = 1;
   messageBox_.PopMessage(message, options);
-  view_.setNavigationEnabled(true);
-  view_.setStatusLine({}, false);
-  return finish();
+  view_.SetNavigationEnabled(true);
+  view_.SetStatusLine({}, false);
+  return Finish();
 }
 
-int LaunchModel::afterConnect() {
+int LaunchModel::AfterConnect() {
   Channel().launchFlag = 1;
-  if (demo_) return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
-  return restartLoader();
+  if (demo_) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+  return RestartLoader();
 }
 
 // The launch's loader restart (00 FE 00); its failure does not stop the launch.
-int LaunchModel::restartLoader() {
+int LaunchModel::RestartLoader() {
   static constexpr uint8_t kRestart[] = {0x00, 0xFE, 0x00};
   VciLink& link = GetLink();
   if (!link.OpenLink()) {
     WriteCommLog("00 FE 00 OpenPort() error");
-    return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+    return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   }
   if (link.SendFrame(kRestart, sizeof kRestart) != static_cast<int>(sizeof kRestart)) {
     WriteCommLog("GetSerialNumber()01 00 FE 00 error");
     link.AbortLink();
-    return next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+    return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   }
   WriteCommLog("GetSerialNumber()01 00 FE 00 ok");
-  return next(Step::RestartLoaderClose, env_.timings.loaderRestartWaitMs);
+  return Next(Step::RestartLoaderClose, env_.timings.loaderRestartWaitMs);
 }
 
-int LaunchModel::checkMaker() {
-  const std::string maker = platform::ResolvePath(kMakerProgramName, vehicleDataDirectory());
+int LaunchModel::CheckMaker() {
+  const std::string maker = platform::ResolvePath(kMakerProgramName, VehicleDataDirectory());
   if (!platform::FileExists(maker)) {
-    view_.setStatusLine("  " + text(kTextMakerMissing, "Diagnostic program MAKER.exe not found!"), true);
-    view_.setNavigationEnabled(true);
-    return finish();
+    view_.SetStatusLine("  " + Text(kTextMakerMissing, "Diagnostic program MAKER.exe not found!"), true);
+    view_.SetNavigationEnabled(true);
+    return Finish();
   }
   if (!demo_) {
     if (!GetLink().OpenLink()) {
       WriteCommLog("GetSerialNumber(nIndex) OpenPort() error");
     } else {
-      return next(Step::ReadDeviceInfo, env_.timings.deviceInfoWaitMs);
+      return Next(Step::ReadDeviceInfo, env_.timings.deviceInfoWaitMs);
     }
   }
-  return afterDeviceInfo();
+  return AfterDeviceInfo();
 }
 
 // After the device information (or without it): the version of "LINK.bin", then timer 1.
-int LaunchModel::afterDeviceInfo() {
+int LaunchModel::AfterDeviceInfo() {
   if (!demo_ && step_ == Step::ReadDeviceInfo) {
     WriteCommLog("second send 00 01");
     const auto reply = commands_.ReadDeviceInfo();
@@ -268,7 +268,7 @@ int LaunchModel::afterDeviceInfo() {
     if (reply) info = ParseDeviceInfo(*reply);
     if (info) {
       WriteCommLog("00 01 second send ok");
-      commands_.setCapabilityWord(info->capabilityWord);
+      commands_.SetCapabilityWord(info->capabilityWord);
       GetLink().CloseLink();
     } else {
       WriteCommLog("00 01 second send error");
@@ -276,55 +276,55 @@ int LaunchModel::afterDeviceInfo() {
     }
   }
   linkVersion_ = LinkImageFileVersion(LinkImagePath());
-  view_.setStatusLine(text(kTextDownloading, "Downloading communication program..."), true);
-  return next(Step::Download, env_.timings.timerStepMs);
+  view_.SetStatusLine(Text(kTextDownloading, "Downloading communication program..."), true);
+  return Next(Step::Download, env_.timings.timerStepMs);
 }
 
-int LaunchModel::download() {
+int LaunchModel::Download() {
   if (!demo_) {
-    commands_.setVehicleDataDirectory(vehicleDataDirectory());
-    const bool ok = commands_.Download(linkVersion_) && commands_.SelectVehicleFamily(make());
+    commands_.SetVehicleDataDirectory(VehicleDataDirectory());
+    const bool ok = commands_.Download(linkVersion_) && commands_.SelectVehicleFamily(Make());
     if (!ok) {
-      view_.setProgress(0);
-      view_.setStatusLine(text(kTextCommProgramFailed, "Communication program running failed!"), true);
-      view_.setNavigationEnabled(true);
-      return finish();
+      view_.SetProgress(0);
+      view_.SetStatusLine(Text(kTextCommProgramFailed, "Communication program running failed!"), true);
+      view_.SetNavigationEnabled(true);
+      return Finish();
     }
   }
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
-  view_.setStatusLine(
-      debugFlag == 1 ? std::string(kDebugStartText) : text(kTextLaunching, "Launching the diagnostic program..."),
+  view_.SetStatusLine(
+      debugFlag == 1 ? std::string(kDebugStartText) : Text(kTextLaunching, "Launching the diagnostic program..."),
       true);
-  view_.setProgressVisible(false);
-  return next(Step::StartTimer, env_.timings.timerStepMs);
+  view_.SetProgressVisible(false);
+  return Next(Step::StartTimer, env_.timings.timerStepMs);
 }
 
-int LaunchModel::startTimer() {
-  view_.setProgress(0);
+int LaunchModel::StartTimer() {
+  view_.SetProgress(0);
   // The diagnostic program opens the VCI itself.
   if (!demo_) GetLink().AbortLink();
-  return next(Step::StartProcess, env_.timings.beforeStartWaitMs);
+  return Next(Step::StartProcess, env_.timings.beforeStartWaitMs);
 }
 
-int LaunchModel::startProcess() {
+int LaunchModel::StartProcess() {
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
     Channel().diagnosticProcess.reset();
-    view_.setNavigationEnabled(true);
-    return finish();
+    view_.SetNavigationEnabled(true);
+    return Finish();
   }
-  const std::string maker = platform::ResolvePath(kMakerProgramName, vehicleDataDirectory());
+  const std::string maker = platform::ResolvePath(kMakerProgramName, VehicleDataDirectory());
   std::string error;
   int errorNumber = 0;
   std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
     Channel().diagnosticProcess = process;
-    view_.diagnosticProgramStarted(process);
+    view_.DiagnosticProgramStarted(process);
   } else {
-    view_.setStatusLine(launchFailedText(errorNumber), true);
+    view_.SetStatusLine(LaunchFailedText(errorNumber), true);
   }
-  view_.setNavigationEnabled(true);
-  return finish();
+  view_.SetNavigationEnabled(true);
+  return Finish();
 }
 
 }  // namespace torqwin::core

@@ -62,13 +62,13 @@ struct LaunchTimings {
 class ILaunchView : public IDownloadProgress {
  public:
   // The navigation bars (middle-left bar, top bar, bottom bar, button bar).
-  virtual void setNavigationEnabled(bool enabled) = 0;
-  virtual void setStatusLine(const std::string& text, bool visible) = 0;
-  virtual void setProgressVisible(bool visible) = 0;
+  virtual void SetNavigationEnabled(bool enabled) = 0;
+  virtual void SetStatusLine(const std::string& text, bool visible) = 0;
+  virtual void SetProgressVisible(bool visible) = 0;
   // A diagnostic program was started; the view watches for its end.
-  virtual void diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) = 0;
-  void setProgress(int value) override = 0;
-  void showProgress() override { setProgressVisible(true); }
+  virtual void DiagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) = 0;
+  void SetProgress(int value) override = 0;
+  void ShowProgress() override { SetProgressVisible(true); }
 };
 
 class LaunchModel {
@@ -96,46 +96,46 @@ class LaunchModel {
   // Screen shown with initialisation: the make handed over by the vehicle selection (its
   // folder, logo, name and the screen to return to). The description is refreshed by
   // loadVersionList(), which the view runs from its version-list timer.
-  void activate(std::string makeFolder, std::string vehicleName, int returnScreenId);
+  void Activate(std::string makeFolder, std::string vehicleName, int returnScreenId);
   // The version list, then the description. Returns the paths whose version line is empty (the
   // view shows "<path>: bad format" for each).
-  std::vector<std::string> loadVersionList();
-  void refreshDescription();
+  std::vector<std::string> LoadVersionList();
+  void RefreshDescription();
 
-  const std::string& makeFolder() const { return makeFolder_; }
-  std::string make() const { return LastFolderName(makeFolder_); }
-  const std::string& vehicleName() const { return vehicleName_; }
-  int returnScreenId() const { return returnScreenId_; }
-  const std::vector<VersionEntry>& versions() const { return versions_; }
-  const std::string& descriptionTitle() const { return title_; }
-  const std::string& descriptionBody() const { return body_; }
-  std::string vehicleDataDirectory() const;
-  std::string language() const;
+  const std::string& MakeFolder() const { return makeFolder_; }
+  std::string Make() const { return LastFolderName(makeFolder_); }
+  const std::string& VehicleName() const { return vehicleName_; }
+  int ReturnScreenId() const { return returnScreenId_; }
+  const std::vector<VersionEntry>& Versions() const { return versions_; }
+  const std::string& DescriptionTitle() const { return title_; }
+  const std::string& DescriptionBody() const { return body_; }
+  std::string VehicleDataDirectory() const;
+  std::string Language() const;
 
   // Manual check: the manual of the make, and whether it can be shown.
-  bool checkManual();
-  bool manualAvailable() const { return manualAvailable_; }
-  const std::string& manualPath() const { return manualPath_; }
-  ManualViewer manualViewer() const { return manualViewer_; }
+  bool CheckManual();
+  bool ManualAvailable() const { return manualAvailable_; }
+  const std::string& ManualPath() const { return manualPath_; }
+  ManualViewer Viewer() const { return manualViewer_; }
   // Writes the hand-over file, ends a running viewer and starts the program folder's viewer.
-  ManualOpenResult openManual();
+  ManualOpenResult OpenManual();
 
   // Demonstration check box: the run mode "1" / "0".
-  static bool demoMode();
-  static void setDemoMode(bool on);
-  static void setRecordSwitch(bool on);
+  static bool DemoMode();
+  static void SetDemoMode(bool on);
+  static void SetRecordSwitch(bool on);
 
   // The start request (OK of the button bar, the make logo button). Returns the delay before
   // the next advance(), or kLaunchDone.
-  int requestStart();
-  int advance();
-  bool starting() const { return step_ != Step::Idle; }
+  int RequestStart();
+  int Advance();
+  bool Starting() const { return step_ != Step::Idle; }
   // The texts shown in the status line.
-  std::string text(uint32_t id, std::string_view fallback) const;
+  std::string Text(uint32_t id, std::string_view fallback) const;
 
   // Process creation failure as shown: the system error number immediately followed by text
   // 0x10000606.
-  std::string launchFailedText(int errorNumber) const;
+  std::string LaunchFailedText(int errorNumber) const;
 
  private:
   enum class Step {
@@ -149,17 +149,17 @@ class LaunchModel {
     StartProcess,
   };
 
-  int connect();
-  int afterConnect();
-  int restartLoader();
-  int checkMaker();
-  int afterDeviceInfo();
-  int download();
-  int startTimer();
-  int startProcess();
-  int connectFailed();
-  int finish();
-  int next(Step step, int delayMs);
+  int Connect();
+  int AfterConnect();
+  int RestartLoader();
+  int CheckMaker();
+  int AfterDeviceInfo();
+  int Download();
+  int StartTimer();
+  int StartProcess();
+  int ConnectFailed();
+  int Finish();
+  int Next(Step step, int delayMs);
 
   ILaunchView& view_;
   IMessageBox& messageBox_;

@@ -31,36 +31,36 @@ class ManualListModel {
   ~ManualListModel();
 
   // Screen shown: rescans when the catalogue asks for it, then lists the manuals anew.
-  void refresh();
+  void Refresh();
 
   // One page per region label (regions of the same name share a page), in catalogue order;
   // every button's softwareFolder is its language folder.
-  const std::vector<SelectionPage>& pages() const { return pages_; }
-  SelectionPage* page(int page);
-  int currentPage() const { return currentPage_; }
-  bool selectPage(int page);
-  void setViewport(int width, int height);
-  size_t manualCount() const;
+  const std::vector<SelectionPage>& Pages() const { return pages_; }
+  SelectionPage* Page(int page);
+  int CurrentPage() const { return currentPage_; }
+  bool SelectPage(int page);
+  void SetViewport(int width, int height);
+  size_t ManualCount() const;
   // The manual of a button (empty when there is no such button).
-  std::string manualPath(int page, int index) const;
+  std::string ManualPath(int page, int index) const;
 
-  std::string title() const;
+  std::string Title() const;
   // Shown when nothing is listed.
-  std::string emptyText() const;
+  std::string EmptyText() const;
 
   // Opens the focused button's manual of the current page (Enter, a click), or button `index`.
   // An Invalid result when there is no such button.
-  ManualOpenResult openFocused();
-  ManualOpenResult open(int page, int index);
+  ManualOpenResult OpenFocused();
+  ManualOpenResult Open(int page, int index);
 
   // True while the viewer this screen started is running.
-  bool viewerOpen();
+  bool ViewerOpen();
   // Ends the viewer this screen started, and any other program folder's viewer (one viewer
   // shows one manual at a time).
-  void closeViewer();
+  void CloseViewer();
 
  private:
-  std::string text(uint32_t id, std::string_view fallback) const;
+  std::string Text(uint32_t id, std::string_view fallback) const;
 
   VehicleCatalogue& catalogue_;
   Environment env_;

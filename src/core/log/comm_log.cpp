@@ -14,7 +14,7 @@ std::mutex g_logMutex;
 
 // Copies `name` to `copyName` in the program folder, uploads the copy and deletes it. A copy
 // left over from an earlier submission in the same minute is uploaded and deleted all the same.
-void archiveOne(ILogUploader& uploader, const char* name, const std::string& copyName) {
+void ArchiveOne(ILogUploader& uploader, const char* name, const std::string& copyName) {
   const std::string source = platform::ResolvePath(name);
   if (!platform::FileExists(source)) return;
   const std::string copy = platform::ResolvePath(copyName);
@@ -58,8 +58,8 @@ void ArchiveLogsForUpload(ILogUploader& uploader) { ArchiveLogsForUpload(uploade
 
 void ArchiveLogsForUpload(ILogUploader& uploader, std::time_t when) {
   const std::string stamp = FormatLocalTime(when, "%Y%m%d%H%M");
-  archiveOne(uploader, "commlog.dat", "commlog" + stamp + ".dat");
-  archiveOne(uploader, "link.log", "link" + stamp + ".log");
+  ArchiveOne(uploader, "commlog.dat", "commlog" + stamp + ".dat");
+  ArchiveOne(uploader, "link.log", "link" + stamp + ".log");
 }
 
 }  // namespace torqwin::core

@@ -25,8 +25,8 @@ class Dictionary {
   // alphabetical order. Returns how many text ids were read.
   size_t Load(const std::string& programFolder, const std::string& firstLanguage = {});
 
-  const std::vector<std::string>& languages() const { return languages_; }
-  size_t size() const { return rows_.size(); }
+  const std::vector<std::string>& Languages() const { return languages_; }
+  size_t Size() const { return rows_.size(); }
 
   // Rows with a text in any language that holds every word of `term` (without regard to case):
   // texts equal to the term first, then the others, each by id; at most `limit`.

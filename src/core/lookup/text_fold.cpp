@@ -5,7 +5,7 @@
 namespace torqwin::core {
 namespace {
 
-char32_t foldCodePoint(char32_t c) {
+char32_t FoldCodePoint(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 32;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;                  // Latin-1
   if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149) {  // Latin Extended-A
@@ -19,7 +19,7 @@ char32_t foldCodePoint(char32_t c) {
   return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -41,7 +41,7 @@ std::string FoldCase(std::string_view text) {
   while (i < text.size()) {
     const auto b0 = static_cast<uint8_t>(text[i]);
     if (b0 < 0x80) {
-      out.push_back(static_cast<char>(foldCodePoint(b0)));
+      out.push_back(static_cast<char>(FoldCodePoint(b0)));
       ++i;
       continue;
     }
@@ -49,7 +49,7 @@ std::string FoldCase(std::string_view text) {
     if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size() && (static_cast<uint8_t>(text[i + 1]) & 0xC0) == 0x80) {
       const char32_t c = (char32_t{b0 & 0x1Fu} << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu);
       if (c >= 0x80) {
-        appendUtf8(out, foldCodePoint(c));
+        AppendUtf8(out, FoldCodePoint(c));
         i += 2;
         continue;
       }

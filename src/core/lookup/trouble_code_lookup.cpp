@@ -15,7 +15,7 @@
 namespace torqwin::core {
 namespace {
 
-std::string trimmed(std::string_view s) {
+std::string Trimmed(std::string_view s) {
   size_t b = 0;
   size_t e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -23,27 +23,27 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string upperAscii(std::string_view s) {
+std::string UpperAscii(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-bool allHex(std::string_view s) {
+bool AllHex(std::string_view s) {
   for (char c : s) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
 
-bool isSystemLetter(char c) { return c == 'P' || c == 'C' || c == 'B' || c == 'U' || c == 'N'; }
+bool IsSystemLetter(char c) { return c == 'P' || c == 'C' || c == 'B' || c == 'U' || c == 'N'; }
 
 // A record string up to its first zero byte.
-std::string cString(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string CString(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 // Database text of a table in `language`, as UTF-8; invalid bytes become U+FFFD so that a
 // damaged text still shows.
-std::string decode(const std::string& bytes, int encoding, const std::string& language) {
+std::string Decode(const std::string& bytes, int encoding, const std::string& language) {
   const std::string charset = encoding == 1 ? platform::CodePageCharset(CResAPI::GetCodePage(language)) : "UTF-8";
   if (auto text = platform::ToUtf8(bytes, charset)) return *text;
   std::string out;
@@ -53,7 +53,7 @@ std::string decode(const std::string& bytes, int encoding, const std::string& la
 
 // The code matches when it starts with `code` and nothing alphanumeric follows ("P0101" finds
 // "P0101" and "P0101-00", not "P01011").
-bool codeStartsWith(std::string_view folded, std::string_view code) {
+bool CodeStartsWith(std::string_view folded, std::string_view code) {
   if (folded.substr(0, code.size()) != code) return false;
   return folded.size() == code.size() || !std::isalnum(static_cast<unsigned char>(folded[code.size()]));
 }
@@ -81,12 +81,12 @@ class VehicleDataValues {
 
 TroubleCodeQuery ParseTroubleCodeQuery(std::string_view query) {
   TroubleCodeQuery q;
-  const std::string t = upperAscii(trimmed(query));
+  const std::string t = UpperAscii(Trimmed(query));
   if (t.empty()) return q;
-  if (t.size() == 5 && isSystemLetter(t[0]) && allHex(std::string_view(t).substr(1))) {
+  if (t.size() == 5 && IsSystemLetter(t[0]) && AllHex(std::string_view(t).substr(1))) {
     q.kind = TroubleCodeQuery::Kind::Code;
     q.code = t;
-  } else if (t.size() == 4 && allHex(t)) {
+  } else if (t.size() == 4 && AllHex(t)) {
     q.kind = TroubleCodeQuery::Kind::Digits;
     q.code = t;
   } else {
@@ -103,7 +103,7 @@ size_t TroubleCodeIndex::Load(const Options& options) {
       options.programFolder.empty() ? platform::GetProgramFolder() : options.programFolder;
   const SettingsStore* settings = options.settings ? options.settings : &Settings();
   const int encoding =
-      options.dbTextEncoding >= 0 ? options.dbTextEncoding : settings->readInt("COMMON\\DBFORMAT", "DBFORMAT", 0);
+      options.dbTextEncoding >= 0 ? options.dbTextEncoding : settings->ReadInt("COMMON\\DBFORMAT", "DBFORMAT", 0);
 
   VehicleDataValues restore;
   SetExpectedDbVersion(options.expectedVersion);
@@ -114,13 +114,13 @@ size_t TroubleCodeIndex::Load(const Options& options) {
     catalogueOptions.programFolder = programFolder;
     catalogueOptions.language = language;
     catalogueOptions.discoverLanguages = [](const std::string&, int) { return std::vector<std::string>(); };
-    catalogue.setOptions(catalogueOptions);
+    catalogue.SetOptions(catalogueOptions);
     catalogue.ClearCatalogue();
     catalogue.BuildRegionGroups();
     catalogue.ScanVehicles();
     for (int slot = 0; slot < kCategorySlotCount; ++slot) {
-      for (size_t v = 0; v < catalogue.vehicleCount(slot); ++v) {
-        const VEHICLE_LIST_ITEM* vehicle = catalogue.vehicle(slot, v);
+      for (size_t v = 0; v < catalogue.VehicleCount(slot); ++v) {
+        const VEHICLE_LIST_ITEM* vehicle = catalogue.Vehicle(slot, v);
         if (!seenFolders.insert(vehicle->languageFolder).second) continue;
         SetVehicleDataDirectory(vehicle->languageFolder);
         SetVehicleDataLanguage(language);
@@ -140,10 +140,10 @@ size_t TroubleCodeIndex::Load(const Options& options) {
           indexed.row.make = table.make;
           indexed.row.makeName = table.makeName;
           indexed.row.language = language;
-          indexed.row.code = trimmed(decode(cString(entry->strings[0]), encoding, language));
+          indexed.row.code = Trimmed(Decode(CString(entry->strings[0]), encoding, language));
           if (entry->strings.size() > 1)
-            indexed.row.description = decode(cString(entry->strings[1]), encoding, language);
-          indexed.foldedCode = upperAscii(indexed.row.code);
+            indexed.row.description = Decode(CString(entry->strings[1]), encoding, language);
+          indexed.foldedCode = UpperAscii(indexed.row.code);
           indexed.folded = FoldCase(indexed.row.code + " " + indexed.row.description);
           rows_.push_back(std::move(indexed));
           ++table.codes;
@@ -163,12 +163,12 @@ std::vector<TroubleCodeRow> TroubleCodeIndex::Search(std::string_view query, siz
   for (const Indexed& r : rows_) {
     bool match = false;
     switch (q.kind) {
-      case TroubleCodeQuery::Kind::Code: match = codeStartsWith(r.foldedCode, q.code); break;
+      case TroubleCodeQuery::Kind::Code: match = CodeStartsWith(r.foldedCode, q.code); break;
       case TroubleCodeQuery::Kind::Digits:
         // The digits of a code of any system, or a table that stores the digits alone.
         match =
-            codeStartsWith(r.foldedCode, q.code) || (!r.foldedCode.empty() && isSystemLetter(r.foldedCode[0]) &&
-                                                     codeStartsWith(std::string_view(r.foldedCode).substr(1), q.code));
+            CodeStartsWith(r.foldedCode, q.code) || (!r.foldedCode.empty() && IsSystemLetter(r.foldedCode[0]) &&
+                                                     CodeStartsWith(std::string_view(r.foldedCode).substr(1), q.code));
         break;
       case TroubleCodeQuery::Kind::Words: match = ContainsAllWords(r.folded, q.words); break;
       default: break;

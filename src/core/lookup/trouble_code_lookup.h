@@ -59,8 +59,8 @@ class TroubleCodeIndex {
   // skipped.
   size_t Load(const Options& options);
 
-  const std::vector<TroubleCodeTable>& tables() const { return tables_; }
-  size_t size() const { return rows_.size(); }
+  const std::vector<TroubleCodeTable>& Tables() const { return tables_; }
+  size_t Size() const { return rows_.size(); }
 
   // Matching rows in table order (make, then the table's key order); at most `limit`.
   // `truncated` says whether more rows matched.

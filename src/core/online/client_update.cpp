@@ -79,7 +79,7 @@ bool StartUpdater(const UpdaterStart& start, std::string* error) {
   return true;
 }
 
-void ClientUpdateModel::open(float clientVersion) {
+void ClientUpdateModel::Open(float clientVersion) {
   clientVersion_ = clientVersion;
   state_ = ClientUpdateState::Checking;
   own_ = {};
@@ -88,8 +88,8 @@ void ClientUpdateModel::open(float clientVersion) {
   packageComplete_ = false;
 }
 
-void ClientUpdateModel::check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode) {
-  if (!api.configured()) {
+void ClientUpdateModel::Check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode) {
+  if (!api.Configured()) {
     state_ = ClientUpdateState::NoServer;
     return;
   }
@@ -99,14 +99,14 @@ void ClientUpdateModel::check(ServerApi& api, std::string_view serialNumber, std
       IsNewerClientVersion(own_.Version, clientVersion_) ? ClientUpdateState::Available : ClientUpdateState::UpToDate;
 }
 
-std::string ClientUpdateModel::packagePath(const std::string& programFolder) const {
+std::string ClientUpdateModel::PackagePath(const std::string& programFolder) const {
   const std::optional<std::string> name = PackageFileName(own_.FullPathFileName);
   return name ? DownloadFolder(programFolder) + *name : std::string();
 }
 
-ClientUpdateModel::Action ClientUpdateModel::update(const std::string& programFolder) {
+ClientUpdateModel::Action ClientUpdateModel::Update(const std::string& programFolder) {
   platform::CreateFolderPath(DownloadFolder(programFolder));
-  const std::string package = packagePath(programFolder);
+  const std::string package = PackagePath(programFolder);
   const bool present = !package.empty() && platform::FileExists(package);
   switch (state_) {
     case ClientUpdateState::Available:
@@ -123,7 +123,7 @@ ClientUpdateModel::Action ClientUpdateModel::update(const std::string& programFo
   }
 }
 
-bool ClientUpdateModel::onEvent(const PipelineEvent& event) {
+bool ClientUpdateModel::OnEvent(const PipelineEvent& event) {
   switch (event.code) {
     case kTransferStarted: progress_ = 0; break;
     case kTransferProgress: progress_ = event.percent; break;

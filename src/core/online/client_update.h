@@ -50,28 +50,28 @@ class ClientUpdateModel {
  public:
   enum class Action { None, StartDownload, StartUpdater };
 
-  ClientUpdateState state() const { return state_; }
-  const SoftwareRecord& ownRecord() const { return own_; }
-  const std::string& content() const { return content_; }
-  int progress() const { return progress_; }
-  float clientVersion() const { return clientVersion_; }
+  ClientUpdateState State() const { return state_; }
+  const SoftwareRecord& OwnRecord() const { return own_; }
+  const std::string& Content() const { return content_; }
+  int Progress() const { return progress_; }
+  float ClientVersion() const { return clientVersion_; }
 
   // Opening the page: state 6 until check().
-  void open(float clientVersion);
+  void Open(float clientVersion);
   // The timer's check: state 0 when no server is set, else 3 or 1 from the own record.
-  void check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode);
+  void Check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode);
 
   // The package path in "download/" (empty when the own record names no safe file).
-  std::string packagePath(const std::string& programFolder) const;
+  std::string PackagePath(const std::string& programFolder) const;
   // The "Update" command. In state 3: StartUpdater when the package is already there, else
   // StartDownload (state 4). In state 5: StartUpdater only when the package is there and came
   // complete (event 203) or was there before. Otherwise nothing.
-  Action update(const std::string& programFolder);
+  Action Update(const std::string& programFolder);
   // The single item of the download.
-  std::vector<DownloadItem> downloadItems() const { return {{0, own_}}; }
+  std::vector<DownloadItem> DownloadItems() const { return {{0, own_}}; }
   // A pipeline event of the download. Returns true when the list has ended (state 5): the page
   // then runs update() again.
-  bool onEvent(const PipelineEvent& event);
+  bool OnEvent(const PipelineEvent& event);
 
  private:
   ClientUpdateState state_ = ClientUpdateState::Checking;

@@ -9,14 +9,14 @@ namespace torqwin::core {
 AppPageModel::AppPageModel(VehicleCatalogue& catalogue, std::string programFolder)
     : catalogue_(catalogue), programFolder_(std::move(programFolder)) {}
 
-void AppPageModel::rebuild() {
-  if (catalogue_.rescanNeeded()) catalogue_.RescanCatalogue();
+void AppPageModel::Rebuild() {
+  if (catalogue_.RescanNeeded()) catalogue_.RescanCatalogue();
   cells_.clear();
   selection_.clear();
   selectAll_ = false;
   for (int slot = 0; slot < kCategorySlotCount; ++slot) {
-    for (size_t i = 0; i < catalogue_.vehicleCount(slot); ++i) {
-      const VEHICLE_LIST_ITEM* v = catalogue_.vehicle(slot, i);
+    for (size_t i = 0; i < catalogue_.VehicleCount(slot); ++i) {
+      const VEHICLE_LIST_ITEM* v = catalogue_.Vehicle(slot, i);
       if (v == nullptr) continue;
       AppCell cell;
       cell.vehicle.make = v->make;
@@ -29,7 +29,7 @@ void AppPageModel::rebuild() {
   }
 }
 
-void AppPageModel::setSelected(int index, bool selected) {
+void AppPageModel::SetSelected(int index, bool selected) {
   if (index < 0 || static_cast<size_t>(index) >= cells_.size()) return;
   auto& cell = cells_[static_cast<size_t>(index)];
   const auto at = std::find(selection_.begin(), selection_.end(), index);
@@ -38,7 +38,7 @@ void AppPageModel::setSelected(int index, bool selected) {
   cell.vehicle.selected = selected;
 }
 
-void AppPageModel::toggleSelectAll() {
+void AppPageModel::ToggleSelectAll() {
   selectAll_ = !selectAll_;
   if (!selectAll_) {
     for (auto& cell : cells_) cell.vehicle.selected = false;
@@ -46,22 +46,22 @@ void AppPageModel::toggleSelectAll() {
     return;
   }
   for (size_t i = 0; i < cells_.size(); ++i) {
-    if (!cells_[i].vehicle.selected) setSelected(static_cast<int>(i), true);
+    if (!cells_[i].vehicle.selected) SetSelected(static_cast<int>(i), true);
   }
 }
 
-std::vector<std::string> AppPageModel::selectedNames() const {
+std::vector<std::string> AppPageModel::SelectedNames() const {
   std::vector<std::string> names;
   for (int index : selection_) names.push_back(cells_[static_cast<size_t>(index)].vehicle.displayName);
   return names;
 }
 
-AppPageModel::DeleteResult AppPageModel::deleteOne(int index) {
+AppPageModel::DeleteResult AppPageModel::DeleteOne(int index) {
   if (index < 0 || static_cast<size_t>(index) >= cells_.size()) return {};
-  return deleteFolders({cells_[static_cast<size_t>(index)].vehicle.makeFolder});
+  return DeleteFolders({cells_[static_cast<size_t>(index)].vehicle.makeFolder});
 }
 
-AppPageModel::DeleteResult AppPageModel::deleteSelected() {
+AppPageModel::DeleteResult AppPageModel::DeleteSelected() {
   if (selection_.empty()) {
     DeleteResult none;
     none.message = kTextSelectToDelete;
@@ -70,10 +70,10 @@ AppPageModel::DeleteResult AppPageModel::deleteSelected() {
   // The identities first: the refill after a deletion renumbers the cells.
   std::vector<std::string> folders;
   for (int index : selection_) folders.push_back(cells_[static_cast<size_t>(index)].vehicle.makeFolder);
-  return deleteFolders(folders);
+  return DeleteFolders(folders);
 }
 
-AppPageModel::DeleteResult AppPageModel::deleteFolders(const std::vector<std::string>& folders) {
+AppPageModel::DeleteResult AppPageModel::DeleteFolders(const std::vector<std::string>& folders) {
   DeleteResult result;
   for (const std::string& folder : folders) {
     for (auto& cell : cells_) cell.vehicle.selected = false;
@@ -82,8 +82,8 @@ AppPageModel::DeleteResult AppPageModel::deleteFolders(const std::vector<std::st
       ++result.deleted;
     else
       ++result.failed;
-    catalogue_.setRescanNeeded(true);
-    rebuild();
+    catalogue_.SetRescanNeeded(true);
+    Rebuild();
   }
   return result;
 }

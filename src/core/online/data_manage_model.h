@@ -28,16 +28,16 @@ class AppPageModel {
 
   // Refills the cells from the catalogue (rescanned first when it is marked for a rescan); the
   // selection and the toggle are cleared.
-  void rebuild();
-  const std::vector<AppCell>& cells() const { return cells_; }
+  void Rebuild();
+  const std::vector<AppCell>& Cells() const { return cells_; }
   // Selected cell indexes in the order they were selected.
-  const std::vector<int>& selection() const { return selection_; }
-  bool selectAll() const { return selectAll_; }
+  const std::vector<int>& Selection() const { return selection_; }
+  bool SelectAll() const { return selectAll_; }
 
   // Message 3135 of a cell: selected (true) or unselected.
-  void setSelected(int index, bool selected);
+  void SetSelected(int index, bool selected);
   // The select-all toggle: on selects every cell, off empties the selection.
-  void toggleSelectAll();
+  void ToggleSelectAll();
 
   struct DeleteResult {
     int deleted = 0;
@@ -45,14 +45,14 @@ class AppPageModel {
     uint32_t message = 0;  // kTextSelectToDelete when nothing was selected
   };
   // The delete mark of one cell.
-  DeleteResult deleteOne(int index);
+  DeleteResult DeleteOne(int index);
   // Every selected cell; with an empty selection nothing happens and `message` is set.
-  DeleteResult deleteSelected();
+  DeleteResult DeleteSelected();
   // Display names of the selected cells (for the confirmation).
-  std::vector<std::string> selectedNames() const;
+  std::vector<std::string> SelectedNames() const;
 
  private:
-  DeleteResult deleteFolders(const std::vector<std::string>& folders);
+  DeleteResult DeleteFolders(const std::vector<std::string>& folders);
 
   VehicleCatalogue& catalogue_;
   std::string programFolder_;

@@ -10,7 +10,7 @@ namespace torqwin::core {
 
 DownloadPipeline::~DownloadPipeline() { Stop(); }
 
-void DownloadPipeline::setNotifier(std::function<void()> notifier) {
+void DownloadPipeline::SetNotifier(std::function<void()> notifier) {
   std::lock_guard lock(mutex_);
   notifier_ = std::move(notifier);
 }
@@ -22,7 +22,7 @@ void DownloadPipeline::Start(PipelineOptions options, std::vector<DownloadItem> 
     stop_.store(false, std::memory_order_release);
   }
   running_.store(true, std::memory_order_release);
-  worker_ = std::thread(&DownloadPipeline::run, this, std::move(options), std::move(items));
+  worker_ = std::thread(&DownloadPipeline::Run, this, std::move(options), std::move(items));
 }
 
 void DownloadPipeline::Stop() {
@@ -49,12 +49,12 @@ bool DownloadPipeline::WaitForEvent(std::chrono::milliseconds timeout) {
   return changed_.wait_for(lock, timeout, [this] { return !events_.empty(); });
 }
 
-void DownloadPipeline::push(PipelineEvent event) {
+void DownloadPipeline::Push(PipelineEvent event) {
   std::function<void()> notify;
   {
     std::lock_guard lock(mutex_);
     // Once a stop is asked for, the receiver hears nothing more from this list.
-    if (stopRequested()) return;
+    if (StopRequested()) return;
     events_.push_back(std::move(event));
     notify = notifier_;
   }
@@ -62,10 +62,10 @@ void DownloadPipeline::push(PipelineEvent event) {
   if (notify) notify();
 }
 
-void DownloadPipeline::run(PipelineOptions options, std::vector<DownloadItem> items) {
+void DownloadPipeline::Run(PipelineOptions options, std::vector<DownloadItem> items) {
   const std::string folder = DownloadFolder(options.programFolder);
   platform::CreateFolderPath(folder);
-  for (size_t i = 0; i < items.size() && !stopRequested(); ++i) {
+  for (size_t i = 0; i < items.size() && !StopRequested(); ++i) {
     const DownloadItem& item = items[i];
     TransferResultRecord result;
     result.row = item.row;
@@ -76,30 +76,30 @@ void DownloadPipeline::run(PipelineOptions options, std::vector<DownloadItem> it
     result.Version = item.record.Version;
     result.last = i + 1 == items.size();
 
-    push({kTransferStarted, item.row});
+    Push({kTransferStarted, item.row});
     std::string error;
-    const bool transferred = transfer(options, item, result, error);
-    if (stopRequested()) break;
+    const bool transferred = Transfer(options, item, result, error);
+    if (StopRequested()) break;
     if (!transferred) {
       // A failed transfer is never handed to the installer.
       PipelineEvent failed{kTransferFailed, item.row};
       failed.result = result;
       failed.error = std::move(error);
-      push(std::move(failed));
+      Push(std::move(failed));
     } else {
       PipelineEvent done{kTransferDone, item.row};
       done.result = result;
-      push(std::move(done));
-      install(options, item, result);
-      if (stopRequested()) break;
+      Push(std::move(done));
+      Install(options, item, result);
+      if (StopRequested()) break;
     }
-    if (result.last) push({kListDone, item.row});
+    if (result.last) Push({kListDone, item.row});
   }
-  if (!stopRequested()) push({kWorkerEnded, items.empty() ? 0 : items.back().row});
+  if (!StopRequested()) Push({kWorkerEnded, items.empty() ? 0 : items.back().row});
   running_.store(false, std::memory_order_release);
 }
 
-bool DownloadPipeline::transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
+bool DownloadPipeline::Transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
                                 std::string& error) {
   const std::optional<std::string> fileName = PackageFileName(item.record.FullPathFileName);
   if (!fileName) {
@@ -110,14 +110,14 @@ bool DownloadPipeline::transfer(const PipelineOptions& options, const DownloadIt
   const std::string url = DownloadAddress(options.server, item.record.MainPath, *fileName);
   int lastPercent = -1;
   const TransferProgress progress = [&](int64_t done, int64_t total) {
-    if (stopRequested()) return false;
+    if (StopRequested()) return false;
     if (total > 0) {
       const int percent = static_cast<int>(std::min<int64_t>(done, total) * 100 / total);
       if (percent != lastPercent) {
         lastPercent = percent;
         PipelineEvent event{kTransferProgress, item.row};
         event.percent = percent;
-        push(std::move(event));
+        Push(std::move(event));
       }
     }
     return true;
@@ -125,41 +125,41 @@ bool DownloadPipeline::transfer(const PipelineOptions& options, const DownloadIt
   for (int attempt = 0; attempt < options.attempts; ++attempt) {
     if (attempt > 0) {
       std::unique_lock lock(mutex_);
-      if (changed_.wait_for(lock, options.retryPause, [this] { return stopRequested(); })) return false;
+      if (changed_.wait_for(lock, options.retryPause, [this] { return StopRequested(); })) return false;
     }
     const TransferResult r =
         DownloadToFile(options.server, url, result.localPath, progress, &error, options.transferLimits);
     if (r == TransferResult::Done) return true;
-    if (r == TransferResult::Stopped || stopRequested()) return false;
+    if (r == TransferResult::Stopped || StopRequested()) return false;
   }
   return false;
 }
 
-void DownloadPipeline::install(const PipelineOptions& options, const DownloadItem& item,
+void DownloadPipeline::Install(const PipelineOptions& options, const DownloadItem& item,
                                const TransferResultRecord& result) {
   if (!options.extract) {
     // The client package is kept for the updater.
-    push({kInstallDone, item.row});
+    Push({kInstallDone, item.row});
     return;
   }
-  push({kInstallStarted, item.row});
+  Push({kInstallStarted, item.row});
   if (!IsInstallableArchiveName(result.localPath)) {
     PipelineEvent failed{kInstallFailed, item.row};
     failed.error = "not a 7-Zip archive: " + result.localPath;
-    push(std::move(failed));
+    Push(std::move(failed));
     return;
   }
-  push({kExtracting, item.row});
+  Push({kExtracting, item.row});
   const InstallOutcome outcome = InstallArchive(result.localPath, options.programFolder, &stop_, options.installLimits);
   if (outcome.result == InstallResult::Stopped) return;
   std::error_code ec;
   std::filesystem::remove(result.localPath, ec);
   if (outcome.result == InstallResult::Installed) {
-    push({kInstallDone, item.row});
+    Push({kInstallDone, item.row});
   } else {
     PipelineEvent failed{kInstallFailed, item.row};
     failed.error = outcome.error;
-    push(std::move(failed));
+    Push(std::move(failed));
   }
 }
 

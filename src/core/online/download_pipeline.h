@@ -91,14 +91,14 @@ class DownloadPipeline {
   DownloadPipeline& operator=(const DownloadPipeline&) = delete;
 
   // Called on the worker thread after each queued event (schedule a drain; touch nothing else).
-  void setNotifier(std::function<void()> notifier);
+  void SetNotifier(std::function<void()> notifier);
 
   // Stops a running list, then starts the worker on `items` in order.
   void Start(PipelineOptions options, std::vector<DownloadItem> items);
   // Ends the worker: the transfer or extraction in progress ends within about a second, nothing
   // is installed from it, and the queue is emptied. Returns once the worker has been joined.
   void Stop();
-  bool running() const { return running_.load(std::memory_order_acquire); }
+  bool Running() const { return running_.load(std::memory_order_acquire); }
 
   // The events queued since the last call, oldest first.
   std::vector<PipelineEvent> TakeEvents();
@@ -107,12 +107,12 @@ class DownloadPipeline {
   bool WaitForEvent(std::chrono::milliseconds timeout);
 
  private:
-  void run(PipelineOptions options, std::vector<DownloadItem> items);
-  bool transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
+  void Run(PipelineOptions options, std::vector<DownloadItem> items);
+  bool Transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
                 std::string& error);
-  void install(const PipelineOptions& options, const DownloadItem& item, const TransferResultRecord& result);
-  void push(PipelineEvent event);
-  bool stopRequested() const { return stop_.load(std::memory_order_acquire); }
+  void Install(const PipelineOptions& options, const DownloadItem& item, const TransferResultRecord& result);
+  void Push(PipelineEvent event);
+  bool StopRequested() const { return stop_.load(std::memory_order_acquire); }
 
   std::thread worker_;
   std::atomic<bool> stop_{false};

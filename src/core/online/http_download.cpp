@@ -51,7 +51,7 @@ std::string DownloadAddress(const ServerConfig& config, std::string_view mainPat
     if (c == '/' && !collapsed.empty() && collapsed.back() == '/') continue;
     collapsed.push_back(c);
   }
-  return config.origin(config.downloadPort) + collapsed;
+  return config.Origin(config.downloadPort) + collapsed;
 }
 
 TransferResult DownloadToFile(const ServerConfig& config, const std::string& url, const std::string& path,
@@ -60,7 +60,7 @@ TransferResult DownloadToFile(const ServerConfig& config, const std::string& url
     if (error) *error = std::move(why);
     return TransferResult::Failed;
   };
-  if (!config.valid()) return fail("no software server is set");
+  if (!config.Valid()) return fail("no software server is set");
   online_detail::EnsureCurlInitialised();
   CURL* curl = curl_easy_init();
   if (!curl) return fail("no HTTP session");

@@ -115,7 +115,7 @@ bool ValidServerHost(std::string_view host) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
 }
 
-bool ServerConfig::valid() const {
+bool ServerConfig::Valid() const {
   return (scheme == "http" || scheme == "https") && ValidServerHost(host) && ValidPort(port) &&
          ValidPort(downloadPort) && !downloadPath.empty() && downloadPath.front() == '/' &&
          std::none_of(downloadPath.begin(), downloadPath.end(), [](char c) {
@@ -123,7 +123,7 @@ bool ServerConfig::valid() const {
          });
 }
 
-std::string ServerConfig::origin(int portNumber) const {
+std::string ServerConfig::Origin(int portNumber) const {
   return scheme + "://" + host + ":" + std::to_string(portNumber);
 }
 
@@ -131,14 +131,14 @@ ServerConfig ReadServerConfig(const SettingsStore* settings) {
   const SettingsStore& store = settings ? *settings : Settings();
   constexpr std::string_view key = "COMMON\\SERVER";
   ServerConfig config;
-  config.scheme = store.readString(key, "SCHEME", "http");
-  config.host = store.readString(key, "HOST", "");
-  config.port = ToInt(store.readString(key, "PORT", "80"), -1);
-  config.downloadPort = ToInt(store.readString(key, "DOWNLOADPORT", "8088"), -1);
-  config.downloadPath = store.readString(key, "DOWNLOADPATH", "/myweb/");
-  config.connectTimeoutMs = std::clamp(ToInt(store.readString(key, "CONNECTTIMEOUT", "10000"), 10000), 100, 600000);
-  config.answerTimeoutMs = std::clamp(ToInt(store.readString(key, "TIMEOUT", "30000"), 30000), 100, 600000);
-  config.stallTimeoutMs = std::clamp(ToInt(store.readString(key, "STALLTIMEOUT", "30000"), 30000), 1000, 600000);
+  config.scheme = store.ReadString(key, "SCHEME", "http");
+  config.host = store.ReadString(key, "HOST", "");
+  config.port = ToInt(store.ReadString(key, "PORT", "80"), -1);
+  config.downloadPort = ToInt(store.ReadString(key, "DOWNLOADPORT", "8088"), -1);
+  config.downloadPath = store.ReadString(key, "DOWNLOADPATH", "/myweb/");
+  config.connectTimeoutMs = std::clamp(ToInt(store.ReadString(key, "CONNECTTIMEOUT", "10000"), 10000), 100, 600000);
+  config.answerTimeoutMs = std::clamp(ToInt(store.ReadString(key, "TIMEOUT", "30000"), 30000), 100, 600000);
+  config.stallTimeoutMs = std::clamp(ToInt(store.ReadString(key, "STALLTIMEOUT", "30000"), 30000), 1000, 600000);
   return config;
 }
 
@@ -193,12 +193,12 @@ ServerApi::~ServerApi() {
   if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
 }
 
-bool ServerApi::configured() const { return config_.valid(); }
+bool ServerApi::Configured() const { return config_.Valid(); }
 
 bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::string& body) {
   body.clear();
   lastError_.clear();
-  if (!configured()) {
+  if (!Configured()) {
     lastError_ = "no software server is set";
     return false;
   }
@@ -211,7 +211,7 @@ bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::stri
   }
   curl_easy_reset(curl);
   ApplyCommonOptions(curl, config_);
-  std::string url = config_.origin(config_.port) + "/";
+  std::string url = config_.Origin(config_.port) + "/";
   url.append(path);
   url.push_back('?');
   url.append(query);

@@ -31,9 +31,9 @@ struct ServerConfig {
 
   // False when the host, scheme, ports or download path could change what a request does (a
   // host with "/", "@" or blanks, a scheme other than http/https, a path not starting with "/").
-  bool valid() const;
+  bool Valid() const;
   // "http://host:port"
-  std::string origin(int portNumber) const;
+  std::string Origin(int portNumber) const;
 };
 
 // Reads "COMMON\SERVER" from `settings` (the process-wide store when null).
@@ -83,7 +83,7 @@ class ServerApi {
 
   // True when a request can be sent at all (a valid configuration with a host). The callers show
   // "Login server failed!" at once when it is false.
-  bool configured() const;
+  bool Configured() const;
 
   // GET "/" + path + "?" + query; true with the body (line ends removed) when the status is 200.
   bool HttpGet(std::string_view path, std::string_view query, std::string& body);
@@ -97,7 +97,7 @@ class ServerApi {
   std::string GetSoftInfo2(std::string_view softwareUploadid) { return GetSoftInfo(softwareUploadid, "2"); }
 
   // What went wrong in the last call (for the log; no secret is in it).
-  const std::string& lastError() const { return lastError_; }
+  const std::string& LastError() const { return lastError_; }
 
  private:
   ServerConfig config_;

@@ -42,9 +42,9 @@ bool VersionLineNames(std::string_view line, std::string_view version) {
 StoreModel::StoreModel(VehicleCatalogue& catalogue, std::string programFolder, std::string language)
     : catalogue_(catalogue), programFolder_(std::move(programFolder)), language_(std::move(language)) {}
 
-bool StoreModel::isInstalled(int slot, const std::string& displayName, const std::string& version) const {
-  for (size_t i = 0; i < catalogue_.vehicleCount(slot); ++i) {
-    const VEHICLE_LIST_ITEM* vehicle = catalogue_.vehicle(slot, i);
+bool StoreModel::IsInstalled(int slot, const std::string& displayName, const std::string& version) const {
+  for (size_t i = 0; i < catalogue_.VehicleCount(slot); ++i) {
+    const VEHICLE_LIST_ITEM* vehicle = catalogue_.Vehicle(slot, i);
     if (!vehicle || vehicle->names.empty() || vehicle->names.front().name != displayName) continue;
     CFileFindPro find;
     find.Find(vehicle->makeFolder + "*.*");
@@ -56,7 +56,7 @@ bool StoreModel::isInstalled(int slot, const std::string& displayName, const std
   return false;
 }
 
-void StoreModel::load(std::vector<SoftwareRecord> records) {
+void StoreModel::Load(std::vector<SoftwareRecord> records) {
   for (auto& rows : categories_) rows.clear();
   selection_.clear();
   std::stable_sort(records.begin(), records.end(),
@@ -74,14 +74,14 @@ void StoreModel::load(std::vector<SoftwareRecord> records) {
     StoreRow row;
     row.displayName = std::move(name);
     row.logoPath = logo;
-    row.installed = isInstalled(category, row.displayName, record.Version);
+    row.installed = IsInstalled(category, row.displayName, record.Version);
     row.status = row.installed ? kTextUpdated : 0;
     row.record = std::move(record);
     categories_[category].push_back(std::move(row));
   }
 }
 
-void StoreModel::setCurrentCategory(int category) {
+void StoreModel::SetCurrentCategory(int category) {
   if (!ValidCategory(category) || category == current_) return;
   // The selection belongs to the category shown.
   for (int index : selection_) categories_[current_][static_cast<size_t>(index)].selected = false;
@@ -90,36 +90,36 @@ void StoreModel::setCurrentCategory(int category) {
   current_ = category;
 }
 
-const std::vector<StoreRow>& StoreModel::rows(int category) const {
+const std::vector<StoreRow>& StoreModel::Rows(int category) const {
   static const std::vector<StoreRow> none;
   return ValidCategory(category) ? categories_[category] : none;
 }
 
-std::string StoreModel::categoryCaption(int category) const {
+std::string StoreModel::CategoryCaption(int category) const {
   if (!ValidCategory(category)) return {};
-  for (size_t i = 0; i < catalogue_.regionGroupCount(category); ++i) {
-    if (const _VehicleGroup_Info_* group = catalogue_.regionGroup(category, i)) {
+  for (size_t i = 0; i < catalogue_.RegionGroupCount(category); ++i) {
+    if (const _VehicleGroup_Info_* group = catalogue_.RegionGroup(category, i)) {
       return ShownCategoryLabel(group->categoryName.empty() ? group->shortCode : group->categoryName);
     }
   }
   return ShownCategoryLabel(CategoryShortCode(category));
 }
 
-StoreRow* StoreModel::row(int category, int index) {
+StoreRow* StoreModel::Row(int category, int index) {
   if (!ValidCategory(category) || index < 0 || static_cast<size_t>(index) >= categories_[category].size())
     return nullptr;
   return &categories_[category][static_cast<size_t>(index)];
 }
 
-bool StoreModel::selectable(int index) const {
-  const auto& list = rows();
+bool StoreModel::Selectable(int index) const {
+  const auto& list = Rows();
   if (busy_ || index < 0 || static_cast<size_t>(index) >= list.size()) return false;
   return !list[static_cast<size_t>(index)].installed;
 }
 
-void StoreModel::setSelected(int index, bool selected) {
-  if (!selectable(index)) return;
-  StoreRow& r = *row(current_, index);
+void StoreModel::SetSelected(int index, bool selected) {
+  if (!Selectable(index)) return;
+  StoreRow& r = *Row(current_, index);
   if (r.selected == selected) return;
   r.selected = selected;
   if (selected) {
@@ -132,7 +132,7 @@ void StoreModel::setSelected(int index, bool selected) {
 std::vector<DownloadItem> StoreModel::begin(std::vector<int> indices) {
   std::vector<DownloadItem> items;
   for (int index : indices) {
-    StoreRow& r = *row(current_, index);
+    StoreRow& r = *Row(current_, index);
     r.busy = true;
     items.push_back({index, r.record});
   }
@@ -141,24 +141,24 @@ std::vector<DownloadItem> StoreModel::begin(std::vector<int> indices) {
   return items;
 }
 
-std::vector<DownloadItem> StoreModel::downloadOne(int index) {
-  if (!selectable(index)) return {};
-  setSelected(index, false);
+std::vector<DownloadItem> StoreModel::DownloadOne(int index) {
+  if (!Selectable(index)) return {};
+  SetSelected(index, false);
   return begin({index});
 }
 
-std::vector<DownloadItem> StoreModel::toggleDownloadAll(uint32_t* message) {
+std::vector<DownloadItem> StoreModel::ToggleDownloadAll(uint32_t* message) {
   if (busy_) return {};
   downloadAll_ = !downloadAll_;
   if (downloadAll_) {
-    for (int i = 0; i < static_cast<int>(rows().size()); ++i) setSelected(i, true);
+    for (int i = 0; i < static_cast<int>(Rows().size()); ++i) SetSelected(i, true);
   } else {
-    for (int index : std::vector<int>(selection_)) setSelected(index, false);
+    for (int index : std::vector<int>(selection_)) SetSelected(index, false);
   }
-  return downloadSelection(message);
+  return DownloadSelection(message);
 }
 
-std::vector<DownloadItem> StoreModel::downloadSelection(uint32_t* message) {
+std::vector<DownloadItem> StoreModel::DownloadSelection(uint32_t* message) {
   if (message) *message = 0;
   if (busy_) return {};
   if (selection_.empty()) {
@@ -168,7 +168,7 @@ std::vector<DownloadItem> StoreModel::downloadSelection(uint32_t* message) {
   }
   const std::vector<int> chosen = selection_;
   for (int index : chosen) {
-    StoreRow& r = *row(current_, index);
+    StoreRow& r = *Row(current_, index);
     r.status = kTextWaiting;
     r.selected = false;
   }
@@ -176,8 +176,8 @@ std::vector<DownloadItem> StoreModel::downloadSelection(uint32_t* message) {
   return begin(chosen);
 }
 
-bool StoreModel::onEvent(const PipelineEvent& event) {
-  StoreRow* r = row(busyCategory_, event.row);
+bool StoreModel::OnEvent(const PipelineEvent& event) {
+  StoreRow* r = Row(busyCategory_, event.row);
   switch (event.code) {
     case kTransferStarted:
       if (r) r->progress = 0;
@@ -197,7 +197,7 @@ bool StoreModel::onEvent(const PipelineEvent& event) {
     case kInstallDone:
       if (r) r->status = kTextUpdateSuccessful, r->busy = false, r->progress = 100, r->installed = true;
       // The vehicle selection lists the new software after its rescan.
-      catalogue_.setRescanNeeded(true);
+      catalogue_.SetRescanNeeded(true);
       break;
     case kListDone:
     case kWorkerEnded:
@@ -240,12 +240,12 @@ bool DeleteInstalledMakeFolder(const std::string& programFolder, const std::stri
 ManagementModel::ManagementModel(VehicleCatalogue& catalogue, std::string programFolder)
     : catalogue_(catalogue), programFolder_(std::move(programFolder)) {}
 
-void ManagementModel::rebuild() {
-  if (catalogue_.rescanNeeded()) catalogue_.RescanCatalogue();
+void ManagementModel::Rebuild() {
+  if (catalogue_.RescanNeeded()) catalogue_.RescanCatalogue();
   for (int c = 0; c < kStoreCategoryCount; ++c) {
     vehicles_[c].clear();
-    for (size_t i = 0; i < catalogue_.vehicleCount(c); ++i) {
-      const VEHICLE_LIST_ITEM* v = catalogue_.vehicle(c, i);
+    for (size_t i = 0; i < catalogue_.VehicleCount(c); ++i) {
+      const VEHICLE_LIST_ITEM* v = catalogue_.Vehicle(c, i);
       if (!v) continue;
       InstalledVehicle item;
       item.make = v->make;
@@ -258,43 +258,43 @@ void ManagementModel::rebuild() {
   switch_ = false;
 }
 
-void ManagementModel::setCurrentCategory(int category) {
+void ManagementModel::SetCurrentCategory(int category) {
   if (!ValidCategory(category)) return;
   for (auto& v : vehicles_[current_]) v.selected = false;
   current_ = category;
   switch_ = false;
 }
 
-const std::vector<InstalledVehicle>& ManagementModel::vehicles(int category) const {
+const std::vector<InstalledVehicle>& ManagementModel::Vehicles(int category) const {
   static const std::vector<InstalledVehicle> none;
   return ValidCategory(category) ? vehicles_[category] : none;
 }
 
-void ManagementModel::setSelected(int index, bool selected) {
+void ManagementModel::SetSelected(int index, bool selected) {
   auto& list = vehicles_[current_];
   if (index >= 0 && static_cast<size_t>(index) < list.size()) list[static_cast<size_t>(index)].selected = selected;
 }
 
-void ManagementModel::toggleAll() {
+void ManagementModel::ToggleAll() {
   switch_ = !switch_;
   for (auto& v : vehicles_[current_]) v.selected = switch_;
 }
 
-bool ManagementModel::deleteFolder(const std::string& makeFolder) {
+bool ManagementModel::DeleteFolder(const std::string& makeFolder) {
   return DeleteInstalledMakeFolder(programFolder_, makeFolder);
 }
 
-bool ManagementModel::deleteOne(int index) {
+bool ManagementModel::DeleteOne(int index) {
   auto& list = vehicles_[current_];
   if (index < 0 || static_cast<size_t>(index) >= list.size()) return false;
   for (auto& v : list) v.selected = false;
-  const bool deleted = deleteFolder(list[static_cast<size_t>(index)].makeFolder);
-  catalogue_.setRescanNeeded(true);
-  rebuild();
+  const bool deleted = DeleteFolder(list[static_cast<size_t>(index)].makeFolder);
+  catalogue_.SetRescanNeeded(true);
+  Rebuild();
   return deleted;
 }
 
-bool ManagementModel::deleteSelected(uint32_t* message) {
+bool ManagementModel::DeleteSelected(uint32_t* message) {
   if (message) *message = 0;
   std::vector<std::string> folders;
   for (const auto& v : vehicles_[current_]) {
@@ -305,9 +305,9 @@ bool ManagementModel::deleteSelected(uint32_t* message) {
     return false;
   }
   bool all = true;
-  for (const std::string& folder : folders) all &= deleteFolder(folder);
-  catalogue_.setRescanNeeded(true);
-  rebuild();
+  for (const std::string& folder : folders) all &= DeleteFolder(folder);
+  catalogue_.SetRescanNeeded(true);
+  Rebuild();
   return all;
 }
 

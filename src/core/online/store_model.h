@@ -53,35 +53,35 @@ class StoreModel {
   StoreModel(VehicleCatalogue& catalogue, std::string programFolder, std::string language);
 
   // Steps 3 to 6 of opening the store over the combined lists of iType 1 and 2.
-  void load(std::vector<SoftwareRecord> records);
-  int currentCategory() const { return current_; }
-  void setCurrentCategory(int category);
-  const std::vector<StoreRow>& rows(int category) const;
-  const std::vector<StoreRow>& rows() const { return rows(current_); }
+  void Load(std::vector<SoftwareRecord> records);
+  int CurrentCategory() const { return current_; }
+  void SetCurrentCategory(int category);
+  const std::vector<StoreRow>& Rows(int category) const;
+  const std::vector<StoreRow>& Rows() const { return Rows(current_); }
   // The category's caption from the catalogue ("Diagnosis", "PRO", "Service Reset").
-  std::string categoryCaption(int category) const;
+  std::string CategoryCaption(int category) const;
 
-  bool busy() const { return busy_; }
-  bool downloadAll() const { return downloadAll_; }
-  bool selectable(int row) const;
+  bool Busy() const { return busy_; }
+  bool DownloadAll() const { return downloadAll_; }
+  bool Selectable(int row) const;
   // The selection box of a row (message 3135 of the grid).
-  void setSelected(int row, bool selected);
-  const std::vector<int>& selection() const { return selection_; }
+  void SetSelected(int row, bool selected);
+  const std::vector<int>& Selection() const { return selection_; }
 
   // The download mark of a row: that row alone; the selection keeps the others.
-  std::vector<DownloadItem> downloadOne(int row);
+  std::vector<DownloadItem> DownloadOne(int row);
   // "Download All" switched: selects every selectable row (on) or empties the selection (off),
   // then downloads the selection.
-  std::vector<DownloadItem> toggleDownloadAll(uint32_t* message);
+  std::vector<DownloadItem> ToggleDownloadAll(uint32_t* message);
   // Downloads the selection: nothing and `message` = 0x20000047 when nothing is selected.
-  std::vector<DownloadItem> downloadSelection(uint32_t* message);
+  std::vector<DownloadItem> DownloadSelection(uint32_t* message);
 
   // A pipeline event; returns true when the row states changed.
-  bool onEvent(const PipelineEvent& event);
+  bool OnEvent(const PipelineEvent& event);
 
  private:
-  StoreRow* row(int category, int index);
-  bool isInstalled(int slot, const std::string& displayName, const std::string& version) const;
+  StoreRow* Row(int category, int index);
+  bool IsInstalled(int slot, const std::string& displayName, const std::string& version) const;
   std::vector<DownloadItem> begin(std::vector<int> rows);
 
   VehicleCatalogue& catalogue_;
@@ -112,21 +112,21 @@ bool DeleteInstalledMakeFolder(const std::string& programFolder, const std::stri
 class ManagementModel {
  public:
   ManagementModel(VehicleCatalogue& catalogue, std::string programFolder);
-  void rebuild();
-  int currentCategory() const { return current_; }
-  void setCurrentCategory(int category);
-  const std::vector<InstalledVehicle>& vehicles() const { return vehicles_[current_]; }
-  const std::vector<InstalledVehicle>& vehicles(int category) const;
-  bool downloadAll() const { return switch_; }
-  void setSelected(int index, bool selected);
-  void toggleAll();
+  void Rebuild();
+  int CurrentCategory() const { return current_; }
+  void SetCurrentCategory(int category);
+  const std::vector<InstalledVehicle>& Vehicles() const { return vehicles_[current_]; }
+  const std::vector<InstalledVehicle>& Vehicles(int category) const;
+  bool DownloadAll() const { return switch_; }
+  void SetSelected(int index, bool selected);
+  void ToggleAll();
   // The delete mark of one vehicle: deleted at once. False when its folder could not be removed.
-  bool deleteOne(int index);
+  bool DeleteOne(int index);
   // The delete button: every selected vehicle; `message` = 0x20000104 when none is selected.
-  bool deleteSelected(uint32_t* message);
+  bool DeleteSelected(uint32_t* message);
 
  private:
-  bool deleteFolder(const std::string& makeFolder);
+  bool DeleteFolder(const std::string& makeFolder);
   VehicleCatalogue& catalogue_;
   std::string programFolder_;
   std::vector<InstalledVehicle> vehicles_[kStoreCategoryCount];

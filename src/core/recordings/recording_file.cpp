@@ -7,7 +7,7 @@ namespace {
 
 // Code points of UTF-8 text; an invalid sequence yields 0xFFFFFFFF and ends the walk.
 template <class F>
-void forEachCodePoint(std::string_view s, F&& f) {
+void ForEachCodePoint(std::string_view s, F&& f) {
   size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -47,7 +47,7 @@ void forEachCodePoint(std::string_view s, F&& f) {
 }
 
 // Characters of the text as the recording counts them (UTF-16 code units).
-size_t wideLength(std::string_view s) {
+size_t WideLength(std::string_view s) {
   size_t n = 0;
   for (char c : s) {
     const auto b = static_cast<unsigned char>(c);
@@ -57,7 +57,7 @@ size_t wideLength(std::string_view s) {
   return n;
 }
 
-void putCount(std::string& out, uint32_t v) {
+void PutCount(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) {
     const auto b = static_cast<char>((v >> (8 * i)) & 0xFF);
     if (b == '\n') out.push_back('\r');
@@ -65,7 +65,7 @@ void putCount(std::string& out, uint32_t v) {
   }
 }
 
-void putLine(std::string& out, std::string_view utf8) {
+void PutLine(std::string& out, std::string_view utf8) {
   out += RecordingTextBytes(utf8);
   out += "\r\n";
 }
@@ -73,7 +73,7 @@ void putLine(std::string& out, std::string_view utf8) {
 class LineReader {
  public:
   explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
-  bool count(uint32_t& v) {
+  bool Count(uint32_t& v) {
     if (bytes_.size() - pos_ < 4) return false;
     v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
@@ -81,14 +81,14 @@ class LineReader {
     return true;
   }
   // A whole line; `limit` characters of it are kept.
-  bool line(size_t limit, std::string& out) {
+  bool Line(size_t limit, std::string& out) {
     const size_t end = bytes_.find('\n', pos_);
     if (end == std::string_view::npos) return false;
     out = Latin1ToUtf8(bytes_.substr(pos_, std::min(end - pos_, limit)));
     pos_ = end + 1;
     return true;
   }
-  size_t remaining() const { return bytes_.size() - pos_; }
+  size_t Remaining() const { return bytes_.size() - pos_; }
 
  private:
   std::string_view bytes_;
@@ -100,7 +100,7 @@ class LineReader {
 std::string RecordingTextBytes(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  forEachCodePoint(utf8, [&](uint32_t cp) {
+  ForEachCodePoint(utf8, [&](uint32_t cp) {
     if (cp > 0xFF) return false;
     out.push_back(cp == '\r' || cp == '\n' ? ' ' : static_cast<char>(cp));
     return true;
@@ -125,7 +125,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 
 bool CDSRecord::AddChannel(std::string name, std::string unit) {
   if (channels_.size() >= kRecordMaxChannels) return false;
-  size_ += wideLength(name) + 1 + wideLength(unit) + 1;
+  size_ += WideLength(name) + 1 + WideLength(unit) + 1;
   channels_.push_back({std::move(name), std::move(unit)});
   return true;
 }
@@ -133,7 +133,7 @@ bool CDSRecord::AddChannel(std::string name, std::string unit) {
 bool CDSRecord::AddFrame(const std::vector<std::string>& values) {
   if (channels_.empty()) return false;
   size_t added = 0;
-  for (size_t i = 0; i < channels_.size(); ++i) added += (i < values.size() ? wideLength(values[i]) : 0) + 1;
+  for (size_t i = 0; i < channels_.size(); ++i) added += (i < values.size() ? WideLength(values[i]) : 0) + 1;
   if (size_ + added > kRecordBudget) return false;
   size_ += added;
   for (size_t i = 0; i < channels_.size(); ++i) values_.push_back(i < values.size() ? values[i] : std::string());
@@ -143,13 +143,13 @@ bool CDSRecord::AddFrame(const std::vector<std::string>& values) {
 std::string CDSRecord::Encode() const {
   std::string out;
   out.reserve(size_ + 16 + values_.size());
-  putCount(out, static_cast<uint32_t>(channels_.size()));
+  PutCount(out, static_cast<uint32_t>(channels_.size()));
   for (const Channel& c : channels_) {
-    putLine(out, c.name);
-    putLine(out, c.unit);
+    PutLine(out, c.name);
+    PutLine(out, c.unit);
   }
-  putCount(out, static_cast<uint32_t>(values_.size()));
-  for (const std::string& v : values_) putLine(out, v);
+  PutCount(out, static_cast<uint32_t>(values_.size()));
+  for (const std::string& v : values_) PutLine(out, v);
   return out;
 }
 
@@ -169,25 +169,25 @@ bool CDSRecord::Decode(std::string_view bytes, std::string* error) {
   }
   LineReader reader(text);
   uint32_t channels = 0;
-  if (!reader.count(channels)) return fail("The recording is empty or cut short.");
+  if (!reader.Count(channels)) return fail("The recording is empty or cut short.");
   if (channels == 0 || channels > kRecordMaxChannels) return fail("The recording has no channel or more than 300.");
   // Each channel takes two lines, at least two bytes.
-  if (channels > reader.remaining() / 2) return fail("The recording's channel count is larger than the file.");
+  if (channels > reader.Remaining() / 2) return fail("The recording's channel count is larger than the file.");
   std::vector<Channel> read(channels);
   for (Channel& c : read) {
-    if (!reader.line(kRecordNameChars, c.name) || !reader.line(kRecordUnitChars, c.unit))
+    if (!reader.Line(kRecordNameChars, c.name) || !reader.Line(kRecordUnitChars, c.unit))
       return fail("The recording's channel list is cut short.");
   }
   uint32_t values = 0;
-  if (!reader.count(values)) return fail("The recording's value count is missing.");
-  if (values > reader.remaining()) return fail("The recording's value count is larger than the file.");
+  if (!reader.Count(values)) return fail("The recording's value count is missing.");
+  if (values > reader.Remaining()) return fail("The recording's value count is larger than the file.");
   std::vector<std::string> vals(values);
   for (std::string& v : vals) {
-    if (!reader.line(kRecordValueChars, v)) return fail("The recording's values are cut short.");
+    if (!reader.Line(kRecordValueChars, v)) return fail("The recording's values are cut short.");
   }
   for (Channel& c : read) AddChannel(std::move(c.name), std::move(c.unit));
   values_ = std::move(vals);
-  for (const std::string& v : values_) size_ += wideLength(v) + 1;
+  for (const std::string& v : values_) size_ += WideLength(v) + 1;
   return true;
 }
 

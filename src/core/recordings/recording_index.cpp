@@ -21,7 +21,7 @@ constexpr Field kFile{896, 128};
 
 // UTF-16LE bytes of `utf8` cut to at most `units` code units, never inside a surrogate pair,
 // and before a NUL character (where a reader of the text stops).
-std::string fitWide(std::string_view utf8, size_t units) {
+std::string FitWide(std::string_view utf8, size_t units) {
   std::string wide = platform::Utf8ToUtf16Le(utf8.substr(0, utf8.find('\0')));
   if (wide.size() <= units * 2) return wide;
   wide.resize(units * 2);
@@ -32,37 +32,37 @@ std::string fitWide(std::string_view utf8, size_t units) {
   return wide;
 }
 
-void putField(std::string& record, Field f, std::string_view utf8) {
-  const std::string wide = fitWide(utf8, f.size / 2 - 1);
+void PutField(std::string& record, Field f, std::string_view utf8) {
+  const std::string wide = FitWide(utf8, f.size / 2 - 1);
   record.replace(f.offset, wide.size(), wide);
 }
 
-std::string getField(std::string_view record, Field f) {
+std::string GetField(std::string_view record, Field f) {
   if (record.size() <= f.offset) return {};
   return platform::Utf16LeToUtf8(record.substr(f.offset, f.size));
 }
 
 }  // namespace
 
-std::string FitUtf16(std::string_view utf8, size_t units) { return platform::Utf16LeToUtf8(fitWide(utf8, units)); }
+std::string FitUtf16(std::string_view utf8, size_t units) { return platform::Utf16LeToUtf8(FitWide(utf8, units)); }
 
 std::string EncodeRecordingInfo(const RecordingInfo& info) {
   std::string record(kIndexRecordSize, '\0');
-  putField(record, kLanguage, info.language);
-  putField(record, kVehicle, info.vehicle);
-  putField(record, kMenuPath, info.menuPath);
-  putField(record, kStart, info.startTime);
-  putField(record, kFile, info.fileName);
+  PutField(record, kLanguage, info.language);
+  PutField(record, kVehicle, info.vehicle);
+  PutField(record, kMenuPath, info.menuPath);
+  PutField(record, kStart, info.startTime);
+  PutField(record, kFile, info.fileName);
   return record;
 }
 
 RecordingInfo DecodeRecordingInfo(std::string_view record) {
   RecordingInfo info;
-  info.language = getField(record, kLanguage);
-  info.vehicle = getField(record, kVehicle);
-  info.menuPath = getField(record, kMenuPath);
-  info.startTime = getField(record, kStart);
-  info.fileName = getField(record, kFile);
+  info.language = GetField(record, kLanguage);
+  info.vehicle = GetField(record, kVehicle);
+  info.menuPath = GetField(record, kMenuPath);
+  info.startTime = GetField(record, kStart);
+  info.fileName = GetField(record, kFile);
   return info;
 }
 

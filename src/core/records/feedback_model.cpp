@@ -28,8 +28,8 @@ std::vector<std::string> SplitList(const std::string& list) {
 
 std::vector<FeedbackVehicle> InstalledVehicles(const VehicleCatalogue& catalogue) {
   std::vector<FeedbackVehicle> out;
-  for (size_t i = 0; i < catalogue.vehicleCount(kSlotVehicle); ++i) {
-    const VEHICLE_LIST_ITEM* item = catalogue.vehicle(kSlotVehicle, i);
+  for (size_t i = 0; i < catalogue.VehicleCount(kSlotVehicle); ++i) {
+    const VEHICLE_LIST_ITEM* item = catalogue.Vehicle(kSlotVehicle, i);
     if (item == nullptr || item->names.empty() || item->make.empty()) continue;
     bool known = false;
     for (const FeedbackVehicle& v : out) known = known || v.code == item->make;
@@ -82,26 +82,26 @@ FeedbackModel::AttachResult FeedbackModel::SelectAttachments(const std::vector<s
 
 ComplaintRecord FeedbackModel::Record(const std::string& serialNumber) const {
   ComplaintRecord r;
-  r.subject = field(FeedbackField::Subject);
+  r.subject = Field(FeedbackField::Subject);
   r.serialNumber = serialNumber;
   if (chosen_ >= 0) {
     r.vehicleName = vehicles_[static_cast<size_t>(chosen_)].name;
     r.vehicleCode = vehicles_[static_cast<size_t>(chosen_)].code;
   }
-  r.engineType = field(FeedbackField::EngineType);
-  r.modelYear = field(FeedbackField::ModelYear);
-  r.vin = field(FeedbackField::Vin);
-  r.vehicleModel = field(FeedbackField::VehicleModel);
-  r.otherInfo = field(FeedbackField::OtherInfo);
-  r.email = field(FeedbackField::Email);
-  r.content = field(FeedbackField::Content);
+  r.engineType = Field(FeedbackField::EngineType);
+  r.modelYear = Field(FeedbackField::ModelYear);
+  r.vin = Field(FeedbackField::Vin);
+  r.vehicleModel = Field(FeedbackField::VehicleModel);
+  r.otherInfo = Field(FeedbackField::OtherInfo);
+  r.email = Field(FeedbackField::Email);
+  r.content = Field(FeedbackField::Content);
   return r;
 }
 
 FeedbackModel::SubmitStep FeedbackModel::Submit(const SubmitContext& context) {
   SubmitStep step;
   if (submitting_) return step;
-  if (!context.server.valid()) {
+  if (!context.server.Valid()) {
     step.message = TextOr(kTextLoginFailed, "Login server failed!");
     return step;
   }
@@ -117,7 +117,7 @@ FeedbackModel::SubmitStep FeedbackModel::Submit(const SubmitContext& context) {
   }
   FeedbackSubmission s;
   s.record = std::move(record);
-  s.attachments = SplitList(field(FeedbackField::Attachments));
+  s.attachments = SplitList(Field(FeedbackField::Attachments));
   s.server = context.server;
   s.programFolder = context.programFolder;
   s.recordId = NewRecordId();

@@ -64,18 +64,18 @@ class FeedbackModel {
   };
 
   void SetVehicles(std::vector<FeedbackVehicle> vehicles);
-  const std::vector<FeedbackVehicle>& vehicles() const { return vehicles_; }
+  const std::vector<FeedbackVehicle>& Vehicles() const { return vehicles_; }
   // -1 clears the choice.
   void ChooseVehicle(int index);
-  int chosenVehicle() const { return chosen_; }
+  int ChosenVehicle() const { return chosen_; }
 
   void SetField(FeedbackField field, std::string text);
-  const std::string& field(FeedbackField field) const { return fields_[static_cast<size_t>(field)]; }
+  const std::string& Field(FeedbackField field) const { return fields_[static_cast<size_t>(field)]; }
 
   // The file dialog's answer: an empty list (Cancel) changes nothing; files adding up to more
   // than 8 MiB (or one that cannot be read) leave the list empty and set the size note.
   AttachResult SelectAttachments(const std::vector<std::string>& paths);
-  const std::string& sizeNote() const { return sizeNote_; }
+  const std::string& SizeNote() const { return sizeNote_; }
 
   // The record as the fields hold it (serial number from the context).
   ComplaintRecord Record(const std::string& serialNumber) const;
@@ -86,8 +86,8 @@ class FeedbackModel {
   // Empties the nine text fields and the vehicle choice.
   void Clean();
 
-  bool submitting() const { return submitting_; }
-  int progress() const { return progress_; }  // 0 when the bar is hidden
+  bool Submitting() const { return submitting_; }
+  int Progress() const { return progress_; }  // 0 when the bar is hidden
 
  private:
   std::vector<FeedbackVehicle> vehicles_;

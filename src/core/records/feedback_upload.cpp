@@ -38,16 +38,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-bool FtpServerConfig::valid() const { return ValidServerHost(host) && port > 0 && port <= 65535; }
+bool FtpServerConfig::Valid() const { return ValidServerHost(host) && port > 0 && port <= 65535; }
 
 FtpServerConfig ReadFeedbackServer(const SettingsStore& store) {
   FtpServerConfig c;
-  c.host = store.readString(kFeedbackSection, "HOST", "");
-  c.port = store.readInt(kFeedbackSection, "PORT", 21);
-  c.user = store.readString(kFeedbackSection, "USER", "");
-  c.password = store.readString(kFeedbackSection, "PASSWORD", "");
-  c.tls = store.readInt(kFeedbackSection, "FTPS", 0) != 0;
-  const int seconds = std::clamp(store.readInt(kFeedbackSection, "TIMEOUT", 30), 1, 600);
+  c.host = store.ReadString(kFeedbackSection, "HOST", "");
+  c.port = store.ReadInt(kFeedbackSection, "PORT", 21);
+  c.user = store.ReadString(kFeedbackSection, "USER", "");
+  c.password = store.ReadString(kFeedbackSection, "PASSWORD", "");
+  c.tls = store.ReadInt(kFeedbackSection, "FTPS", 0) != 0;
+  const int seconds = std::clamp(store.ReadInt(kFeedbackSection, "TIMEOUT", 30), 1, 600);
   c.answerTimeoutMs = seconds * 1000L;
   c.connectTimeoutMs = std::min(c.answerTimeoutMs, 15000L);
   return c;
@@ -57,9 +57,9 @@ FtpSession::FtpSession() = default;
 
 FtpSession::~FtpSession() { Close(); }
 
-std::string FtpSession::baseUrl() const { return "ftp://" + config_.host + ":" + std::to_string(config_.port) + "/"; }
+std::string FtpSession::BaseUrl() const { return "ftp://" + config_.host + ":" + std::to_string(config_.port) + "/"; }
 
-std::string FtpSession::scrub(std::string text) const {
+std::string FtpSession::Scrub(std::string text) const {
   if (config_.password.empty()) return text;
   for (size_t at = text.find(config_.password); at != std::string::npos; at = text.find(config_.password, at + 4))
     text.replace(at, config_.password.size(), "****");
@@ -71,7 +71,7 @@ bool FtpSession::Connect(const FtpServerConfig& config, std::string& error) {
   config_ = config;
   failures_.clear();
   folder_.clear();
-  if (!config_.valid()) {
+  if (!config_.Valid()) {
     error = "no feedback server is set";
     return false;
   }
@@ -99,7 +99,7 @@ bool FtpSession::Connect(const FtpServerConfig& config, std::string& error) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, stop_);
-  if (!perform("", "login", nullptr)) {
+  if (!Perform("", "login", nullptr)) {
     error = lastError_;
     failures_.clear();
     Close();
@@ -108,7 +108,7 @@ bool FtpSession::Connect(const FtpServerConfig& config, std::string& error) {
   return true;
 }
 
-bool FtpSession::perform(const std::string& path, const std::string& what, const std::string* localPath) {
+bool FtpSession::Perform(const std::string& path, const std::string& what, const std::string* localPath) {
   if (curl_ == nullptr) {
     lastError_ = "not connected";
     failures_.push_back(what + ": " + lastError_);
@@ -134,7 +134,7 @@ bool FtpSession::perform(const std::string& path, const std::string& what, const
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   }
-  const std::string url = baseUrl() + PercentEncodePath(path);
+  const std::string url = BaseUrl() + PercentEncodePath(path);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   char message[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
@@ -145,7 +145,7 @@ bool FtpSession::perform(const std::string& path, const std::string& what, const
     WriteCommLog("Feedback " + what + " ok");
     return true;
   }
-  lastError_ = scrub(message[0] != '\0' ? std::string(message) : std::string(curl_easy_strerror(result)));
+  lastError_ = Scrub(message[0] != '\0' ? std::string(message) : std::string(curl_easy_strerror(result)));
   failures_.push_back(what + ": " + lastError_);
   WriteCommLog("Feedback " + what + " failed: " + lastError_);
   return false;
@@ -153,12 +153,12 @@ bool FtpSession::perform(const std::string& path, const std::string& what, const
 
 bool FtpSession::EnterFolder(const std::string& folder) {
   folder_ = folder;
-  return perform(folder_ + "/", "folder " + folder_, nullptr);
+  return Perform(folder_ + "/", "folder " + folder_, nullptr);
 }
 
 bool FtpSession::Upload(const std::string& localPath, const std::string& remoteName) {
   const std::string name = RemoteFolderName(remoteName);
-  return perform(folder_.empty() ? name : folder_ + "/" + name, name, &localPath);
+  return Perform(folder_.empty() ? name : folder_ + "/" + name, name, &localPath);
 }
 
 void FtpSession::Close() {
@@ -190,17 +190,17 @@ FeedbackUpload::~FeedbackUpload() {
   if (worker_.joinable()) worker_.join();
 }
 
-void FeedbackUpload::setNotifier(std::function<void()> notifier) {
+void FeedbackUpload::SetNotifier(std::function<void()> notifier) {
   std::lock_guard lock(mutex_);
   notifier_ = std::move(notifier);
 }
 
 bool FeedbackUpload::Start(FeedbackSubmission submission) {
-  if (running()) return false;
+  if (Running()) return false;
   if (worker_.joinable()) worker_.join();
   stop_.store(false, std::memory_order_release);
   running_.store(true, std::memory_order_release);
-  worker_ = std::thread([this, s = std::move(submission)]() mutable { run(std::move(s)); });
+  worker_ = std::thread([this, s = std::move(submission)]() mutable { Run(std::move(s)); });
   return true;
 }
 
@@ -216,7 +216,7 @@ bool FeedbackUpload::WaitForEvent(std::chrono::milliseconds timeout) {
   return changed_.wait_for(lock, timeout, [this] { return !events_.empty(); });
 }
 
-void FeedbackUpload::push(FeedbackEvent event) {
+void FeedbackUpload::Push(FeedbackEvent event) {
   std::function<void()> notifier;
   {
     std::lock_guard lock(mutex_);
@@ -228,23 +228,23 @@ void FeedbackUpload::push(FeedbackEvent event) {
   if (notifier) notifier();
 }
 
-void FeedbackUpload::progress(int percent) {
+void FeedbackUpload::Progress(int percent) {
   FeedbackEvent e;
   e.percent = percent;
-  push(std::move(e));
+  Push(std::move(e));
 }
 
 // The worker: one submission, step by step. A step that fails once connected does not stop the
 // others; what failed is reported at the end, and local files stay unless their upload was
 // confirmed.
-void FeedbackUpload::run(FeedbackSubmission s) {
+void FeedbackUpload::Run(FeedbackSubmission s) {
   const std::string stamp = FormatLocalTime(s.when, "%Y%m%d%H%M");
   const std::string complaintFolder = platform::ResolvePath("Complaint", s.programFolder);
   platform::DeleteFolderTree(complaintFolder);
   platform::CreateFolderPath(complaintFolder);
 
   FtpSession session;
-  session.setStopFlag(&stop_);
+  session.SetStopFlag(&stop_);
   FeedbackEvent finished;
   finished.kind = FeedbackEvent::Kind::Finished;
   std::string error;
@@ -253,7 +253,7 @@ void FeedbackUpload::run(FeedbackSubmission s) {
     finished.outcome = FeedbackEvent::Outcome::NotConnected;
     finished.error = error;
     WriteCommLog("Feedback connect failed: " + error);
-    push(std::move(finished));
+    Push(std::move(finished));
     return;
   }
   session.EnterFolder(RemoteFolderName(s.record.serialNumber) + "/" + RemoteFolderName(s.record.vehicleName));
@@ -267,7 +267,7 @@ void FeedbackUpload::run(FeedbackSubmission s) {
     platform::DeleteFolderTree(complaintFolder);
   }
 
-  progress(50);
+  Progress(50);
   ArchiveLogsForUpload(session, s.when);
 
   for (const std::string& file : VehicleLogFiles(platform::ResolvePath("Log", s.programFolder), s.record.vehicleCode)) {
@@ -278,16 +278,16 @@ void FeedbackUpload::run(FeedbackSubmission s) {
     }
   }
 
-  progress(80);
+  Progress(80);
   for (const std::string& file : s.attachments) session.Upload(file, fs::path(file).filename().string());
 
-  progress(90);
+  Progress(90);
   session.Close();
-  progress(100);
-  finished.failures = session.failures();
+  Progress(100);
+  finished.failures = session.Failures();
   finished.outcome = finished.failures.empty() ? FeedbackEvent::Outcome::Complete : FeedbackEvent::Outcome::StepsFailed;
   WriteCommLog(finished.failures.empty() ? "Feedback upload complete" : "Feedback upload ended with failures");
-  push(std::move(finished));
+  Push(std::move(finished));
 }
 
 }  // namespace torqwin::core

@@ -39,7 +39,7 @@ struct FtpServerConfig {
   long connectTimeoutMs = 15000;
   long answerTimeoutMs = 30000;
   // A host that is a plain name or address and a port in range.
-  bool valid() const;
+  bool Valid() const;
 };
 FtpServerConfig ReadFeedbackServer(const SettingsStore& store);
 
@@ -64,15 +64,15 @@ class FtpSession : public ILogUploader {
   void Close();
 
   // "name: why" for every failed step since Connect.
-  const std::vector<std::string>& failures() const { return failures_; }
-  const std::string& lastError() const { return lastError_; }
+  const std::vector<std::string>& Failures() const { return failures_; }
+  const std::string& LastError() const { return lastError_; }
   // A flag another thread may set: the transfer in progress then ends soon.
-  void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+  void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
  private:
-  bool perform(const std::string& path, const std::string& what, const std::string* localPath);
-  std::string baseUrl() const;
-  std::string scrub(std::string text) const;
+  bool Perform(const std::string& path, const std::string& what, const std::string* localPath);
+  std::string BaseUrl() const;
+  std::string Scrub(std::string text) const;
 
   void* curl_ = nullptr;
   FtpServerConfig config_;
@@ -115,17 +115,17 @@ class FeedbackUpload {
   FeedbackUpload(const FeedbackUpload&) = delete;
   FeedbackUpload& operator=(const FeedbackUpload&) = delete;
 
-  void setNotifier(std::function<void()> notifier);
+  void SetNotifier(std::function<void()> notifier);
   // Runs the submission on the worker; false when one is still running.
   bool Start(FeedbackSubmission submission);
-  bool running() const { return running_.load(std::memory_order_acquire); }
+  bool Running() const { return running_.load(std::memory_order_acquire); }
   std::vector<FeedbackEvent> TakeEvents();
   bool WaitForEvent(std::chrono::milliseconds timeout);
 
  private:
-  void run(FeedbackSubmission submission);
-  void push(FeedbackEvent event);
-  void progress(int percent);
+  void Run(FeedbackSubmission submission);
+  void Push(FeedbackEvent event);
+  void Progress(int percent);
 
   std::thread worker_;
   std::atomic<bool> running_{false};

@@ -8,7 +8,7 @@ namespace torqwin::core {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string Trimmed(const std::string& text) {
   constexpr std::string_view kBlank = " \t\r\n\v\f";
   const size_t first = text.find_first_not_of(kBlank);
   if (first == std::string::npos) return {};
@@ -21,7 +21,7 @@ std::string trimmed(const std::string& text) {
 WorkshopValues ReadWorkshopInfo(const SettingsStore& store) {
   WorkshopValues values;
   for (size_t i = 0; i < kWorkshopKeys.size(); ++i)
-    values[i] = store.readString(kWorkshopSection, kWorkshopKeys[i], "");
+    values[i] = store.ReadString(kWorkshopSection, kWorkshopKeys[i], "");
   return values;
 }
 
@@ -46,10 +46,10 @@ void WorkshopModel::SetField(size_t index, std::string text) {
 WorkshopModel::SaveResult WorkshopModel::Save() {
   WorkshopValues values = fields_;
   for (size_t i = 0; i < values.size(); ++i)
-    if (i != kWorkshopFax) values[i] = trimmed(values[i]);
+    if (i != kWorkshopFax) values[i] = Trimmed(values[i]);
   bool written = true;
   for (size_t i = 0; i < values.size(); ++i)
-    written = store_.writeString(kWorkshopSection, kWorkshopKeys[i], values[i]) && written;
+    written = store_.WriteString(kWorkshopSection, kWorkshopKeys[i], values[i]) && written;
   if (!written) {
     // Nothing pretends to be saved: the typed texts stay, ready for another try.
     fields_ = values;

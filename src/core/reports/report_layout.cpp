@@ -18,7 +18,7 @@ constexpr int kFooterLines = 5;   // the footer area at the bottom of the page
 
 // Offsets of the code points of a UTF-8 text, plus its size. A stray continuation byte counts as
 // a character of its own, so malformed text still makes progress.
-std::vector<size_t> codePointStarts(std::string_view text) {
+std::vector<size_t> CodePointStarts(std::string_view text) {
   std::vector<size_t> starts;
   starts.reserve(text.size() + 1);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -31,13 +31,13 @@ std::vector<size_t> codePointStarts(std::string_view text) {
 
 // Wraps one paragraph (no line breaks): the first line into `firstWidth`, the others into
 // `width`.
-void wrapParagraph(std::string_view para, int firstWidth, int width, ReportFont font, const IReportFontMetrics& metrics,
+void WrapParagraph(std::string_view para, int firstWidth, int width, ReportFont font, const IReportFontMetrics& metrics,
                    std::vector<std::string>& out) {
   if (para.empty()) {
     out.emplace_back();
     return;
   }
-  const std::vector<size_t> starts = codePointStarts(para);
+  const std::vector<size_t> starts = CodePointStarts(para);
   const size_t count = starts.size() - 1;
   const int average = std::max(1, metrics.AverageCharWidth(font));
   auto slice = [&](size_t from, size_t to) { return para.substr(starts[from], starts[to] - starts[from]); };
@@ -92,7 +92,7 @@ void wrapParagraph(std::string_view para, int firstWidth, int width, ReportFont 
   }
 }
 
-std::vector<std::string> wrapText(std::string_view text, int firstWidth, int width, ReportFont font,
+std::vector<std::string> WrapText(std::string_view text, int firstWidth, int width, ReportFont font,
                                   const IReportFontMetrics& metrics) {
   std::vector<std::string> lines;
   size_t begin = 0;
@@ -100,14 +100,14 @@ std::vector<std::string> wrapText(std::string_view text, int firstWidth, int wid
     const size_t end = text.find('\n', begin);
     std::string_view para = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-    wrapParagraph(para, lines.empty() ? firstWidth : width, width, font, metrics, lines);
+    WrapParagraph(para, lines.empty() ? firstWidth : width, width, font, metrics, lines);
     if (end == std::string_view::npos) break;
     begin = end + 1;
   }
   return lines;
 }
 
-void appendPadded(std::string& out, int value, int digits) {
+void AppendPadded(std::string& out, int value, int digits) {
   char buf[16];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   if (ec != std::errc()) return;
@@ -115,7 +115,7 @@ void appendPadded(std::string& out, int value, int digits) {
   out.append(buf, end);
 }
 
-ReportDrawOp textOp(ReportFont font, int x, int y, int width, int height, std::string text,
+ReportDrawOp TextOp(ReportFont font, int x, int y, int width, int height, std::string text,
                     ReportDrawOp::Align align = ReportDrawOp::Align::Left) {
   ReportDrawOp op;
   op.kind = ReportDrawOp::Kind::Text;
@@ -129,7 +129,7 @@ ReportDrawOp textOp(ReportFont font, int x, int y, int width, int height, std::s
   return op;
 }
 
-ReportDrawOp lineOp(int x, int y, int width) {
+ReportDrawOp LineOp(int x, int y, int width) {
   ReportDrawOp op;
   op.kind = ReportDrawOp::Kind::Line;
   op.x = x;
@@ -153,27 +153,27 @@ class Paginator {
     footerLine_ = std::max(1, metrics.LineHeight(ReportFont::Footer));
     pad_ = std::max(1, metrics.AverageCharWidth(ReportFont::Body) / 2);
     vpad_ = std::max(1, bodyLine_ / 4);
-    layoutColumns();
+    LayoutColumns();
     bodyBottom_ = page.height - kFooterLines * footerLine_ - bodyLine_;
   }
 
-  std::vector<ReportPage> run() {
+  std::vector<ReportPage> Run() {
     std::vector<ReportPage> pages;
     size_t row = 0;
     size_t rowLine = 0;
     size_t picture = 0;
     do {
       ReportPage& page = pages.emplace_back();
-      int y = addHeader(page);
+      int y = AddHeader(page);
       const bool rowsLeft = row < rows_.size();
-      if (columns() > 0 && (rowsLeft || pages.size() == 1)) y = addRow(page, headingRow_, 0, headingLines_, y);
+      if (Columns() > 0 && (rowsLeft || pages.size() == 1)) y = AddRow(page, headingRow_, 0, headingLines_, y);
       bool placedAny = false;
       while (row < rows_.size()) {
         const LaidRow& laid = rows_[row];
         const size_t left = laid.lines - rowLine;
         const int room = (bodyBottom_ - y - 2 * vpad_) / bodyLine_;
         if (static_cast<size_t>(std::max(room, 0)) >= left) {
-          y = addRow(page, laid, rowLine, left, y);
+          y = AddRow(page, laid, rowLine, left, y);
           ++row;
           rowLine = 0;
           placedAny = true;
@@ -183,7 +183,7 @@ class Paginator {
         // A row taller than what is left of an empty page: print the lines that fit (at least
         // one, clipped when not even one fits) and continue the row on the next page.
         const size_t part = std::min(left, static_cast<size_t>(std::max(room, 1)));
-        y = addRow(page, laid, rowLine, part, y);
+        y = AddRow(page, laid, rowLine, part, y);
         rowLine += part;
         if (rowLine >= laid.lines) {
           ++row;
@@ -194,21 +194,21 @@ class Paginator {
       }
       if (row >= rows_.size()) {
         while (picture < table_.pictures.size()) {
-          if (!addPicture(page, picture, y, placedAny)) break;
+          if (!AddPicture(page, picture, y, placedAny)) break;
           ++picture;
           placedAny = true;
         }
       }
-      addFooter(page, static_cast<int>(pages.size()));
+      AddFooter(page, static_cast<int>(pages.size()));
     } while (row < rows_.size() || picture < table_.pictures.size());
     return pages;
   }
 
  private:
-  size_t columns() const { return widths_.size(); }
+  size_t Columns() const { return widths_.size(); }
 
   // The header block; returns where the table may start.
-  int addHeader(ReportPage& page) const {
+  int AddHeader(ReportPage& page) const {
     const int u = units_.unit;
     const int m = units_.margin;
     const int average = std::max(1, metrics_.AverageCharWidth(ReportFont::Body));
@@ -222,34 +222,34 @@ class Paginator {
 
     const int top = 3 * u;
     const int titleLine = metrics_.LineHeight(ReportFont::Title);
-    page.ops.push_back(textOp(ReportFont::Title, m, top, 3 * m - average, titleLine, header_.title));
+    page.ops.push_back(TextOp(ReportFont::Title, m, top, 3 * m - average, titleLine, header_.title));
 
     int y = top;
     const int workshopWidth = logo.x - 4 * m - average;
     for (const std::string& value : header_.workshop) {
       // An empty value is an empty line: the lines below keep their place.
-      if (!value.empty()) page.ops.push_back(textOp(ReportFont::Body, 4 * m, y, workshopWidth, bodyLine_, value));
+      if (!value.empty()) page.ops.push_back(TextOp(ReportFont::Body, 4 * m, y, workshopWidth, bodyLine_, value));
       y += bodyLine_;
     }
     y = std::max(y, top + titleLine);
     const int wide = page_.width - 3 * m;
-    page.ops.push_back(textOp(ReportFont::Body, 2 * m, y, wide, bodyLine_, header_.dateTime));
+    page.ops.push_back(TextOp(ReportFont::Body, 2 * m, y, wide, bodyLine_, header_.dateTime));
     y += bodyLine_;
-    page.ops.push_back(textOp(ReportFont::Body, 2 * m, y, wide, bodyLine_, header_.vehicle));
+    page.ops.push_back(TextOp(ReportFont::Body, 2 * m, y, wide, bodyLine_, header_.vehicle));
     y += bodyLine_;
 
     const int pathWidth = std::max(1, page_.width - 2 * m);
     const int restWidth = std::max(1, pathWidth - 2 * m);
-    const auto lines = wrapText(pathText_, pathWidth, restWidth, ReportFont::Body, metrics_);
+    const auto lines = WrapText(pathText_, pathWidth, restWidth, ReportFont::Body, metrics_);
     for (size_t i = 0; i < lines.size(); ++i) {
       const int x = i == 0 ? m : 3 * m;
-      page.ops.push_back(textOp(ReportFont::Body, x, y, i == 0 ? pathWidth : restWidth, bodyLine_, lines[i]));
+      page.ops.push_back(TextOp(ReportFont::Body, x, y, i == 0 ? pathWidth : restWidth, bodyLine_, lines[i]));
       y += bodyLine_;
     }
     return std::max(y, kHeaderUnits * u) + kBodyGapUnits * u;
   }
 
-  void layoutColumns() {
+  void LayoutColumns() {
     pathText_ = ReportPathText(header_.vehicle, header_.menuPath);
     size_t n = table_.headings.size();
     for (const auto& r : table_.rows) n = std::max(n, r.size());
@@ -291,27 +291,27 @@ class Paginator {
     for (size_t c = 1; c < n; ++c) x_[c] = x_[c - 1] + widths_[c - 1];
     tableWidth_ = available;
 
-    headingRow_ = wrapRow(table_.headings);
+    headingRow_ = WrapRow(table_.headings);
     // Headings never take the whole body: at least one line of a row fits below them.
-    const int bodyLines = (bodyBottom() - bodyTopEstimate() - 4 * vpad_) / bodyLine_ - 1;
+    const int bodyLines = (BodyBottom() - BodyTopEstimate() - 4 * vpad_) / bodyLine_ - 1;
     headingLines_ = std::min(headingRow_.lines, static_cast<size_t>(std::max(bodyLines, 0)));
     rows_.reserve(table_.rows.size());
-    for (const auto& r : table_.rows) rows_.push_back(wrapRow(r));
+    for (const auto& r : table_.rows) rows_.push_back(WrapRow(r));
   }
 
-  int bodyBottom() const { return page_.height - kFooterLines * footerLine_ - bodyLine_; }
+  int BodyBottom() const { return page_.height - kFooterLines * footerLine_ - bodyLine_; }
   // The header's height depends only on the path's line count; computed once for the headings cap.
-  int bodyTopEstimate() const {
+  int BodyTopEstimate() const {
     ReportPage scratch;
-    return addHeader(scratch);
+    return AddHeader(scratch);
   }
 
-  LaidRow wrapRow(const std::vector<std::string>& cells) const {
+  LaidRow WrapRow(const std::vector<std::string>& cells) const {
     LaidRow laid;
-    laid.cells.resize(columns());
-    for (size_t c = 0; c < columns(); ++c) {
+    laid.cells.resize(Columns());
+    for (size_t c = 0; c < Columns(); ++c) {
       const int width = std::max(1, widths_[c] - 2 * pad_);
-      laid.cells[c] = c < cells.size() ? wrapText(cells[c], width, width, ReportFont::Body, metrics_)
+      laid.cells[c] = c < cells.size() ? WrapText(cells[c], width, width, ReportFont::Body, metrics_)
                                        : std::vector<std::string>{std::string()};
       laid.lines = std::max(laid.lines, laid.cells[c].size());
     }
@@ -319,29 +319,29 @@ class Paginator {
   }
 
   // Lines [first, first + count) of a row; returns the y below it.
-  int addRow(ReportPage& page, const LaidRow& laid, size_t first, size_t count, int y) const {
+  int AddRow(ReportPage& page, const LaidRow& laid, size_t first, size_t count, int y) const {
     if (count == 0) return y;
-    if (&laid == &headingRow_) page.ops.push_back(lineOp(units_.margin, y, tableWidth_));
-    for (size_t c = 0; c < columns(); ++c) {
+    if (&laid == &headingRow_) page.ops.push_back(LineOp(units_.margin, y, tableWidth_));
+    for (size_t c = 0; c < Columns(); ++c) {
       const auto& lines = laid.cells[c];
       for (size_t i = first; i < first + count && i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const int lineY = y + vpad_ + static_cast<int>(i - first) * bodyLine_;
-        page.ops.push_back(textOp(ReportFont::Body, x_[c] + pad_, lineY, widths_[c] - 2 * pad_, bodyLine_, lines[i]));
+        page.ops.push_back(TextOp(ReportFont::Body, x_[c] + pad_, lineY, widths_[c] - 2 * pad_, bodyLine_, lines[i]));
       }
     }
     y += 2 * vpad_ + static_cast<int>(count) * bodyLine_;
-    page.ops.push_back(lineOp(units_.margin, y, tableWidth_));
+    page.ops.push_back(LineOp(units_.margin, y, tableWidth_));
     return y;
   }
 
   // Places a picture (and its caption line above it), one picture pixel to one point, scaled
   // down into the body; false when it must wait for the next page.
-  bool addPicture(ReportPage& page, size_t index, int& y, bool pageHasContent) const {
+  bool AddPicture(ReportPage& page, size_t index, int& y, bool pageHasContent) const {
     const ReportPictureSize& picture = table_.pictures[index];
     const int captionHeight = picture.caption.empty() ? 0 : bodyLine_;
     const int maxWidth = std::max(1, page_.width - 2 * units_.margin);
-    const int fullHeight = std::max(1, bodyBottom_ - bodyTopEstimate() - bodyLine_ - captionHeight);
+    const int fullHeight = std::max(1, bodyBottom_ - BodyTopEstimate() - bodyLine_ - captionHeight);
     const double p = units_.pixelsPerPoint;
     const double naturalWidth = std::max(1, picture.width) * p;
     const double naturalHeight = std::max(1, picture.height) * p;
@@ -351,7 +351,7 @@ class Paginator {
     const int top = y + bodyLine_;
     if (top + captionHeight + h > bodyBottom_ && pageHasContent) return false;
     if (captionHeight > 0)
-      page.ops.push_back(textOp(ReportFont::Body, units_.margin, top, maxWidth, bodyLine_, picture.caption));
+      page.ops.push_back(TextOp(ReportFont::Body, units_.margin, top, maxWidth, bodyLine_, picture.caption));
     ReportDrawOp op;
     op.kind = ReportDrawOp::Kind::Picture;
     op.x = units_.margin;
@@ -364,12 +364,12 @@ class Paginator {
     return true;
   }
 
-  void addFooter(ReportPage& page, int number) const {
+  void AddFooter(ReportPage& page, int number) const {
     std::string text = "- ";
-    appendPadded(text, number, 1);
+    AppendPadded(text, number, 1);
     text += " -";
     const int m = units_.margin;
-    page.ops.push_back(textOp(ReportFont::Footer, m, page_.height - 3 * footerLine_, page_.width - 2 * m, footerLine_,
+    page.ops.push_back(TextOp(ReportFont::Footer, m, page_.height - 3 * footerLine_, page_.width - 2 * m, footerLine_,
                               std::move(text), ReportDrawOp::Align::Right));
   }
 
@@ -408,27 +408,27 @@ ReportUnits ReportUnitsFor(int dotsPerInchY) {
 
 std::vector<ReportPage> LayoutReport(const ReportHeader& header, const ReportTable& table, const ReportPageSize& page,
                                      const ReportUnits& units, const IReportFontMetrics& metrics) {
-  return Paginator(header, table, page, units, metrics).run();
+  return Paginator(header, table, page, units, metrics).Run();
 }
 
 std::vector<std::string> WrapReportText(std::string_view text, int width, ReportFont font,
                                         const IReportFontMetrics& metrics) {
-  return wrapText(text, std::max(1, width), std::max(1, width), font, metrics);
+  return WrapText(text, std::max(1, width), std::max(1, width), font, metrics);
 }
 
 std::string ReportDateTimeText(const std::tm& local) {
   std::string out;
-  appendPadded(out, local.tm_year + 1900, 4);
+  AppendPadded(out, local.tm_year + 1900, 4);
   out += '-';
-  appendPadded(out, local.tm_mon + 1, 2);
+  AppendPadded(out, local.tm_mon + 1, 2);
   out += '-';
-  appendPadded(out, local.tm_mday, 2);
+  AppendPadded(out, local.tm_mday, 2);
   out += ' ';
-  appendPadded(out, local.tm_hour, 2);
+  AppendPadded(out, local.tm_hour, 2);
   out += ':';
-  appendPadded(out, local.tm_min, 2);
+  AppendPadded(out, local.tm_min, 2);
   out += ':';
-  appendPadded(out, local.tm_sec, 2);
+  AppendPadded(out, local.tm_sec, 2);
   return out;
 }
 
@@ -460,13 +460,13 @@ std::string ReportDocumentName(std::string_view dateTime, std::string_view title
 
 std::string ReportFileName(const std::tm& local, std::string_view title) {
   std::string name;
-  appendPadded(name, local.tm_year + 1900, 4);
-  appendPadded(name, local.tm_mon + 1, 2);
-  appendPadded(name, local.tm_mday, 2);
+  AppendPadded(name, local.tm_year + 1900, 4);
+  AppendPadded(name, local.tm_mon + 1, 2);
+  AppendPadded(name, local.tm_mday, 2);
   name += '-';
-  appendPadded(name, local.tm_hour, 2);
-  appendPadded(name, local.tm_min, 2);
-  appendPadded(name, local.tm_sec, 2);
+  AppendPadded(name, local.tm_hour, 2);
+  AppendPadded(name, local.tm_min, 2);
+  AppendPadded(name, local.tm_sec, 2);
   name += ' ';
   // Cut first, at a character boundary, so what is left is checked as a whole.
   std::string_view cut = title.substr(0, std::min(title.size(), kReportFileTitleBytes));

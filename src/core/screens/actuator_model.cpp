@@ -29,8 +29,8 @@ void ActuatorModel::LoadRequest() {
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   waitMode_ = layout_ == kWaitLayoutA || layout_ == kWaitLayoutB;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  const uint16_t buttonCount = reader.readU16be().value_or(0);
-  const auto title = reader.readCString();
+  const uint16_t buttonCount = reader.ReadU16be().value_or(0);
+  const auto title = reader.ReadCString();
   title_ = title ? DecodeWith(decoder_, *title) : std::string();
   buttons_.Read(reader, buttonCount);
 
@@ -38,17 +38,17 @@ void ActuatorModel::LoadRequest() {
   columnBlock_ = (layout_ & 0x0F) == 2;
   if ((layout_ & 0x0F) == 2) {
     // Every header is read; at most six are shown.
-    const uint16_t c = reader.readU16be().value_or(0);
+    const uint16_t c = reader.ReadU16be().value_or(0);
     headers_.clear();
     for (int i = 0; i < c; ++i) {
-      const auto header = reader.readCString();
+      const auto header = reader.ReadCString();
       if (!header) break;
       if (i < kActuatorMaxColumns) headers_.push_back(DecodeWith(decoder_, *header));
     }
     blockColumns = std::max(1, static_cast<int>(headers_.size()));
   }
-  const uint8_t keyMode = reader.readU8().value_or(0);
-  const uint16_t sent = reader.readU16be().value_or(0);
+  const uint8_t keyMode = reader.ReadU8().value_or(0);
+  const uint16_t sent = reader.ReadU16be().value_or(0);
   const int count = std::min<int>(sent, MultiList::kMaxRows);
 
   std::vector<ResolvedItem> items;
@@ -57,9 +57,9 @@ void ActuatorModel::LoadRequest() {
   // Every item is read, so the help text after them is found even when more than 300 came.
   if (TextItems()) {
     for (int i = 0; i < sent; ++i) {
-      const auto name = reader.readCString();
-      const auto value = name ? reader.readCString() : std::nullopt;
-      const auto unit = value ? reader.readCString() : std::nullopt;
+      const auto name = reader.ReadCString();
+      const auto value = name ? reader.ReadCString() : std::nullopt;
+      const auto unit = value ? reader.ReadCString() : std::nullopt;
       if (!unit) break;
       if (i >= count) continue;
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
@@ -95,7 +95,7 @@ void ActuatorModel::LoadRequest() {
     list_.SetColumns(columns_);
   }
 
-  const auto help = reader.atEnd() ? std::nullopt : reader.readCString();
+  const auto help = reader.AtEnd() ? std::nullopt : reader.ReadCString();
   const std::string helpText = help ? DecodeWith(decoder_, *help) : std::string();
   helpChanged_ = !helpText.empty() && helpText != help_;
   if (helpChanged_) help_ = helpText;
@@ -138,8 +138,8 @@ bool ActuatorModel::ChooseRow(int row, const std::string& windowTitle) {
   list_.Select(row);
   return answer_.Send([row](ByteWriter& w) {
     ScreenAnswer::WriteByteAnswer(w, kActuatorKeyRow);
-    w.seek(6);
-    w.writeU16be(static_cast<uint16_t>(row));
+    w.Seek(6);
+    w.WriteU16be(static_cast<uint16_t>(row));
   });
 }
 

@@ -7,7 +7,7 @@
 namespace torqwin::core {
 namespace {
 
-std::tm localTm(std::time_t when) {
+std::tm LocalTm(std::time_t when) {
   std::tm tm{};
 #ifdef _WIN32
   ::localtime_s(&tm, &when);
@@ -23,7 +23,7 @@ CsvLogger::CsvLogger(std::string folder, Clock clock) : folder_(std::move(folder
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
 }
 
-CsvLogger::~CsvLogger() { closeFile(); }
+CsvLogger::~CsvLogger() { CloseFile(); }
 
 void CsvLogger::Start() {
   on_ = true;
@@ -32,11 +32,11 @@ void CsvLogger::Start() {
 
 std::string CsvLogger::Stop() {
   on_ = false;
-  closeFile();
+  CloseFile();
   return path_;
 }
 
-void CsvLogger::closeFile() {
+void CsvLogger::CloseFile() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   names_.clear();
@@ -57,7 +57,7 @@ std::string CsvLogger::Quote(std::string_view field) {
 std::string CsvLogger::Timestamp(std::chrono::system_clock::time_point t) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-  const std::tm tm = localTm(seconds);
+  const std::tm tm = LocalTm(seconds);
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
   char zone[8];
@@ -71,14 +71,14 @@ std::string CsvLogger::Timestamp(std::chrono::system_clock::time_point t) {
   return out;
 }
 
-bool CsvLogger::openFile(const std::vector<std::string>& names, const std::vector<std::string>& units) {
-  closeFile();
+bool CsvLogger::OpenFile(const std::vector<std::string>& names, const std::vector<std::string>& units) {
+  CloseFile();
   if (!platform::DirectoryExists(folder_) && !platform::CreateFolderPath(folder_)) {
     error_ = "cannot create the folder " + folder_;
     return false;
   }
   const auto now = clock_();
-  const std::tm tm = localTm(std::chrono::system_clock::to_time_t(now));
+  const std::tm tm = LocalTm(std::chrono::system_clock::to_time_t(now));
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
   // A new file for every set of items; never an existing one.
@@ -108,9 +108,9 @@ bool CsvLogger::openFile(const std::vector<std::string>& names, const std::vecto
 bool CsvLogger::Append(const std::vector<std::string>& names, const std::vector<std::string>& units,
                        const std::vector<std::string>& values) {
   if (!on_) return false;
-  if ((!file_ || names != names_ || units != units_) && !openFile(names, units)) {
+  if ((!file_ || names != names_ || units != units_) && !OpenFile(names, units)) {
     on_ = false;
-    closeFile();
+    CloseFile();
     return false;
   }
   std::string row = Timestamp(clock_());
@@ -119,7 +119,7 @@ bool CsvLogger::Append(const std::vector<std::string>& names, const std::vector<
   if (std::fwrite(row.data(), 1, row.size(), file_) != row.size() || std::fflush(file_) != 0) {
     error_ = "cannot write " + path_;
     on_ = false;
-    closeFile();
+    CloseFile();
     return false;
   }
   return true;

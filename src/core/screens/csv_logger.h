@@ -45,8 +45,8 @@ class CsvLogger {
   static std::string Timestamp(std::chrono::system_clock::time_point t);
 
  private:
-  bool openFile(const std::vector<std::string>& names, const std::vector<std::string>& units);
-  void closeFile();
+  bool OpenFile(const std::vector<std::string>& names, const std::vector<std::string>& units);
+  void CloseFile();
 
   std::string folder_;
   Clock clock_;

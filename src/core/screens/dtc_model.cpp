@@ -15,7 +15,7 @@ constexpr uint8_t kTableNameBlock = 0xFE;
 constexpr ItemKey kUndefinedEntryKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE};
 constexpr std::string_view kMarker = "3FFE";
 
-bool containsNoCase(std::string_view text, std::string_view needle) {
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
   const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
     const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     return up(a) == up(b);
@@ -23,14 +23,14 @@ bool containsNoCase(std::string_view text, std::string_view needle) {
   return it != text.end();
 }
 
-int hexDigit(char c) {
+int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-std::string hexCode(const ItemKey& key) {
+std::string HexCode(const ItemKey& key) {
   char out[8];
   std::snprintf(out, sizeof out, "%02X%02X", key[4], key[5]);
   return out;
@@ -52,27 +52,27 @@ std::optional<std::string> DtcModel::CodeText(std::string_view s) {
 }
 
 std::string DtcModel::RebuildMarkedCode(std::string_view codeText, std::string_view rawText) {
-  if (!containsNoCase(codeText, kMarker)) return std::string(codeText);
-  if (rawText.size() < 2 || hexDigit(rawText[0]) < 0 || hexDigit(rawText[1]) < 0) return std::string(rawText);
-  const int byte = hexDigit(rawText[0]) * 16 + hexDigit(rawText[1]);
+  if (!ContainsNoCase(codeText, kMarker)) return std::string(codeText);
+  if (rawText.size() < 2 || HexDigit(rawText[0]) < 0 || HexDigit(rawText[1]) < 0) return std::string(rawText);
+  const int byte = HexDigit(rawText[0]) * 16 + HexDigit(rawText[1]);
   static constexpr char kLetters[] = {'P', 'C', 'B', 'U'};
   return std::string(1, kLetters[(byte >> 6) & 3]) + std::string(rawText);
 }
 
-std::optional<std::string> DtcModel::readCodeText(ByteReader& reader) {
+std::optional<std::string> DtcModel::ReadCodeText(ByteReader& reader) {
   // Taken only when it is a code text; otherwise nothing is consumed.
-  const size_t at = reader.position();
-  if (reader.atEnd()) return std::nullopt;
-  const auto s = reader.readCString();
+  const size_t at = reader.Position();
+  if (reader.AtEnd()) return std::nullopt;
+  const auto s = reader.ReadCString();
   const auto text = s ? CodeText(*s) : std::nullopt;
   if (!text) {
-    reader.seek(at);
+    reader.Seek(at);
     return std::nullopt;
   }
   return DecodeWith(decoder_, *text);
 }
 
-std::string DtcModel::recordText(std::string_view stored) const {
+std::string DtcModel::RecordText(std::string_view stored) const {
   if (stored.size() <= kDtcMaxRecordText) return DecodeWith(decoder_, stored);
   return DecodeWith(decoder_, CutStoredText(stored, kDtcCutText)) + "...";
 }
@@ -85,23 +85,23 @@ void DtcModel::LoadRequest() {
   auto buffer = PayloadSpan(answer_.Channel().Buffer());
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  const uint16_t count = reader.readU16be().value_or(0);
-  const auto title = reader.readCString();
+  const uint16_t count = reader.ReadU16be().value_or(0);
+  const auto title = reader.ReadCString();
   title_ = title ? DecodeWith(decoder_, *title) : std::string();
   if (TextLayout())
-    parseTextRows(reader, count);
+    ParseTextRows(reader, count);
   else
-    parseCodeRows(reader, count);
-  fillList();
+    ParseCodeRows(reader, count);
+  FillList();
 }
 
-void DtcModel::parseTextRows(ByteReader& reader, uint16_t count) {
+void DtcModel::ParseTextRows(ByteReader& reader, uint16_t count) {
   bool status = false;
   for (int i = 0; i < count && rows_.size() < MultiList::kMaxRows; ++i) {
     Row row;
-    const auto code = reader.readCString();
-    const auto text = code ? reader.readCString() : std::nullopt;
-    const auto state = text ? reader.readCString() : std::nullopt;
+    const auto code = reader.ReadCString();
+    const auto text = code ? reader.ReadCString() : std::nullopt;
+    const auto state = text ? reader.ReadCString() : std::nullopt;
     if (!code) break;
     row.code = DecodeWith(decoder_, *code);
     if (text) row.text = DecodeWith(decoder_, *text);
@@ -113,17 +113,17 @@ void DtcModel::parseTextRows(ByteReader& reader, uint16_t count) {
   columns_ = status ? 3 : 2;
 }
 
-void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
+void DtcModel::ParseCodeRows(ByteReader& reader, uint16_t count) {
   columns_ = 2;
-  const size_t blockAt = reader.position();
-  const auto marker = reader.readU8();
+  const size_t blockAt = reader.Position();
+  const auto marker = reader.ReadU8();
   bool twoKey = false;
-  if (marker && *marker == kTableNameBlock && reader.skip(1)) {
-    const auto name = reader.readCString();
+  if (marker && *marker == kTableNameBlock && reader.Skip(1)) {
+    const auto name = reader.ReadCString();
     tableName_ = name ? std::string(*name) : std::string();
     twoKey = true;
   } else {
-    reader.seek(blockAt);
+    reader.Seek(blockAt);
   }
   const std::string language = GetVehicleDataLanguage();
   VehicleDbFile db;
@@ -137,9 +137,9 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
     if (!code || (twoKey && !descKey)) break;
     Row row;
     if (twoKey && *descKey == kUndefinedEntryKey) {
-      const auto raw = reader.readCString();
+      const auto raw = reader.ReadCString();
       if (!raw) break;
-      const auto codeText = readCodeText(reader);
+      const auto codeText = ReadCodeText(reader);
       const std::string rawText = DecodeWith(decoder_, *raw);
       row.code = codeText ? RebuildMarkedCode(*codeText, rawText) : rawText;
       row.text = undefined_;
@@ -147,29 +147,29 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
       if (rows_.size() < MultiList::kMaxRows) rows_.push_back(std::move(row));
       continue;
     }
-    const auto state = reader.readCString();
+    const auto state = reader.ReadCString();
     if (!state) break;
     if (!state->empty()) {
       row.status = DecodeWith(decoder_, *state);
       status = true;
     }
-    const auto codeText = readCodeText(reader);
+    const auto codeText = ReadCodeText(reader);
     const auto record = db.Lookup(*code);
     const bool found = !record.empty();
     if (found) {
-      row.code = twoKey ? recordText(StoredString(record[0])) : DecodeWith(decoder_, StoredString(record[0]));
+      row.code = twoKey ? RecordText(StoredString(record[0])) : DecodeWith(decoder_, StoredString(record[0]));
       if (!twoKey) {
         row.text =
-            record.size() > 1 && !StoredString(record[1]).empty() ? recordText(StoredString(record[1])) : undefined_;
+            record.size() > 1 && !StoredString(record[1]).empty() ? RecordText(StoredString(record[1])) : undefined_;
       }
     } else {
-      row.code = codeText ? *codeText : hexCode(*code);
+      row.code = codeText ? *codeText : HexCode(*code);
       row.text = undefined_;
     }
     if (twoKey) {
       const auto description = db.Lookup(*descKey);
       if (!description.empty()) {
-        row.text = recordText(StoredString(description[0]));
+        row.text = RecordText(StoredString(description[0]));
       } else {
         row.text = undefined_;
         if (codeText) row.code = *codeText;
@@ -180,7 +180,7 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
       ByteReader peek = reader;
       const auto next = ReadItemKey(peek);
       if ((!next || db.Lookup(*next).empty()) && !codeText) {
-        if (reader.readCString()) readCodeText(reader);
+        if (reader.ReadCString()) ReadCodeText(reader);
       }
     }
     if (rows_.size() < MultiList::kMaxRows) rows_.push_back(std::move(row));
@@ -190,7 +190,7 @@ void DtcModel::parseCodeRows(ByteReader& reader, uint16_t count) {
   helpTable_ = platform::FileExists(platform::ResolvePath(VehicleDbFile::TablePath(language + "_DTC_H.db")));
 }
 
-void DtcModel::fillList() {
+void DtcModel::FillList() {
   list_.Clear();
   list_.SetColumns(columns_);
   list_.SetMultipleSelection(false);
@@ -237,8 +237,8 @@ bool DtcModel::ChooseRow(int row) {
   if (!helpTable_ || row < 0 || row >= static_cast<int>(rows_.size())) return false;
   return answer_.Send([row](ByteWriter& w) {
     ScreenAnswer::WriteByteAnswer(w, kDtcKeyRow);
-    w.seek(6);
-    w.writeU16be(static_cast<uint16_t>(row));
+    w.Seek(6);
+    w.WriteU16be(static_cast<uint16_t>(row));
   });
 }
 

@@ -72,11 +72,11 @@ class DtcModel {
   struct Row {
     std::string code, text, status;
   };
-  void parseTextRows(ByteReader& reader, uint16_t count);
-  void parseCodeRows(ByteReader& reader, uint16_t count);
-  std::optional<std::string> readCodeText(ByteReader& reader);
-  std::string recordText(std::string_view stored) const;
-  void fillList();
+  void ParseTextRows(ByteReader& reader, uint16_t count);
+  void ParseCodeRows(ByteReader& reader, uint16_t count);
+  std::optional<std::string> ReadCodeText(ByteReader& reader);
+  std::string RecordText(std::string_view stored) const;
+  void FillList();
 
   ScreenAnswer answer_;
   MultiList& list_;

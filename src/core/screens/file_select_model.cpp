@@ -37,18 +37,18 @@ void FileSelectModel::LoadRequest() {
   list_.SetColumns(1);
 
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetFlag);
-  const uint8_t flag = reader.readU8().value_or(0);
-  const uint16_t buttons = reader.readU16be().value_or(0);
+  const uint8_t flag = reader.ReadU8().value_or(0);
+  const uint16_t buttons = reader.ReadU16be().value_or(0);
   title_ = ReadRequestText(reader, decoder_);
   // The function-button entries and the form byte of the request layout: this screen shows no
   // function buttons.
-  reader.skip(size_t{buttons} * kFunctionButtonEntryBytes + 1);
-  const uint16_t wanted = reader.readU16be().value_or(0);
+  reader.Skip(size_t{buttons} * kFunctionButtonEntryBytes + 1);
+  const uint16_t wanted = reader.ReadU16be().value_or(0);
 
   // The list shows 300 names; the names beyond are read past, the help text follows them.
   std::vector<std::string> rows;
-  for (size_t i = 0; i < wanted && !reader.atEnd(); ++i) {
-    const auto name = reader.readCString();
+  for (size_t i = 0; i < wanted && !reader.AtEnd(); ++i) {
+    const auto name = reader.ReadCString();
     if (!name) break;
     if (rows.size() < static_cast<size_t>(MultiList::kMaxRows))
       rows.push_back(names_ ? names_(*name) : std::string(*name));
@@ -81,8 +81,8 @@ void FileSelectModel::Click(int row) {
   okEnabled_ = true;
 }
 
-bool FileSelectModel::Ok() { return OkEnabled() && send(kFileSelectOk); }
-bool FileSelectModel::Back() { return send(kFileSelectBack); }
+bool FileSelectModel::Ok() { return OkEnabled() && Send(kFileSelectOk); }
+bool FileSelectModel::Back() { return Send(kFileSelectBack); }
 
 bool FileSelectModel::PageUp() {
   const int before = list_.FirstRowOfPage();
@@ -96,30 +96,30 @@ bool FileSelectModel::PageDown() {
   return list_.FirstRowOfPage() != before;
 }
 
-bool FileSelectModel::send(uint8_t action) {
+bool FileSelectModel::Send(uint8_t action) {
   const auto buffer = PayloadSpan(answer_.Channel().Buffer());
   if (action == kFileSelectBack) {
     return answer_.Send([](ByteWriter& w) {
-      w.writeU16be(7);
-      w.seek(kAnswerPayloadOffset);
-      w.writeU8(kFileSelectBack);
+      w.WriteU16be(7);
+      w.Seek(kAnswerPayloadOffset);
+      w.WriteU8(kFileSelectBack);
     });
   }
   // The bits cover as many rows as the request's bytes 4-5 say (its button count).
   ByteReader reader(buffer, kOffsetButtonCount);
-  const size_t n = reader.readU16be().value_or(0);
+  const size_t n = reader.ReadU16be().value_or(0);
   std::vector<uint8_t> bits(std::max<size_t>(1, (n + 7) / 8), 0);
   for (size_t i = 0; i < n; ++i) {
     if (list_.IsSelected(static_cast<int>(i))) bits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
   }
   const int firstRow = list_.FirstRowOfPage();
   return answer_.Send([&](ByteWriter& w) {
-    w.writeU16be(static_cast<uint16_t>(7 + bits.size()));
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(kFileSelectOk);
-    w.writeU8(static_cast<uint8_t>(selectedRow_ % 256));
-    w.writeU8(static_cast<uint8_t>(firstRow % 256));
-    w.writeBytes(bits.data(), bits.size());
+    w.WriteU16be(static_cast<uint16_t>(7 + bits.size()));
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(kFileSelectOk);
+    w.WriteU8(static_cast<uint8_t>(selectedRow_ % 256));
+    w.WriteU8(static_cast<uint8_t>(firstRow % 256));
+    w.WriteBytes(bits.data(), bits.size());
   });
 }
 

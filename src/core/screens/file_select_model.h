@@ -51,7 +51,7 @@ class FileSelectModel {
   MultiList& List() { return list_; }
 
  private:
-  bool send(uint8_t action);
+  bool Send(uint8_t action);
 
   ScreenAnswer answer_;
   MultiList& list_;

@@ -29,13 +29,13 @@ void InfoTableModel::LoadRequest() {
   answer_.Arm();
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetCount);
   // A wide counter: a count of 256 or more ends, and the list shows its 300 rows.
-  const int wanted = std::min<int>(reader.readU16be().value_or(0), MultiList::kMaxRows);
+  const int wanted = std::min<int>(reader.ReadU16be().value_or(0), MultiList::kMaxRows);
   title_ = ReadRequestText(reader, decoder_);
 
   std::vector<std::pair<std::string, std::string>> rows;
-  for (int i = 0; i < wanted && !reader.atEnd(); ++i) {
+  for (int i = 0; i < wanted && !reader.AtEnd(); ++i) {
     std::string name = ReadRequestText(reader, decoder_);
-    std::string value = reader.atEnd() ? std::string() : ReadRequestText(reader, decoder_);
+    std::string value = reader.AtEnd() ? std::string() : ReadRequestText(reader, decoder_);
     rows.emplace_back(std::move(name), std::move(value));
   }
   const int count = static_cast<int>(rows.size());

@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-int64_t saturatingTimes10Plus(int64_t n, int digit, bool negative) {
+int64_t SaturatingTimes10Plus(int64_t n, int digit, bool negative) {
   // n * 10 -/+ digit with saturation (negative numbers are built downward).
   if (negative) {
     if (n < (kMin + digit) / 10) return kMin;
@@ -19,7 +19,7 @@ int64_t saturatingTimes10Plus(int64_t n, int digit, bool negative) {
   return n * 10 + digit;
 }
 
-std::string cutGraphText(std::string_view v) { return std::string(v.substr(0, kMaxGraphText)); }
+std::string CutGraphText(std::string_view v) { return std::string(v.substr(0, kMaxGraphText)); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ std::optional<int64_t> GraphValue(std::string_view value) {
   bool digits = false;
   for (size_t i = negative ? 1 : 0; i < value.size(); ++i) {
     if (value[i] == '.') continue;  // the decimals scale the number by 10 each
-    n = saturatingTimes10Plus(n, value[i] - '0', negative);
+    n = SaturatingTimes10Plus(n, value[i] - '0', negative);
     digits = true;
   }
   if (!digits) return std::nullopt;
@@ -61,7 +61,7 @@ void InlineGraph::Reset() {
   height_ = 0;
 }
 
-int InlineGraph::yOf(int64_t value) const {
+int InlineGraph::YOf(int64_t value) const {
   if (value == min_) return 5;
   if (value == max_) return height_ - 5;
   // Floating point: an integer scale would be 0 when the spread is smaller than the height.
@@ -80,18 +80,18 @@ bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
   height_ = height;
   if (points_.empty()) {
     max_ = min_ = *value;
-    maxText_ = minText_ = cutGraphText(text);
+    maxText_ = minText_ = CutGraphText(text);
   } else if (*value > max_) {
     max_ = *value;
-    maxText_ = cutGraphText(text);
+    maxText_ = CutGraphText(text);
     rescale = true;
   } else if (*value < min_) {
     min_ = *value;
-    minText_ = cutGraphText(text);
+    minText_ = CutGraphText(text);
     rescale = true;
   }
   const int rightEnd = std::max(kGraphLeft, listWidth - 80);
-  GraphPoint point{cutGraphText(text), *value, kGraphLeft, 0};
+  GraphPoint point{CutGraphText(text), *value, kGraphLeft, 0};
   if (!points_.empty()) {
     const int last = points_.back().x;
     const int next = last + (last < kGraphWideStepEnd ? 8 : 4);
@@ -106,9 +106,9 @@ bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
   }
   points_.push_back(std::move(point));
   if (rescale) {
-    for (GraphPoint& p : points_) p.y = yOf(p.value);
+    for (GraphPoint& p : points_) p.y = YOf(p.value);
   } else {
-    points_.back().y = yOf(points_.back().value);
+    points_.back().y = YOf(points_.back().value);
   }
   return true;
 }

@@ -51,7 +51,7 @@ class InlineGraph {
   int Height() const { return height_; }
 
  private:
-  int yOf(int64_t value) const;
+  int YOf(int64_t value) const;
 
   std::deque<GraphPoint> points_;
   int64_t max_ = 0;

@@ -33,7 +33,7 @@ void InputModel::LoadRequest() {
   title_ = ReadRequestText(reader, decoder_);
   text_ = ReadRequestText(reader, decoder_);
   type_ = 0;
-  if (const auto type = reader.readBytes(kTypeBytes)) type_ = UpperAscii(static_cast<char>((*type)[0]));
+  if (const auto type = reader.ReadBytes(kTypeBytes)) type_ = UpperAscii(static_cast<char>((*type)[0]));
   min_ = ReadRequestText(reader, decoder_);
   max_ = ReadRequestText(reader, decoder_);
 }
@@ -70,19 +70,19 @@ InputModel::OkResult InputModel::Ok() {
     const int32_t value = ParseLong32(text_);
     if (value < ParseLong32(min_) || value > ParseLong32(max_)) return OkResult::OutOfRange;
   }
-  return send(kInputOk) ? OkResult::Answered : OkResult::None;
+  return Send(kInputOk) ? OkResult::Answered : OkResult::None;
 }
 
-bool InputModel::Back() { return send(kInputBack); }
+bool InputModel::Back() { return Send(kInputBack); }
 
-bool InputModel::send(uint8_t value) {
+bool InputModel::Send(uint8_t value) {
   std::string bytes = encoder_ ? encoder_(text_) : text_;
   CutToLimit(bytes, kInputMaxTextBytes);
   return answer_.Send([&](ByteWriter& w) {
-    w.writeU16be(static_cast<uint16_t>(6 + bytes.size()));
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(value);
-    w.writeCString(bytes);
+    w.WriteU16be(static_cast<uint16_t>(6 + bytes.size()));
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(value);
+    w.WriteCString(bytes);
   });
 }
 

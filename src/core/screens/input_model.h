@@ -60,7 +60,7 @@ class InputModel {
   static int32_t ParseLong32(std::string_view text);
 
  private:
-  bool send(uint8_t value);
+  bool Send(uint8_t value);
 
   ScreenAnswer answer_;
   TextDecoder decoder_;

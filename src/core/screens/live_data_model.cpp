@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint8_t kTextItemsNibble = 8;
 
-bool sameItems(const std::vector<ResolvedItem>& a, const std::vector<ResolvedItem>& b) {
+bool SameItems(const std::vector<ResolvedItem>& a, const std::vector<ResolvedItem>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const ResolvedItem& x, const ResolvedItem& y) { return x.name == y.name && x.unit == y.unit; });
 }
@@ -37,29 +37,29 @@ void LiveDataModel::LoadRequest() {
   req.layout = buffer.size() > 3 ? buffer[3] : 0;
   req.programPaging = (req.layout & 0x0F) == 1;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  req.endPaging = reader.readU8().value_or(0) == 1;
-  req.keyMode = reader.readU8().value_or(0);
-  req.count = reader.readU16be().value_or(0);
+  req.endPaging = reader.ReadU8().value_or(0) == 1;
+  req.keyMode = reader.ReadU8().value_or(0);
+  req.count = reader.ReadU16be().value_or(0);
   if (req.programPaging) {
-    req.total = reader.readU16be().value_or(0);
-    req.first = reader.readU16be().value_or(0);
+    req.total = reader.ReadU16be().value_or(0);
+    req.first = reader.ReadU16be().value_or(0);
   }
   req.total = std::max(req.total, req.count);
   request_ = req;
 
   if (pending_ == kLiveKeyBack || pending_ == kLiveKeyNextPage || pending_ == kLiveKeyPreviousPage) {
-    answer();  // answered with that key only
+    Answer();  // answered with that key only
     return;
   }
   if (req.count == 0) {
     Back();
-    answer();
+    Answer();
     return;
   }
 
-  const auto table = reader.readCString();
+  const auto table = reader.ReadCString();
   const std::string tableName = table ? std::string(*table) : std::string();
-  const auto title = reader.readCString();
+  const auto title = reader.ReadCString();
   title_ = title ? DecodeWith(decoder_, *title) : std::string();
 
   // An item takes part while first + its index < 300.
@@ -69,15 +69,15 @@ void LiveDataModel::LoadRequest() {
     std::vector<ResolvedItem> items;
     std::vector<std::string> values;
     for (int i = 0; i < used; ++i) {
-      const auto name = reader.readCString();
-      const auto value = name ? reader.readCString() : std::nullopt;
-      const auto unit = value ? reader.readCString() : std::nullopt;
+      const auto name = reader.ReadCString();
+      const auto value = name ? reader.ReadCString() : std::nullopt;
+      const auto unit = value ? reader.ReadCString() : std::nullopt;
       if (!unit) break;
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
       values.push_back(DecodeWith(decoder_, *value));
     }
-    if (!sameItems(items, currentItems()) || unitMode_ != GetUnitMode()) setRows(std::move(items));
-    for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i) setValue(i, values[i]);
+    if (!SameItems(items, CurrentItems()) || unitMode_ != GetUnitMode()) SetRows(std::move(items));
+    for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i) SetValue(i, values[i]);
   } else {
     // The values stay payload bytes (views into the display buffer) until a row takes them.
     const IdItems read = ReadIdItems(reader, used, used, req.keyMode);
@@ -86,15 +86,15 @@ void LiveDataModel::LoadRequest() {
     if (rebuild_ || !resolver_.Matches(keys, unitKeys) || rows_.size() != keys.size() || resolver_.Empty()) {
       rebuild_ = false;
       if (!resolver_.Resolve(keys, unitKeys, req.keyMode, tableName)) {
-        updateButtons();
-        answer();  // the table cannot be opened: the rows are not rebuilt
+        UpdateButtons();
+        Answer();  // the table cannot be opened: the rows are not rebuilt
         return;
       }
-      if (!sameItems(resolver_.Items(), currentItems()) || unitMode_ != GetUnitMode()) setRows(resolver_.Items());
+      if (!SameItems(resolver_.Items(), CurrentItems()) || unitMode_ != GetUnitMode()) SetRows(resolver_.Items());
       rebuilt_ = true;
     }
     for (size_t i = 0; i < std::min(read.values.size(), rows_.size()); ++i)
-      setValue(i, DecodedView(decoder_, read.values[i], decoded_));
+      SetValue(i, DecodedView(decoder_, read.values[i], decoded_));
   }
 
   std::vector<std::string> shown;
@@ -111,18 +111,18 @@ void LiveDataModel::LoadRequest() {
     }
     csv_->Append(names, units, shown);
   }
-  updateButtons();
-  answer();
+  UpdateButtons();
+  Answer();
 }
 
-std::vector<ResolvedItem> LiveDataModel::currentItems() const {
+std::vector<ResolvedItem> LiveDataModel::CurrentItems() const {
   std::vector<ResolvedItem> now;
   now.reserve(rows_.size());
   for (const Row& r : rows_) now.push_back(r.item);
   return now;
 }
 
-void LiveDataModel::setRows(std::vector<ResolvedItem> items) {
+void LiveDataModel::SetRows(std::vector<ResolvedItem> items) {
   // Other items: a running recording ends with the items it was started for.
   if (recording_) StopRecording();
   rebuilt_ = true;
@@ -146,7 +146,7 @@ void LiveDataModel::setRows(std::vector<ResolvedItem> items) {
   }
 }
 
-void LiveDataModel::setValue(size_t i, std::string_view value) {
+void LiveDataModel::SetValue(size_t i, std::string_view value) {
   // A value in a converted unit is converted again only when its bytes changed; any other is
   // only trimmed and compared as shown. A cell is written only when its shown text changes.
   Row& row = rows_[i];
@@ -166,7 +166,7 @@ void LiveDataModel::setValue(size_t i, std::string_view value) {
   if (row.graphed) row.graph.AddPoint(row.value, listWidth_, GraphHeightNow());
 }
 
-void LiveDataModel::answer() {
+void LiveDataModel::Answer() {
   const Request& req = request_;
   uint16_t first = req.first;
   uint8_t count = static_cast<uint8_t>(std::min<int>(req.count, 255));
@@ -178,15 +178,15 @@ void LiveDataModel::answer() {
   answer_.Send([&](ByteWriter& w) {
     ScreenAnswer::WriteByteAnswer(w, key);
     if (!req.programPaging) return;
-    w.writeU16be(first);
-    w.writeU8(0);
-    w.writeU8(count);
+    w.WriteU16be(first);
+    w.WriteU8(0);
+    w.WriteU8(count);
   });
-  if (key == kLiveKeyBack) leaving();
+  if (key == kLiveKeyBack) Leaving();
   pending_ = kLiveKeyNone;
 }
 
-void LiveDataModel::updateButtons() {
+void LiveDataModel::UpdateButtons() {
   if (recording_ || pagePending_) return;
   const Request& req = request_;
   buttons_.channelShown = req.endPaging;
@@ -207,7 +207,7 @@ void LiveDataModel::updateButtons() {
   buttons_.wave = true;
 }
 
-void LiveDataModel::stopGraphs() {
+void LiveDataModel::StopAllGraphs() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (!rows_[i].graphed) continue;
     rows_[i].graphed = false;
@@ -216,7 +216,7 @@ void LiveDataModel::stopGraphs() {
   }
 }
 
-void LiveDataModel::leaving() {
+void LiveDataModel::Leaving() {
   resolver_.Clear();
   rows_.clear();
   list_.Clear();
@@ -226,11 +226,11 @@ void LiveDataModel::leaving() {
 
 void LiveDataModel::Back() {
   pending_ = kLiveKeyBack;
-  stopGraphs();
+  StopAllGraphs();
   if (recording_) StopRecording();
 }
 
-KeyMailboxQueue::Result LiveDataModel::page(bool down) {
+KeyMailboxQueue::Result LiveDataModel::Page(bool down) {
   pagePending_ = true;
   buttons_.pageUp = buttons_.pageDown = false;
   const Request& req = request_;
@@ -238,7 +238,7 @@ KeyMailboxQueue::Result LiveDataModel::page(bool down) {
   if (req.endPaging && atEdge) {
     pending_ = down ? kLiveKeyAfterLast : kLiveKeyBeforeFirst;
     list_.Select(MultiList::kClearSelection);
-    stopGraphs();
+    StopAllGraphs();
   } else if (req.endPaging || !req.programPaging) {
     if (down)
       list_.PageDown();
@@ -264,8 +264,8 @@ KeyMailboxQueue::Result LiveDataModel::page(bool down) {
   return keys_.Press(down ? kMailboxPageDown : kMailboxPageUp);
 }
 
-KeyMailboxQueue::Result LiveDataModel::PageUp() { return page(false); }
-KeyMailboxQueue::Result LiveDataModel::PageDown() { return page(true); }
+KeyMailboxQueue::Result LiveDataModel::PageUp() { return Page(false); }
+KeyMailboxQueue::Result LiveDataModel::PageDown() { return Page(true); }
 
 ReportContent LiveDataModel::Report() const {
   ReportContent report;
@@ -275,11 +275,11 @@ ReportContent LiveDataModel::Report() const {
   return report;
 }
 
-bool LiveDataModel::Print(std::vector<ReportPicture> graphs) { return report(false, std::move(graphs)); }
+bool LiveDataModel::Print(std::vector<ReportPicture> graphs) { return Report(false, std::move(graphs)); }
 
-bool LiveDataModel::SavePdf(std::vector<ReportPicture> graphs) { return report(true, std::move(graphs)); }
+bool LiveDataModel::SavePdf(std::vector<ReportPicture> graphs) { return Report(true, std::move(graphs)); }
 
-bool LiveDataModel::report(bool pdf, std::vector<ReportPicture> graphs) {
+bool LiveDataModel::Report(bool pdf, std::vector<ReportPicture> graphs) {
   if (!printer_) return false;
   ReportContent content = Report();
   content.pictures = std::move(graphs);
@@ -289,13 +289,13 @@ bool LiveDataModel::report(bool pdf, std::vector<ReportPicture> graphs) {
 
 void LiveDataModel::Home() {
   Leave();
-  leaving();
+  Leaving();
 }
 
 void LiveDataModel::Channel() {
   pending_ = kLiveKeyChannel;
   list_.Select(MultiList::kClearSelection);
-  stopGraphs();
+  StopAllGraphs();
 }
 
 bool LiveDataModel::OpenRecordings() {
@@ -335,7 +335,7 @@ void LiveDataModel::StopRecording() {
   if (!recording_) return;
   recording_ = false;
   if (recorder_) recorder_->Stop();
-  updateButtons();
+  UpdateButtons();
 }
 
 std::string LiveDataModel::ToggleCsv() {
@@ -348,7 +348,7 @@ std::string LiveDataModel::ToggleCsv() {
 void LiveDataModel::Leave() {
   if (recording_) StopRecording();
   if (CsvOn()) csv_->Stop();
-  stopGraphs();
+  StopAllGraphs();
   keys_.Clear();
   pending_ = kLiveKeyNone;
 }

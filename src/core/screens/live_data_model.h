@@ -89,7 +89,7 @@ class LiveDataModel {
   void Leave();
   void SelectRow(int row);
   // Every row's graph off (the recordings and replay screens going back to live data).
-  void StopGraphs() { stopGraphs(); }
+  void StopGraphs() { StopAllGraphs(); }
   // Set by the recordings and replay screens: the next id request is rebuilt in full.
   void SetRebuild() { rebuild_ = true; }
   // Posts waiting mailbox keys (the view's short timer).
@@ -138,15 +138,15 @@ class LiveDataModel {
     uint16_t first = 0;
   };
 
-  void answer();
-  bool report(bool pdf, std::vector<ReportPicture> graphs);
-  std::vector<ResolvedItem> currentItems() const;
-  void setRows(std::vector<ResolvedItem> items);
-  void setValue(size_t row, std::string_view value);
-  void stopGraphs();
-  void leaving();
-  void updateButtons();
-  KeyMailboxQueue::Result page(bool down);
+  void Answer();
+  bool Report(bool pdf, std::vector<ReportPicture> graphs);
+  std::vector<ResolvedItem> CurrentItems() const;
+  void SetRows(std::vector<ResolvedItem> items);
+  void SetValue(size_t row, std::string_view value);
+  void StopAllGraphs();
+  void Leaving();
+  void UpdateButtons();
+  KeyMailboxQueue::Result Page(bool down);
 
   ScreenAnswer answer_;
   KeyMailboxQueue keys_;

@@ -17,19 +17,19 @@ void MenuModel::LoadRequest() {
   items_.clear();
 
   ByteReader reader(PayloadSpan(channel_.Buffer()), kOffsetPayloadMenu);
-  const auto selection = reader.readU16be();
-  const auto first = reader.readU16be();
-  const auto count = reader.readU16be();
+  const auto selection = reader.ReadU16be();
+  const auto first = reader.ReadU16be();
+  const auto count = reader.ReadU16be();
   selected_ = selection ? static_cast<int16_t>(*selection) : int16_t{-1};
   firstItem_ = first.value_or(0);
   if (selected_ >= 0 && selected_ < static_cast<int16_t>(std::min<uint16_t>(firstItem_, 0x7FFF))) firstItem_ = 0;
 
-  const auto title = reader.readCString();
+  const auto title = reader.ReadCString();
   titleEmpty_ = !title || title->empty();
 
   const int wanted = std::min<int>(count.value_or(0), MultiList::kMaxRows);
-  for (int i = 0; i < wanted && !reader.atEnd(); ++i) {
-    const auto text = reader.readCString();
+  for (int i = 0; i < wanted && !reader.AtEnd(); ++i) {
+    const auto text = reader.ReadCString();
     if (!text) break;
     items_.push_back(decoder_ ? decoder_(*text) : std::string(*text));
   }
@@ -48,22 +48,22 @@ void MenuModel::LoadRequest() {
   list_.ShowRow(firstItem_);
 }
 
-void MenuModel::writeAnswer(uint16_t item, uint16_t firstItem, bool withTrail) {
+void MenuModel::WriteAnswer(uint16_t item, uint16_t firstItem, bool withTrail) {
   auto buffer = PayloadSpan(channel_.Buffer());
   ByteWriter writer(buffer);
-  writer.writeU16be(8);
-  writer.seek(kOffsetPayloadMenu);
-  writer.writeU16be(item);
-  writer.writeU16be(firstItem);
+  writer.WriteU16be(8);
+  writer.Seek(kOffsetPayloadMenu);
+  writer.WriteU16be(item);
+  writer.WriteU16be(firstItem);
   if (!withTrail) return;
   const std::string trailText = trail_.TrailText();
   if (trailText.empty()) return;
   std::string wide = platform::Utf8ToUtf16Le(std::string(kMenuChosenTag) + trailText);
   // A trail longer than the buffer is cut at a character, never written past the payload.
-  const size_t room = writer.remaining() >= 2 ? writer.remaining() - 2 : 0;
+  const size_t room = writer.Remaining() >= 2 ? writer.Remaining() - 2 : 0;
   if (wide.size() > room) wide.resize(room & ~size_t{1});
-  writer.writeBytes(wide);
-  writer.writeU16le(0);
+  writer.WriteBytes(wide);
+  writer.WriteU16le(0);
 }
 
 bool MenuModel::ChooseItem(int row) {
@@ -76,7 +76,7 @@ bool MenuModel::ChooseItem(int row) {
   firstItem_ = static_cast<uint16_t>(list_.FirstRowOfPage());
   list_.Select(row);
   trail_.ChooseItem(items_, row);
-  writeAnswer(static_cast<uint16_t>(row), firstItem_, true);
+  WriteAnswer(static_cast<uint16_t>(row), firstItem_, true);
   channel_.ReleaseChannel();
   return true;
 }
@@ -86,7 +86,7 @@ bool MenuModel::Back() {
   SetSwitchInProgress(true);
   answering_ = true;
   list_.ClearPageSelection();
-  writeAnswer(kMenuBack, static_cast<uint16_t>(list_.FirstRowOfPage()), false);
+  WriteAnswer(kMenuBack, static_cast<uint16_t>(list_.FirstRowOfPage()), false);
   channel_.ReleaseChannel();
   trail_.StepBack();
   return true;

@@ -44,7 +44,7 @@ class MenuModel {
   std::string GuideText(const std::string& vehicleTitle) const;
 
  private:
-  void writeAnswer(uint16_t item, uint16_t firstItem, bool withTrail);
+  void WriteAnswer(uint16_t item, uint16_t firstItem, bool withTrail);
 
   IScreenChannel& channel_;
   NavigationTrail& trail_;

@@ -127,7 +127,7 @@ void MessageModel::LoadRequest() {
   for (MsgSlot& s : slots_) s.enabled = true;
 
   ByteReader reader(PayloadSpan(channel_.Buffer()), kOffsetTypeWord);
-  const uint16_t word = reader.readU16be().value_or(0);
+  const uint16_t word = reader.ReadU16be().value_or(0);
   type_ = word & 0xFF3F;
 
   int used = 0;
@@ -150,9 +150,9 @@ void MessageModel::LoadRequest() {
   }
   AddMessageExtraSlots(slots_, word, used, printSlot_, helpSlot_);
 
-  const auto text = reader.readCString();
+  const auto text = reader.ReadCString();
   text_ = text ? NormaliseLineBreaks(decoder_ ? decoder_(*text) : std::string(*text)) : std::string();
-  const auto title = reader.readCString();
+  const auto title = reader.ReadCString();
   titleDefault_ = !title || title->empty();
   title_ = titleDefault_ ? std::string() : (decoder_ ? decoder_(*title) : std::string(*title));
 
@@ -161,9 +161,9 @@ void MessageModel::LoadRequest() {
 
 void MessageModel::SendAnswer() {
   ByteWriter writer(PayloadSpan(channel_.Buffer()));
-  writer.writeU16be(5);
-  writer.seek(4);
-  writer.writeU8(answer_);
+  writer.WriteU16be(5);
+  writer.Seek(4);
+  writer.WriteU8(answer_);
   answered_ = true;
   channel_.ReleaseChannel();
 }

@@ -7,7 +7,7 @@ namespace {
 
 // Stores UTF-8 text in `out`, cut after `maxChars` characters, never inside a character. The
 // storage is reused: a refresh of many cells allocates nothing.
-void storeCut(std::string& out, std::string_view text, int maxChars) {
+void StoreCut(std::string& out, std::string_view text, int maxChars) {
   // At most maxChars bytes: no character to count.
   if (text.size() <= static_cast<size_t>(maxChars)) {
     out.assign(text);
@@ -58,7 +58,7 @@ bool MultiList::SetCellText(int row, int column, const char* text) {
 bool MultiList::SetCellText(int row, int column, std::string_view text) {
   if (columns_ > kCells) return false;
   if (row < 0 || row >= RowCount() || column < 0 || column >= columns_) return false;
-  storeCut(rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)], text.substr(0, text.find('\0')),
+  StoreCut(rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)], text.substr(0, text.find('\0')),
            kMaxCellChars);
   return true;
 }
@@ -71,7 +71,7 @@ std::optional<std::string> MultiList::GetCellText(int row, int column) const {
 void MultiList::SetHeaderText(int column, const std::string& text) {
   if (column < 0 || column >= kCells) return;
   const std::string_view view(text.c_str());
-  storeCut(header_[static_cast<size_t>(column)], view, kMaxCellChars);
+  StoreCut(header_[static_cast<size_t>(column)], view, kMaxCellChars);
 }
 
 std::string MultiList::HeaderText(int column) const {
@@ -158,10 +158,10 @@ void MultiList::SetPageCapacity(int rows) {
   rows = std::max(1, rows);
   if (rows == capacity_) return;
   capacity_ = rows;
-  rebuildPages();
+  RebuildPages();
 }
 
-void MultiList::rebuildPages() {
+void MultiList::RebuildPages() {
   // A new page height: rebuild the page list so that the first row shown stays on screen.
   const int first = FirstRowOfPage();
   pageStarts_.assign(1, 0);
@@ -175,7 +175,7 @@ void MultiList::SetPageHeight(int pixels, int rowHeight) {
   if (pixels == pageHeight_ && rowHeight == rowHeight_) return;
   pageHeight_ = pixels;
   rowHeight_ = rowHeight;
-  rebuildPages();
+  RebuildPages();
 }
 
 void MultiList::SetRowExtraHeight(int row, int extra) {
@@ -183,7 +183,7 @@ void MultiList::SetRowExtraHeight(int row, int extra) {
   extra = std::max(0, extra);
   if (rows_[static_cast<size_t>(row)].extraHeight == extra) return;
   rows_[static_cast<size_t>(row)].extraHeight = extra;
-  rebuildPages();
+  RebuildPages();
 }
 
 int MultiList::RowHeight(int row) const {

@@ -91,7 +91,7 @@ class MultiList {
     bool checked = false;
     int extraHeight = 0;
   };
-  void rebuildPages();
+  void RebuildPages();
 
   std::vector<Row> rows_;
   std::array<std::string, kCells> header_;

@@ -22,19 +22,19 @@ MultiSelectModel::MultiSelectModel(IScreenChannel& channel, MultiList& list, Tex
 
 void MultiSelectModel::Activate() {
   answer_.Disarm();
-  setUpList();
+  SetUpList();
 }
 
-void MultiSelectModel::setUpList() {
+void MultiSelectModel::SetUpList() {
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetMode);
-  single_ = reader.readU8().value_or(0) == kMultiSelectSingleMode;
+  single_ = reader.ReadU8().value_or(0) == kMultiSelectSingleMode;
   list_.Clear();
   list_.SetAlignment(0);
   list_.SetColumns(single_ ? 2 : 1);
   list_.SetMultipleSelection(!single_);
 }
 
-void MultiSelectModel::mark(int row) {
+void MultiSelectModel::Mark(int row) {
   for (int r = 0; r < list_.RowCount(); ++r) list_.SetCellText(r, 0, "");
   list_.SetCellText(row, 0, kMultiSelectMarker);
   selectedRow_ = row;
@@ -45,21 +45,21 @@ void MultiSelectModel::LoadRequest() {
   help_.clear();
   // The mode is read with every request: two requests in a row keep the screen active, and the
   // second may ask for the other mode.
-  setUpList();
+  SetUpList();
   selectedRow_ = -1;
 
   const auto buffer = PayloadSpan(answer_.Channel().Buffer());
   ByteReader reader(buffer, kOffsetLength);
-  const uint16_t total = reader.readU16be().value_or(0);
-  reader.seek(kOffsetCount);
-  count_ = reader.readU16be().value_or(0);
-  position_ = reader.readU16be().value_or(0);
+  const uint16_t total = reader.ReadU16be().value_or(0);
+  reader.Seek(kOffsetCount);
+  count_ = reader.ReadU16be().value_or(0);
+  position_ = reader.ReadU16be().value_or(0);
   selectedPage_ = position_;
   title_ = ReadRequestText(reader, decoder_);
 
   const int textColumn = single_ ? 1 : 0;
-  for (size_t i = 0; i < count_ && !reader.atEnd(); ++i) {
-    const auto text = reader.readCString();
+  for (size_t i = 0; i < count_ && !reader.AtEnd(); ++i) {
+    const auto text = reader.ReadCString();
     if (!text) break;
     if (list_.RowCount() >= MultiList::kMaxRows) continue;  // read past: the list holds 300 rows
     list_.AddRow();
@@ -69,21 +69,21 @@ void MultiSelectModel::LoadRequest() {
 
   // Bits of a request cut short count as clear.
   bits_.assign(count_, false);
-  const auto bits = reader.readBytes(std::min((count_ + size_t{7}) / 8, reader.remaining()));
+  const auto bits = reader.ReadBytes(std::min((count_ + size_t{7}) / 8, reader.Remaining()));
   if (bits) {
     for (size_t i = 0; i < count_ && i / 8 < bits->size(); ++i) bits_[i] = ((*bits)[i / 8] >> (7 - i % 8)) & 1;
   }
-  max_ = reader.readU16be().value_or(0);
+  max_ = reader.ReadU16be().value_or(0);
   list_.SetMaxSelection(max_);
 
   for (int row = 0; row < list_.RowCount() && list_.SelectedCount() < max_; ++row) {
     if (!bits_[static_cast<size_t>(row)]) continue;
     list_.Select(row);
-    if (single_) mark(row);
+    if (single_) Mark(row);
   }
 
-  const size_t helpAt = reader.position();
-  const auto help = reader.atEnd() ? std::nullopt : reader.readCString();
+  const size_t helpAt = reader.Position();
+  const auto help = reader.AtEnd() ? std::nullopt : reader.ReadCString();
   if (help && !help->empty() && helpAt < total) help_ = DecodeText(decoder_, *help);
 
   list_.ShowRow(position_);
@@ -98,7 +98,7 @@ bool MultiSelectModel::Click(int row) {
   }
   list_.ClickRow(row);
   selectedPage_ = static_cast<uint16_t>(list_.FirstRowOfPage());
-  mark(row);
+  Mark(row);
   return true;
 }
 
@@ -122,11 +122,11 @@ bool MultiSelectModel::Ok() {
   if (!OkEnabled()) return false;
   if (single_) {
     return answer_.Send([this](ByteWriter& w) {
-      w.writeU16be(8);
-      w.seek(kOffsetMode);  // the answer code stands in byte 3
-      w.writeU8(kMultiSelectOk);
-      w.writeU16be(static_cast<uint16_t>(selectedRow_));
-      w.writeU16be(selectedPage_);
+      w.WriteU16be(8);
+      w.Seek(kOffsetMode);  // the answer code stands in byte 3
+      w.WriteU8(kMultiSelectOk);
+      w.WriteU16be(static_cast<uint16_t>(selectedRow_));
+      w.WriteU16be(selectedPage_);
     });
   }
   // Rows of the list answer their selection; items beyond the list keep the program's bits.
@@ -136,26 +136,26 @@ bool MultiSelectModel::Ok() {
     if (on) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
   }
   return answer_.Send([&](ByteWriter& w) {
-    w.writeU16be(static_cast<uint16_t>(7 + bytes.size()));
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(kMultiSelectOk);
-    w.writeU16be(position_);
-    w.writeBytes(bytes.data(), bytes.size());
+    w.WriteU16be(static_cast<uint16_t>(7 + bytes.size()));
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(kMultiSelectOk);
+    w.WriteU16be(position_);
+    w.WriteBytes(bytes.data(), bytes.size());
   });
 }
 
 bool MultiSelectModel::Back() {
   if (single_) {
     return answer_.Send([](ByteWriter& w) {
-      w.writeU16be(8);
-      w.seek(kOffsetMode);
-      w.writeU8(kMultiSelectBack);
+      w.WriteU16be(8);
+      w.Seek(kOffsetMode);
+      w.WriteU8(kMultiSelectBack);
     });
   }
   return answer_.Send([](ByteWriter& w) {
-    w.writeU16be(7);
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(kMultiSelectBack);
+    w.WriteU16be(7);
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(kMultiSelectBack);
   });
 }
 

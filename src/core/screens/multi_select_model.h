@@ -57,8 +57,8 @@ class MultiSelectModel {
   MultiList& List() { return list_; }
 
  private:
-  void setUpList();
-  void mark(int row);
+  void SetUpList();
+  void Mark(int row);
 
   ScreenAnswer answer_;
   MultiList& list_;

@@ -10,18 +10,18 @@ std::string vehicleTitle;
 void SetVehicleTitle(const std::string& title) { vehicleTitle = title; }
 const std::string& VehicleTitle() { return vehicleTitle; }
 
-void NavigationTrail::cutAt(const std::vector<std::string>& items) {
+void NavigationTrail::CutAt(const std::vector<std::string>& items) {
   auto it = std::find_if(trail_.begin(), trail_.end(), [&](const tagVsfeNode& node) { return node.items == items; });
   trail_.erase(it, trail_.end());
 }
 
 void NavigationTrail::EnterMenu(const std::vector<std::string>& items) {
-  cutAt(items);
+  CutAt(items);
   backup_ = trail_;
 }
 
 void NavigationTrail::ChooseItem(const std::vector<std::string>& items, int index) {
-  cutAt(items);
+  CutAt(items);
   trail_.push_back(tagVsfeNode{items, index});
   backup_ = trail_;
 }

@@ -31,7 +31,7 @@ class NavigationTrail {
   const std::vector<tagVsfeNode>& Nodes() const { return trail_; }
 
  private:
-  void cutAt(const std::vector<std::string>& items);
+  void CutAt(const std::vector<std::string>& items);
 
   std::vector<tagVsfeNode> trail_;
   std::vector<tagVsfeNode> backup_;

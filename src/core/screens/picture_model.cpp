@@ -22,7 +22,7 @@ PictureModel::PictureModel(IScreenChannel& channel, TextDecoder decoder)
 void PictureModel::LoadRequest() {
   answer_.Arm();
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetTypeWord);
-  const uint16_t word = reader.readU16be().value_or(0);
+  const uint16_t word = reader.ReadU16be().value_or(0);
   type_ = word & kTypeMask;
   // Types with buttons of their own set the slots as the message screen does; every other
   // type, 9 included, keeps the slots of the previous request.
@@ -32,16 +32,16 @@ void PictureModel::LoadRequest() {
     AddMessageExtraSlots(slots_, word, used, printSlot_, helpSlot_);
   }
 
-  const auto name = reader.atEnd() ? std::nullopt : reader.readCString();
+  const auto name = reader.AtEnd() ? std::nullopt : reader.ReadCString();
   fileName_ = name ? DecodeText(decoder_, *name) : std::string();
   fileNameSafe_ = vehicledata::IsSafeTableName(fileName_);
   title_ = ReadRequestText(reader, decoder_);
 
   points_.clear();
-  const int count = std::min<int>(reader.readU8().value_or(0), kPictureMaxPoints);
+  const int count = std::min<int>(reader.ReadU8().value_or(0), kPictureMaxPoints);
   for (int i = 0; i < count; ++i) {
-    const auto x = reader.readU16be();
-    const auto y = reader.readU16be();
+    const auto x = reader.ReadU16be();
+    const auto y = reader.ReadU16be();
     if (!x || !y) break;
     points_.push_back({*x, *y});
   }

@@ -11,11 +11,11 @@ constexpr size_t kOffsetRequestCode = 2;
 PlaceholderModel::PlaceholderModel(IScreenChannel& channel, const ScreenRow& row) : answer_(channel), row_(row) {}
 
 void PlaceholderModel::WriteLeaveAnswer(ByteWriter& w, const LeaveAnswer& leave) {
-  w.seek(0);
-  w.writeU16be(leave.length);
-  w.seek(kAnswerPayloadOffset);
-  w.writeU8(leave.value);
-  for (size_t i = kAnswerPayloadOffset + 1; i < leave.length; ++i) w.writeU8(0);
+  w.Seek(0);
+  w.WriteU16be(leave.length);
+  w.Seek(kAnswerPayloadOffset);
+  w.WriteU8(leave.value);
+  for (size_t i = kAnswerPayloadOffset + 1; i < leave.length; ++i) w.WriteU8(0);
 }
 
 bool PlaceholderModel::LoadRequest() {

@@ -19,7 +19,7 @@ constexpr uint16_t kToggleDisabled = 2;
 // then, and stays at the first row otherwise.
 std::optional<uint16_t> ReadControlWord(ByteReader& reader) {
   ByteReader peek = reader;
-  const auto word = peek.readU16be();
+  const auto word = peek.ReadU16be();
   if (!word || (*word != kToggleOffered && *word != kToggleDisabled)) return std::nullopt;
   reader = peek;
   return word;
@@ -38,8 +38,8 @@ void QuickTestModel::Activate() {
   list_.SetColumns(2);
   list_.SetAlignment(0);
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetCount);
-  reader.skip(2);
-  reader.readCString();
+  reader.Skip(2);
+  reader.ReadCString();
   toggleShown_ = ReadControlWord(reader).has_value();
   toggleOn_ = toggleShown_;
 }
@@ -48,15 +48,15 @@ void QuickTestModel::LoadRequest() {
   answer_.Arm();
   const auto buffer = PayloadSpan(answer_.Channel().Buffer());
   ByteReader reader(buffer, kOffsetCount);
-  const uint16_t count = reader.readU16be().value_or(0);
+  const uint16_t count = reader.ReadU16be().value_or(0);
   title_ = ReadRequestText(reader, decoder_);
   if (ReadControlWord(reader) == kToggleDisabled) toggleEnabled_ = false;
 
   // Every row is read to find where the rows end; the list keeps the first 300.
   std::vector<std::pair<std::string, std::string>> rows;
-  for (size_t i = 0; i < count && !reader.atEnd(); ++i) {
+  for (size_t i = 0; i < count && !reader.AtEnd(); ++i) {
     std::string left = ReadRequestText(reader, decoder_);
-    std::string right = reader.atEnd() ? std::string() : ReadRequestText(reader, decoder_);
+    std::string right = reader.AtEnd() ? std::string() : ReadRequestText(reader, decoder_);
     if (rows.size() < static_cast<size_t>(MultiList::kMaxRows)) rows.emplace_back(std::move(left), std::move(right));
   }
   const int shown = static_cast<int>(rows.size());
@@ -74,18 +74,18 @@ void QuickTestModel::LoadRequest() {
   // The action is also copied after the last row, when it fits before the key mailbox (a
   // request that fills the buffer leaves no room for it).
   const size_t copyBytes = action_ == kQuickTestRow ? 3 : 1;
-  if (!reader.sawUnterminated() && reader.ok() && reader.remaining() >= copyBytes) {
-    ByteWriter copy(buffer, reader.position());
-    copy.writeU8(action_);
-    if (action_ == kQuickTestRow) copy.writeU16be(clickedRow_);
+  if (!reader.SawUnterminated() && reader.Ok() && reader.Remaining() >= copyBytes) {
+    ByteWriter copy(buffer, reader.Position());
+    copy.WriteU8(action_);
+    if (action_ == kQuickTestRow) copy.WriteU16be(clickedRow_);
   }
   const uint8_t action = action_;
   const uint16_t row = clickedRow_;
   answer_.Send([action, row](ByteWriter& w) {
-    w.writeU16be(action == kQuickTestRow ? 7 : 5);
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(action);
-    if (action == kQuickTestRow) w.writeU16be(row);
+    w.WriteU16be(action == kQuickTestRow ? 7 : 5);
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(action);
+    if (action == kQuickTestRow) w.WriteU16be(row);
   });
   action_ = kQuickTestNone;
 }

@@ -10,10 +10,10 @@ void RecorderInfoModel::Enter(const std::string& vehicle, const std::string& lan
   language_ = language;
   index_ = CDSRecorderInfoMgr(folder_);
   open_ = index_.Load();
-  fill();
+  Fill();
 }
 
-void RecorderInfoModel::fill() {
+void RecorderInfoModel::Fill() {
   rows_ = index_.RecordsOf(vehicle_, language_);
   selected_ = -1;
   list_.Clear();
@@ -44,7 +44,7 @@ bool RecorderInfoModel::Play(CDSRecord& record, std::string* error) {
 bool RecorderInfoModel::Delete(std::string* error) {
   if (selected_ < 0) return false;
   const bool deleted = index_.Delete(rows_[static_cast<size_t>(selected_)], error);
-  fill();
+  Fill();
   return deleted;
 }
 

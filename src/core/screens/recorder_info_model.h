@@ -44,7 +44,7 @@ class RecorderInfoModel {
   int Selected() const { return selected_; }
 
  private:
-  void fill();
+  void Fill();
 
   MultiList& list_;
   std::string folder_;

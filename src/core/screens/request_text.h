@@ -23,14 +23,14 @@ inline std::string DecodeText(const TextDecoder& decoder, std::string_view text)
 
 // The next string of the request, decoded; empty when the payload ends first.
 inline std::string ReadRequestText(ByteReader& reader, const TextDecoder& decoder) {
-  const auto text = reader.readCString();
+  const auto text = reader.ReadCString();
   return text ? DecodeText(decoder, *text) : std::string();
 }
 
 // Skips `count` strings; false when the payload ends first.
 inline bool SkipRequestTexts(ByteReader& reader, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (reader.atEnd() || !reader.readCString()) return false;
+    if (reader.AtEnd() || !reader.ReadCString()) return false;
   }
   return true;
 }

@@ -49,10 +49,10 @@ class ScreenAnswer {
   }
 
   static void WriteByteAnswer(ByteWriter& w, uint8_t value) {
-    w.seek(0);
-    w.writeU16be(kOneByteAnswerLength);
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(value);
+    w.Seek(0);
+    w.WriteU16be(kOneByteAnswerLength);
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(value);
   }
 
   IScreenChannel& Channel() { return channel_; }

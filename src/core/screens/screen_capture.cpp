@@ -18,31 +18,31 @@ std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels)
   const size_t imageSize = stride * static_cast<size_t>(height);
   std::string out(54 + imageSize, '\0');
   ByteWriter w(std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), out.size()));
-  w.writeBytes("BM", 2);
-  w.writeU32le(static_cast<uint32_t>(out.size()));
-  w.writeU32le(0);
-  w.writeU32le(54);
-  w.writeU32le(40);
-  w.writeU32le(static_cast<uint32_t>(width));
-  w.writeU32le(static_cast<uint32_t>(height));  // positive: bottom-up rows
-  w.writeU16le(1);
-  w.writeU16le(16);
-  w.writeU32le(0);  // no compression: 5-5-5
-  w.writeU32le(static_cast<uint32_t>(imageSize));
-  w.writeU32le(0);
-  w.writeU32le(0);
-  w.writeU32le(0);
-  w.writeU32le(0);
+  w.WriteBytes("BM", 2);
+  w.WriteU32le(static_cast<uint32_t>(out.size()));
+  w.WriteU32le(0);
+  w.WriteU32le(54);
+  w.WriteU32le(40);
+  w.WriteU32le(static_cast<uint32_t>(width));
+  w.WriteU32le(static_cast<uint32_t>(height));  // positive: bottom-up rows
+  w.WriteU16le(1);
+  w.WriteU16le(16);
+  w.WriteU32le(0);  // no compression: 5-5-5
+  w.WriteU32le(static_cast<uint32_t>(imageSize));
+  w.WriteU32le(0);
+  w.WriteU32le(0);
+  w.WriteU32le(0);
+  w.WriteU32le(0);
   for (int y = height - 1; y >= 0; --y) {
-    const size_t rowStart = w.position();
+    const size_t rowStart = w.Position();
     for (int x = 0; x < width; ++x) {
       const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
       const uint16_t r = (p >> 19) & 0x1F;
       const uint16_t g = (p >> 11) & 0x1F;
       const uint16_t b = (p >> 3) & 0x1F;
-      w.writeU16le(static_cast<uint16_t>((r << 10) | (g << 5) | b));
+      w.WriteU16le(static_cast<uint16_t>((r << 10) | (g << 5) | b));
     }
-    w.seek(rowStart + stride);
+    w.Seek(rowStart + stride);
   }
   return out;
 }
@@ -64,7 +64,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<SavedPicture>& pictureList() {
+std::vector<SavedPicture>& PictureList() {
   static std::vector<SavedPicture> list;
   return list;
 }
@@ -85,7 +85,7 @@ std::string SnapshotFolder(const std::string& programFolder) {
 }  // namespace
 
 void RefreshPictureList(const std::string& programFolder) {
-  auto& list = pictureList();
+  auto& list = PictureList();
   list.clear();
   const std::string folder = SnapshotFolder(programFolder);
   std::error_code ec;
@@ -100,7 +100,7 @@ void RefreshPictureList(const std::string& programFolder) {
   }
 }
 
-const std::vector<SavedPicture>& SavedPictureList() { return pictureList(); }
+const std::vector<SavedPicture>& SavedPictureList() { return PictureList(); }
 
 void MarkPicturePageRefresh() { g_picturePageRefresh.store(true); }
 bool TakePicturePageRefresh() { return g_picturePageRefresh.exchange(false); }

@@ -11,9 +11,9 @@
 namespace torqwin::core {
 namespace {
 
-bool endsWithDat(std::string_view name) { return name.size() >= 5 && name.substr(name.size() - 4) == ".dat"; }
+bool EndsWithDat(std::string_view name) { return name.size() >= 5 && name.substr(name.size() - 4) == ".dat"; }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view Trimmed(std::string_view s) {
   // Values are trimmed by the hundred per refresh: a plain loop, most have no blank to cut.
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -24,7 +24,7 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::optional<ItemKey> ReadItemKey(ByteReader& reader) {
-  const auto bytes = reader.readBytes(6);
+  const auto bytes = reader.ReadBytes(6);
   if (!bytes) return std::nullopt;
   ItemKey key;
   std::memcpy(key.data(), bytes->data(), key.size());
@@ -41,9 +41,9 @@ IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode) {
     std::memcpy(keys.emplace_back().data(), bytes.data(), sizeof(ItemKey));
   };
   for (int i = 0; i < sent; ++i) {
-    const auto key = reader.readBytes(sizeof(ItemKey));
-    const auto unitKey = key && keyMode == 1 ? reader.readBytes(sizeof(ItemKey)) : std::nullopt;
-    const auto value = key && (keyMode != 1 || unitKey) ? reader.readCString() : std::nullopt;
+    const auto key = reader.ReadBytes(sizeof(ItemKey));
+    const auto unitKey = key && keyMode == 1 ? reader.ReadBytes(sizeof(ItemKey)) : std::nullopt;
+    const auto value = key && (keyMode != 1 || unitKey) ? reader.ReadCString() : std::nullopt;
     if (!value) break;
     if (i >= keep) continue;
     append(items.keys, *key);
@@ -102,7 +102,7 @@ void ItemResolver::Clear() {
 bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKey> unitKeys, int keyMode,
                            std::string_view tableName) {
   Clear();
-  const bool datTable = endsWithDat(tableName);
+  const bool datTable = EndsWithDat(tableName);
   VehicleDbFile db;
   if (!db.OpenByName(datTable ? std::string(tableName) : GetVehicleDataLanguage() + "_DS.DB")) return false;
   items_.reserve(keys.size());
@@ -140,11 +140,11 @@ bool ItemResolver::Resolve(std::span<const ItemKey> keys, std::span<const ItemKe
 
 std::string ShownValue(std::string_view value, const ResolvedItem& item) {
   if (item.convertible) return ConvertUnitValue(value, item.unit);
-  return std::string(trimmed(value));
+  return std::string(Trimmed(value));
 }
 
 std::string_view ShownValueView(std::string_view value, const ResolvedItem& item, std::string& scratch) {
-  if (!item.convertible) return trimmed(value);
+  if (!item.convertible) return Trimmed(value);
   scratch = ConvertUnitValue(value, item.unit);
   return scratch;
 }
@@ -165,7 +165,7 @@ bool FunctionButtons::Read(ByteReader& reader, uint16_t count) {
   }
   for (int i = 0; i < count; ++i) {
     const auto key = ReadItemKey(reader);
-    const auto state = key ? reader.readU8() : std::nullopt;
+    const auto state = key ? reader.ReadU8() : std::nullopt;
     if (!key || !state) return false;
     if (i >= kMaxFunctionButtons) continue;  // read past every entry, keep 32
     FunctionButton button;

@@ -70,23 +70,23 @@ bool CloseScreenRecorder(std::shared_ptr<platform::Process>& process, int boundM
 ScreenRecorderModel::ScreenRecorderModel(std::string programFolder, std::shared_ptr<platform::Process>& process)
     : programFolder_(std::move(programFolder)), process_(process) {}
 
-std::string ScreenRecorderModel::programPath() const { return platform::ResolvePath(kRecorderProgram, programFolder_); }
+std::string ScreenRecorderModel::ProgramPath() const { return platform::ResolvePath(kRecorderProgram, programFolder_); }
 
-bool ScreenRecorderModel::programExists() const {
+bool ScreenRecorderModel::ProgramExists() const {
   std::error_code ec;
-  return fs::is_regular_file(programPath(), ec);
+  return fs::is_regular_file(ProgramPath(), ec);
 }
 
-std::string ScreenRecorderModel::missingProgramMessage() const {
+std::string ScreenRecorderModel::MissingProgramMessage() const {
   return TextOr(kTextMissingProgram, "Please confirm if there is this file:") + "\n" + programFolder_ + "\n" +
          "tools/DataRecord/ScreenRecorder.exe";
 }
 
-bool ScreenRecorderModel::record(int64_t nowSeconds) {
+bool ScreenRecorderModel::Record(int64_t nowSeconds) {
   start_ = nowSeconds;
   CloseScreenRecorder(process_);
   state_ = RecorderState::Idle;
-  const std::string path = programPath();
+  const std::string path = ProgramPath();
   std::string error;
   auto started = platform::Process::Start(path, {}, fs::path(path).parent_path().string(), &error);
   if (!started) return false;
@@ -95,9 +95,9 @@ bool ScreenRecorderModel::record(int64_t nowSeconds) {
   return true;
 }
 
-ScreenRecorderModel::Poll ScreenRecorderModel::poll(int elapsedMs) {
+ScreenRecorderModel::Poll ScreenRecorderModel::PollWindow(int elapsedMs) {
   if (state_ != RecorderState::Starting) return state_ == RecorderState::Idle ? Poll::Missing : Poll::Found;
-  if (platform::FindWindow(kRecorderWindow) && send(kRecorderStart)) {
+  if (platform::FindWindow(kRecorderWindow) && Send(kRecorderStart)) {
     state_ = RecorderState::Recording;
     return Poll::Found;
   }
@@ -106,29 +106,29 @@ ScreenRecorderModel::Poll ScreenRecorderModel::poll(int elapsedMs) {
   return Poll::Missing;
 }
 
-bool ScreenRecorderModel::send(int64_t code) {
+bool ScreenRecorderModel::Send(int64_t code) {
   auto window = platform::MessageClient::Connect(kRecorderWindow);
   return window && window->Send(kRecorderMessage, code, 0, 1000).has_value();
 }
 
-void ScreenRecorderModel::pause() {
+void ScreenRecorderModel::Pause() {
   if (state_ != RecorderState::Recording) return;
-  send(kRecorderPause);
+  Send(kRecorderPause);
   state_ = RecorderState::Paused;
 }
 
-void ScreenRecorderModel::resume() {
+void ScreenRecorderModel::Resume() {
   if (state_ != RecorderState::Paused) return;
-  send(kRecorderContinue);
+  Send(kRecorderContinue);
   state_ = RecorderState::Recording;
 }
 
-bool ScreenRecorderModel::stop() {
+bool ScreenRecorderModel::Stop() {
   state_ = RecorderState::Idle;
   return CloseScreenRecorder(process_);
 }
 
-bool ScreenRecorderModel::segmentDue(int64_t nowSeconds) const { return SegmentDue(state_, start_, nowSeconds); }
+bool ScreenRecorderModel::SegmentDue(int64_t nowSeconds) const { return core::SegmentDue(state_, start_, nowSeconds); }
 
 std::vector<std::string> ListScreenRecordings(const std::string& programFolder) {
   std::vector<std::string> names;

@@ -54,31 +54,31 @@ class ScreenRecorderModel {
   ScreenRecorderModel(std::string programFolder, std::shared_ptr<platform::Process>& process);
 
   // Program folder + "tools/DataRecord/ScreenRecorder.exe".
-  std::string programPath() const;
-  bool programExists() const;
+  std::string ProgramPath() const;
+  bool ProgramExists() const;
   // The message when the recorder cannot be started or its window does not come: text
   // 0x1000091A, the program folder and the program's path below it, one per line.
-  std::string missingProgramMessage() const;
+  std::string MissingProgramMessage() const;
 
-  RecorderState state() const { return state_; }
-  int64_t startTime() const { return start_; }
+  RecorderState State() const { return state_; }
+  int64_t StartTime() const { return start_; }
 
   // Record: closes a running recorder, starts the program (state Starting). False when it
   // cannot be started.
-  bool record(int64_t nowSeconds);
+  bool Record(int64_t nowSeconds);
   enum class Poll { Waiting, Found, Missing };
   // One waiting step, `elapsedMs` after record: Found sends start (state Recording); Missing
   // once the wait is over (state Idle; the process stays for the next record, stop or exit).
-  Poll poll(int elapsedMs);
-  void pause();
-  void resume();
+  Poll PollWindow(int elapsedMs);
+  void Pause();
+  void Resume();
   // Stop: asks the recorder to stop and close (bounded), ends its process; state Idle.
-  bool stop();
+  bool Stop();
   // The segmenting tick: true when a recording (not paused) has run for more than an hour.
-  bool segmentDue(int64_t nowSeconds) const;
+  bool SegmentDue(int64_t nowSeconds) const;
 
  private:
-  bool send(int64_t code);
+  bool Send(int64_t code);
 
   std::string programFolder_;
   std::shared_ptr<platform::Process>& process_;
@@ -96,10 +96,10 @@ std::string ScreenRecordingPath(const std::string& programFolder, const std::str
 struct PlaybackCursor {
   int row = 0;
   int count = 0;
-  bool hasPrevious() const { return row > 0; }
-  bool hasNext() const { return row + 1 < count; }
-  bool previous() { return hasPrevious() ? (--row, true) : false; }
-  bool next() { return hasNext() ? (++row, true) : false; }
+  bool HasPrevious() const { return row > 0; }
+  bool HasNext() const { return row + 1 < count; }
+  bool Previous() { return HasPrevious() ? (--row, true) : false; }
+  bool Next() { return HasNext() ? (++row, true) : false; }
 };
 
 }  // namespace torqwin::core

@@ -21,21 +21,21 @@ void SpecialFuncModel::LoadRequest() {
   const uint8_t mode = buffer.size() > 3 ? buffer[3] : 0;
   answerAtOnce_ = mode != 0xFF && mode != 0x8F;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  const uint16_t buttonCount = reader.readU16be().value_or(0);
-  const auto title = reader.readCString();
+  const uint16_t buttonCount = reader.ReadU16be().value_or(0);
+  const auto title = reader.ReadCString();
   title_ = title ? DecodeWith(decoder_, *title) : std::string();
   buttons_.Read(reader, buttonCount);
 
-  const uint8_t form = reader.readU8().value_or(0);
-  const uint16_t rowCount = reader.readU16be().value_or(0);
+  const uint8_t form = reader.ReadU8().value_or(0);
+  const uint16_t rowCount = reader.ReadU16be().value_or(0);
   const int shown = std::min<int>(rowCount, MultiList::kMaxRows);
   list_.SetColumns(3);
   if (mode == kTextRowsMode) {
     std::vector<std::array<std::string, 3>> rows;
     for (int i = 0; i < rowCount; ++i) {
-      const auto name = reader.readCString();
-      const auto value = name ? reader.readCString() : std::nullopt;
-      const auto unit = value ? reader.readCString() : std::nullopt;
+      const auto name = reader.ReadCString();
+      const auto value = name ? reader.ReadCString() : std::nullopt;
+      const auto unit = value ? reader.ReadCString() : std::nullopt;
       if (!unit) break;
       if (i < shown)
         rows.push_back({DecodeWith(decoder_, *name), DecodeWith(decoder_, *value), DecodeWith(decoder_, *unit)});
@@ -77,13 +77,13 @@ void SpecialFuncModel::LoadRequest() {
     }
   }
 
-  const auto message = reader.readCString();
+  const auto message = reader.ReadCString();
   message_ = message ? DecodeWith(decoder_, *message) : std::string();
   if (message_.empty()) message_ = "1";
 
-  const auto low = reader.readU16be();
-  const auto high = reader.readU16be();
-  const auto position = reader.readU16be();
+  const auto low = reader.ReadU16be();
+  const auto high = reader.ReadU16be();
+  const auto position = reader.ReadU16be();
   if (low && high && position) {
     low_ = *low;
     high_ = std::max<int>(*low, *high);  // low above high: a range of one value

@@ -40,7 +40,7 @@ void StateModel::Activate() {
   list_.SetMaxSelection(1);
 }
 
-void StateModel::applyLayout(int layout) {
+void StateModel::ApplyLayout(int layout) {
   if (layout == layout_) return;
   layout_ = layout;
   list_.Clear();
@@ -48,11 +48,11 @@ void StateModel::applyLayout(int layout) {
   pageUpEnabled_ = layout == kTablePaged;
 }
 
-void StateModel::readTable(ByteReader& reader) {
-  if (reader.readU8().value_or(0) != kTableFollows) return;
-  const auto rows = reader.readU16be();
-  const auto total = reader.readU16be();
-  const auto first = reader.readU16be();
+void StateModel::ReadTable(ByteReader& reader) {
+  if (reader.ReadU8().value_or(0) != kTableFollows) return;
+  const auto rows = reader.ReadU16be();
+  const auto total = reader.ReadU16be();
+  const auto first = reader.ReadU16be();
   if (!rows || !total || !first || *rows > kStateMaxTableRows) return;  // the table stays as it is
   position_ = *first;
   pageUpEnabled_ = position_ != 0;
@@ -62,11 +62,11 @@ void StateModel::readTable(ByteReader& reader) {
     std::string name, unit, value;
   };
   std::vector<Row> read;
-  for (int i = 0; i < *rows && !reader.atEnd(); ++i) {
+  for (int i = 0; i < *rows && !reader.AtEnd(); ++i) {
     Row r;
     r.name = ReadRequestText(reader, decoder_);
-    r.unit = reader.atEnd() ? std::string() : ReadRequestText(reader, decoder_);
-    r.value = reader.atEnd() ? std::string() : ReadRequestText(reader, decoder_);
+    r.unit = reader.AtEnd() ? std::string() : ReadRequestText(reader, decoder_);
+    r.value = reader.AtEnd() ? std::string() : ReadRequestText(reader, decoder_);
     read.push_back(std::move(r));
   }
   const int count = static_cast<int>(read.size());
@@ -85,22 +85,22 @@ void StateModel::readTable(ByteReader& reader) {
 void StateModel::LoadRequest() {
   answer_.Arm();
   ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetButtonCount);
-  const uint16_t buttons = reader.readU16be().value_or(0);
-  const uint16_t layout = reader.readU16be().value_or(0);
+  const uint16_t buttons = reader.ReadU16be().value_or(0);
+  const uint16_t layout = reader.ReadU16be().value_or(0);
   if (buttons <= kStateButtons && KnownLayout(layout)) {
-    applyLayout(layout);
+    ApplyLayout(layout);
     title_ = ReadRequestText(reader, decoder_);
     for (std::string& text : texts_) text = ReadRequestText(reader, decoder_);
     for (int i = 0; i < kStateButtons; ++i) {
       StateButton& b = buttons_[static_cast<size_t>(i)];
       if (i < buttons) {
         b.label = ReadRequestText(reader, decoder_);
-        b.enabled = (reader.readU8().value_or(0) & kButtonEnabledBit) != 0;
+        b.enabled = (reader.ReadU8().value_or(0) & kButtonEnabledBit) != 0;
       } else {
         b = StateButton{};
       }
     }
-    if (HasTable()) readTable(reader);
+    if (HasTable()) ReadTable(reader);
   }
 
   // The answer: a page move reports where it leads; otherwise the position and the list's rows.
@@ -112,12 +112,12 @@ void StateModel::LoadRequest() {
   }
   const uint8_t action = action_;
   answer_.Send([&](ByteWriter& w) {
-    w.writeU16be(9);
-    w.seek(kAnswerPayloadOffset);
-    w.writeU8(action);
-    w.writeU16be(position);
-    w.writeU8(0);
-    w.writeU8(rows);
+    w.WriteU16be(9);
+    w.Seek(kAnswerPayloadOffset);
+    w.WriteU8(action);
+    w.WriteU16be(position);
+    w.WriteU8(0);
+    w.WriteU8(rows);
   });
   action_ = kStateNone;
 }

@@ -68,10 +68,10 @@ class StateModel {
   const std::array<StateButton, kStateButtons>& Buttons() const { return buttons_; }
   // Page up goes back to a page this screen paged away from: none is remembered, none is offered.
   bool PageUpEnabled() const { return pageUpEnabled_ && !stack_.empty(); }
-  bool PageDownEnabled() const { return pageDownEnabled_ && depth() < kStatePageStackDepth; }
+  bool PageDownEnabled() const { return pageDownEnabled_ && Depth() < kStatePageStackDepth; }
   uint16_t Position() const { return position_; }
   uint8_t LastAction() const { return action_; }
-  int PageStackDepth() const { return depth(); }
+  int PageStackDepth() const { return Depth(); }
   MultiList& List() { return list_; }
 
  private:
@@ -79,9 +79,9 @@ class StateModel {
     uint16_t position;
     uint8_t rows;
   };
-  int depth() const { return static_cast<int>(stack_.size()); }
-  void applyLayout(int layout);
-  void readTable(ByteReader& reader);
+  int Depth() const { return static_cast<int>(stack_.size()); }
+  void ApplyLayout(int layout);
+  void ReadTable(ByteReader& reader);
 
   ScreenAnswer answer_;
   MultiList& list_;

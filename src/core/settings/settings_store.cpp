@@ -12,7 +12,7 @@ namespace {
 
 // Key path components: "COMMON\LANGUAGE" -> {"COMMON", "LANGUAGE"}; empty components (doubled
 // or trailing backslashes) are skipped.
-std::vector<std::string> splitKey(std::string_view key) {
+std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= key.size()) {
@@ -23,27 +23,25 @@ std::vector<std::string> splitKey(std::string_view key) {
   return parts;
 }
 
-const tinyxml2::XMLElement* findElement(const tinyxml2::XMLDocument& doc, std::string_view key) {
+const tinyxml2::XMLElement* FindElement(const tinyxml2::XMLDocument& doc, std::string_view key) {
   const tinyxml2::XMLElement* e = doc.RootElement();
-  for (const auto& part : splitKey(key)) {
+  for (const auto& part : SplitKey(key)) {
     if (!e) break;
     e = e->FirstChildElement(part.c_str());
   }
   return e;
 }
 
-std::string formatInt(int value) { return FormatInt(value); }
-
 // atoi-like: leading blanks and sign, digits up to the first non-digit; no digits gives 0.
 // Out-of-range values are clamped instead of being undefined.
-int toInt(const std::string& text) { return LeadingInt(text); }
+int ToInt(const std::string& text) { return LeadingInt(text); }
 
 }  // namespace
 
 SettingsStore::SettingsStore() : doc_(std::make_unique<tinyxml2::XMLDocument>()) {}
 SettingsStore::~SettingsStore() = default;
 
-bool SettingsStore::load(const std::string& path) {
+bool SettingsStore::Load(const std::string& path) {
   std::lock_guard lock(mutex_);
   path_ = path;
   doc_->Clear();
@@ -56,38 +54,38 @@ bool SettingsStore::load(const std::string& path) {
   return true;
 }
 
-void SettingsStore::reset(const std::string& path) {
+void SettingsStore::Reset(const std::string& path) {
   std::lock_guard lock(mutex_);
   path_ = path;
   doc_->Clear();
 }
 
-bool SettingsStore::hasRoot() const {
+bool SettingsStore::HasRoot() const {
   std::lock_guard lock(mutex_);
   return doc_->RootElement() != nullptr;
 }
 
-std::string SettingsStore::readString(std::string_view key, std::string_view name,
+std::string SettingsStore::ReadString(std::string_view key, std::string_view name,
                                       std::string_view defaultValue) const {
   std::lock_guard lock(mutex_);
-  const tinyxml2::XMLElement* e = findElement(*doc_, key);
+  const tinyxml2::XMLElement* e = FindElement(*doc_, key);
   if (!e) return std::string(defaultValue);
   const char* value = e->Attribute(std::string(name).c_str());
   if (!value || !*value) return std::string(defaultValue);
   return value;
 }
 
-int SettingsStore::readInt(std::string_view key, std::string_view name, int defaultValue) const {
-  return toInt(readString(key, name, formatInt(defaultValue)));
+int SettingsStore::ReadInt(std::string_view key, std::string_view name, int defaultValue) const {
+  return ToInt(ReadString(key, name, FormatInt(defaultValue)));
 }
 
-bool SettingsStore::writeString(std::string_view key, std::string_view name, std::string_view value) {
+bool SettingsStore::WriteString(std::string_view key, std::string_view name, std::string_view value) {
   std::lock_guard lock(mutex_);
   tinyxml2::XMLElement* e = doc_->RootElement();
   // Without a root (missing or malformed file) the document is not ours to invent: the write is
   // dropped so that a broken file is never replaced by a nearly empty one.
   if (!e) return false;
-  for (const auto& part : splitKey(key)) {
+  for (const auto& part : SplitKey(key)) {
     tinyxml2::XMLElement* child = e->FirstChildElement(part.c_str());
     if (!child) child = e->InsertNewChildElement(part.c_str());
     e = child;
@@ -111,13 +109,13 @@ bool SettingsStore::writeString(std::string_view key, std::string_view name, std
   return false;
 }
 
-bool SettingsStore::writeInt(std::string_view key, std::string_view name, int value) {
-  return writeString(key, name, formatInt(value));
+bool SettingsStore::WriteInt(std::string_view key, std::string_view name, int value) {
+  return WriteString(key, name, FormatInt(value));
 }
 
-bool SettingsStore::readChildren(std::string_view key, std::vector<std::string>& names) const {
+bool SettingsStore::ReadChildren(std::string_view key, std::vector<std::string>& names) const {
   std::lock_guard lock(mutex_);
-  const tinyxml2::XMLElement* e = findElement(*doc_, key);
+  const tinyxml2::XMLElement* e = FindElement(*doc_, key);
   if (!e) return false;
   names.clear();
   for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
@@ -133,26 +131,26 @@ SettingsStore& Settings() {
   return store;
 }
 
-bool LoadSettings(const std::string& path) { return Settings().load(path); }
+bool LoadSettings(const std::string& path) { return Settings().Load(path); }
 
 std::string ReadSettingString(std::string_view key, std::string_view name, std::string_view defaultValue) {
-  return Settings().readString(key, name, defaultValue);
+  return Settings().ReadString(key, name, defaultValue);
 }
 
 int ReadSettingInt(std::string_view key, std::string_view name, int defaultValue) {
-  return Settings().readInt(key, name, defaultValue);
+  return Settings().ReadInt(key, name, defaultValue);
 }
 
 bool WriteSettingString(std::string_view key, std::string_view name, std::string_view value) {
-  return Settings().writeString(key, name, value);
+  return Settings().WriteString(key, name, value);
 }
 
 bool WriteSettingInt(std::string_view key, std::string_view name, int value) {
-  return Settings().writeInt(key, name, value);
+  return Settings().WriteInt(key, name, value);
 }
 
 bool ReadSettingChildren(std::string_view key, std::vector<std::string>& names) {
-  return Settings().readChildren(key, names);
+  return Settings().ReadChildren(key, names);
 }
 
 }  // namespace torqwin::core

@@ -24,18 +24,18 @@ class SettingsStore {
 
   // Parses the file; it is also where every later write saves. False when missing or malformed:
   // the store is then empty (reads give defaults, writes are dropped and return false).
-  bool load(const std::string& path);
+  bool Load(const std::string& path);
   // Starts from an empty document that writes save to `path` (used by tools and tests).
-  void reset(const std::string& path);
-  bool hasRoot() const;
-  const std::string& path() const { return path_; }
+  void Reset(const std::string& path);
+  bool HasRoot() const;
+  const std::string& Path() const { return path_; }
 
-  std::string readString(std::string_view key, std::string_view name, std::string_view defaultValue) const;
-  int readInt(std::string_view key, std::string_view name, int defaultValue) const;
-  bool writeString(std::string_view key, std::string_view name, std::string_view value);
-  bool writeInt(std::string_view key, std::string_view name, int value);
+  std::string ReadString(std::string_view key, std::string_view name, std::string_view defaultValue) const;
+  int ReadInt(std::string_view key, std::string_view name, int defaultValue) const;
+  bool WriteString(std::string_view key, std::string_view name, std::string_view value);
+  bool WriteInt(std::string_view key, std::string_view name, int value);
   // Names of the child elements of the key's element in document order. False when it is missing.
-  bool readChildren(std::string_view key, std::vector<std::string>& names) const;
+  bool ReadChildren(std::string_view key, std::vector<std::string>& names) const;
 
  private:
   mutable std::mutex mutex_;

@@ -34,7 +34,7 @@ constexpr std::array<UnitRow, 12> kUnitTable{{
     {"km/h", "mph", 0.6214},
 }};
 
-std::string_view trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const size_t first = s.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
@@ -42,7 +42,7 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
+bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -53,14 +53,14 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool imperialMode() { return GetUnitMode() == kUnitImperial; }
+bool ImperialMode() { return GetUnitMode() == kUnitImperial; }
 
 // Index of the first row whose unit on the "from" side equals `unit`, or -1.
-int findRow(std::string_view unit) {
-  const bool imperial = imperialMode();
+int FindRow(std::string_view unit) {
+  const bool imperial = ImperialMode();
   for (size_t i = 0; i < kUnitTable.size(); ++i) {
     const char* from = imperial ? kUnitTable[i].metric : kUnitTable[i].imperial;
-    if (equalsNoCase(unit, from)) return static_cast<int>(i);
+    if (EqualsNoCase(unit, from)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -71,9 +71,9 @@ void SetUnitMode(int mode) { g_unitMode.store(mode); }
 int GetUnitMode() { return g_unitMode.load(); }
 
 std::string ConvertUnitValue(std::string_view valueIn, std::string_view unitIn) {
-  const std::string_view unit = trim(unitIn);
-  const std::string value(trim(valueIn));
-  const int row = findRow(unit);
+  const std::string_view unit = Trim(unitIn);
+  const std::string value(Trim(valueIn));
+  const int row = FindRow(unit);
   if (row < 0) return value;
 
   // The leading number of the value is converted ("100 rpm" reads 100, "100,5" reads 100), as
@@ -84,7 +84,7 @@ std::string ConvertUnitValue(std::string_view valueIn, std::string_view unitIn) 
   if (used == 0 || !std::isfinite(v)) return value;
 
   // Decimals are those of the number read: the digits after its ".".
-  const bool imperial = imperialMode();
+  const bool imperial = ImperialMode();
   int decimals = 0;
   const std::string_view number = std::string_view(value).substr(0, used);
   if (const size_t dot = number.find('.'); dot != std::string_view::npos) {
@@ -114,14 +114,14 @@ std::string ConvertUnitValueNarrow(std::string_view valueBytes, std::string_view
   return ConvertUnitValue(*value, *unit);
 }
 
-bool IsConvertibleUnit(std::string_view unit) { return findRow(trim(unit)) >= 0; }
+bool IsConvertibleUnit(std::string_view unit) { return FindRow(Trim(unit)) >= 0; }
 
 std::string ConvertUnitName(std::string_view unitIn) {
-  const std::string_view unit = trim(unitIn);
-  const int row = findRow(unit);
+  const std::string_view unit = Trim(unitIn);
+  const int row = FindRow(unit);
   if (row >= 0) {
     const UnitRow& r = kUnitTable[static_cast<size_t>(row)];
-    return imperialMode() ? r.imperial : r.metric;
+    return ImperialMode() ? r.imperial : r.metric;
   }
   struct Spelling {
     std::string_view sign;

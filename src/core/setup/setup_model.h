@@ -82,7 +82,7 @@ class SetupModel {
   ConfirmResult Confirm();
 
  private:
-  int readInt(const char* key, const char* name, int fallback) const;
+  int ReadInt(const char* key, const char* name, int fallback) const;
 
   SettingsStore& store_;
   SetupEntry visible_ = SetupEntry::Language;

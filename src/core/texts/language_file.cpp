@@ -24,15 +24,15 @@ std::string EncodeStoredText(std::string_view utf8) {
 std::vector<TAG_STRING_RESOURCE_ITEM> ParseLanguageFile(std::span<const uint8_t> bytes) {
   std::vector<TAG_STRING_RESOURCE_ITEM> items;
   ByteReader reader(bytes);
-  const auto count = reader.readI32le();
+  const auto count = reader.ReadI32le();
   if (!count || *count <= 0) return items;
   // The smallest record is 6 bytes: never trust the count for the allocation.
-  items.reserve(std::min<size_t>(static_cast<size_t>(*count), reader.remaining() / 6));
+  items.reserve(std::min<size_t>(static_cast<size_t>(*count), reader.Remaining() / 6));
   for (int32_t i = 0; i < *count; ++i) {
-    const auto id = reader.readU32le();
-    const auto length = reader.readU16le();
+    const auto id = reader.ReadU32le();
+    const auto length = reader.ReadU16le();
     if (!id || !length) break;
-    const auto stored = reader.readBytes(*length);
+    const auto stored = reader.ReadBytes(*length);
     if (!stored) break;
     items.push_back({*id, DecodeStoredText(*stored)});
   }

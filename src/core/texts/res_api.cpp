@@ -55,51 +55,51 @@ struct TextState {
   std::vector<std::string> languageList;
 };
 
-TextState& state() {
+TextState& State() {
   static TextState s;
   return s;
 }
 
-std::string upper(std::string s) {
+std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string lower(std::string s) {
+std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 // Language codes end up in a file name: only two ASCII letters name a language file, so a code
 // taken from the settings file cannot point the loader at another folder.
-bool isLanguageCode(const std::string& code) {
+bool IsLanguageCode(const std::string& code) {
   return code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
          std::isalpha(static_cast<unsigned char>(code[1])) && static_cast<unsigned char>(code[0]) < 0x80 &&
          static_cast<unsigned char>(code[1]) < 0x80;
 }
 
-bool offersChinese(int productNumber) { return productNumber != 1 && productNumber != 4; }
+bool OffersChinese(int productNumber) { return productNumber != 1 && productNumber != 4; }
 
 }  // namespace
 
 void CResAPI::SetAppPath(const std::string& path) {
-  std::lock_guard lock(state().mutex);
-  state().appPath = path;
+  std::lock_guard lock(State().mutex);
+  State().appPath = path;
 }
 
 std::string CResAPI::GetAppPath() {
-  std::lock_guard lock(state().mutex);
-  return state().appPath;
+  std::lock_guard lock(State().mutex);
+  return State().appPath;
 }
 
 void CResAPI::SetLanguage(const std::string& code) {
-  std::lock_guard lock(state().mutex);
-  state().language = code;
+  std::lock_guard lock(State().mutex);
+  State().language = code;
 }
 
 std::string CResAPI::GetLanguage() {
-  std::lock_guard lock(state().mutex);
-  return state().language;
+  std::lock_guard lock(State().mutex);
+  return State().language;
 }
 
 std::string LanguageFilePath(const std::string& code, const std::string& programFolder) {
@@ -107,7 +107,7 @@ std::string LanguageFilePath(const std::string& code, const std::string& program
 }
 
 bool CResAPI::LoadStringResource() {
-  auto& s = state();
+  auto& s = State();
   std::string folder;
   std::string code;
   {
@@ -117,7 +117,7 @@ bool CResAPI::LoadStringResource() {
     folder = s.appPath;
     code = s.language;
   }
-  std::string path = isLanguageCode(code) ? LanguageFilePath(code, folder) : std::string();
+  std::string path = IsLanguageCode(code) ? LanguageFilePath(code, folder) : std::string();
   if (path.empty() || !platform::FileExists(path)) {
     code = "EN";
     path = LanguageFilePath("en", folder);
@@ -138,7 +138,7 @@ bool CResAPI::LoadStringResource() {
 
 std::string CResAPI::GetString(uint32_t id) {
   {
-    auto& s = state();
+    auto& s = State();
     std::lock_guard lock(s.mutex);
     if (auto it = s.firstById.find(id); it != s.firstById.end()) return s.items[it->second].text;
   }
@@ -148,7 +148,7 @@ std::string CResAPI::GetString(uint32_t id) {
 }
 
 std::string CResAPI::GetLanguageTitle(const std::string& code) {
-  const std::string key = upper(code);
+  const std::string key = Upper(code);
   for (const auto& t : kLanguageTitles)
     if (key == t.code) return GetString(t.textId);
   return "X";
@@ -161,13 +161,13 @@ int CResAPI::GetCodePage(const std::string& code) {
 }
 
 void CResAPI::SetLanguageList(const std::vector<std::string>& codes) {
-  std::lock_guard lock(state().mutex);
-  state().languageList = codes;
+  std::lock_guard lock(State().mutex);
+  State().languageList = codes;
 }
 
 std::vector<std::string> CResAPI::GetLanguageList() {
-  std::lock_guard lock(state().mutex);
-  return state().languageList;
+  std::lock_guard lock(State().mutex);
+  return State().languageList;
 }
 
 std::string TextOr(uint32_t id, std::string_view fallback) {
@@ -184,17 +184,17 @@ std::vector<std::string> DiscoverLanguages(const std::string& programFolder, int
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != 9 || lower(name.substr(0, 7)) != "strres.") continue;
-    const std::string code = lower(name.substr(7));
-    if (!isLanguageCode(code)) continue;
+    if (name.size() != 9 || Lower(name.substr(0, 7)) != "strres.") continue;
+    const std::string code = Lower(name.substr(7));
+    if (!IsLanguageCode(code)) continue;
     std::error_code statEc;
     if (!std::filesystem::is_regular_file(it->path(), statEc)) continue;
     found.insert(code);
   }
   std::vector<std::string> codes;
   for (const auto& code : found) {
-    const std::string u = upper(code);
-    if (!offersChinese(productNumber) && (u == "CN" || u == "TW")) continue;
+    const std::string u = Upper(code);
+    if (!OffersChinese(productNumber) && (u == "CN" || u == "TW")) continue;
     codes.push_back(u);
   }
   return codes;
@@ -237,7 +237,7 @@ StartupLanguage ResolveStartupLanguage(int productNumber) {
   std::string code = ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
   if (productNumber == 2) {
     if (code != "CN" && code != "TW") code = "CN";
-  } else if (!offersChinese(productNumber)) {
+  } else if (!OffersChinese(productNumber)) {
     if (code == "CN" || code == "TW") code = "EN";
   }
   WriteSettingString("COMMON\\LANGUAGE", "CURMODE", code);

@@ -28,12 +28,12 @@ inline constexpr std::array<uint8_t, 256> kTextSubstitution{{
 }};
 
 namespace detail {
-constexpr std::array<uint8_t, 256> invertSubstitution(const std::array<uint8_t, 256>& table) {
+constexpr std::array<uint8_t, 256> InvertSubstitution(const std::array<uint8_t, 256>& table) {
   std::array<uint8_t, 256> inverse{};
   for (int i = 0; i < 256; ++i) inverse[table[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);
   return inverse;
 }
-constexpr bool isPermutation(const std::array<uint8_t, 256>& table) {
+constexpr bool IsPermutation(const std::array<uint8_t, 256>& table) {
   std::array<bool, 256> seen{};
   for (uint8_t v : table) {
     if (seen[v]) return false;
@@ -43,9 +43,9 @@ constexpr bool isPermutation(const std::array<uint8_t, 256>& table) {
 }
 }  // namespace detail
 
-static_assert(detail::isPermutation(kTextSubstitution), "the substitution table must be a permutation");
+static_assert(detail::IsPermutation(kTextSubstitution), "the substitution table must be a permutation");
 
 // Stored byte b is read back as kTextSubstitutionInverse[b].
-inline constexpr std::array<uint8_t, 256> kTextSubstitutionInverse = detail::invertSubstitution(kTextSubstitution);
+inline constexpr std::array<uint8_t, 256> kTextSubstitutionInverse = detail::InvertSubstitution(kTextSubstitution);
 
 }  // namespace torqwin::core

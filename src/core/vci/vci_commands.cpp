@@ -20,13 +20,13 @@ constexpr int kServiceReplyCapacity = 256;
 constexpr int kWifiConfigCapacity = 100;
 constexpr int kChunkAckMinLength = 3;
 
-std::string upperCase(std::string_view text) {
+std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string textUpToZero(std::span<const uint8_t> bytes) {
+std::string TextUpToZero(std::span<const uint8_t> bytes) {
   std::string out;
   for (uint8_t b : bytes) {
     if (b == 0) break;
@@ -40,7 +40,7 @@ std::string textUpToZero(std::span<const uint8_t> bytes) {
 uint32_t LinkImageVersion(std::span<const uint8_t> image) {
   if (image.size() < kLinkImageMinSizeForVersion) return 0;
   ByteReader reader(image, kLinkImageVersionOffset);
-  return reader.readU32le().value_or(0);
+  return reader.ReadU32le().value_or(0);
 }
 
 uint32_t LinkImageFileVersion(const std::string& path) {
@@ -57,7 +57,7 @@ uint8_t VehicleFamilyByte(std::string_view makeName) {
       {",ACURA,HONDA,DFHONDA,GZHONDA,JMC,ACURAPRO,HONDAPRO", 3},
       {",FORD_AM,MAZDA,FORD_AU,CAFORD,CAMAZDA,FAWMAZDA,ROEWE,BMW,FORD_EU,JAGUAR,LANDROVER,MINI,OBD2", 6},
   };
-  const std::string name = upperCase(makeName);
+  const std::string name = UpperCase(makeName);
   uint8_t family = 0;
   if (name.empty()) return family;
   for (const auto& [list, value] : kFamilies) {
@@ -77,7 +77,7 @@ std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
   info.softwareVersion = BcdDigits(reply[5]) + BcdDigits(reply[6]) + "." + BcdDigits(reply[7]) + BcdDigits(reply[8]);
   info.productionDate =
       BcdDigits(reply[9]) + BcdDigits(reply[10]) + "/" + BcdDigits(reply[11]) + "/" + BcdDigits(reply[12]);
-  info.serialNumber = textUpToZero(reply.subspan(13));
+  info.serialNumber = TextUpToZero(reply.subspan(13));
   return info;
 }
 
@@ -85,12 +85,12 @@ std::optional<LoaderInfo> ParseLoaderInfo(std::span<const uint8_t> reply) {
   if (reply.size() < kDeviceInfoMinLength) return std::nullopt;
   LoaderInfo info;
   info.loaderVersion = BcdDigits(reply[3]) + BcdDigits(reply[4]);
-  info.serialNumber = textUpToZero(reply.subspan(5, 10));
+  info.serialNumber = TextUpToZero(reply.subspan(5, 10));
   return info;
 }
 
 std::string ParseSystemName(std::span<const uint8_t> reply) {
-  return reply.size() < 2 ? std::string() : textUpToZero(reply.subspan(1));
+  return reply.size() < 2 ? std::string() : TextUpToZero(reply.subspan(1));
 }
 
 std::optional<std::string> ParseLinkVersion(std::span<const uint8_t> reply) {
@@ -102,15 +102,15 @@ std::optional<std::string> ParseLinkVersion(std::span<const uint8_t> reply) {
 
 VciCommands::VciCommands(VciTimings timings) : timings_(timings) {}
 
-void VciCommands::pause(uint32_t ms) const {
+void VciCommands::Pause(uint32_t ms) const {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void VciCommands::postProgress(int value) {
-  if (progress_) progress_->setProgress(value);
+void VciCommands::PostProgress(int value) {
+  if (progress_) progress_->SetProgress(value);
 }
 
-bool VciCommands::sendPayload(std::span<const uint8_t> payload) {
+bool VciCommands::SendPayload(std::span<const uint8_t> payload) {
   const int n = static_cast<int>(payload.size());
   return GetLink().SendFrame(payload.data(), n) == n;
 }
@@ -121,7 +121,7 @@ int VciCommands::QueryMcuVersionList(std::array<uint8_t, kMaxProgramEntries>& pa
   WriteCommLog("send 00 02 FF");
   VciLink& link = GetLink();
   if (!link.OpenLink()) return -1;
-  if (!sendPayload(kQuery)) {
+  if (!SendPayload(kQuery)) {
     WriteCommLog("send 00 02 FF error");
     link.AbortLink();
     return -1;
@@ -138,11 +138,11 @@ int VciCommands::QueryMcuVersionList(std::array<uint8_t, kMaxProgramEntries>& pa
 
   // Entries past the end of the reply are not there, whatever the count byte says.
   ByteReader reader(reply, static_cast<size_t>(length), 1);
-  const unsigned count = reader.readU8().value_or(0);
+  const unsigned count = reader.ReadU8().value_or(0);
   int kept = 0;
   for (unsigned i = 0; i < count && kept < static_cast<int>(kMaxProgramEntries); ++i) {
-    const auto page = reader.readU8();
-    const auto version = reader.readU32le();
+    const auto page = reader.ReadU8();
+    const auto version = reader.ReadU32le();
     if (!page || !version) break;
     if (*version == 0) continue;
     pages[static_cast<size_t>(kept)] = *page;
@@ -164,10 +164,10 @@ bool VciCommands::DownloadPage(uint8_t page) {
     WriteCommLog("LINK.bin too large for 16-bit offsets");
     return false;
   }
-  if (progress_) progress_->showProgress();
+  if (progress_) progress_->ShowProgress();
   VciLink& link = GetLink();
   if (!link.OpenLink()) return false;
-  if (progress_) progress_->setProgressRange(0, 100);
+  if (progress_) progress_->SetProgressRange(0, 100);
 
   const size_t size = image.size();
   const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
@@ -176,21 +176,21 @@ bool VciCommands::DownloadPage(uint8_t page) {
   for (size_t offset = 0; offset < size; offset += kChunkBytes) {
     const size_t chunk = std::min(kChunkBytes, size - offset);
     ByteWriter writer{std::span<uint8_t>(payload)};
-    writer.writeU8(0x00);
+    writer.WriteU8(0x00);
     if (longOffsets) {
-      writer.writeU8(0x08);
-      writer.writeU8(page);
-      writer.writeU32be(static_cast<uint32_t>(offset));
+      writer.WriteU8(0x08);
+      writer.WriteU8(page);
+      writer.WriteU32be(static_cast<uint32_t>(offset));
     } else {
-      writer.writeU8(0x05);
-      writer.writeU8(page);
-      writer.writeU16be(static_cast<uint16_t>(offset));
+      writer.WriteU8(0x05);
+      writer.WriteU8(page);
+      writer.WriteU16be(static_cast<uint16_t>(offset));
     }
-    writer.writeU16be(static_cast<uint16_t>(chunk));
-    writer.writeBytes(bytes + offset, chunk);
-    const size_t n = writer.position();
+    writer.WriteU16be(static_cast<uint16_t>(chunk));
+    writer.WriteBytes(bytes + offset, chunk);
+    const size_t n = writer.Position();
 
-    bool ok = sendPayload({payload, n});
+    bool ok = SendPayload({payload, n});
     int replyLength = kReceiveTimeout;
     if (ok) {
       uint8_t reply[kFrameBufferSize];
@@ -206,11 +206,11 @@ bool VciCommands::DownloadPage(uint8_t page) {
         link.CloseLink();
       return false;
     }
-    postProgress(static_cast<int>(25600 * accepted / size));
+    PostProgress(static_cast<int>(25600 * accepted / size));
     ++accepted;
-    pause(timings_.chunkPauseMs);
+    Pause(timings_.chunkPauseMs);
   }
-  postProgress(100);
+  PostProgress(100);
   link.CloseLink();
   return true;
 }
@@ -223,12 +223,12 @@ bool VciCommands::RunMcuProgram(uint8_t page) {
   }
   WriteCommLog("Send 00 FE ucPage");
   const uint8_t command[] = {0x00, 0xFE, page};
-  if (!sendPayload(command)) {
+  if (!SendPayload(command)) {
     WriteCommLog("Send 00 FE ucPage error");
     link.AbortLink();
     return false;
   }
-  pause(timings_.runProgramWaitMs);
+  Pause(timings_.runProgramWaitMs);
   if (page == kLoaderPage) {
     link.CloseLink();
     return true;
@@ -298,7 +298,7 @@ bool VciCommands::SelectVehicleFamily(std::string_view makeName) {
     return false;
   }
   const uint8_t command[] = {0x05, 0x01, 0x00, family};
-  if (!sendPayload(command)) {
+  if (!SendPayload(command)) {
     WriteCommLog("send 05 01 00 00 error");
     link.AbortLink();
     return false;
@@ -315,7 +315,7 @@ bool VciCommands::SelectVehicleFamily(std::string_view makeName) {
 }
 
 std::optional<std::vector<uint8_t>> VciCommands::Exchange(std::span<const uint8_t> payload, int capacity) {
-  if (!sendPayload(payload)) return std::nullopt;
+  if (!SendPayload(payload)) return std::nullopt;
   uint8_t reply[kFrameBufferSize];
   const int length = GetLink().ReceiveFrame(reply, capacity);
   if (length < 0) return std::nullopt;
@@ -344,7 +344,7 @@ bool VciCommands::WifiConfigCommand() {
   WriteCommLog("send 06 07");
   bool ok = false;
   uint8_t reply[kFrameBufferSize] = {};
-  if (sendPayload(kCommand)) {
+  if (SendPayload(kCommand)) {
     ok = GetLink().ReceiveFrame(reply, kWifiConfigCapacity) >= 0;
     if (ok) WriteCommLog("WifiConfigCommand() 06 07 ok");
   }
@@ -361,13 +361,13 @@ bool VciCommands::GetSerialNumber() {
     WriteCommLog("00 FE 00 OpenPort() error");
     return false;
   }
-  if (!sendPayload(kRestart)) {
+  if (!SendPayload(kRestart)) {
     WriteCommLog("GetSerialNumber()01 00 FE 00 error");
     link.AbortLink();
     return false;
   }
   WriteCommLog("GetSerialNumber()01 00 FE 00 ok");
-  pause(timings_.launchRestartWaitMs);
+  Pause(timings_.launchRestartWaitMs);
   link.CloseLink();
   return true;
 }
@@ -378,7 +378,7 @@ std::optional<DeviceInfo> VciCommands::ReadLaunchDeviceInfo() {
     WriteCommLog("GetSerialNumber(nIndex) OpenPort() error");
     return std::nullopt;
   }
-  pause(timings_.launchDeviceInfoWaitMs);
+  Pause(timings_.launchDeviceInfoWaitMs);
   WriteCommLog("second send 00 01");
   const auto reply = ReadDeviceInfo();
   std::optional<DeviceInfo> info;
@@ -405,8 +405,8 @@ bool VciCommands::WifiConfigExchange(bool* opened) {
   }
   if (opened) *opened = true;
   bool ok = false;
-  if (sendPayload(kRestart)) {
-    pause(timings_.wifiConfigWaitMs);
+  if (SendPayload(kRestart)) {
+    Pause(timings_.wifiConfigWaitMs);
     ok = WifiConfigCommand();
   }
   link.AbortLink();
@@ -433,8 +433,8 @@ VersionInfo ReadVersionInfo(VciCommands& commands, const VersionInfoRequest& req
   } else if (link.SendFrame(kRestart, sizeof kRestart) != static_cast<int>(sizeof kRestart)) {
     WriteCommLog("00 fe 00 error");
   } else {
-    if (commands.timings().serviceReadWaitMs > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(commands.timings().serviceReadWaitMs));
+    if (commands.Timings().serviceReadWaitMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(commands.Timings().serviceReadWaitMs));
     if (const auto name = commands.ReadSystemName(); !name) {
       WriteCommLog("00 06 error");
     } else {

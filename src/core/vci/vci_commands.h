@@ -35,10 +35,10 @@ inline constexpr size_t kDeviceInfoMinLength = 15;
 class IDownloadProgress {
  public:
   virtual ~IDownloadProgress() = default;
-  virtual void showProgress() {}
-  virtual void setProgressRange(int low, int high) { (void)low, (void)high; }
-  virtual void setProgress(int value) = 0;
-  virtual void setStatusText(std::string_view text) { (void)text; }
+  virtual void ShowProgress() {}
+  virtual void SetProgressRange(int low, int high) { (void)low, (void)high; }
+  virtual void SetProgress(int value) = 0;
+  virtual void SetStatusText(std::string_view text) { (void)text; }
 };
 
 // The pauses of the command sequences, in milliseconds.
@@ -91,14 +91,14 @@ class VciCommands {
  public:
   explicit VciCommands(VciTimings timings = {});
 
-  void setTimings(const VciTimings& timings) { timings_ = timings; }
-  const VciTimings& timings() const { return timings_; }
-  void setProgress(IDownloadProgress* progress) { progress_ = progress; }
+  void SetTimings(const VciTimings& timings) { timings_ = timings; }
+  const VciTimings& Timings() const { return timings_; }
+  void SetProgress(IDownloadProgress* progress) { progress_ = progress; }
   // Capability word of the device information (bit 15: 32-bit chunk offsets).
-  void setCapabilityWord(uint16_t word) { capabilityWord_ = word; }
-  uint16_t capabilityWord() const { return capabilityWord_; }
+  void SetCapabilityWord(uint16_t word) { capabilityWord_ = word; }
+  uint16_t CapabilityWord() const { return capabilityWord_; }
   // Vehicle data directory of the make being launched; only chooses Download's log texts.
-  void setVehicleDataDirectory(std::string folder) { vehicleDataDirectory_ = std::move(folder); }
+  void SetVehicleDataDirectory(std::string folder) { vehicleDataDirectory_ = std::move(folder); }
 
   // Each of these opens the link, exchanges and closes (or aborts) it.
   int QueryMcuVersionList(std::array<uint8_t, kMaxProgramEntries>& pages,
@@ -131,9 +131,9 @@ class VciCommands {
   bool WifiConfigExchange(bool* opened = nullptr);
 
  private:
-  bool sendPayload(std::span<const uint8_t> payload);
-  void pause(uint32_t ms) const;
-  void postProgress(int value);
+  bool SendPayload(std::span<const uint8_t> payload);
+  void Pause(uint32_t ms) const;
+  void PostProgress(int value);
 
   VciTimings timings_;
   IDownloadProgress* progress_ = nullptr;

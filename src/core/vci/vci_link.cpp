@@ -15,7 +15,7 @@ uint32_t g_openCount = 0;
 LinkOptions g_options;
 std::unique_ptr<VciLink> g_link;
 
-uint64_t tickMs() {
+uint64_t TickMs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -48,22 +48,22 @@ size_t BuildFrame(const uint8_t* payload, size_t n, uint8_t sequence, uint8_t* f
 }
 
 VciLink::VciLink(LinkOptions options) : options_(std::move(options)), timeoutMs_(options_.timeoutMs) {
-  if (demoMode()) {
+  if (DemoMode()) {
     timeoutMs_ = 0;
     return;
   }
   std::string path = options_.libraryPath;
   if (path.empty()) path = platform::ResolvePath(kLinkLibraryName, platform::GetProgramFolder());
-  if (!library_.open(path)) {
-    loadError_ = library_.lastError();
+  if (!library_.Open(path)) {
+    loadError_ = library_.LastError();
     return;
   }
-  auto create = reinterpret_cast<TorqwinCreatInstanceFn>(library_.symbol(TORQWIN_LINK_CREATE_SYMBOL));
-  destroy_ = reinterpret_cast<TorqwinDestroyInstanceFn>(library_.symbol(TORQWIN_LINK_DESTROY_SYMBOL));
+  auto create = reinterpret_cast<TorqwinCreatInstanceFn>(library_.Symbol(TORQWIN_LINK_CREATE_SYMBOL));
+  destroy_ = reinterpret_cast<TorqwinDestroyInstanceFn>(library_.Symbol(TORQWIN_LINK_DESTROY_SYMBOL));
   if (!create || !destroy_) {
     loadError_ = "missing exports in " + path;
     destroy_ = nullptr;
-    library_.close();
+    library_.Close();
     return;
   }
   TorqwinLinkConnection* connection = nullptr;
@@ -90,17 +90,17 @@ VciLink::~VciLink() {
     } catch (...) {
     }
   }
-  library_.close();
+  library_.Close();
 }
 
-bool VciLink::demoMode() const { return options_.demoMode && options_.demoMode(); }
+bool VciLink::DemoMode() const { return options_.demoMode && options_.demoMode(); }
 
-void VciLink::traceText(std::string_view text) const {
+void VciLink::TraceText(std::string_view text) const {
   if (options_.trace) options_.trace(text);
 }
 
 bool VciLink::OpenLink() {
-  if (demoMode()) return true;
+  if (DemoMode()) return true;
   if (!connection_) return false;
   int32_t result = 0;
   try {
@@ -118,7 +118,7 @@ bool VciLink::OpenLink() {
 
 int VciLink::SendFrame(const uint8_t* payload, int n) {
   if (n <= 0 || static_cast<size_t>(n) > kMaxFramePayload || !payload) return 0;
-  if (demoMode() || !connection_) return 0;
+  if (DemoMode() || !connection_) return 0;
   ++sequence_;  // wraps from 255 to 0
   uint8_t frame[kFrameBufferSize];
   const size_t length = BuildFrame(payload, static_cast<size_t>(n), sequence_, frame);
@@ -126,9 +126,9 @@ int VciLink::SendFrame(const uint8_t* payload, int n) {
   return n;
 }
 
-int VciLink::readByte(uint8_t& byte) { return connection_->table->Read(connection_, &byte, 1) == 1 ? 1 : 0; }
+int VciLink::ReadByte(uint8_t& byte) { return connection_->table->Read(connection_, &byte, 1) == 1 ? 1 : 0; }
 
-void VciLink::idle() const {
+void VciLink::Idle() const {
   if (options_.idlePollUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(options_.idlePollUs));
 }
 
@@ -178,27 +178,27 @@ FrameReceiver::Event FrameReceiver::Feed(uint8_t b) {
 }
 
 int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
-  if (demoMode() || !connection_ || !buffer) return kReceiveTimeout;
+  if (DemoMode() || !connection_ || !buffer) return kReceiveTimeout;
   FrameReceiver receiver(sequence_, capacity);
-  uint64_t start = tickMs();
+  uint64_t start = TickMs();
 
-  while (tickMs() - start <= timeoutMs_) {
+  while (TickMs() - start <= timeoutMs_) {
     uint8_t b = 0;
-    if (!readByte(b)) {
+    if (!ReadByte(b)) {
       // Whatever part of a frame is still to come (the byte after 0xAA included) is waited for
       // by time, within the time-out: a radio link may deliver a frame in pieces far apart.
-      idle();
+      Idle();
       continue;
     }
     switch (receiver.Feed(b)) {
       case FrameReceiver::Event::None: break;
-      case FrameReceiver::Event::BadLength: traceText("bad length verify\r\n"); break;
-      case FrameReceiver::Event::BadSum: traceText("bad verify\r\n"); break;
+      case FrameReceiver::Event::BadLength: TraceText("bad length verify\r\n"); break;
+      case FrameReceiver::Event::BadSum: TraceText("bad verify\r\n"); break;
       case FrameReceiver::Event::TooLong: return kReceiveTooLong;
       case FrameReceiver::Event::KeepAlive:
         // Keep-alive: the VCI is busy and asks for more time.
-        traceText("wait frame\r\n");
-        start = tickMs();
+        TraceText("wait frame\r\n");
+        start = TickMs();
         break;
       case FrameReceiver::Event::Reply:
         std::copy(receiver.Payload(), receiver.Payload() + receiver.PayloadLength(), buffer);
@@ -209,12 +209,12 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
 }
 
 void VciLink::CloseLink() {
-  if (demoMode() || !connection_) return;
+  if (DemoMode() || !connection_) return;
   connection_->table->Close(connection_);
 }
 
 void VciLink::AbortLink() {
-  if (demoMode() || !connection_) return;
+  if (DemoMode() || !connection_) return;
   connection_->table->Abort(connection_);
 }
 

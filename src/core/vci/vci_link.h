@@ -61,17 +61,17 @@ class VciLink {
   void CloseLink();
   void AbortLink();
 
-  bool hasConnection() const { return connection_ != nullptr; }
-  bool demoMode() const;
-  uint8_t sequence() const { return sequence_; }
-  uint32_t timeoutMs() const { return timeoutMs_; }
-  void setTimeoutMs(uint32_t timeoutMs) { timeoutMs_ = timeoutMs; }
-  const std::string& loadError() const { return loadError_; }
+  bool HasConnection() const { return connection_ != nullptr; }
+  bool DemoMode() const;
+  uint8_t Sequence() const { return sequence_; }
+  uint32_t TimeoutMs() const { return timeoutMs_; }
+  void SetTimeoutMs(uint32_t timeoutMs) { timeoutMs_ = timeoutMs; }
+  const std::string& LoadError() const { return loadError_; }
 
  private:
-  void traceText(std::string_view text) const;
-  int readByte(uint8_t& byte);
-  void idle() const;
+  void TraceText(std::string_view text) const;
+  int ReadByte(uint8_t& byte);
+  void Idle() const;
 
   LinkOptions options_;
   uint32_t timeoutMs_ = kDefaultReplyTimeoutMs;

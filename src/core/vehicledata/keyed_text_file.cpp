@@ -19,12 +19,12 @@ namespace {
 constexpr std::string_view kLanguageCodes[] = {"EN", "CN", "JP", "TW", "HU", "SP", "RU",
                                                "KR", "IT", "FR", "PO", "TR", "FA", "AR"};
 
-bool equalNoCase(std::string_view a, std::string_view b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareNoCase(a, b, a.size()) == 0;
 }
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-size_t utf8SequenceLength(unsigned char lead) {
+size_t Utf8SequenceLength(unsigned char lead) {
   if (lead >= 0xF0 && lead < 0xF8) return 4;
   if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
   if (lead >= 0xC0) return 2;
@@ -35,27 +35,27 @@ size_t utf8SequenceLength(unsigned char lead) {
 
 uint32_t KeyedLanguageNumber(std::string_view letters) {
   for (size_t i = 0; i < std::size(kLanguageCodes); ++i)
-    if (equalNoCase(letters, kLanguageCodes[i])) return static_cast<uint32_t>(i + 1);
+    if (EqualNoCase(letters, kLanguageCodes[i])) return static_cast<uint32_t>(i + 1);
   return 0xFFFF;
 }
 
 bool PassesKeyedValidityCheck(std::string_view path, std::span<const uint8_t> header) {
-  if (path.size() < 4 || !equalNoCase(path.substr(path.size() - 4), ".DAT")) return true;
+  if (path.size() < 4 || !EqualNoCase(path.substr(path.size() - 4), ".DAT")) return true;
   if (header.size() < kKeyedHeaderSize) return false;
   ByteReader reader(header);
-  if (reader.readView(4) != kKeyedMagic) return false;
-  const int32_t kind = reader.readI32le().value_or(0);
+  if (reader.ReadView(4) != kKeyedMagic) return false;
+  const int32_t kind = reader.ReadI32le().value_or(0);
   if (kind != 1 && kind != 3 && kind != 6) return true;
-  const uint32_t version = reader.readU32le().value_or(0);
-  const bool datres = path.size() >= 13 && equalNoCase(path.substr(path.size() - 13, 7), "DATRES_");
+  const uint32_t version = reader.ReadU32le().value_or(0);
+  const bool datres = path.size() >= 13 && EqualNoCase(path.substr(path.size() - 13, 7), "DATRES_");
   if (!datres && std::abs(1.0 - version * 0.01) > 0.0001) return false;
 
-  const uint32_t language = ByteReader(header, 24).readU32le().value_or(0);
+  const uint32_t language = ByteReader(header, 24).ReadU32le().value_or(0);
   const auto suffix = LanguageSuffix(FileNameOf(path));
   if (!suffix) return header[24] == 0;
   if (KeyedLanguageNumber(*suffix) == language) return true;
   const char letters[2] = {static_cast<char>(header[24]), static_cast<char>(header[26])};
-  return equalNoCase(*suffix, std::string_view(letters, 2));
+  return EqualNoCase(*suffix, std::string_view(letters, 2));
 }
 
 std::string ToDbEncoding(std::string_view utf8, size_t maxBytes) {
@@ -63,7 +63,7 @@ std::string ToDbEncoding(std::string_view utf8, size_t maxBytes) {
   if (encoding == 0) {
     size_t end = 0;
     while (end < utf8.size()) {
-      const size_t n = utf8SequenceLength(static_cast<unsigned char>(utf8[end]));
+      const size_t n = Utf8SequenceLength(static_cast<unsigned char>(utf8[end]));
       if (end + n > utf8.size() || end + n > maxBytes) break;
       end += n;
     }
@@ -74,7 +74,7 @@ std::string ToDbEncoding(std::string_view utf8, size_t maxBytes) {
   // Character by character: unknown characters become "?", the text stops before the limit.
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
-    const size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
+    const size_t n = std::min(Utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
     const std::string piece = platform::FromUtf8(utf8.substr(pos, n), charset).value_or("?");
     if (out.size() + piece.size() > maxBytes) break;
     out += piece;
@@ -106,7 +106,7 @@ bool CDataResFile::Open(const std::string& path, bool copyIntoMemory, int byteOr
     file_.reset();
     inMemory_ = true;
   }
-  return finishOpen();
+  return FinishOpen();
 }
 
 bool CDataResFile::OpenBytes(const std::string& path, std::vector<uint8_t> bytes, int byteOrder) {
@@ -115,10 +115,10 @@ bool CDataResFile::OpenBytes(const std::string& path, std::vector<uint8_t> bytes
   byteOrder_ = byteOrder;
   memory_ = std::move(bytes);
   inMemory_ = true;
-  return finishOpen();
+  return FinishOpen();
 }
 
-bool CDataResFile::finishOpen() {
+bool CDataResFile::FinishOpen() {
   open_ = true;
   uint8_t header[kKeyedHeaderSize];
   const size_t got = ReadAt(0, sizeof header, header);
@@ -157,14 +157,14 @@ std::optional<uint16_t> CDataResFile::ReadUInt16(uint64_t offset) {
   uint8_t b[2];
   if (ReadAt(offset, 2, b) != 2) return std::nullopt;
   ByteReader reader(b, 2);
-  return byteOrder_ == kLittleEndian ? reader.readU16le() : reader.readU16be();
+  return byteOrder_ == kLittleEndian ? reader.ReadU16le() : reader.ReadU16be();
 }
 
 std::optional<uint32_t> CDataResFile::ReadUInt32(uint64_t offset) {
   uint8_t b[4];
   if (ReadAt(offset, 4, b) != 4) return std::nullopt;
   ByteReader reader(b, 4);
-  return byteOrder_ == kLittleEndian ? reader.readU32le() : reader.readU32be();
+  return byteOrder_ == kLittleEndian ? reader.ReadU32le() : reader.ReadU32be();
 }
 
 bool CDataResFile::ReadUtf16(uint64_t offset, size_t count, std::u16string& out) {
@@ -175,7 +175,7 @@ bool CDataResFile::ReadUtf16(uint64_t offset, size_t count, std::u16string& out)
   ByteReader reader(bytes);
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const auto unit = byteOrder_ == kLittleEndian ? reader.readU16le() : reader.readU16be();
+    const auto unit = byteOrder_ == kLittleEndian ? reader.ReadU16le() : reader.ReadU16be();
     out.push_back(static_cast<char16_t>(unit.value_or(0)));
   }
   return true;
@@ -195,7 +195,7 @@ bool KeyedTextReader::LoadKeyedFile(const std::string& path) {
     file_.reset();
     return false;
   }
-  return loadIndex();
+  return LoadIndex();
 }
 
 bool KeyedTextReader::LoadKeyedBytes(const std::string& path, std::vector<uint8_t> bytes) {
@@ -208,10 +208,10 @@ bool KeyedTextReader::LoadKeyedBytes(const std::string& path, std::vector<uint8_
     file_.reset();
     return false;
   }
-  return loadIndex();
+  return LoadIndex();
 }
 
-bool KeyedTextReader::loadIndex() {
+bool KeyedTextReader::LoadIndex() {
   const auto count = file_->ReadUInt32(28);
   if (!count || *count == 0 || *count == 0xFFFFFFFFu) {
     file_.reset();
@@ -227,11 +227,11 @@ bool KeyedTextReader::loadIndex() {
   index_.resize(static_cast<size_t>(entries));
   ByteReader reader(raw);
   for (auto& e : index_) {
-    e.textOffset = reader.readU32le().value_or(0);
-    e.textLength = reader.readU32le().value_or(0);
-    const auto key = reader.readBytes(kKeyedKeySize);
+    e.textOffset = reader.ReadU32le().value_or(0);
+    e.textLength = reader.ReadU32le().value_or(0);
+    const auto key = reader.ReadBytes(kKeyedKeySize);
     if (key) std::copy(key->begin(), key->end(), e.key.begin());
-    reader.skip(4);
+    reader.Skip(4);
   }
   loaded_ = !index_.empty();
   return loaded_;

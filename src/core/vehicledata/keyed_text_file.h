@@ -53,7 +53,7 @@ class CDataResFile {
   bool ReadUtf16(uint64_t offset, size_t count, std::u16string& out);
 
  private:
-  bool finishOpen();
+  bool FinishOpen();
 
   std::unique_ptr<CPackFile> file_;
   bool open_ = false;
@@ -86,7 +86,7 @@ class KeyedTextReader {
     uint32_t textLength = 0;
     std::array<uint8_t, vehicledata::kKeyedKeySize> key{};
   };
-  bool loadIndex();
+  bool LoadIndex();
 
   std::string path_;
   bool havePath_ = false;

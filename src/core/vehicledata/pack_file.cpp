@@ -28,15 +28,15 @@ std::string_view FileNameOf(std::string_view path) {
 }
 
 namespace {
-unsigned char lowerAscii(unsigned char c) {
+unsigned char LowerAscii(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 }  // namespace
 
 int CompareNoCase(std::string_view a, std::string_view b, size_t maxLen) {
   for (size_t i = 0; i < maxLen; ++i) {
-    const unsigned char ca = i < a.size() ? lowerAscii(static_cast<unsigned char>(a[i])) : 0;
-    const unsigned char cb = i < b.size() ? lowerAscii(static_cast<unsigned char>(b[i])) : 0;
+    const unsigned char ca = i < a.size() ? LowerAscii(static_cast<unsigned char>(a[i])) : 0;
+    const unsigned char cb = i < b.size() ? LowerAscii(static_cast<unsigned char>(b[i])) : 0;
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
   }
@@ -63,13 +63,13 @@ std::string PackageFileName(std::string_view clearName) {
 std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clearDirectory, std::string_view fileName) {
   if (fileName.empty()) return std::nullopt;
   ByteReader reader(clearDirectory);
-  const auto count = reader.readU32le();
+  const auto count = reader.ReadU32le();
   if (!count) return std::nullopt;
-  for (uint32_t i = 0; i < *count && reader.remaining() >= kPackageEntrySize; ++i) {
-    reader.skip(4);
-    const auto nameField = reader.readView(kPackageEntryNameSize);
-    const auto size = reader.readU32le();
-    const auto offset = reader.readU32le();
+  for (uint32_t i = 0; i < *count && reader.Remaining() >= kPackageEntrySize; ++i) {
+    reader.Skip(4);
+    const auto nameField = reader.ReadView(kPackageEntryNameSize);
+    const auto size = reader.ReadU32le();
+    const auto offset = reader.ReadU32le();
     if (!nameField || !size || !offset) return std::nullopt;
     const std::string_view name = nameField->substr(0, nameField->find('\0'));
     if (name.size() >= fileName.size() && CompareNoCase(name, fileName, fileName.size()) == 0)
@@ -80,10 +80,10 @@ std::optional<PackageEntry> FindInPackageDirectory(std::span<const uint8_t> clea
 
 std::optional<ContainerRecord> ParseContainerRecord(std::span<const uint8_t> record) {
   ByteReader reader(record);
-  reader.skip(kContainerMemberNameSize);
-  const auto containerField = reader.readView(kContainerFileNameSize);
-  const auto base = reader.readU32le();
-  const auto size = reader.readU32le();
+  reader.Skip(kContainerMemberNameSize);
+  const auto containerField = reader.ReadView(kContainerFileNameSize);
+  const auto base = reader.ReadU32le();
+  const auto size = reader.ReadU32le();
   if (!containerField || !base || !size) return std::nullopt;
   const std::string_view name = containerField->substr(0, containerField->find('\0'));
   // The container lies in the folder of the index: a name that is empty, names a folder or
@@ -97,18 +97,18 @@ namespace {
 std::atomic<const MemoryFiles*> g_memoryFiles{nullptr};
 }  // namespace
 
-std::string MemoryFiles::keyOf(std::string_view path) {
+std::string MemoryFiles::KeyOf(std::string_view path) {
   std::string key(path);
-  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
+  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
   return key;
 }
 
-void MemoryFiles::Put(std::string_view path, std::vector<uint8_t> bytes) { files_[keyOf(path)] = std::move(bytes); }
+void MemoryFiles::Put(std::string_view path, std::vector<uint8_t> bytes) { files_[KeyOf(path)] = std::move(bytes); }
 
-void MemoryFiles::Remove(std::string_view path) { files_.erase(keyOf(path)); }
+void MemoryFiles::Remove(std::string_view path) { files_.erase(KeyOf(path)); }
 
 const std::vector<uint8_t>* MemoryFiles::Find(std::string_view path) const {
-  const auto it = files_.find(keyOf(path));
+  const auto it = files_.find(KeyOf(path));
   return it == files_.end() ? nullptr : &it->second;
 }
 
@@ -158,7 +158,7 @@ namespace {
 std::mutex g_storageLanguageMutex;
 std::string g_storageLanguage;
 
-void throughContentTable(uint8_t* bytes, size_t n) {
+void ThroughContentTable(uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) bytes[i] = kPackageContentTable[bytes[i]];
 }
 
@@ -168,7 +168,7 @@ struct PackageHit {
 };
 
 // Looks the file name up in the first package of the folder that opens.
-std::optional<PackageHit> lookupPackage(std::string_view folder, std::string_view fileName) {
+std::optional<PackageHit> LookupPackage(std::string_view folder, std::string_view fileName) {
   const std::string language = CPackFile::GetStorageLanguage();
   const std::string candidates[2] = {std::string(folder) + PackageFileName(std::string(kPackageBaseName) + language),
                                      std::string(folder) + PackageFileName(kPackageBaseName)};
@@ -179,14 +179,14 @@ std::optional<PackageHit> lookupPackage(std::string_view folder, std::string_vie
     std::vector<uint8_t> directory(4);
     std::optional<PackageEntry> entry;
     if (f->ReadAt(0, directory.data(), 4) == 4) {
-      throughContentTable(directory.data(), 4);
-      const uint32_t count = ByteReader(directory).readU32le().value_or(0);
+      ThroughContentTable(directory.data(), 4);
+      const uint32_t count = ByteReader(directory).ReadU32le().value_or(0);
       const uint64_t fits = length >= 4 ? (length - 4) / kPackageEntrySize : 0;
       const uint64_t entries = std::min<uint64_t>(count, fits);
       directory.resize(4 + static_cast<size_t>(entries) * kPackageEntrySize);
       const size_t got = f->ReadAt(4, directory.data() + 4, directory.size() - 4);
       directory.resize(4 + got);
-      throughContentTable(directory.data() + 4, got);
+      ThroughContentTable(directory.data() + 4, got);
       entry = FindInPackageDirectory(directory, fileName);
     }
     if (entry) return PackageHit{packagePath, *entry};
@@ -206,9 +206,9 @@ struct Probe {
   std::unique_ptr<StoredFile> file;  // open, read from by the CPackFile that asked
 };
 
-std::optional<Probe> probe(const std::string& path) {
+std::optional<Probe> ProbeFile(const std::string& path) {
   Probe result;
-  const auto hit = lookupPackage(FolderOf(path), FileNameOf(path));
+  const auto hit = LookupPackage(FolderOf(path), FileNameOf(path));
   result.openPath = hit ? hit->packagePath : path;
   auto f = StoredFile::Open(result.openPath);
   if (!f) return std::nullopt;
@@ -225,15 +225,15 @@ std::optional<Probe> probe(const std::string& path) {
     uint8_t header[kPackedHeaderSize];
     const size_t want = std::min<uint64_t>(kPackedHeaderSize, result.length);
     const size_t got = f->ReadAt(result.memberOffset, header, want);
-    if (result.inPackage) throughContentTable(header, got);
+    if (result.inPackage) ThroughContentTable(header, got);
     if (got >= kPackedSignature.size() && std::memcmp(header, kPackedSignature.data(), kPackedSignature.size()) == 0) {
       result.packed = true;
       ByteReader reader(header, got, kPackedSignature.size());
-      const auto cipher = reader.readU32le();
-      reader.skip(8);
-      const auto plain = reader.readU32le();
-      reader.skip(10);
-      ok = cipher && plain && reader.ok();
+      const auto cipher = reader.ReadU32le();
+      reader.Skip(8);
+      const auto plain = reader.ReadU32le();
+      reader.Skip(10);
+      ok = cipher && plain && reader.Ok();
       result.cipherType = cipher.value_or(0);
       result.plainSize = plain.value_or(0);
     }
@@ -248,7 +248,7 @@ struct ContainerHit {
   ContainerRecord record;
 };
 
-std::optional<ContainerHit> lookupContainer(std::string_view folder, std::string_view fileName) {
+std::optional<ContainerHit> LookupContainer(std::string_view folder, std::string_view fileName) {
   if (fileName.empty()) return std::nullopt;
   CPackFile index;
   const auto suffix = LanguageSuffix(fileName);
@@ -294,13 +294,13 @@ std::string CPackFile::GetStorageLanguage() {
 
 bool CPackFile::Open(const std::string& path, bool allowContainerIndex) {
   Close();
-  auto found = probe(path);
+  auto found = ProbeFile(path);
   std::optional<ContainerHit> container;
   if (!found) {
     if (!allowContainerIndex) return false;
-    container = lookupContainer(FolderOf(path), FileNameOf(path));
+    container = LookupContainer(FolderOf(path), FileNameOf(path));
     if (!container) return false;
-    found = probe(container->containerPath);
+    found = ProbeFile(container->containerPath);
     if (!found) return false;
   }
   file_ = std::move(found->file);
@@ -368,25 +368,25 @@ size_t CPackFile::Read(void* buffer, size_t length) {
   if (position_ >= size) return 0;
   length = static_cast<size_t>(std::min<uint64_t>(length, size - position_));
   auto* out = static_cast<uint8_t*>(buffer);
-  const size_t n = packed_ ? readPacked(out, length) : readPlain(out, length);
+  const size_t n = packed_ ? ReadPacked(out, length) : ReadPlain(out, length);
   position_ += n;
   return n;
 }
 
-size_t CPackFile::readPhysical(uint64_t physical, uint8_t* out, size_t length) {
+size_t CPackFile::ReadPhysical(uint64_t physical, uint8_t* out, size_t length) {
   if (physical >= physicalSize_) return 0;
   length = static_cast<size_t>(std::min<uint64_t>(length, physicalSize_ - physical));
   const size_t got = file_->ReadAt(physical, out, length);
-  if (inPackage_) throughContentTable(out, got);
+  if (inPackage_) ThroughContentTable(out, got);
   return got;
 }
 
-size_t CPackFile::readPlain(uint8_t* out, size_t length) {
+size_t CPackFile::ReadPlain(uint8_t* out, size_t length) {
   const uint64_t content = baseOffset_ + position_;
-  return readPhysical(memberOffset_ + content, out, length);
+  return ReadPhysical(memberOffset_ + content, out, length);
 }
 
-size_t CPackFile::readPacked(uint8_t* out, size_t length) {
+size_t CPackFile::ReadPacked(uint8_t* out, size_t length) {
   uint64_t x = position_;
   size_t done = 0;
   // Served from the cache as far as its runs reach.
@@ -413,7 +413,7 @@ size_t CPackFile::readPacked(uint8_t* out, size_t length) {
   const uint64_t blockBytes = (m + q + 15) / 16 * 16;
   std::vector<uint8_t> cipher(static_cast<size_t>(blockBytes));
   ++packedDiskReads_;
-  const size_t got = readPhysical(memberOffset_ + kPackedHeaderSize + (p - q), cipher.data(), cipher.size());
+  const size_t got = ReadPhysical(memberOffset_ + kPackedHeaderSize + (p - q), cipher.data(), cipher.size());
   const size_t whole = got / 16 * 16;
   if (whole <= q) return done;
   std::vector<uint8_t> plain(whole);

@@ -73,7 +73,7 @@ class MemoryFiles {
   const std::vector<uint8_t>* Find(std::string_view path) const;
 
  private:
-  static std::string keyOf(std::string_view path);
+  static std::string KeyOf(std::string_view path);
   std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
 };
 
@@ -119,9 +119,9 @@ class CPackFile {
     std::vector<uint8_t> bytes;
   };
 
-  size_t readPlain(uint8_t* out, size_t length);
-  size_t readPacked(uint8_t* out, size_t length);
-  size_t readPhysical(uint64_t physical, uint8_t* out, size_t length);
+  size_t ReadPlain(uint8_t* out, size_t length);
+  size_t ReadPacked(uint8_t* out, size_t length);
+  size_t ReadPhysical(uint64_t physical, uint8_t* out, size_t length);
 
   std::unique_ptr<vehicledata::StoredFile> file_;
   bool packed_ = false;

@@ -54,7 +54,7 @@ namespace detail {
 // digits d become 9 - d, every other byte stays as it is. One-to-one.
 inline constexpr std::string_view kPackageNameLetters = "mvxgpbqzikwtloydnrhfcujase";
 
-constexpr uint8_t packageNameByte(uint8_t c) {
+constexpr uint8_t PackageNameByte(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(kPackageNameLetters[c - 'A']);
   if (c >= 'a' && c <= 'z') {
     for (size_t i = 0; i < 26; ++i)
@@ -65,30 +65,30 @@ constexpr uint8_t packageNameByte(uint8_t c) {
 }
 
 // Content table: stored byte s -> clear byte ((s * 61 + 0x71) mod 256) XOR 0xC6. One-to-one.
-constexpr uint8_t contentClearByte(uint8_t s) {
+constexpr uint8_t ContentClearByte(uint8_t s) {
   return static_cast<uint8_t>(static_cast<uint8_t>(s * 61u + 0x71u) ^ 0xC6u);
 }
 
-constexpr std::array<uint8_t, 256> makeNameTable() {
+constexpr std::array<uint8_t, 256> MakeNameTable() {
   // Indexed by the character taken as a signed byte, -128..127, at index c + 128.
   std::array<uint8_t, 256> t{};
-  for (int c = -128; c < 128; ++c) t[static_cast<size_t>(c + 128)] = packageNameByte(static_cast<uint8_t>(c));
+  for (int c = -128; c < 128; ++c) t[static_cast<size_t>(c + 128)] = PackageNameByte(static_cast<uint8_t>(c));
   return t;
 }
 
-constexpr std::array<uint8_t, 256> makeContentTable() {
+constexpr std::array<uint8_t, 256> MakeContentTable() {
   std::array<uint8_t, 256> t{};
-  for (int s = 0; s < 256; ++s) t[static_cast<size_t>(s)] = contentClearByte(static_cast<uint8_t>(s));
+  for (int s = 0; s < 256; ++s) t[static_cast<size_t>(s)] = ContentClearByte(static_cast<uint8_t>(s));
   return t;
 }
 
-constexpr std::array<uint8_t, 256> invert(const std::array<uint8_t, 256>& t) {
+constexpr std::array<uint8_t, 256> Invert(const std::array<uint8_t, 256>& t) {
   std::array<uint8_t, 256> inv{};
   for (size_t i = 0; i < 256; ++i) inv[t[i]] = static_cast<uint8_t>(i);
   return inv;
 }
 
-constexpr bool isPermutation(const std::array<uint8_t, 256>& t) {
+constexpr bool IsPermutation(const std::array<uint8_t, 256>& t) {
   std::array<bool, 256> seen{};
   for (uint8_t v : t) {
     if (seen[v]) return false;
@@ -100,19 +100,19 @@ constexpr bool isPermutation(const std::array<uint8_t, 256>& t) {
 }  // namespace detail
 
 // Name table: stored character of package-name character c (as a signed byte) at index c + 128.
-inline constexpr std::array<uint8_t, 256> kPackageNameTable = detail::makeNameTable();
+inline constexpr std::array<uint8_t, 256> kPackageNameTable = detail::MakeNameTable();
 // Content table: clear value of each stored package byte.
-inline constexpr std::array<uint8_t, 256> kPackageContentTable = detail::makeContentTable();
+inline constexpr std::array<uint8_t, 256> kPackageContentTable = detail::MakeContentTable();
 // Its inverse, used by the writers: stored value of each clear byte.
-inline constexpr std::array<uint8_t, 256> kPackageContentTableInverse = detail::invert(kPackageContentTable);
+inline constexpr std::array<uint8_t, 256> kPackageContentTableInverse = detail::Invert(kPackageContentTable);
 
 static_assert(kDbHeaderKey.size() == 32);
 static_assert(kDbTextKey.size() == 38);
 static_assert(kDbNameLetters.size() == 26);
 static_assert(detail::kPackageNameLetters.size() == 26);
 static_assert(kPackedSignature.size() == 38);
-static_assert(detail::isPermutation(kPackageNameTable));
-static_assert(detail::isPermutation(kPackageContentTable));
+static_assert(detail::IsPermutation(kPackageNameTable));
+static_assert(detail::IsPermutation(kPackageContentTable));
 
 inline constexpr std::string_view kPackageBaseName = "DATA";
 inline constexpr size_t kPackageEntrySize = 1036;

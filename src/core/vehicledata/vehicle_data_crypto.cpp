@@ -15,7 +15,7 @@ std::mutex g_cipherMutex;
 
 // One libmcrypt handle for the process: Rijndael with a 256-bit block in ECB mode, which with a
 // single block is the plain block decryption.
-MCRYPT headerCipher() {
+MCRYPT HeaderCipher() {
   static MCRYPT td = []() -> MCRYPT {
     char algorithm[] = "rijndael-256";
     char mode[] = "ecb";
@@ -34,7 +34,7 @@ MCRYPT headerCipher() {
 
 // AES-128 in ECB mode without padding: every 16-byte block on its own, which equals CBC with an
 // all-zero initialisation vector applied to one block at a time.
-EVP_CIPHER_CTX* aesContext(bool encrypt) {
+EVP_CIPHER_CTX* AesContext(bool encrypt) {
   auto make = [](int enc) -> EVP_CIPHER_CTX* {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (!ctx) return nullptr;
@@ -50,20 +50,20 @@ EVP_CIPHER_CTX* aesContext(bool encrypt) {
   return encrypt ? enc : dec;
 }
 
-bool headerBlock(std::span<uint8_t, kDbHeaderSize> block, bool encrypt) {
+bool HeaderBlock(std::span<uint8_t, kDbHeaderSize> block, bool encrypt) {
   std::lock_guard lock(g_cipherMutex);
-  MCRYPT td = headerCipher();
+  MCRYPT td = HeaderCipher();
   if (td == MCRYPT_FAILED) return false;
   const int rc = encrypt ? mcrypt_generic(td, block.data(), static_cast<int>(block.size()))
                          : mdecrypt_generic(td, block.data(), static_cast<int>(block.size()));
   return rc == 0;
 }
 
-bool aesBlocks(std::span<const uint8_t> in, std::span<uint8_t> out, bool encrypt) {
+bool AesBlocks(std::span<const uint8_t> in, std::span<uint8_t> out, bool encrypt) {
   if (in.size() != out.size() || in.size() % 16 != 0) return false;
   if (in.empty()) return true;
   std::lock_guard lock(g_cipherMutex);
-  EVP_CIPHER_CTX* ctx = aesContext(encrypt);
+  EVP_CIPHER_CTX* ctx = AesContext(encrypt);
   if (!ctx) return false;
   size_t done = 0;
   while (done < in.size()) {
@@ -77,28 +77,28 @@ bool aesBlocks(std::span<const uint8_t> in, std::span<uint8_t> out, bool encrypt
   return true;
 }
 
-uint8_t swapNibbles(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
+uint8_t SwapNibbles(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
 
 }  // namespace
 
-bool DecipherDbHeader(std::span<uint8_t, kDbHeaderSize> block) { return headerBlock(block, false); }
-bool EncipherDbHeader(std::span<uint8_t, kDbHeaderSize> block) { return headerBlock(block, true); }
+bool DecipherDbHeader(std::span<uint8_t, kDbHeaderSize> block) { return HeaderBlock(block, false); }
+bool EncipherDbHeader(std::span<uint8_t, kDbHeaderSize> block) { return HeaderBlock(block, true); }
 
 void UnscrambleDbText(std::span<uint8_t> bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t x = bytes[i] ^ static_cast<uint8_t>(kDbTextKey[i % kDbTextKey.size()]);
-    bytes[i] = static_cast<uint8_t>(~swapNibbles(x));
+    bytes[i] = static_cast<uint8_t>(~SwapNibbles(x));
   }
 }
 
 void ScrambleDbText(std::span<uint8_t> bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint8_t x = swapNibbles(static_cast<uint8_t>(~bytes[i]));
+    const uint8_t x = SwapNibbles(static_cast<uint8_t>(~bytes[i]));
     bytes[i] = x ^ static_cast<uint8_t>(kDbTextKey[i % kDbTextKey.size()]);
   }
 }
 
-bool DecryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return aesBlocks(in, out, false); }
-bool EncryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return aesBlocks(in, out, true); }
+bool DecryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return AesBlocks(in, out, false); }
+bool EncryptPackedBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) { return AesBlocks(in, out, true); }
 
 }  // namespace torqwin::core::vehicledata

@@ -29,11 +29,11 @@ using namespace vehicledata;
 class VehicleDbFile::Source {
  public:
   virtual ~Source() = default;
-  virtual uint64_t size() const = 0;
+  virtual uint64_t Size() const = 0;
   // Bytes read at `offset` (fewer at the end of the file).
-  virtual size_t readAt(uint64_t offset, uint8_t* out, size_t length) = 0;
+  virtual size_t ReadAt(uint64_t offset, uint8_t* out, size_t length) = 0;
   // The whole content, when it is in memory.
-  virtual std::span<const uint8_t> contiguous() const { return {}; }
+  virtual std::span<const uint8_t> Contiguous() const { return {}; }
 };
 
 namespace {
@@ -41,14 +41,14 @@ namespace {
 class MemorySource final : public VehicleDbFile::Source {
  public:
   explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t size() const override { return bytes_.size(); }
-  size_t readAt(uint64_t offset, uint8_t* out, size_t length) override {
+  uint64_t Size() const override { return bytes_.size(); }
+  size_t ReadAt(uint64_t offset, uint8_t* out, size_t length) override {
     if (length == 0 || offset >= bytes_.size()) return 0;
     length = static_cast<size_t>(std::min<uint64_t>(length, bytes_.size() - offset));
     std::memcpy(out, bytes_.data() + offset, length);
     return length;
   }
-  std::span<const uint8_t> contiguous() const override { return bytes_; }
+  std::span<const uint8_t> Contiguous() const override { return bytes_; }
 
  private:
   std::vector<uint8_t> bytes_;
@@ -57,8 +57,8 @@ class MemorySource final : public VehicleDbFile::Source {
 class FileSource final : public VehicleDbFile::Source {
  public:
   explicit FileSource(std::unique_ptr<platform::ReadOnlyFile> file) : file_(std::move(file)) {}
-  uint64_t size() const override { return file_->Size(); }
-  size_t readAt(uint64_t offset, uint8_t* out, size_t length) override {
+  uint64_t Size() const override { return file_->Size(); }
+  size_t ReadAt(uint64_t offset, uint8_t* out, size_t length) override {
     if (length == 0 || offset >= file_->Size()) return 0;
     return file_->ReadAt(offset, out, length);
   }
@@ -69,7 +69,7 @@ class FileSource final : public VehicleDbFile::Source {
 
 constexpr std::string_view kKindSuffixes[] = {"_CMD.DB", "_TEXT.DB", "_DTC.DB", "_DS.DB", "_DTC_H.DB"};
 
-void reportHeaderError(int code) {
+void ReportHeaderError(int code) {
   IMessageBox* box = GetVehicleDataMessageBox();
   if (!box) return;
   char text[64];
@@ -80,15 +80,15 @@ void reportHeaderError(int code) {
 }
 
 // Parses the record at `offset` of a contiguous file.
-std::vector<std::string> parseRecord(ByteReader reader, uint32_t offset) {
+std::vector<std::string> ParseRecord(ByteReader reader, uint32_t offset) {
   std::vector<std::string> strings;
-  if (!reader.seek(offset)) return {};
-  const auto n = reader.readU8();
+  if (!reader.Seek(offset)) return {};
+  const auto n = reader.ReadU8();
   if (!n) return {};
   strings.reserve(*n);
   for (unsigned i = 0; i < *n; ++i) {
-    const auto length = reader.readU16be();
-    const auto bytes = length ? reader.readBytes(*length) : std::nullopt;
+    const auto length = reader.ReadU16be();
+    const auto bytes = length ? reader.ReadBytes(*length) : std::nullopt;
     if (!bytes) return {};
     std::string s(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     UnscrambleDbText(std::span(reinterpret_cast<uint8_t*>(s.data()), s.size()));
@@ -121,16 +121,16 @@ int CheckDbHeader(std::span<const uint8_t> stored, double expectedVersion, DbHea
   std::copy_n(stored.begin(), kDbHeaderSize, block.begin());
   if (!DecipherDbHeader(block)) return kDbHeaderWrongMagic;
   ByteReader reader(block);
-  if (reader.readView(2) != kDbMagic) return kDbHeaderWrongMagic;
+  if (reader.ReadView(2) != kDbMagic) return kDbHeaderWrongMagic;
   DbHeader h;
-  h.value2 = reader.readU32be().value_or(0);
-  h.keyLength = reader.readU8().value_or(0);
-  h.byte7 = reader.readU8().value_or(0);
+  h.value2 = reader.ReadU32be().value_or(0);
+  h.keyLength = reader.ReadU8().value_or(0);
+  h.byte7 = reader.ReadU8().value_or(0);
   h.version = DbVersionFromBytes(std::span<const uint8_t, 4>(block.data() + 8, 4));
   if (std::fabs(h.version - expectedVersion) > 0.00001) return kDbHeaderVersionMismatch;
-  reader.seek(12);
-  h.count = reader.readU32be().value_or(0);
-  h.language = std::string(reader.readView(2).value_or(""));
+  reader.Seek(12);
+  h.count = reader.ReadU32be().value_or(0);
+  h.language = std::string(reader.ReadView(2).value_or(""));
   out = h;
   return kDbHeaderOk;
 }
@@ -182,7 +182,7 @@ bool VehicleDbFile::OpenByType(int kind) {
   Close();
   if (kind < 0 || kind > kTroubleHelp) return false;
   const std::string prefix = kind == kCommands ? "OBD2" : GetVehicleDataLanguage();
-  return openBinary(StoredName(TablePath(prefix + std::string(kKindSuffixes[kind]))), false);
+  return OpenBinary(StoredName(TablePath(prefix + std::string(kKindSuffixes[kind]))), false);
 }
 
 bool VehicleDbFile::OpenByName(const std::string& name) {
@@ -197,17 +197,17 @@ bool VehicleDbFile::OpenByName(const std::string& name) {
     if (!textFileMode_) keyed_.reset();
     return textFileMode_;
   }
-  return openBinary(path, true);
+  return OpenBinary(path, true);
 }
 
-bool VehicleDbFile::openBinary(const std::string& path, bool report) {
+bool VehicleDbFile::OpenBinary(const std::string& path, bool report) {
   lastPath_ = path;
   // Only the header and the index are read at open; records are read where they stand when a
   // lookup asks for them.
   if (const MemoryFiles* memory = MemoryFilesInUse()) {
     const std::vector<uint8_t>* bytes = memory->Find(path);
-    if (!bytes || !openSource(std::make_unique<MemorySource>(*bytes))) {
-      if (bytes && report && lastError_ != kDbHeaderOk) reportHeaderError(lastError_);
+    if (!bytes || !OpenSource(std::make_unique<MemorySource>(*bytes))) {
+      if (bytes && report && lastError_ != kDbHeaderOk) ReportHeaderError(lastError_);
       return false;
     }
     return true;
@@ -223,8 +223,8 @@ bool VehicleDbFile::openBinary(const std::string& path, bool report) {
   } else {
     source = std::make_unique<FileSource>(std::move(file));
   }
-  if (!openSource(std::move(source))) {
-    if (report && lastError_ != kDbHeaderOk) reportHeaderError(lastError_);
+  if (!OpenSource(std::move(source))) {
+    if (report && lastError_ != kDbHeaderOk) ReportHeaderError(lastError_);
     return false;
   }
   return true;
@@ -232,12 +232,12 @@ bool VehicleDbFile::openBinary(const std::string& path, bool report) {
 
 bool VehicleDbFile::OpenBytes(std::vector<uint8_t> bytes) {
   Close();
-  return openSource(std::make_unique<MemorySource>(std::move(bytes)));
+  return OpenSource(std::make_unique<MemorySource>(std::move(bytes)));
 }
 
-bool VehicleDbFile::openSource(std::unique_ptr<Source> source) {
+bool VehicleDbFile::OpenSource(std::unique_ptr<Source> source) {
   uint8_t stored[kDbHeaderSize];
-  const size_t got = source->readAt(0, stored, sizeof stored);
+  const size_t got = source->ReadAt(0, stored, sizeof stored);
   DbHeader header;
   lastError_ = CheckDbHeader(std::span(stored, got), GetExpectedDbVersion(), header);
   if (lastError_ != kDbHeaderOk) return false;
@@ -246,9 +246,9 @@ bool VehicleDbFile::openSource(std::unique_ptr<Source> source) {
   // The index is read whole; a count the file cannot hold leaves it on disk (searched there,
   // where the short read ends the search).
   const uint64_t bytes = uint64_t{header_.count} * (uint64_t{header_.keyLength} + 4);
-  if (options_.indexInMemory && bytes <= source_->size() - std::min<uint64_t>(source_->size(), kDbHeaderSize)) {
+  if (options_.indexInMemory && bytes <= source_->Size() - std::min<uint64_t>(source_->Size(), kDbHeaderSize)) {
     index_.resize(static_cast<size_t>(bytes));
-    if (source_->readAt(kDbHeaderSize, index_.data(), index_.size()) == index_.size()) {
+    if (source_->ReadAt(kDbHeaderSize, index_.data(), index_.size()) == index_.size()) {
       indexLoaded_ = true;
     } else {
       index_.clear();
@@ -268,7 +268,7 @@ void VehicleDbFile::Close() {
   stamp_ = {};
 }
 
-std::optional<uint32_t> VehicleDbFile::findRecord(std::span<const uint8_t> key) {
+std::optional<uint32_t> VehicleDbFile::FindRecord(std::span<const uint8_t> key) {
   const size_t k = header_.keyLength;
   const size_t entrySize = k + 4;
   if (indexLoaded_) {
@@ -285,7 +285,7 @@ std::optional<uint32_t> VehicleDbFile::findRecord(std::span<const uint8_t> key) 
       } else if (cmp > 0) {
         low = middle + 1;
       } else {
-        return ByteReader(entry + k, 4).readU32be();
+        return ByteReader(entry + k, 4).ReadU32be();
       }
     }
     return std::nullopt;
@@ -293,10 +293,10 @@ std::optional<uint32_t> VehicleDbFile::findRecord(std::span<const uint8_t> key) 
   std::vector<uint8_t> entry(entrySize);
   uint64_t offset = kDbHeaderSize;
   for (uint32_t i = 0; i < header_.count; ++i, offset += entrySize) {
-    if (source_->readAt(offset, entry.data(), k) != k) return std::nullopt;
+    if (source_->ReadAt(offset, entry.data(), k) != k) return std::nullopt;
     if (k == 0 || std::memcmp(key.data(), entry.data(), k) == 0) {
-      if (source_->readAt(offset + k, entry.data(), 4) != 4) return std::nullopt;
-      return ByteReader(entry.data(), 4).readU32be();
+      if (source_->ReadAt(offset + k, entry.data(), 4) != 4) return std::nullopt;
+      return ByteReader(entry.data(), 4).ReadU32be();
     }
   }
   return std::nullopt;
@@ -310,9 +310,9 @@ std::vector<std::string> VehicleDbFile::Lookup(std::span<const uint8_t> key) {
     return {std::move(*text)};
   }
   if (!source_ || key.size() != header_.keyLength) return {};
-  const auto offset = findRecord(key);
+  const auto offset = FindRecord(key);
   if (!offset) return {};
-  return readRecord(*offset);
+  return ReadRecord(*offset);
 }
 
 std::optional<VehicleDbFile::Entry> VehicleDbFile::EntryAt(uint32_t i) {
@@ -322,23 +322,23 @@ std::optional<VehicleDbFile::Entry> VehicleDbFile::EntryAt(uint32_t i) {
   std::vector<uint8_t> bytes(entrySize);
   if (indexLoaded_) {
     std::memcpy(bytes.data(), index_.data() + size_t{i} * entrySize, entrySize);
-  } else if (source_->readAt(kDbHeaderSize + uint64_t{i} * entrySize, bytes.data(), entrySize) != entrySize) {
+  } else if (source_->ReadAt(kDbHeaderSize + uint64_t{i} * entrySize, bytes.data(), entrySize) != entrySize) {
     return std::nullopt;
   }
   Entry entry;
   entry.key.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k));
-  entry.strings = readRecord(ByteReader(bytes.data() + k, 4).readU32be().value_or(0));
+  entry.strings = ReadRecord(ByteReader(bytes.data() + k, 4).ReadU32be().value_or(0));
   return entry;
 }
 
-std::vector<std::string> VehicleDbFile::readRecord(uint32_t offset) {
-  if (const auto all = source_->contiguous(); !all.empty()) return parseRecord(ByteReader(all), offset);
+std::vector<std::string> VehicleDbFile::ReadRecord(uint32_t offset) {
+  if (const auto all = source_->Contiguous(); !all.empty()) return ParseRecord(ByteReader(all), offset);
 
   // On disk: one read of the bytes a typical record takes, then more only for a longer record
   // (the record's own counts say how far it reaches; the file's end cuts a damaged one short).
   constexpr size_t kFirstRead = 4096;
   std::vector<uint8_t> bytes(kFirstRead);
-  bytes.resize(source_->readAt(offset, bytes.data(), bytes.size()));
+  bytes.resize(source_->ReadAt(offset, bytes.data(), bytes.size()));
   if (bytes.empty()) return {};
   const auto needed = [&]() -> uint64_t {
     uint64_t end = 1;
@@ -351,11 +351,11 @@ std::vector<std::string> VehicleDbFile::readRecord(uint32_t offset) {
   // Each round reads at least the next length field or string whole: at most 2 x 255 rounds.
   for (uint64_t want = needed(); want > bytes.size(); want = needed()) {
     const size_t have = bytes.size();
-    if (want > source_->size() - std::min<uint64_t>(source_->size(), offset)) return {};
+    if (want > source_->Size() - std::min<uint64_t>(source_->Size(), offset)) return {};
     bytes.resize(static_cast<size_t>(want));
-    if (source_->readAt(offset + have, bytes.data() + have, bytes.size() - have) != bytes.size() - have) return {};
+    if (source_->ReadAt(offset + have, bytes.data() + have, bytes.size() - have) != bytes.size() - have) return {};
   }
-  return parseRecord(ByteReader(bytes), 0);
+  return ParseRecord(ByteReader(bytes), 0);
 }
 
 // ---- Cached general-text lookup ---------------------------------------------------------------
@@ -369,7 +369,7 @@ struct TextCache {
   std::unordered_map<std::string, std::list<std::pair<std::string, std::string>>::iterator> byKey;
 };
 
-TextCache& textCache() {
+TextCache& SharedTextCache() {
   static TextCache cache;
   return cache;
 }
@@ -388,22 +388,22 @@ struct OpenTextTable {
   std::weak_ptr<platform::Process> absentUnder;  // the diagnostic program then (none: empty)
 };
 
-bool sameProgram(const std::weak_ptr<platform::Process>& kept, const std::shared_ptr<platform::Process>& now) {
+bool SameProgram(const std::weak_ptr<platform::Process>& kept, const std::shared_ptr<platform::Process>& now) {
   return !kept.owner_before(now) && !now.owner_before(kept);
 }
 
-OpenTextTable& textTable() {
+OpenTextTable& TextTable() {
   static OpenTextTable table;
   return table;
 }
 
-VehicleDbFile* generalTextTable() {
-  OpenTextTable& t = textTable();
+VehicleDbFile* GeneralTextTable() {
+  OpenTextTable& t = TextTable();
   const std::string name = GetVehicleDataLanguage() + "_TXT.DB";
   const std::string path = StoredName(VehicleDbFile::TablePath(name));
   const std::shared_ptr<platform::Process>& program = Channel().diagnosticProcess;
   if (t.path == path && t.version == GetExpectedDbVersion()) {
-    if (t.absent && sameProgram(t.absentUnder, program)) return nullptr;
+    if (t.absent && SameProgram(t.absentUnder, program)) return nullptr;
     if (t.db.IsOpen()) {
       const auto stamp = platform::StampOf(platform::ResolvePath(path));
       if (stamp && *stamp == t.db.Stamp()) return &t.db;
@@ -426,24 +426,24 @@ VehicleDbFile* generalTextTable() {
 }  // namespace
 
 namespace vehicledata {
-size_t TextCacheSize() { return textCache().entries.size(); }
+size_t TextCacheSize() { return SharedTextCache().entries.size(); }
 void ClearTextCache() {
-  textCache().entries.clear();
-  textCache().byKey.clear();
-  textTable().db.Close();
-  textTable().absent = false;
+  SharedTextCache().entries.clear();
+  SharedTextCache().byKey.clear();
+  TextTable().db.Close();
+  TextTable().absent = false;
 }
-size_t TextTableOpens() { return textTable().opens; }
+size_t TextTableOpens() { return TextTable().opens; }
 }  // namespace vehicledata
 
 std::string LookupText(std::span<const uint8_t> key) {
-  TextCache& cache = textCache();
+  TextCache& cache = SharedTextCache();
   const std::string k(reinterpret_cast<const char*>(key.data()), key.size());
   if (auto it = cache.byKey.find(k); it != cache.byKey.end()) {
     cache.entries.splice(cache.entries.begin(), cache.entries, it->second);
     return it->second->second;
   }
-  VehicleDbFile* db = generalTextTable();
+  VehicleDbFile* db = GeneralTextTable();
   if (!db) return {};
   const auto strings = db->Lookup(key);
   if (strings.size() != 1) return {};

@@ -116,10 +116,10 @@ class VehicleDbFile {
   class Source;
 
  private:
-  bool openBinary(const std::string& path, bool report);
-  bool openSource(std::unique_ptr<Source> source);
-  std::optional<uint32_t> findRecord(std::span<const uint8_t> key);
-  std::vector<std::string> readRecord(uint32_t offset);
+  bool OpenBinary(const std::string& path, bool report);
+  bool OpenSource(std::unique_ptr<Source> source);
+  std::optional<uint32_t> FindRecord(std::span<const uint8_t> key);
+  std::vector<std::string> ReadRecord(uint32_t offset);
 
   Options options_;
   std::unique_ptr<Source> source_;

@@ -18,7 +18,7 @@ namespace {
 constexpr uint8_t kLoaderRestart[] = {0x00, 0xFE, 0x00};
 
 // "LinkMode ：%d，" (full-width colon and comma).
-std::string linkModeText(int state) {
+std::string LinkModeText(int state) {
   char text[64];
   std::snprintf(text, sizeof text, "LinkMode \xEF\xBC\x9A%d\xEF\xBC\x8C", state);
   return text;
@@ -72,14 +72,14 @@ void CheckConnectModel::Prepare() {
     messageBox_.PopMessage(CheckConnectText(kTextBluetoothVci), {.buttonCount = 1});
 }
 
-int CheckConnectModel::query(std::string_view name) { return QueryAndStoreWifiState(name); }
+int CheckConnectModel::Query(std::string_view name) { return QueryAndStoreWifiState(name); }
 
 int CheckConnectModel::Connect() {
   if (!pageReady_ || Busy()) return kCheckDone;
   WriteCommLog("OnConnect() start");
-  view_.setNavigationEnabled(false);
-  view_.setConnectEnabled(false);
-  view_.setStatusText(CheckConnectText(kTextConnecting));
+  view_.SetNavigationEnabled(false);
+  view_.SetConnectEnabled(false);
+  view_.SetStatusText(CheckConnectText(kTextConnecting));
   phase_ = Phase::ConnectQuery;
   return timings_.connectTimerMs;
 }
@@ -87,10 +87,10 @@ int CheckConnectModel::Connect() {
 int CheckConnectModel::Configure() {
   if (!pageReady_ || Busy()) return kCheckDone;
   WriteCommLog("OnConfig() start");
-  view_.setNavigationEnabled(false);
-  view_.setConnectEnabled(false);
-  view_.setConfigureEnabled(false);
-  view_.setStatusText(CheckConnectText(kTextConnecting));
+  view_.SetNavigationEnabled(false);
+  view_.SetConnectEnabled(false);
+  view_.SetConfigureEnabled(false);
+  view_.SetStatusText(CheckConnectText(kTextConnecting));
   phase_ = Phase::ConfigureQuery;
   return timings_.configureTimerMs;
 }
@@ -100,8 +100,8 @@ int CheckConnectModel::Advance() {
     case Phase::Idle: return kCheckDone;
 
     case Phase::ConnectQuery: {
-      if (!wifiVci_) return finishCommand();
-      const int state = query(serialNumber_);
+      if (!wifiVci_) return FinishCommand();
+      const int state = Query(serialNumber_);
       if (state == kWifiInRange) {
         WriteCommLog("WIFISetProfile(SN)");
         if (IWirelessService* service = WirelessService()) JoinWifiNetwork(*service, serialNumber_, keys_);
@@ -115,18 +115,18 @@ int CheckConnectModel::Advance() {
         factoryConnected_ = r == kWifiConnected || r == kWifiInRange;
         SetWifiState(kWifiNotInRange);
       }
-      return finishCommand();
+      return FinishCommand();
     }
 
     case Phase::JoinRequery:
       // Queried once more before the polls; the result is not used.
-      (void)query(serialNumber_);
+      (void)Query(serialNumber_);
       polls_ = 0;
       phase_ = Phase::Poll;
       return timings_.pollWaitMs;
 
     case Phase::Poll: {
-      lastQuery_ = query(serialNumber_);
+      lastQuery_ = Query(serialNumber_);
       ++polls_;
       if (lastQuery_ == kWifiConnected) {
         WriteCommLog("WIFISetProfile(SN) OK");
@@ -134,19 +134,19 @@ int CheckConnectModel::Advance() {
         return timings_.pollWaitMs;
       }
       SetWifiState(lastQuery_);
-      return finishCommand();
+      return FinishCommand();
     }
 
     case Phase::ConfigureQuery: {
-      if (!wifiVci_) return finishCommand();
-      const int state = query(keys_.factorySsid);
-      if (state != kWifiConnected && state != kWifiNoService) return finishCommand();
-      if (!beginExchange("WifiConfigCommand")) return configureExchangeEnd();
+      if (!wifiVci_) return FinishCommand();
+      const int state = Query(keys_.factorySsid);
+      if (state != kWifiConnected && state != kWifiNoService) return FinishCommand();
+      if (!BeginExchange("WifiConfigCommand")) return ConfigureExchangeEnd();
       phase_ = Phase::ConfigureSend;
       return timings_.configWaitMs;
     }
 
-    case Phase::ConfigureSend: commands_.WifiConfigCommand(); return configureExchangeEnd();
+    case Phase::ConfigureSend: commands_.WifiConfigCommand(); return ConfigureExchangeEnd();
 
     case Phase::CheckSystemName: {
       const bool ok = commands_.ReadSystemName().has_value();
@@ -166,30 +166,30 @@ int CheckConnectModel::Advance() {
       const bool ok = commands_.ReadLinkVersion().has_value();
       if (ok) WriteCommLog(" 04 00 F0 F1 ok");
       checkOk_ = checkOk_ && ok;
-      endExchange("CheckCommunication");
-      return completeRefresh(checkOk_);
+      EndExchange("CheckCommunication");
+      return CompleteRefresh(checkOk_);
     }
   }
   return kCheckDone;
 }
 
-int CheckConnectModel::finishCommand() {
-  view_.setConnectEnabled(true);
-  return refresh(After::Nothing);
+int CheckConnectModel::FinishCommand() {
+  view_.SetConnectEnabled(true);
+  return Refresh(After::Nothing);
 }
 
-int CheckConnectModel::configureExchangeEnd() {
+int CheckConnectModel::ConfigureExchangeEnd() {
   const bool opened = linkOpened_;
-  endExchange("WifiConfigCommand");
+  EndExchange("WifiConfigCommand");
   IWirelessService* service = WirelessService();
   SetWifiState(service != nullptr ? DisconnectWifi(*service) : kWifiNoService);
   // The module has left its factory state and the shell restarts: the refresh that follows must
   // not ask for the configuration again.
   if (opened) factoryConnected_ = false;
-  return refresh(opened ? After::ConfigureExchanged : After::ConfigureEnd);
+  return Refresh(opened ? After::ConfigureExchanged : After::ConfigureEnd);
 }
 
-bool CheckConnectModel::beginExchange(std::string_view name) {
+bool CheckConnectModel::BeginExchange(std::string_view name) {
   WriteCommLog(std::string(name) + "() start");
   leftDemo_ = Channel().runMode == "1";
   if (leftDemo_) {
@@ -206,7 +206,7 @@ bool CheckConnectModel::beginExchange(std::string_view name) {
   return link.SendFrame(kLoaderRestart, sizeof kLoaderRestart) == static_cast<int>(sizeof kLoaderRestart);
 }
 
-void CheckConnectModel::endExchange(std::string_view name) {
+void CheckConnectModel::EndExchange(std::string_view name) {
   if (linkOpened_) GetLink().AbortLink();
   ResetLink();
   if (leftDemo_) {
@@ -217,20 +217,20 @@ void CheckConnectModel::endExchange(std::string_view name) {
   WriteCommLog(std::string(name) + "() stop");
 }
 
-bool CheckConnectModel::tryConnect() {
-  const bool sent = beginExchange("TryConnect");
-  endExchange("TryConnect");
+bool CheckConnectModel::TryConnect() {
+  const bool sent = BeginExchange("TryConnect");
+  EndExchange("TryConnect");
   return sent;
 }
 
-int CheckConnectModel::refresh(After after) {
+int CheckConnectModel::Refresh(After after) {
   after_ = after;
   refreshState_ = WifiState();
-  view_.setConfigureEnabled(false);
-  view_.setConnectEnabled(true);
+  view_.SetConfigureEnabled(false);
+  view_.SetConnectEnabled(true);
   if (refreshState_ == kWifiNoService) {
-    WriteCommLog(linkModeText(0));
-    if (!tryConnect()) {
+    WriteCommLog(LinkModeText(0));
+    if (!TryConnect()) {
       // Neither a wireless service nor a VCI over the link: build everything afresh, and open
       // this page again on the next start.
       WriteSettingString(kRestartKey, kRestartName, "1");
@@ -243,36 +243,36 @@ int CheckConnectModel::refresh(After after) {
   }
   if (refreshState_ == kWifiConnected) {
     checkOk_ = false;
-    if (beginExchange("CheckCommunication")) {
+    if (BeginExchange("CheckCommunication")) {
       phase_ = Phase::CheckSystemName;
       return timings_.checkWaitMs;
     }
-    endExchange("CheckCommunication");
+    EndExchange("CheckCommunication");
   }
-  return completeRefresh(false);
+  return CompleteRefresh(false);
 }
 
-int CheckConnectModel::completeRefresh(bool checked) {
+int CheckConnectModel::CompleteRefresh(bool checked) {
   uint32_t id = kTextNotFound;
   if (refreshState_ == kWifiInRange || refreshState_ == kWifiConnected) id = kTextInRange;
   if (refreshState_ == kWifiConnected && checked) {
     id = kTextVciConnected;
-    view_.setConnectEnabled(false);
+    view_.SetConnectEnabled(false);
   }
   const std::string text = CheckConnectText(id);
-  view_.setStatusText(text);
-  WriteCommLog(linkModeText(refreshState_) + text);
+  view_.SetStatusText(text);
+  WriteCommLog(LinkModeText(refreshState_) + text);
   if (factoryConnected_) {
-    view_.setConfigureEnabled(true);
+    view_.SetConfigureEnabled(true);
     const std::string message = CheckConnectText(kTextFactoryConnected);
     WriteCommLog(message);
     messageBox_.PopMessage(message, {.buttonCount = 1});
   }
-  view_.setNavigationEnabled(true);
-  return afterRefresh();
+  view_.SetNavigationEnabled(true);
+  return AfterRefresh();
 }
 
-int CheckConnectModel::afterRefresh() {
+int CheckConnectModel::AfterRefresh() {
   const After after = after_;
   after_ = After::Nothing;
   phase_ = Phase::Idle;
@@ -282,7 +282,7 @@ int CheckConnectModel::afterRefresh() {
       // The module now opens its own network: the shell restarts to build the link afresh.
       RequestRestart();
       return kCheckDone;
-    case After::ConfigureEnd: factoryConnected_ = false; return finishCommand();
+    case After::ConfigureEnd: factoryConnected_ = false; return FinishCommand();
   }
   return kCheckDone;
 }

@@ -63,10 +63,10 @@ struct CheckConnectTimings {
 class ICheckConnectView {
  public:
   virtual ~ICheckConnectView() = default;
-  virtual void setNavigationEnabled(bool enabled) = 0;
-  virtual void setConnectEnabled(bool enabled) = 0;
-  virtual void setConfigureEnabled(bool enabled) = 0;
-  virtual void setStatusText(const std::string& text) = 0;
+  virtual void SetNavigationEnabled(bool enabled) = 0;
+  virtual void SetConnectEnabled(bool enabled) = 0;
+  virtual void SetConfigureEnabled(bool enabled) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
 };
 
 class CheckConnectModel {
@@ -95,7 +95,7 @@ class CheckConnectModel {
   const std::string& SerialNumber() const { return serialNumber_; }
   const WifiKeys& Keys() const { return keys_; }
   // The commands used for the VCI requests (tests shorten their waits).
-  VciCommands& commands() { return commands_; }
+  VciCommands& Commands() { return commands_; }
 
  private:
   enum class Phase {
@@ -113,17 +113,17 @@ class CheckConnectModel {
   enum class After { Nothing, ConfigureExchanged, ConfigureEnd };
 
   // The end of connect and configure: Connect enabled, then the refresh.
-  int finishCommand();
-  int refresh(After after);
-  int completeRefresh(bool checked);
-  int afterRefresh();
-  int configureExchangeEnd();
-  bool tryConnect();
+  int FinishCommand();
+  int Refresh(After after);
+  int CompleteRefresh(bool checked);
+  int AfterRefresh();
+  int ConfigureExchangeEnd();
+  bool TryConnect();
   // The opening steps of an exchange: start text, demo mode left, link reset and opened,
   // 00 FE 00. True when the restart was sent.
-  bool beginExchange(std::string_view name);
-  void endExchange(std::string_view name);
-  int query(std::string_view name);
+  bool BeginExchange(std::string_view name);
+  void EndExchange(std::string_view name);
+  int Query(std::string_view name);
 
   ICheckConnectView& view_;
   IMessageBox& messageBox_;

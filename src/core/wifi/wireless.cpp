@@ -10,7 +10,7 @@ int g_wifiState = kWifiNoService;
 IWirelessService* g_service = nullptr;
 
 // Rank of a query result: connected over in range over not in range over nothing seen.
-int rank(int state) {
+int Rank(int state) {
   switch (state) {
     case kWifiConnected: return 3;
     case kWifiInRange: return 2;
@@ -66,7 +66,7 @@ int QueryWifiState(IWirelessService& service, std::string_view name) {
       result = network.connected ? kWifiConnected : kWifiInRange;
       break;
     }
-    if (rank(result) > rank(best)) best = result;
+    if (Rank(result) > Rank(best)) best = result;
   }
   return best;
 }

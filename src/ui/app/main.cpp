@@ -1,4 +1,4 @@
 // The shell's entry point.
 #include "ui/app/shell.h"
 
-int main(int argc, char* argv[]) { return torqwin::ui::ShellMain(argc, argv); }
+int main(int argc, char* argv[]) { return torqwin::ui::shellMain(argc, argv); }

@@ -29,8 +29,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   core::CDisplayApp::InitCore(argc, argv, messageBox);
   core::SetVehicleDataMessageBox(&messageBox);
   const auto& values = core::CDisplayApp::Values();
-  UiFonts::Init(QString::fromStdString(values.fontFaceName));
-  QApplication::setFont(UiFonts::DefaultText());
+  UiFonts::init(QString::fromStdString(values.fontFaceName));
+  QApplication::setFont(UiFonts::defaultText());
 
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.
   core::ConfigureShellLink();
@@ -76,7 +76,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
 
 }  // namespace
 
-int ShellMain(int argc, char* argv[], const ShellHooks& hooks) {
+int shellMain(int argc, char* argv[], const ShellHooks& hooks) {
   const int code = runShell(argc, argv, hooks);
   if (!core::RestartRequested()) return code;
   // Only returns when the new program could not be started; the reason has been reported.

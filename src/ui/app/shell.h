@@ -15,6 +15,6 @@ struct ShellHooks {
   std::function<void(CMainFrame&)> started;
 };
 
-int ShellMain(int argc, char* argv[], const ShellHooks& hooks = {});
+int shellMain(int argc, char* argv[], const ShellHooks& hooks = {});
 
 }  // namespace torqwin::ui

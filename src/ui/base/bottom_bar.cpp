@@ -20,7 +20,7 @@ CBottomBar::CBottomBar(QWidget* parent) : QWidget(parent) {
 }
 
 void CBottomBar::SetBottomButton(int id) {
-  const auto bitmaps = cmd::BottomBitmaps(id);
+  const auto bitmaps = cmd::bottomBitmaps(id);
   if (!bitmaps) return;
   for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
     if ((*it)->commandId() == id) {
@@ -32,11 +32,11 @@ void CBottomBar::SetBottomButton(int id) {
   }
   auto* b = new SkinButton(id, this);
   b->setBitmaps((*bitmaps)[0], (*bitmaps)[1], (*bitmaps)[2]);
-  const QString label = cmd::Label(id);
+  const QString label = cmd::label(id);
   b->setText(label);
   b->setToolTip(label.isEmpty() && id == 3128 ? QStringLiteral("Snapshot") : label);
   b->setAccessibleName(b->toolTip());
-  b->setLabelFont(UiFonts::Sized(13, true));
+  b->setLabelFont(UiFonts::sized(13, true));
   b->setFixedSize(kButtonWidth, kButtonHeight);
   b->setFocusPolicy(Qt::TabFocus);
   connect(b, &SkinButton::clicked, this, [this, id] { emit commandTriggered(id); });
@@ -52,7 +52,7 @@ SkinButton* CBottomBar::button(int id) const {
   return nullptr;
 }
 
-void CBottomBar::clearButtons() {
+void CBottomBar::ClearButtons() {
   for (SkinButton* b : buttons_) {
     b->hide();
     b->deleteLater();
@@ -98,7 +98,7 @@ void CBottomBar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   if (busy_) {
     const QString text = QStringLiteral("Diagnosis running");
-    p.setFont(UiFonts::Sized(14, true));
+    p.setFont(UiFonts::sized(14, true));
     const int w = p.fontMetrics().horizontalAdvance(text) + 34;
     const QRect badge(x, (height() - 28) / 2, w, 28);
     p.setPen(Qt::NoPen);
@@ -111,7 +111,7 @@ void CBottomBar::paintEvent(QPaintEvent*) {
     x += w + 14;
   }
   if (!status_.isEmpty() && right > x) {
-    p.setFont(UiFonts::Sized(13));
+    p.setFont(UiFonts::sized(13));
     p.setPen(theme::kChromeMuted);
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(status_, Qt::ElideRight, right - x));

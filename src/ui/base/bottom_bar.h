@@ -21,7 +21,7 @@ class CBottomBar : public QWidget {
   // create nothing.
   void SetBottomButton(int id);
   SkinButton* button(int id) const;
-  void clearButtons();
+  void ClearButtons();
   bool hasButtons() const { return !buttons_.empty(); }
   void refreshEnabled(const std::function<bool(int)>& isEnabled);
 

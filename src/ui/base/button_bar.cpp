@@ -15,7 +15,7 @@ CButtonBar::CButtonBar(QWidget* parent) : QWidget(parent) {
   setFixedHeight(theme::kButtonBarHeight);
 }
 
-QSize CButtonBar::buttonSize() const { return ArtRegistry::NominalSize(kButtonBitmap); }
+QSize CButtonBar::buttonSize() const { return ArtRegistry::nominalSize(kButtonBitmap); }
 
 int CButtonBar::slotCount() const {
   const int w = buttonSize().width();
@@ -26,7 +26,7 @@ int CButtonBar::slotCount() const {
 SkinButton* CButtonBar::makeButton(int id) {
   auto* b = new SkinButton(id, this);
   b->setBitmaps(kButtonBitmap, kButtonPressedBitmap, 0);
-  b->setText(cmd::Label(id));
+  b->setText(cmd::label(id));
   b->setFixedSize(buttonSize());
   b->setFocusPolicy(Qt::TabFocus);
   connect(b, &SkinButton::clicked, this, [this, id] { emit commandTriggered(id); });
@@ -108,7 +108,7 @@ void CButtonBar::PlaceButton(int id, const QRect& rect) {
   }
 }
 
-void CButtonBar::SetButtonEnabled(int id, bool enabled) {
+void CButtonBar::setButtonEnabled(int id, bool enabled) {
   Item* item = find(id);
   if (item == nullptr) return;
   item->forcedEnabled = enabled;
@@ -122,7 +122,7 @@ void CButtonBar::refreshEnabled(const std::function<bool(int)>& isEnabled) {
   }
 }
 
-bool CButtonBar::PressButtonAt(int index) {
+bool CButtonBar::pressButtonAt(int index) {
   if (index < 0 || index >= buttonCount()) return false;
   SkinButton* b = items_[static_cast<size_t>(index)].button;
   if (!b->isVisible() || !b->isEnabled()) return false;

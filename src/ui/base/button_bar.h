@@ -32,12 +32,12 @@ class CButtonBar : public QWidget {
   // A screen's own placement of one button (done after the bar's layout).
   void PlaceButton(int id, const QRect& rect);
   // An enabled state the screen decides; kept through refreshes until changed or cleared.
-  void SetButtonEnabled(int id, bool enabled);
+  void setButtonEnabled(int id, bool enabled);
   void refreshEnabled(const std::function<bool(int)>& isEnabled);
 
   // Presses the button at `index` in the order of AddButton, when it exists and is visible and
   // enabled. False when nothing was pressed.
-  bool PressButtonAt(int index);
+  bool pressButtonAt(int index);
   int buttonCount() const { return static_cast<int>(items_.size()); }
   int buttonIdAt(int index) const;
   int group() const { return group_; }

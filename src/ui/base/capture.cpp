@@ -50,7 +50,7 @@ QString CaptureScreen(const QString& name, QWidget* mainWindow) {
   return QString::fromStdString(path);
 }
 
-QString SaveSnapshot(QWidget* mainWindow) {
+QString saveSnapshot(QWidget* mainWindow) {
   if (mainWindow == nullptr) return {};
   const QImage image = mainWindow->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   QByteArray png;

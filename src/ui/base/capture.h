@@ -11,6 +11,6 @@ namespace torqwin::ui {
 // program folder + "print/" + name + "_DDHHMMSS.bmp"; returns the file name, empty on failure.
 QString CaptureScreen(const QString& name, QWidget* mainWindow);
 // Saves the main window's area as PNG in program folder + "Snapshot/"; empty on failure.
-QString SaveSnapshot(QWidget* mainWindow);
+QString saveSnapshot(QWidget* mainWindow);
 
 }  // namespace torqwin::ui

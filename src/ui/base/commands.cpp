@@ -43,9 +43,9 @@ constexpr BitmapEntry kBottom[] = {
 
 }  // namespace
 
-bool IsEnableable(int id) { return std::find(kEnableable.begin(), kEnableable.end(), id) != kEnableable.end(); }
+bool isEnableable(int id) { return std::find(kEnableable.begin(), kEnableable.end(), id) != kEnableable.end(); }
 
-QString Label(int id) {
+QString label(int id) {
   for (const LabelEntry& e : kLabels) {
     if (e.id == id)
       return QString::fromStdString(e.textId == kNoTextId ? std::string(e.fallback)
@@ -54,7 +54,7 @@ QString Label(int id) {
   return {};
 }
 
-std::optional<std::array<int, 3>> BottomBitmaps(int id) {
+std::optional<std::array<int, 3>> bottomBitmaps(int id) {
   for (const BitmapEntry& e : kBottom) {
     if (e.id == id) return e.bitmaps;
   }

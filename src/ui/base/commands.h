@@ -13,13 +13,13 @@ namespace torqwin::ui::cmd {
 // user interface shows for them.
 using namespace core::cmd;
 
-bool IsEnableable(int id);
+bool isEnableable(int id);
 
 // Label of a command (text in the current language, else the English fallback); empty when the
 // command has no label.
-QString Label(int id);
+QString label(int id);
 
 // Bottom-bar pictures (normal, pressed, disabled) of the commands that have a bottom button.
-std::optional<std::array<int, 3>> BottomBitmaps(int id);
+std::optional<std::array<int, 3>> bottomBitmaps(int id);
 
 }  // namespace torqwin::ui::cmd

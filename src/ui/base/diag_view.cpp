@@ -14,7 +14,7 @@
 
 namespace torqwin::ui {
 
-core::TextDecoder DatabaseTextDecoder() {
+core::TextDecoder databaseTextDecoder() {
   return [](std::string_view bytes) { return core::DecodeDatabaseText(bytes).value_or(std::string()); };
 }
 
@@ -25,7 +25,7 @@ void CDiagView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
   const auto buffer = channel_.Buffer();
   if (buffer.size() > core::kOffsetCode) requestCode_ = buffer[core::kOffsetCode];
-  setFont(UiFonts::Bold20());
+  setFont(UiFonts::bold20());
   ensureList();
   loadVehicleLogo();
   // The bottom bar keeps the standard diagnostic set; it is installed here when no screen
@@ -36,7 +36,7 @@ void CDiagView::OnActivateScreen() {
 CMultiCtrl* CDiagView::ensureList() {
   if (list_ == nullptr) {
     list_ = new CMultiCtrl(this, modelList());
-    list_->setDecoder(DatabaseTextDecoder());
+    list_->setDecoder(databaseTextDecoder());
     list_->setGeometry(listRect());
     list_->show();
     connect(list_, &CMultiCtrl::pageChanged, this, &CDiagView::UpdatePagingButtons);
@@ -75,19 +75,19 @@ void CDiagView::UpdatePagingButtons() {
   EnableCommand(cmd::kPageDown, !list_->IsLastPage());
 }
 
-void CDiagView::OnBack() {
+void CDiagView::onBack() {
   if (list_ != nullptr) {
     list_->list().ClearPageSelection();
     list_->update();
   }
 }
 
-void CDiagView::OnPageUp() {
+void CDiagView::onPageUp() {
   if (list_ != nullptr) list_->PageUp();
   UpdatePagingButtons();
 }
 
-void CDiagView::OnPageDown() {
+void CDiagView::onPageDown() {
   if (list_ != nullptr) list_->PageDown();
   UpdatePagingButtons();
 }

@@ -12,7 +12,7 @@ namespace torqwin::ui {
 class CMultiCtrl;
 
 // The database text decoder for payload strings (an undecodable text shows empty).
-core::TextDecoder DatabaseTextDecoder();
+core::TextDecoder databaseTextDecoder();
 
 class CDiagView : public CFormViewEx {
   Q_OBJECT
@@ -22,7 +22,7 @@ class CDiagView : public CFormViewEx {
   CDiagView(int templateId, IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   void LoadRequest() override = 0;
   virtual void SendAnswer() { ReleaseChannel(); }
@@ -41,10 +41,10 @@ class CDiagView : public CFormViewEx {
   // screens that draw it from a model's list pass it.
   virtual core::MultiList* modelList() { return nullptr; }
   CMultiCtrl* ensureList();
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
-  void OnPrint() override {}
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
+  void onPrint() override {}
   void resizeEvent(QResizeEvent* event) override;
   // Where the list stands in the view.
   virtual QRect listRect() const { return rect(); }

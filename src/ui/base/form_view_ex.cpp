@@ -41,41 +41,41 @@ void CFormViewEx::EnableCommand(int id, bool enabled) {
   if (frame_ != nullptr && frame_->activeView() == this) frame_->refreshCommandStates();
 }
 
-bool CFormViewEx::IsCommandEnabled(int id) const {
+bool CFormViewEx::isCommandEnabled(int id) const {
   if (auto it = enabled_.find(id); it != enabled_.end()) return it->second;
   // "Save as PDF" goes with the screen's report print: offered only by screens that save their
   // report, and only while their print command is enabled.
-  if (id == cmd::kSavePdf) return HandlesCommand(id) && IsCommandEnabled(cmd::kPrint);
-  return HandlesCommand(id);
+  if (id == cmd::kSavePdf) return handlesCommand(id) && isCommandEnabled(cmd::kPrint);
+  return handlesCommand(id);
 }
 
-bool CFormViewEx::HandlesCommand(int id) const {
+bool CFormViewEx::handlesCommand(int id) const {
   if (id == 1 || id == 2 || id == 1005 || (id >= 1090 && id <= 1099)) return true;
   if (id == 1116 || id == 1117 || id == 1125 || id == 1126) return true;
   if (id >= 3001 && id <= 3017) return true;
   return id == 3019 || id == 3025 || id == 3028 || id == 3128 || id == 3131 || (id >= 3133 && id <= 3135);
 }
 
-void CFormViewEx::OnCommand(int id) {
+void CFormViewEx::onCommand(int id) {
   switch (id) {
-    case cmd::kBack: OnBack(); break;
-    case cmd::kPageUp: OnPageUp(); break;
-    case cmd::kPageDown: OnPageDown(); break;
-    case cmd::kOk: OnOk(); break;
-    case cmd::kPrint: OnPrint(); break;
-    case cmd::kHelp: OnHelp(); break;
-    case cmd::kHome: OnHome(); break;
-    case cmd::kExit: OnExit(); break;
-    case cmd::kMainPage: OnMainPage(); break;
-    case cmd::kSnapshot: OnSnapshot(); break;
+    case cmd::kBack: onBack(); break;
+    case cmd::kPageUp: onPageUp(); break;
+    case cmd::kPageDown: onPageDown(); break;
+    case cmd::kOk: onOk(); break;
+    case cmd::kPrint: onPrint(); break;
+    case cmd::kHelp: onHelp(); break;
+    case cmd::kHome: onHome(); break;
+    case cmd::kExit: onExit(); break;
+    case cmd::kMainPage: onMainPage(); break;
+    case cmd::kSnapshot: onSnapshot(); break;
     case cmd::kSavePdf:
-      if (IsCommandEnabled(id)) OnSavePdf();
+      if (isCommandEnabled(id)) onSavePdf();
       break;
     default:
       if (id >= cmd::kMsgSlot0 && id < cmd::kMsgSlot0 + 5)
-        OnMsgSlot(id - cmd::kMsgSlot0);
+        onMsgSlot(id - cmd::kMsgSlot0);
       else
-        OnOtherCommand(id);
+        onOtherCommand(id);
   }
 }
 
@@ -90,9 +90,9 @@ void CFormViewEx::releasePrintLock() {
   }
 }
 
-void CFormViewEx::OnBack() { releasePrintLock(); }
+void CFormViewEx::onBack() { releasePrintLock(); }
 
-void CFormViewEx::OnPrint() {
+void CFormViewEx::onPrint() {
   releasePrintLock();
   // One printer or capture at a time across processes; the wait has no time limit.
   printLock_ = platform::NamedSemaphore::Create(kPrintSemaphore);
@@ -110,27 +110,27 @@ void CFormViewEx::OnPrint() {
   }
 }
 
-void CFormViewEx::OnHome() {
+void CFormViewEx::onHome() {
   releasePrintLock();
   if (frame_ == nullptr) return;
-  frame_->abortDiagnosis();
+  frame_->AbortDiagnosis();
   core::ResetChannelForHome();
   frame_->SwitchScreen(core::screen::kVehicleSelection, true);
   frame_->navigationTrail().ClearTrail();
 }
 
-void CFormViewEx::OnExit() {
+void CFormViewEx::onExit() {
   if (frame_ != nullptr) frame_->exitProgram();
 }
 
-void CFormViewEx::OnMainPage() {
+void CFormViewEx::onMainPage() {
   if (frame_ == nullptr || !frame_->confirmTopBarNavigation()) return;
-  frame_->abortDiagnosis();
+  frame_->AbortDiagnosis();
   frame_->SwitchScreen(core::screen::kMainPage, true);
 }
 
-void CFormViewEx::OnSnapshot() {
-  if (frame_ != nullptr) SaveSnapshot(frame_->mainWindow());
+void CFormViewEx::onSnapshot() {
+  if (frame_ != nullptr) saveSnapshot(frame_->mainWindow());
 }
 
 void CFormViewEx::paintEvent(QPaintEvent*) {
@@ -142,7 +142,7 @@ void CFormViewEx::paintTitleHeader(QPainter& p, int headerHeight) const {
   const QRect header(0, 0, width(), headerHeight);
   p.fillRect(header.adjusted(0, headerHeight - 1, 0, 0), theme::kLine);
   p.fillRect(QRect(0, 10, 5, headerHeight - 20), theme::kAccent);
-  p.setFont(UiFonts::Sized(20, true));
+  p.setFont(UiFonts::sized(20, true));
   p.setPen(theme::kText);
   const QRect text = header.adjusted(18, 0, -12, -1);
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

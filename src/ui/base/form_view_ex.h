@@ -29,13 +29,13 @@ class CFormViewEx : public QWidget {
 
   // The fifteen bottom-bar commands; other ids are ignored.
   void EnableCommand(int id, bool enabled);
-  bool IsCommandEnabled(int id) const;
+  bool isCommandEnabled(int id) const;
   // True when this screen (or its base) acts on the command; the bar enables such buttons.
-  virtual bool HandlesCommand(int id) const;
+  virtual bool handlesCommand(int id) const;
   // A button's command reaches the active screen here.
-  void OnCommand(int id);
+  void onCommand(int id);
   // Escape goes Back on screens that have Back.
-  virtual bool HasBack() const { return false; }
+  virtual bool hasBack() const { return false; }
 
   // Run by SwitchScreen with initialise = true: the button bar is cleared.
   virtual void OnActivateScreen();
@@ -49,7 +49,7 @@ class CFormViewEx : public QWidget {
     (void)value;
   }
   // Closes the screen's manual viewer, if it has one open (exit of the program).
-  virtual void CloseViewer() {}
+  virtual void closeViewer() {}
 
   // The screen's title (the view's window text).
   QString screenTitle() const { return windowTitle(); }
@@ -58,22 +58,22 @@ class CFormViewEx : public QWidget {
   // The screen's own title strip across the top (accent mark, title elided to fit, rule below),
   // for screens of zone A that have no guide bar.
   void paintTitleHeader(QPainter& p, int headerHeight) const;
-  virtual void OnBack();
-  virtual void OnPageUp() {}
-  virtual void OnPageDown() {}
-  virtual void OnOk() {}
-  virtual void OnPrint();
+  virtual void onBack();
+  virtual void onPageUp() {}
+  virtual void onPageDown() {}
+  virtual void onOk() {}
+  virtual void onPrint();
   // "Save as PDF" (3140): the screen's report as a PDF file. Only screens that print a report
   // offer it (they handle the command); it runs only while enabled.
-  virtual void OnSavePdf() {}
-  virtual void OnHelp() {}
-  virtual void OnHome();
-  virtual void OnExit();
-  virtual void OnMainPage();
-  virtual void OnSnapshot();
-  virtual void OnMsgSlot(int slot) { (void)slot; }
+  virtual void onSavePdf() {}
+  virtual void onHelp() {}
+  virtual void onHome();
+  virtual void onExit();
+  virtual void onMainPage();
+  virtual void onSnapshot();
+  virtual void onMsgSlot(int slot) { (void)slot; }
   // Commands without a default action of their own (1-2, 1005, 1090-1099, 3008-3010, ...).
-  virtual void OnOtherCommand(int id) { (void)id; }
+  virtual void onOtherCommand(int id) { (void)id; }
 
   void releasePrintLock();
   void paintEvent(QPaintEvent* event) override;

@@ -34,9 +34,9 @@ class IFrameContext {
   virtual CFormViewEx* activeView() const = 0;
   // A screen's title or navigation path in the guide bar.
   virtual void SetGuideText(const QString& text) = 0;
-  virtual void SetTitleText(const QString& text) = 0;
+  virtual void setTitleText(const QString& text) = 0;
   // The help information bar's text (shown where the screen table shows that bar).
-  virtual void SetHelpText(const QString& text) = 0;
+  virtual void setHelpText(const QString& text) = 0;
   virtual core::IMessageBox& messageBox() = 0;
   // The report printer of the screens' print command (3005) and "Save as PDF" (3140); none
   // keeps both disabled.
@@ -45,7 +45,7 @@ class IFrameContext {
   // The top bar's busy confirmation: true when navigation may go on (the mark is then cleared).
   virtual bool confirmTopBarNavigation() = 0;
   // Ends a running diagnosis (terminates the diagnostic program, frees the channel).
-  virtual void abortDiagnosis() = 0;
+  virtual void AbortDiagnosis() = 0;
   // Exit with confirmation (command 3011).
   virtual void exitProgram() = 0;
   // A navigation command of the main page (1097, 1104, ..., 3011): the frame opens its screen.

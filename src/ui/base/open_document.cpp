@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kTextFileMissing = 0x1000091A;
 }
 
-bool OpenWithDesktop(const std::string& path, core::IMessageBox& messageBox) {
+bool openWithDesktop(const std::string& path, core::IMessageBox& messageBox) {
   const QString file = QString::fromStdString(path);
   // A local file only, by its absolute path: nothing in the name can turn it into another URL.
   const bool opened = QFileInfo(file).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));

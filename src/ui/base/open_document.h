@@ -13,6 +13,6 @@ namespace torqwin::ui {
 // Hands `path` to the desktop (xdg-open on Linux, through QDesktopServices). When the file is
 // missing or the desktop cannot open it, the notice of text 0x1000091A ("Please confirm if there
 // is this file:") with the path is shown. Returns whether the desktop took it.
-bool OpenWithDesktop(const std::string& path, core::IMessageBox& messageBox);
+bool openWithDesktop(const std::string& path, core::IMessageBox& messageBox);
 
 }  // namespace torqwin::ui

@@ -28,7 +28,7 @@ CIconGrid::CIconGrid(QWidget* parent) : QWidget(parent) {
 void CIconGrid::setPage(core::SelectionPage* page) {
   page_ = page;
   pressed_ = -1;
-  if (page_ != nullptr) page_->grid.setViewport(width(), height());
+  if (page_ != nullptr) page_->grid.SetViewport(width(), height());
   update();
 }
 
@@ -46,7 +46,7 @@ QPixmap CIconGrid::logo(const QString& path) {
 
 QRect CIconGrid::itemRect(int item) const {
   if (page_ == nullptr) return {};
-  const auto r = page_->grid.itemRect(item);
+  const auto r = page_->grid.ItemRect(item);
   return r ? QRect(r->x, r->y, r->width, r->height) : QRect();
 }
 
@@ -56,10 +56,10 @@ void CIconGrid::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::kPage);
   if (page_ == nullptr) return;
   const core::IconGridModel& grid = page_->grid;
-  const QFont nameFont = UiFonts::Sized(15, true);
+  const QFont nameFont = UiFonts::sized(15, true);
   p.setFont(nameFont);
-  const int last = std::min(grid.itemCount(), grid.firstVisible() + grid.screenful());
-  for (int item = grid.firstVisible(); item < last; ++item) {
+  const int last = std::min(grid.ItemCount(), grid.FirstVisible() + grid.Screenful());
+  for (int item = grid.FirstVisible(); item < last; ++item) {
     const QRect cell = itemRect(item);
     const auto& button = page_->buttons[static_cast<size_t>(item)];
     // The button keeps its item size inside a cell widened by the room left over.
@@ -67,7 +67,7 @@ void CIconGrid::paintEvent(QPaintEvent*) {
     const int cardHeight = std::min(cell.height(), core::IconGridModel::kItemHeight) - 12;
     const QRect card(cell.left() + (cell.width() - cardWidth) / 2, cell.top() + (cell.height() - cardHeight) / 2,
                      cardWidth, cardHeight);
-    const bool focused = item == grid.focusedItem();
+    const bool focused = item == grid.FocusedItem();
     QPainterPath path;
     path.addRoundedRect(card, 10, 10);
     p.fillPath(path, item == pressed_ ? theme::kSelection : theme::kRowAlt);
@@ -96,7 +96,7 @@ void CIconGrid::paintEvent(QPaintEvent*) {
 void CIconGrid::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (page_ != nullptr) {
-    page_->grid.setViewport(width(), height());
+    page_->grid.SetViewport(width(), height());
     emit changed();
   }
 }
@@ -104,9 +104,9 @@ void CIconGrid::resizeEvent(QResizeEvent* event) {
 void CIconGrid::mousePressEvent(QMouseEvent* event) {
   if (page_ == nullptr || event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  pressed_ = page_->grid.itemAt(at.x(), at.y());
+  pressed_ = page_->grid.ItemAt(at.x(), at.y());
   if (pressed_ >= 0) {
-    page_->grid.setFocusedIndex(pressed_ - page_->grid.firstVisible());
+    page_->grid.SetFocusedIndex(pressed_ - page_->grid.FirstVisible());
     emit changed();
   }
   update();
@@ -115,7 +115,7 @@ void CIconGrid::mousePressEvent(QMouseEvent* event) {
 void CIconGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (page_ == nullptr || event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  const int item = page_->grid.itemAt(at.x(), at.y());
+  const int item = page_->grid.ItemAt(at.x(), at.y());
   const bool click = item >= 0 && item == pressed_;
   pressed_ = -1;
   update();
@@ -137,22 +137,22 @@ void CIconGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home: key = Key::Home; break;
     case Qt::Key_End: key = Key::End; break;
     case Qt::Key_PageUp:
-      if (grid.previousScreenful()) emit changed();
+      if (grid.PreviousScreenful()) emit changed();
       update();
       return;
     case Qt::Key_PageDown:
-      if (grid.nextScreenful()) emit changed();
+      if (grid.NextScreenful()) emit changed();
       update();
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (grid.focusedIndex() >= 0) emit activated();
+      if (grid.FocusedIndex() >= 0) emit activated();
       return;
     default: QWidget::keyPressEvent(event); return;
   }
   // The first arrow key focuses the first button of the screenful.
-  if (grid.moveFocus(key)) emit changed();
+  if (grid.MoveFocus(key)) emit changed();
   update();
 }
 

@@ -55,7 +55,7 @@ CVehicleSelectionView::~CVehicleSelectionView() {
   if (it != registry().end() && it->second == this) registry().erase(it);
 }
 
-CVehicleSelectionView* CVehicleSelectionView::ForScreen(int screenId) {
+CVehicleSelectionView* CVehicleSelectionView::forScreen(int screenId) {
   auto it = registry().find(screenId);
   return it == registry().end() ? nullptr : it->second;
 }
@@ -64,7 +64,7 @@ void CVehicleSelectionView::createWidgets() {
   tabs_ = new CPageTabBar(this);
   grid_ = new CIconGrid(this);
   setFocusProxy(grid_);
-  setWindowTitle(QString::fromStdString(model_->title()));
+  setWindowTitle(QString::fromStdString(model_->Title()));
   layoutWidgets();
 }
 
@@ -79,7 +79,7 @@ void CVehicleSelectionView::layoutWidgets() {
   tabs_->setGeometry(0, top, CPageTabBar::kWidth, std::max(0, height() - top));
   grid_->setGeometry(CPageTabBar::kWidth + 8, top + 8, std::max(0, width() - CPageTabBar::kWidth - 16),
                      std::max(0, height() - top - 16));
-  model_->setViewport(grid_->width(), grid_->height());
+  model_->SetViewport(grid_->width(), grid_->height());
 }
 
 void CVehicleSelectionView::resizeEvent(QResizeEvent* event) {
@@ -88,8 +88,8 @@ void CVehicleSelectionView::resizeEvent(QResizeEvent* event) {
   updateWidgets();
 }
 
-bool CVehicleSelectionView::HandlesCommand(int id) const {
-  return id == core::kSettingsCommandId || CFormViewEx::HandlesCommand(id);
+bool CVehicleSelectionView::handlesCommand(int id) const {
+  return id == core::kSettingsCommandId || CFormViewEx::handlesCommand(id);
 }
 
 void CVehicleSelectionView::OnActivateScreen() {
@@ -99,7 +99,7 @@ void CVehicleSelectionView::OnActivateScreen() {
     // The screens that lead into a diagnosis install the standard diagnostic set.
     frame()->setBottomSet(cmd::kStandardDiagnosticSet);
   }
-  const core::ShowResult shown = model_->show();
+  const core::ShowResult shown = model_->Show();
   if (shown != core::ShowResult::Shown) {
     tabs_->setLabels({});
     grid_->setPage(nullptr);
@@ -107,59 +107,59 @@ void CVehicleSelectionView::OnActivateScreen() {
     if (frame() == nullptr) return;
     core::MessageBoxOptions options;
     options.buttonCount = 1;
-    if (frame()->messageBox().PopMessage(model_->noVehiclesText(), options) == 1) {
-      frame()->SwitchScreen(model_->acknowledgeNoVehicles(), true);
+    if (frame()->messageBox().PopMessage(model_->NoVehiclesText(), options) == 1) {
+      frame()->SwitchScreen(model_->AcknowledgeNoVehicles(), true);
     }
     return;
   }
   if (requestedPage_ >= 0) {
-    model_->selectPage(requestedPage_);
+    model_->SelectPage(requestedPage_);
     requestedPage_ = -1;
   }
   QStringList labels;
-  for (const auto& label : model_->tabLabels()) labels << QString::fromStdString(label);
+  for (const auto& label : model_->TabLabels()) labels << QString::fromStdString(label);
   tabs_->setLabels(labels);
-  model_->setViewport(grid_->width(), grid_->height());
+  model_->SetViewport(grid_->width(), grid_->height());
   updateWidgets();
 }
 
 void CVehicleSelectionView::showPage(int page) {
-  if (!model_->selectPage(page)) return;
+  if (!model_->SelectPage(page)) return;
   updateWidgets();
 }
 
 void CVehicleSelectionView::updateWidgets() {
-  setWindowTitle(QString::fromStdString(model_->title()));
-  tabs_->setCurrent(model_->built() ? model_->currentPage() : -1);
-  core::SelectionPage* page = model_->built() ? model_->page(model_->currentPage()) : nullptr;
+  setWindowTitle(QString::fromStdString(model_->Title()));
+  tabs_->setCurrent(model_->Built() ? model_->CurrentPage() : -1);
+  core::SelectionPage* page = model_->Built() ? model_->Page(model_->CurrentPage()) : nullptr;
   if (grid_->page() != page) grid_->setPage(page);
-  EnableCommand(cmd::kPageUp, model_->canPreviousScreenful());
-  EnableCommand(cmd::kPageDown, model_->canNextScreenful());
-  EnableCommand(cmd::kOk, core::SelectionScreenModel::commandEnabled(cmd::kOk));
-  EnableCommand(cmd::kPrint, core::SelectionScreenModel::commandEnabled(cmd::kPrint));
+  EnableCommand(cmd::kPageUp, model_->CanPreviousScreenful());
+  EnableCommand(cmd::kPageDown, model_->CanNextScreenful());
+  EnableCommand(cmd::kOk, core::SelectionScreenModel::CommandEnabled(cmd::kOk));
+  EnableCommand(cmd::kPrint, core::SelectionScreenModel::CommandEnabled(cmd::kPrint));
   grid_->update();
   update();
 }
 
-void CVehicleSelectionView::OnPageUp() {
-  if (model_->previousScreenful()) updateWidgets();
+void CVehicleSelectionView::onPageUp() {
+  if (model_->PreviousScreenful()) updateWidgets();
 }
 
-void CVehicleSelectionView::OnPageDown() {
-  if (model_->nextScreenful()) updateWidgets();
+void CVehicleSelectionView::onPageDown() {
+  if (model_->NextScreenful()) updateWidgets();
 }
 
-void CVehicleSelectionView::OnBack() {
-  CFormViewEx::OnBack();
+void CVehicleSelectionView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::kMainPageScreenId, true);
 }
 
-void CVehicleSelectionView::OnOtherCommand(int id) {
+void CVehicleSelectionView::onOtherCommand(int id) {
   if (id == core::kSettingsCommandId && frame() != nullptr) frame()->SwitchScreen(core::kSettingsScreenId, true);
 }
 
 void CVehicleSelectionView::chooseMake() {
-  const auto choice = model_->chooseMake();
+  const auto choice = model_->ChooseMake();
   if (!choice) return;
   core::Channel().runMode = "0";
   emit makeChosen(*choice);

@@ -25,8 +25,8 @@ class CVehicleSelectionView : public CFormViewEx {
   ~CVehicleSelectionView() override;
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
-  bool HandlesCommand(int id) const override;
+  bool hasBack() const override { return true; }
+  bool handlesCommand(int id) const override;
 
   core::SelectionScreenModel& model() { return *model_; }
   CIconGrid* grid() const { return grid_; }
@@ -37,17 +37,17 @@ class CVehicleSelectionView : public CFormViewEx {
   void requestPage(int page) { requestedPage_ = page; }
 
   // The selection screen with that id, when it exists (the launch screen shows its tabs).
-  static CVehicleSelectionView* ForScreen(int screenId);
+  static CVehicleSelectionView* forScreen(int screenId);
 
  signals:
   // A make was handed over to the launch screen.
   void makeChosen(const core::MakeChoice& choice);
 
  protected:
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
+  void onOtherCommand(int id) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -33,7 +33,7 @@ void CPageTabBar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), theme::kRowAlt);
   p.fillRect(QRect(width() - 1, 0, 1, height()), theme::kLine);
-  const QFont font = UiFonts::Sized(16, true);
+  const QFont font = UiFonts::sized(16, true);
   p.setFont(font);
   for (int i = 0; i < count(); ++i) {
     const QRect r = tabRect(i);

@@ -39,7 +39,7 @@ CStartDlg::CStartDlg(Options options, QWidget* parent)
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
     move(s->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
   }
-  catalogue_.readAppVersion();
+  catalogue_.ReadAppVersion();
 
   // The animation covers the picture's own size at the top-left corner.
   picture_ = new QLabel(this);
@@ -64,7 +64,7 @@ CStartDlg::~CStartDlg() {
   scanner_.reset();
 }
 
-int CStartDlg::ticksSinceFinished() const { return ticker_->ticksSinceFinished(); }
+int CStartDlg::ticksSinceFinished() const { return ticker_->TicksSinceFinished(); }
 
 void CStartDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -72,15 +72,15 @@ void CStartDlg::showEvent(QShowEvent* event) {
   started_ = true;
   if (movie_->isValid()) movie_->start();
   scanner_ = std::make_unique<core::CatalogueScanner>(catalogue_, options_.beforeScan);
-  scanner_->start();
+  scanner_->Start();
   timer_->start();
 }
 
 void CStartDlg::onTick() {
-  if (!ticker_->tick(catalogue_.scanFinished())) return;
+  if (!ticker_->Tick(catalogue_.ScanFinished())) return;
   movie_->stop();
   timer_->stop();
-  if (scanner_) scanner_->join();
+  if (scanner_) scanner_->Join();
   closing_ = true;
   accept();
 }
@@ -97,19 +97,19 @@ void CStartDlg::paintEvent(QPaintEvent*) {
   const int left = picture_->isVisible() ? picture_->width() + 32 : 48;
   const int emblem = 96;
   const int top = 150;
-  p.drawPixmap(left, top, ArtRegistry::LogoPixmap(QSize(emblem, emblem), 2.0));
+  p.drawPixmap(left, top, ArtRegistry::logoPixmap(QSize(emblem, emblem), 2.0));
   p.setPen(theme::kChromeText);
-  p.setFont(UiFonts::Sized(44, true));
+  p.setFont(UiFonts::sized(44, true));
   const QRect name(left + emblem + 20, top, width() - left - emblem - 40, emblem);
   p.drawText(name, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Torqwin"));
 
-  p.setFont(UiFonts::Sized(20));
+  p.setFont(UiFonts::sized(20));
   p.setPen(theme::kChromeMuted);
   const QRect caption(left, top + emblem + 40, width() - left - 40, 40);
   p.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, caption.width()));
-  p.setFont(UiFonts::Sized(14));
-  const QString version = QStringLiteral("Version %1").arg(static_cast<double>(catalogue_.appVersion()), 0, 'f', 1);
+  p.setFont(UiFonts::sized(14));
+  const QString version = QStringLiteral("Version %1").arg(static_cast<double>(catalogue_.AppVersion()), 0, 'f', 1);
   p.drawText(QRect(left, height() - 60, width() - left - 40, 30), Qt::AlignVCenter | Qt::AlignLeft, version);
 }
 

@@ -36,7 +36,7 @@ PopMsgDlg::PopMsgDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 }
 
 void PopMsgDlg::createWidgets() {
-  setFixedSize(ArtRegistry::NominalSize(kBackground));
+  setFixedSize(ArtRegistry::nominalSize(kBackground));
 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -46,7 +46,7 @@ void PopMsgDlg::createWidgets() {
   text_ = new QLabel(scroll_);
   text_->setObjectName(QStringLiteral("PopMsgText"));
   text_->setWordWrap(true);
-  text_->setFont(UiFonts::DefaultText());
+  text_->setFont(UiFonts::defaultText());
   text_->setTextFormat(Qt::PlainText);
   text_->setAutoFillBackground(true);
   QPalette pal = text_->palette();
@@ -60,7 +60,7 @@ void PopMsgDlg::createWidgets() {
   first_->setText(text(0x10000002, "Yes"));
   second_ = new SkinButton(kSecondButton, this);
   second_->setText(text(0x10000003, "No"));
-  for (SkinButton* b : {first_, second_}) b->setLabelFont(UiFonts::Sized(20, true));
+  for (SkinButton* b : {first_, second_}) b->setLabelFont(UiFonts::sized(20, true));
 }
 
 void PopMsgDlg::connectWidgets() {
@@ -74,25 +74,25 @@ void PopMsgDlg::updateWidgets() {
   if (longText_) {
     scroll_->setGeometry(15, 20 + 6, w - 30, h - 85 - 6);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont f = UiFonts::DefaultText();
+    QFont f = UiFonts::defaultText();
     if (core::CResAPI::GetLanguage() == "TH") {
-      f = QFont(UiFonts::ResolveFamily(QStringLiteral("Arial")));
+      f = QFont(UiFonts::resolveFamily(QStringLiteral("Arial")));
       f.setPixelSize(27);
     }
     text_->setFont(f);
   } else {
     scroll_->setGeometry(10, 30, w - 20, h - 120);
     text_->setAlignment(Qt::AlignCenter);
-    text_->setFont(UiFonts::DefaultText());
+    text_->setFont(UiFonts::defaultText());
   }
   if (buttonCount_ == 1) {
     first_->setBitmaps(kOneButtonBitmap, kOneButtonBitmap, 0);
-    first_->setLabelFont(UiFonts::Sized(15, true));
+    first_->setLabelFont(UiFonts::sized(15, true));
     first_->setGeometry(173, 201, 130, 30);
     second_->hide();
   } else {
     first_->setBitmaps(kButtonNormal, kButtonPressed, 0);
-    first_->setLabelFont(UiFonts::Sized(20, true));
+    first_->setLabelFont(UiFonts::sized(20, true));
     first_->setGeometry(6, 163, 232, 77);
     second_->setBitmaps(kButtonNormal, kButtonPressed, 0);
     second_->setGeometry(240, 163, 232, 77);
@@ -122,7 +122,7 @@ int PopMsgDlg::DoModal() { return exec() == 1 ? 1 : 2; }
 
 void PopMsgDlg::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawPixmap(0, 0, ArtRegistry::Pixmap(kBackground, size(), devicePixelRatioF()));
+  p.drawPixmap(0, 0, ArtRegistry::pixmap(kBackground, size(), devicePixelRatioF()));
 }
 
 void PopMsgDlg::showEvent(QShowEvent* event) {

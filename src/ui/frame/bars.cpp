@@ -61,22 +61,22 @@ class NavButton : public QAbstractButton {
                  theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const QFont font = UiFonts::Sized(11, true);
+      const QFont font = UiFonts::sized(11, true);
       // A short entry (a small window with the make's logo below) keeps two lines of text and
       // gives up icon size instead: 24 pixels at most, 16 at least.
       const int icon = std::clamp(static_cast<int>(r.height()) - 6 - 2 * QFontMetrics(font).lineSpacing(), 16, 24);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
-                   ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
+                   ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);
       p.setPen(ink);
       const QRect textRect(int(r.left()) + 3, int(r.top()) + 4 + icon + 2, int(r.width()) - 6,
                            int(r.height()) - icon - 6);
-      const int lines = std::min(2, LinesThatFit(font, textRect.height()));
-      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, ElideToLines(text(), font, textRect.width(), lines));
+      const int lines = std::min(2, linesThatFit(font, textRect.height()));
+      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), font, textRect.width(), lines));
     } else {
       const int icon = 28;
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), std::round(r.center().y() - icon / 2.0)),
-                   ArtRegistry::IconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
+                   ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
     }
     if (hasFocus()) {
       p.setPen(QPen(theme::kAccent, 2, Qt::DotLine));
@@ -174,9 +174,9 @@ void CTopBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::kChrome);
   p.fillRect(QRect(0, height() - 2, width(), 2), theme::kAccent);
   const int logo = 40;
-  p.drawPixmap(16, (height() - logo) / 2, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
+  p.drawPixmap(16, (height() - logo) / 2, ArtRegistry::logoPixmap(QSize(logo, logo), 2.0));
   p.setPen(theme::kChromeText);
-  p.setFont(UiFonts::Sized(24, true));
+  p.setFont(UiFonts::sized(24, true));
   const QString title = window()->windowTitle();
   const int textLeft = 16 + logo + 12;
   const int textRight = width() - 12 - static_cast<int>(entries_.size()) * 56 - 12;
@@ -250,7 +250,7 @@ CLineBar::CLineBar(int bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitma
 
 void CLineBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawPixmap(0, 0, ArtRegistry::Pixmap(bitmap_, size(), devicePixelRatioF()));
+  p.drawPixmap(0, 0, ArtRegistry::pixmap(bitmap_, size(), devicePixelRatioF()));
 }
 
 CTopGuide::CTopGuide(QWidget* parent) : QWidget(parent) {
@@ -275,7 +275,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
   p.fillRect(QRect(0, 10, 5, height() - 20), theme::kAccent);
   const int left = 18;
   const int w = width() - left - 12;
-  QFont titleFont = UiFonts::Sized(20, true);
+  QFont titleFont = UiFonts::sized(20, true);
   p.setFont(titleFont);
   p.setPen(theme::kText);
   if (path_.isEmpty()) {
@@ -285,7 +285,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
   }
   p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
-  p.setFont(UiFonts::Sized(14));
+  p.setFont(UiFonts::sized(14));
   p.setPen(theme::kMuted);
   // A long path keeps its end: the current place matters most.
   p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
@@ -315,7 +315,7 @@ void CTextBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), QColor(0xFF, 0xF4, 0xE6));
   p.fillRect(QRect(0, 0, 4, height()), theme::kAccent);
-  p.setFont(UiFonts::Sized(15));
+  p.setFont(UiFonts::sized(15));
   p.setPen(theme::kText);
   const QRect r = rect().adjusted(14, 0, -10, 0);
   p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text_, Qt::ElideRight, r.width()));

@@ -10,13 +10,13 @@
 
 namespace torqwin::ui {
 
-bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox) {
+bool openProgram(const std::string& relativePath, core::IMessageBox& messageBox) {
   // The path is the shell's own constant below the program folder; nothing from outside is put
   // into it, and it is started directly (no shell command line).
   const QString path = QString::fromStdString(platform::ResolvePath(relativePath));
   const QFileInfo info(path);
   // A document in place of a program: the desktop's application for its type.
-  if (info.isFile() && !info.isExecutable()) return OpenWithDesktop(path.toStdString(), messageBox);
+  if (info.isFile() && !info.isExecutable()) return openWithDesktop(path.toStdString(), messageBox);
   // The program folder is its working folder: the programs find their data from there.
   const bool started =
       info.isFile() && QProcess::startDetached(path, {}, QString::fromStdString(platform::GetProgramFolder()));

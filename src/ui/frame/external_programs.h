@@ -11,6 +11,6 @@ namespace torqwin::ui {
 
 // Starts the program at program folder + `relativePath` (written with "\"); when it does not
 // exist or cannot be started, the message of text 0x1000091A followed by its path is shown.
-bool OpenProgram(const std::string& relativePath, core::IMessageBox& messageBox);
+bool openProgram(const std::string& relativePath, core::IMessageBox& messageBox);
 
 }  // namespace torqwin::ui

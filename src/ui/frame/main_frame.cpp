@@ -110,7 +110,7 @@ core::IReportPrinter* CMainFrame::reportPrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)
-    addView(CreateView(row, {this, core::Display(), this}), row.zone);
+    addView(createView(row, {this, core::Display(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {
@@ -292,17 +292,17 @@ void CMainFrame::SetGuideText(const QString& text) {
   update();
 }
 
-void CMainFrame::SetHelpText(const QString& text) { helpInfo_->setText(text); }
+void CMainFrame::setHelpText(const QString& text) { helpInfo_->setText(text); }
 
 void CMainFrame::setBottomSet(std::span<const int> commands) {
-  bottomBar_->clearButtons();
+  bottomBar_->ClearButtons();
   for (int id : commands) bottomBar_->SetBottomButton(id);
   refreshCommandStates();
 }
 
 bool CMainFrame::hasBottomSet() const { return bottomBar_->hasButtons(); }
 
-void CMainFrame::SetTitleText(const QString& text) {
+void CMainFrame::setTitleText(const QString& text) {
   titleBar_->setText(text);
   if (active_ != nullptr) guide_->setTitle(active_->windowTitle());
 }
@@ -321,7 +321,7 @@ bool CMainFrame::confirmBusy(ChromeBar* bar) {
 
 bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 
-void CMainFrame::abortDiagnosis() { core::AbortDiagnosis(); }
+void CMainFrame::AbortDiagnosis() { core::AbortDiagnosis(); }
 
 CFormViewEx* CMainFrame::viewerEventTarget() const {
   if (documentViewerOpen_) return view(core::screen::kDocument);
@@ -342,7 +342,7 @@ void CMainFrame::exitProgram() {
   if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
   // The manuals, data management and feedback screens each close the manual viewer they have
   // open (a screen without one does nothing).
-  if (core::ShowsManualViewer(currentId_)) view(currentId_)->CloseViewer();
+  if (core::ShowsManualViewer(currentId_)) view(currentId_)->closeViewer();
   core::AbortDiagnosis();
   closing_ = true;
   close();
@@ -373,21 +373,21 @@ void CMainFrame::setNavigationEntryEnabled(int command, bool enabled) {
 
 void CMainFrame::refreshCommandStates() {
   if (active_ == nullptr) return;
-  const auto enabled = [this](int id) { return active_->IsCommandEnabled(id); };
+  const auto enabled = [this](int id) { return active_->isCommandEnabled(id); };
   buttonBar_->refreshEnabled(enabled);
   bottomBar_->refreshEnabled(enabled);
 }
 
 void CMainFrame::onCommand(int id) {
   if (active_ == nullptr) return;
-  if (cmd::IsEnableable(id) && !active_->IsCommandEnabled(id)) return;
-  active_->OnCommand(id);
+  if (cmd::isEnableable(id) && !active_->isCommandEnabled(id)) return;
+  active_->onCommand(id);
   refreshCommandStates();
 }
 
 bool CMainFrame::pressFunctionKey(int n) {
   if (n < 1 || n > 10 || !buttonBar_->isVisible()) return false;
-  return buttonBar_->PressButtonAt(10 - n);
+  return buttonBar_->pressButtonAt(10 - n);
 }
 
 void CMainFrame::navigate(int command, ChromeBar* bar) {
@@ -396,10 +396,10 @@ void CMainFrame::navigate(int command, ChromeBar* bar) {
     return;
   }
   if (!confirmBusy(bar)) return;
-  abortDiagnosis();
+  AbortDiagnosis();
   switch (command) {
-    case cmd::kDtcQuery: OpenProgram("tools\\DataTroubleCode\\DTCQuery.exe", messageBox_); break;
-    case cmd::kDictionary: OpenProgram("tools\\Dictionary\\Dictionary.exe", messageBox_); break;
+    case cmd::kDtcQuery: openProgram("tools\\DataTroubleCode\\DTCQuery.exe", messageBox_); break;
+    case cmd::kDictionary: openProgram("tools\\Dictionary\\Dictionary.exe", messageBox_); break;
     case cmd::kStoreCategory:
       if (messageBox_.PopMessage(core::TextOr(kTextStoreCategory, "Show all software in the online store?")) == 1) {
         SwitchScreen(core::screen::kSoftwareStore, true);
@@ -438,8 +438,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (key->key() == Qt::Key_Escape && active_ != nullptr && active_->HasBack() &&
-      active_->IsCommandEnabled(cmd::kBack)) {
+  if (key->key() == Qt::Key_Escape && active_ != nullptr && active_->hasBack() &&
+      active_->isCommandEnabled(cmd::kBack)) {
     onCommand(cmd::kBack);
     return true;
   }

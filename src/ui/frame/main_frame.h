@@ -65,13 +65,13 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   bool hasBottomSet() const override;
   CFormViewEx* activeView() const override { return active_; }
   void SetGuideText(const QString& text) override;
-  void SetTitleText(const QString& text) override;
-  void SetHelpText(const QString& text) override;
+  void setTitleText(const QString& text) override;
+  void setHelpText(const QString& text) override;
   core::IMessageBox& messageBox() override { return messageBox_; }
   core::IReportPrinter* reportPrinter() override;
   QWidget* mainWindow() override { return this; }
   bool confirmTopBarNavigation() override;
-  void abortDiagnosis() override;
+  void AbortDiagnosis() override;
   void exitProgram() override;
   void navigate(int command) override { navigate(command, nullptr); }
   core::NavigationTrail& navigationTrail() override { return repairInfo_.trail(); }

@@ -37,14 +37,14 @@ CDiagnoseVerInfoDlg::CDiagnoseVerInfoDlg(Options options, QWidget* parent)
   setMinimumWidth(520);
   auto* layout = new QVBoxLayout(this);
   message_ = new QLabel(QStringLiteral("Reading version data, please wait..."), this);
-  message_->setFont(UiFonts::Sized(16, true));
+  message_->setFont(UiFonts::sized(16, true));
   layout->addWidget(message_);
   auto* grid = new QGridLayout();
   for (int i = 0; i < 4; ++i) {
     auto* name = new QLabel(QString::fromLatin1(kFieldNames[i]) + QStringLiteral(":"), this);
-    name->setFont(UiFonts::Sized(15));
+    name->setFont(UiFonts::sized(15));
     values_[i] = new QLabel(this);
-    values_[i]->setFont(UiFonts::Sized(15, true));
+    values_[i]->setFont(UiFonts::sized(15, true));
     values_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(name, i, 0);
     grid->addWidget(values_[i], i, 1);

@@ -12,6 +12,6 @@ class IMessageBox;
 namespace torqwin::ui {
 
 // Finishes `result` of core::OpenManualFile. True when a viewer shows the manual.
-bool ShowManual(const core::ManualOpenResult& result, core::IMessageBox& messageBox);
+bool showManual(const core::ManualOpenResult& result, core::IMessageBox& messageBox);
 
 }  // namespace torqwin::ui

@@ -63,7 +63,7 @@ void CManualView::layoutWidgets() {
                     std::max(0, height() - top - 16));
   grid_->setGeometry(right);
   empty_->setGeometry(right);
-  model_->setViewport(grid_->width(), grid_->height());
+  model_->SetViewport(grid_->width(), grid_->height());
 }
 
 void CManualView::resizeEvent(QResizeEvent* event) {
@@ -72,8 +72,8 @@ void CManualView::resizeEvent(QResizeEvent* event) {
   updateWidgets();
 }
 
-bool CManualView::HandlesCommand(int id) const {
-  return id == cmd::kOk || id == cmd::kPageUp || id == cmd::kPageDown || CFormViewEx::HandlesCommand(id);
+bool CManualView::handlesCommand(int id) const {
+  return id == cmd::kOk || id == cmd::kPageUp || id == cmd::kPageDown || CFormViewEx::handlesCommand(id);
 }
 
 void CManualView::OnActivateScreen() {
@@ -82,69 +82,69 @@ void CManualView::OnActivateScreen() {
     frame()->SetGuideText(QString());
     frame()->setBottomSet(kBottomSet);
   }
-  model_->refresh();
+  model_->Refresh();
   grid_->setPage(nullptr);  // the pages were made anew
   QStringList labels;
-  for (const auto& p : model_->pages()) labels << QString::fromStdString(p.label);
+  for (const auto& p : model_->Pages()) labels << QString::fromStdString(p.label);
   tabs_->setLabels(labels);
-  model_->setViewport(grid_->width(), grid_->height());
-  empty_->setText(QString::fromStdString(model_->emptyText()));
-  if (core::SelectionPage* page = model_->page(model_->currentPage());
-      page != nullptr && page->grid.itemCount() > 0 && page->grid.focusedItem() < 0) {
-    page->grid.setFocusedIndex(0);
+  model_->SetViewport(grid_->width(), grid_->height());
+  empty_->setText(QString::fromStdString(model_->EmptyText()));
+  if (core::SelectionPage* page = model_->Page(model_->CurrentPage());
+      page != nullptr && page->grid.ItemCount() > 0 && page->grid.FocusedItem() < 0) {
+    page->grid.SetFocusedIndex(0);
   }
   updateWidgets();
   if (isVisible()) grid_->setFocus();
 }
 
 void CManualView::showPage(int page) {
-  if (!model_->selectPage(page)) return;
-  if (core::SelectionPage* p = model_->page(page); p != nullptr && p->grid.focusedItem() < 0)
-    p->grid.setFocusedIndex(0);
+  if (!model_->SelectPage(page)) return;
+  if (core::SelectionPage* p = model_->Page(page); p != nullptr && p->grid.FocusedItem() < 0)
+    p->grid.SetFocusedIndex(0);
   updateWidgets();
 }
 
 void CManualView::updateWidgets() {
-  setWindowTitle(QString::fromStdString(model_->title()));
-  const bool any = model_->manualCount() > 0;
-  tabs_->setCurrent(any ? model_->currentPage() : -1);
-  core::SelectionPage* page = model_->page(model_->currentPage());
+  setWindowTitle(QString::fromStdString(model_->Title()));
+  const bool any = model_->ManualCount() > 0;
+  tabs_->setCurrent(any ? model_->CurrentPage() : -1);
+  core::SelectionPage* page = model_->Page(model_->CurrentPage());
   if (grid_->page() != page) grid_->setPage(page);
   grid_->setVisible(any);
   empty_->setVisible(!any);
-  EnableCommand(cmd::kPageUp, page != nullptr && page->grid.canPreviousScreenful());
-  EnableCommand(cmd::kPageDown, page != nullptr && page->grid.canNextScreenful());
-  EnableCommand(cmd::kOk, page != nullptr && page->grid.focusedItem() >= 0);
+  EnableCommand(cmd::kPageUp, page != nullptr && page->grid.CanPreviousScreenful());
+  EnableCommand(cmd::kPageDown, page != nullptr && page->grid.CanNextScreenful());
+  EnableCommand(cmd::kOk, page != nullptr && page->grid.FocusedItem() >= 0);
   if (frame() != nullptr) frame()->refreshCommandStates();
   grid_->update();
   update();
 }
 
-void CManualView::OnPageUp() {
-  if (core::SelectionPage* p = model_->page(model_->currentPage()); p != nullptr && p->grid.previousScreenful())
+void CManualView::onPageUp() {
+  if (core::SelectionPage* p = model_->Page(model_->CurrentPage()); p != nullptr && p->grid.PreviousScreenful())
     updateWidgets();
 }
 
-void CManualView::OnPageDown() {
-  if (core::SelectionPage* p = model_->page(model_->currentPage()); p != nullptr && p->grid.nextScreenful())
+void CManualView::onPageDown() {
+  if (core::SelectionPage* p = model_->Page(model_->CurrentPage()); p != nullptr && p->grid.NextScreenful())
     updateWidgets();
 }
 
-void CManualView::OnOk() { openManual(); }
+void CManualView::onOk() { openManual(); }
 
-void CManualView::OnBack() {
-  CFormViewEx::OnBack();
+void CManualView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 
 void CManualView::openManual() {
-  const core::ManualOpenResult result = model_->openFocused();
+  const core::ManualOpenResult result = model_->OpenFocused();
   if (result.kind == core::ManualOpenResult::Kind::Invalid) return;
-  if (frame() != nullptr) ShowManual(result, frame()->messageBox());
+  if (frame() != nullptr) showManual(result, frame()->messageBox());
 }
 
-void CManualView::CloseViewer() {
-  if (model_->viewerOpen()) model_->closeViewer();
+void CManualView::closeViewer() {
+  if (model_->ViewerOpen()) model_->CloseViewer();
 }
 
 void CManualView::paintEvent(QPaintEvent*) {

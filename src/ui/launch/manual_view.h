@@ -29,9 +29,9 @@ class CManualView : public CFormViewEx {
   ~CManualView() override;
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
-  bool HandlesCommand(int id) const override;
-  void CloseViewer() override;
+  bool hasBack() const override { return true; }
+  bool handlesCommand(int id) const override;
+  void closeViewer() override;
 
   core::ManualListModel& model() { return *model_; }
   CIconGrid* grid() const { return grid_; }
@@ -40,10 +40,10 @@ class CManualView : public CFormViewEx {
   void showPage(int page);
 
  protected:
-  void OnBack() override;
-  void OnOk() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
+  void onBack() override;
+  void onOk() override;
+  void onPageUp() override;
+  void onPageDown() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

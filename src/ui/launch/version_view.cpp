@@ -87,14 +87,14 @@ void CVersionView::createWidgets() {
 
   name_ = new QLabel(this);
   name_->setObjectName(QStringLiteral("vehicleName"));
-  name_->setFont(UiFonts::Sized(22, true));
+  name_->setFont(UiFonts::sized(22, true));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("descriptionTitle"));
-  title_->setFont(UiFonts::Sized(15));
+  title_->setFont(UiFonts::sized(15));
   title_->setWordWrap(true);
   title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   heading_ = new QLabel(text(core::kTextSoftwareInformation, "Software information"), this);
-  heading_->setFont(UiFonts::Sized(18, true));
+  heading_->setFont(UiFonts::sized(18, true));
   for (QLabel* l : {name_, title_, heading_}) {
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, theme::kText);
@@ -105,7 +105,7 @@ void CVersionView::createWidgets() {
   body_->setObjectName(QStringLiteral("descriptionBody"));
   body_->setReadOnly(true);
   body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  body_->setFont(UiFonts::DefaultText());
+  body_->setFont(UiFonts::defaultText());
 
   manual_ = new SkinButton(kManualButtonId, this);
   manual_->setObjectName(QStringLiteral("manualButton"));
@@ -118,14 +118,14 @@ void CVersionView::createWidgets() {
 
   demo_ = new QCheckBox(text(core::kTextDemo, "Demo"), this);
   demo_->setObjectName(QStringLiteral("demoCheck"));
-  demo_->setFont(UiFonts::Sized(16, true));
+  demo_->setFont(UiFonts::sized(16, true));
   record_ = new QCheckBox(QStringLiteral("Record"), this);
   record_->setObjectName(QStringLiteral("recordCheck"));
   record_->hide();
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
-  status_->setFont(UiFonts::Sized(16, true));
+  status_->setFont(UiFonts::sized(16, true));
   status_->hide();
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progressBar"));
@@ -143,21 +143,21 @@ void CVersionView::createWidgets() {
 }
 
 void CVersionView::connectWidgets() {
-  connect(logo_, &QPushButton::clicked, this, [this] { OnCommand(kLogoButtonId); });
-  connect(manual_, &SkinButton::clicked, this, [this] { OnCommand(kManualButtonId); });
+  connect(logo_, &QPushButton::clicked, this, [this] { onCommand(kLogoButtonId); });
+  connect(manual_, &SkinButton::clicked, this, [this] { onCommand(kManualButtonId); });
   connect(versionInfo_, &SkinButton::clicked, this, &CVersionView::OnReadVer);
-  connect(demo_, &QCheckBox::clicked, this, [this] { OnCommand(kDemoCheckId); });
-  connect(record_, &QCheckBox::clicked, this, [this] { OnCommand(kRecordCheckId); });
+  connect(demo_, &QCheckBox::clicked, this, [this] { onCommand(kDemoCheckId); });
+  connect(record_, &QCheckBox::clicked, this, [this] { onCommand(kRecordCheckId); });
   connect(versionTimer_, &QTimer::timeout, this, &CVersionView::onVersionTimer);
-  connect(stepTimer_, &QTimer::timeout, this, [this] { schedule(model_->advance()); });
+  connect(stepTimer_, &QTimer::timeout, this, [this] { schedule(model_->Advance()); });
   connect(endTimer_, &QTimer::timeout, this, &CVersionView::checkProgramEnded);
   connect(tabs_, &CPageTabBar::tabClicked, this, [this](int page) {
     // A page of the calling selection screen: back there, on that page.
-    if (model_->starting() || frame() == nullptr) return;
-    if (CVehicleSelectionView* selection = CVehicleSelectionView::ForScreen(model_->returnScreenId())) {
+    if (model_->Starting() || frame() == nullptr) return;
+    if (CVehicleSelectionView* selection = CVehicleSelectionView::forScreen(model_->ReturnScreenId())) {
       selection->requestPage(page);
     }
-    frame()->SwitchScreen(model_->returnScreenId(), true);
+    frame()->SwitchScreen(model_->ReturnScreenId(), true);
   });
 }
 
@@ -172,7 +172,7 @@ void CVersionView::layoutWidgets() {
   const int l = c.left(), t = c.top(), r = c.right() + 1, b = c.bottom() + 1;
   logo_->setGeometry(l + 10, t + 12, kLogoWidth, kLogoHeight);
   logo_->setIconSize(QSize(kLogoWidth - 8, kLogoHeight - 8));
-  const QSize button = ArtRegistry::NominalSize(409).isValid() ? ArtRegistry::NominalSize(409) : QSize(132, 48);
+  const QSize button = ArtRegistry::nominalSize(409).isValid() ? ArtRegistry::nominalSize(409) : QSize(132, 48);
   const int buttonX = r - 30 - button.width();
   manual_->setGeometry(buttonX, t + 145 - button.height(), button.width(), button.height());
   versionInfo_->setGeometry(buttonX - 12 - button.width(), t + 145 - button.height(), button.width(), button.height());
@@ -195,9 +195,9 @@ void CVersionView::resizeEvent(QResizeEvent* event) {
   layoutWidgets();
 }
 
-bool CVersionView::HandlesCommand(int id) const {
+bool CVersionView::handlesCommand(int id) const {
   return id == kLogoButtonId || id == kManualButtonId || id == kDemoCheckId || id == kRecordCheckId ||
-         CFormViewEx::HandlesCommand(id);
+         CFormViewEx::handlesCommand(id);
 }
 
 void CVersionView::OnActivateScreen() {
@@ -207,21 +207,21 @@ void CVersionView::OnActivateScreen() {
 
   // The page column of the calling selection screen, its page marked.
   tabs_->setLabels({});
-  if (CVehicleSelectionView* selection = CVehicleSelectionView::ForScreen(returnId)) {
+  if (CVehicleSelectionView* selection = CVehicleSelectionView::forScreen(returnId)) {
     QStringList labels;
-    for (const auto& label : selection->model().tabLabels()) labels << QString::fromStdString(label);
+    for (const auto& label : selection->model().TabLabels()) labels << QString::fromStdString(label);
     tabs_->setLabels(labels);
-    tabs_->setCurrent(returnId == core::kMakerScreenId ? selection->model().lastPage() % 9 : 0);
+    tabs_->setCurrent(returnId == core::kMakerScreenId ? selection->model().LastPage() % 9 : 0);
   }
 
-  model_->activate(choice ? choice->makeFolder : core::CurrentMakeFolder(),
+  model_->Activate(choice ? choice->makeFolder : core::CurrentMakeFolder(),
                    choice ? choice->vehicleName : core::CurrentVehicleName(), returnId);
   const QPixmap logo(choice ? QString::fromStdString(choice->logoPath) : QString());
   logo_->setIcon(QIcon(logo));
-  name_->setText(QString::fromStdString(model_->vehicleName()));
+  name_->setText(QString::fromStdString(model_->VehicleName()));
   title_->clear();
   body_->clear();
-  demo_->setChecked(core::LaunchModel::demoMode());
+  demo_->setChecked(core::LaunchModel::DemoMode());
   record_->setChecked(core::Channel().recordSwitch == "1");
   manual_->setEnabled(false);
 
@@ -254,7 +254,7 @@ void CVersionView::keyPressEvent(QKeyEvent* event) {
 // Timer 3: the version list, then the description.
 void CVersionView::onVersionTimer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::vector<std::string> bad = model_->loadVersionList();
+  const std::vector<std::string> bad = model_->LoadVersionList();
   updateWidgets();
   QApplication::restoreOverrideCursor();
   core::Trace("ready " + std::to_string(kScreenId));
@@ -265,8 +265,8 @@ void CVersionView::onVersionTimer() {
 }
 
 void CVersionView::updateWidgets() {
-  title_->setText(displayText(model_->descriptionTitle()));
-  body_->setPlainText(displayText(model_->descriptionBody()));
+  title_->setText(displayText(model_->DescriptionTitle()));
+  body_->setPlainText(displayText(model_->DescriptionBody()));
   updateStartControls();
   update();
 }
@@ -275,15 +275,15 @@ void CVersionView::updateWidgets() {
 // a no-op halfway, or a diagnose start on a VCI that was never prepared), nor may the logo start
 // it twice or the manual open over it.
 void CVersionView::updateStartControls() {
-  const bool idle = !model_->starting();
+  const bool idle = !model_->Starting();
   demo_->setEnabled(idle);
   logo_->setEnabled(idle);
-  manual_->setEnabled(idle && model_->manualAvailable());
+  manual_->setEnabled(idle && model_->ManualAvailable());
 }
 
 void CVersionView::OnEnter() {
-  if (stepTimer_->isActive() || model_->starting()) return;
-  schedule(model_->requestStart());
+  if (stepTimer_->isActive() || model_->Starting()) return;
+  schedule(model_->RequestStart());
 }
 
 void CVersionView::schedule(int delayMs) {
@@ -292,57 +292,57 @@ void CVersionView::schedule(int delayMs) {
   stepTimer_->start(std::max(0, delayMs));
 }
 
-void CVersionView::OnBack() {
-  CFormViewEx::OnBack();
-  if (model_->starting() || frame() == nullptr) return;
-  frame()->SwitchScreen(model_->returnScreenId() != 0 ? model_->returnScreenId() : core::kMakerScreenId, true);
+void CVersionView::onBack() {
+  CFormViewEx::onBack();
+  if (model_->Starting() || frame() == nullptr) return;
+  frame()->SwitchScreen(model_->ReturnScreenId() != 0 ? model_->ReturnScreenId() : core::kMakerScreenId, true);
 }
 
-void CVersionView::OnOtherCommand(int id) {
+void CVersionView::onOtherCommand(int id) {
   switch (id) {
     case kLogoButtonId: OnEnter(); break;
     case kManualButtonId: OpenManual(); break;
-    case kDemoCheckId: core::LaunchModel::setDemoMode(demo_->isChecked()); break;
-    case kRecordCheckId: core::LaunchModel::setRecordSwitch(record_->isChecked()); break;
+    case kDemoCheckId: core::LaunchModel::SetDemoMode(demo_->isChecked()); break;
+    case kRecordCheckId: core::LaunchModel::SetRecordSwitch(record_->isChecked()); break;
     default: break;
   }
 }
 
 void CVersionView::OpenManual() {
-  const core::ManualOpenResult result = model_->openManual();
-  if (frame() != nullptr) ShowManual(result, frame()->messageBox());
+  const core::ManualOpenResult result = model_->OpenManual();
+  if (frame() != nullptr) showManual(result, frame()->messageBox());
 }
 
 void CVersionView::OnReadVer() {
-  if (model_->starting()) return;
+  if (model_->Starting()) return;
   CDiagnoseVerInfoDlg dlg(frame() != nullptr ? frame()->mainWindow() : this);
   dlg.exec();
 }
 
-void CVersionView::setNavigationEnabled(bool enabled) {
+void CVersionView::SetNavigationEnabled(bool enabled) {
   if (frame() != nullptr) frame()->setNavigationEnabled(enabled);
   tabs_->setEnabled(enabled);
 }
 
-void CVersionView::setStatusLine(const std::string& line, bool visible) {
+void CVersionView::SetStatusLine(const std::string& line, bool visible) {
   status_->setText(QString::fromStdString(line));
   status_->setVisible(visible);
   status_->repaint();
 }
 
-void CVersionView::setProgressVisible(bool visible) { progress_->setVisible(visible); }
+void CVersionView::SetProgressVisible(bool visible) { progress_->setVisible(visible); }
 
-void CVersionView::setProgressRange(int low, int high) { progress_->setRange(low, high); }
+void CVersionView::SetProgressRange(int low, int high) { progress_->setRange(low, high); }
 
-void CVersionView::setProgress(int value) {
+void CVersionView::SetProgress(int value) {
   progress_->setValue(value);
   // Called from inside the download: the bar is painted before the next chunk goes out.
   if (progress_->isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void CVersionView::diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) {
+void CVersionView::DiagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) {
   // The diagnosis starts: the menus' guide names the vehicle.
-  core::SetVehicleTitle(model_->vehicleName());
+  core::SetVehicleTitle(model_->VehicleName());
   stopWatching();
   watched_ = process;
   exitSeen_ = false;
@@ -391,7 +391,7 @@ void CVersionView::checkProgramEnded() {
   const auto message = core::DiagnosticProgramEnded(process);
   if (!message || frame() == nullptr) return;
   if (frame()->SwitchScreen(kScreenId, true) == 0 && frame()->GetCurrentScreenId() == kScreenId) OnActivateScreen();
-  setStatusLine(*message, true);
+  SetStatusLine(*message, true);
   core::MessageBoxOptions options;
   options.buttonCount = 1;
   frame()->messageBox().PopMessage(*message, options);

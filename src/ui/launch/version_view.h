@@ -45,8 +45,8 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   ~CVersionView() override;
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
-  bool HandlesCommand(int id) const override;
+  bool hasBack() const override { return true; }
+  bool handlesCommand(int id) const override;
 
   core::LaunchModel& model() { return *model_; }
   QLabel* statusLine() const { return status_; }
@@ -67,19 +67,19 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void OnReadVer();
 
   // core::ILaunchView
-  void setNavigationEnabled(bool enabled) override;
-  void setStatusLine(const std::string& text, bool visible) override;
-  void setProgressVisible(bool visible) override;
-  void setProgressRange(int low, int high) override;
-  void setProgress(int value) override;
-  void diagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) override;
+  void SetNavigationEnabled(bool enabled) override;
+  void SetStatusLine(const std::string& text, bool visible) override;
+  void SetProgressVisible(bool visible) override;
+  void SetProgressRange(int low, int high) override;
+  void SetProgress(int value) override;
+  void DiagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) override;
 
  protected:
-  void OnOk() override { OnEnter(); }
+  void onOk() override { OnEnter(); }
   // Enter starts the diagnosis, as OK does: the launch screen's one main action.
   void keyPressEvent(QKeyEvent* event) override;
-  void OnBack() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onOtherCommand(int id) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -44,7 +44,7 @@ CSoftwareBtn::Row CSoftwareBtn::makeRow(int index) {
   row.logo->setScaledContents(true);
   row.text = new QLabel(row.cell);
   row.text->setObjectName(QStringLiteral("cellText"));
-  row.text->setFont(UiFonts::DefaultText());
+  row.text->setFont(UiFonts::defaultText());
   row.text->installEventFilter(this);
   row.progress = new QProgressBar(row.cell);
   row.progress->setRange(0, 100);

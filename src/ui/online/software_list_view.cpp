@@ -23,7 +23,7 @@ CSoftwareListView::CSoftwareListView(int screenId, IFrameContext* frame, const Q
   grid_ = new CSoftwareBtn(actionText, this);
   switch_ = new QCheckBox(switchText, this);
   switch_->setObjectName(QStringLiteral("switchBox"));
-  switch_->setFont(UiFonts::Sized(16, true));
+  switch_->setFont(UiFonts::sized(16, true));
   button_ = new QPushButton(buttonText, this);
   button_->setObjectName(QStringLiteral("actionButton"));
 }
@@ -60,12 +60,12 @@ void CSoftwareListView::paintEvent(QPaintEvent* event) {
   paintTitleHeader(p, kHeaderHeight);
 }
 
-void CSoftwareListView::OnBack() {
-  CFormViewEx::OnBack();
+void CSoftwareListView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 
-void CSoftwareListView::OnPageUp() { grid_->pageUp(); }
-void CSoftwareListView::OnPageDown() { grid_->pageDown(); }
+void CSoftwareListView::onPageUp() { grid_->pageUp(); }
+void CSoftwareListView::onPageDown() { grid_->pageDown(); }
 
 }  // namespace torqwin::ui

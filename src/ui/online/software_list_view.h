@@ -21,7 +21,7 @@ class CSoftwareListView : public CFormViewEx {
   CSoftwareListView(int screenId, IFrameContext* frame, const QString& actionText, const QString& switchText,
                     const QString& buttonText, QWidget* parent = nullptr);
 
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   CSoftwareBtn* grid() const { return grid_; }
   CPageTabBar* tabs() const { return tabs_; }
@@ -31,9 +31,9 @@ class CSoftwareListView : public CFormViewEx {
  protected:
   // Back, page up and page down in the bottom bar; the category captions in the column.
   void activateCommon(const QStringList& categoryLabels);
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   // The caption of category slot `category` (the first one by text id 0x1008003C).

@@ -28,26 +28,26 @@ CSoftwareManagementView::CSoftwareManagementView(IFrameContext* frame, QWidget* 
 void CSoftwareManagementView::connectWidgets() {
   connect(tabs_, &CPageTabBar::tabClicked, this, &CSoftwareManagementView::showCategory);
   connect(grid_, &CSoftwareBtn::selectionClicked, this, [this](int index, bool selected) {
-    model_->setSelected(index, selected);
+    model_->SetSelected(index, selected);
     updateWidgets();
   });
   connect(grid_, &CSoftwareBtn::actionClicked, this, [this](int index) {
-    if (index < 0 || static_cast<size_t>(index) >= model_->vehicles().size()) return;
-    if (!confirmDelete(QString::fromStdString(model_->vehicles()[static_cast<size_t>(index)].displayName))) return;
-    model_->deleteOne(index);
+    if (index < 0 || static_cast<size_t>(index) >= model_->Vehicles().size()) return;
+    if (!confirmDelete(QString::fromStdString(model_->Vehicles()[static_cast<size_t>(index)].displayName))) return;
+    model_->DeleteOne(index);
     updateWidgets();
   });
-  connect(switch_, &QCheckBox::clicked, this, [this] { OnCommand(kSelectAllId); });
-  connect(button_, &QPushButton::clicked, this, [this] { OnCommand(kDeleteId); });
+  connect(switch_, &QCheckBox::clicked, this, [this] { onCommand(kSelectAllId); });
+  connect(button_, &QPushButton::clicked, this, [this] { onCommand(kDeleteId); });
 }
 
-bool CSoftwareManagementView::HandlesCommand(int id) const {
-  return id == kSelectAllId || id == kDeleteId || CFormViewEx::HandlesCommand(id);
+bool CSoftwareManagementView::handlesCommand(int id) const {
+  return id == kSelectAllId || id == kDeleteId || CFormViewEx::handlesCommand(id);
 }
 
 void CSoftwareManagementView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  model_->rebuild();
+  model_->Rebuild();
   QStringList labels;
   for (int c = 0; c < core::kStoreCategoryCount; ++c) {
     labels << categoryLabel(c, core::ShownCategoryLabel(core::CategoryShortCode(c)));
@@ -57,15 +57,15 @@ void CSoftwareManagementView::OnActivateScreen() {
 }
 
 void CSoftwareManagementView::showCategory(int category) {
-  model_->setCurrentCategory(category);
-  tabs_->setCurrent(model_->currentCategory());
+  model_->SetCurrentCategory(category);
+  tabs_->setCurrent(model_->CurrentCategory());
   updateWidgets();
   grid_->focusCell(0);
 }
 
 void CSoftwareManagementView::updateWidgets() {
   std::vector<SoftwareCell> cells;
-  for (const core::InstalledVehicle& v : model_->vehicles()) {
+  for (const core::InstalledVehicle& v : model_->Vehicles()) {
     SoftwareCell c;
     c.logo = QPixmap(QString::fromStdString(v.logoPath));
     c.name = QString::fromStdString(v.displayName);
@@ -76,7 +76,7 @@ void CSoftwareManagementView::updateWidgets() {
     cells.push_back(std::move(c));
   }
   grid_->setCells(cells);
-  switch_->setChecked(model_->downloadAll());
+  switch_->setChecked(model_->DownloadAll());
 }
 
 bool CSoftwareManagementView::confirmDelete(const QString& what) {
@@ -85,15 +85,15 @@ bool CSoftwareManagementView::confirmDelete(const QString& what) {
   return frame()->messageBox().PopMessage(question, {2}) == 1;
 }
 
-void CSoftwareManagementView::OnOtherCommand(int id) {
+void CSoftwareManagementView::onOtherCommand(int id) {
   if (id == kSelectAllId) {
-    model_->toggleAll();
+    model_->ToggleAll();
     updateWidgets();
     return;
   }
   if (id != kDeleteId) return;
   size_t selected = 0;
-  for (const auto& v : model_->vehicles()) selected += v.selected ? 1 : 0;
+  for (const auto& v : model_->Vehicles()) selected += v.selected ? 1 : 0;
   if (selected == 0) {
     if (frame() != nullptr) {
       frame()->messageBox().PopMessage(
@@ -102,7 +102,7 @@ void CSoftwareManagementView::OnOtherCommand(int id) {
     return;
   }
   if (!confirmDelete(QStringLiteral("%1 selected item(s)").arg(selected))) return;
-  model_->deleteSelected(nullptr);
+  model_->DeleteSelected(nullptr);
   updateWidgets();
 }
 

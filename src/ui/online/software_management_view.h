@@ -21,14 +21,14 @@ class CSoftwareManagementView : public CSoftwareListView {
   explicit CSoftwareManagementView(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
 
   core::ManagementModel& model() { return *model_; }
   QCheckBox* selectAllSwitch() const { return switch_; }
   QPushButton* deleteButton() const { return button_; }
 
  protected:
-  void OnOtherCommand(int id) override;
+  void onOtherCommand(int id) override;
 
  private:
   void connectWidgets();

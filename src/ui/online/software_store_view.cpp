@@ -42,7 +42,7 @@ CSoftwareStoreView::CSoftwareStoreView(IFrameContext* frame, QWidget* parent)
       std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
   createWidgets();
   connectWidgets();
-  pipeline_.setNotifier([this] {
+  pipeline_.SetNotifier([this] {
     QMetaObject::invokeMethod(
         this, [this] { drainEvents(); }, Qt::QueuedConnection);
   });
@@ -56,7 +56,7 @@ CSoftwareStoreView::~CSoftwareStoreView() {
 void CSoftwareStoreView::createWidgets() {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
-  status_->setFont(UiFonts::Sized(16, true));
+  status_->setFont(UiFonts::sized(16, true));
   setWindowTitle(text(0x10090004, "Online store"));
   layoutWidgets();
 }
@@ -64,16 +64,16 @@ void CSoftwareStoreView::createWidgets() {
 void CSoftwareStoreView::connectWidgets() {
   connect(tabs_, &CPageTabBar::tabClicked, this, &CSoftwareStoreView::showCategory);
   connect(grid_, &CSoftwareBtn::selectionClicked, this, [this](int row, bool selected) {
-    model_->setSelected(row, selected);
+    model_->SetSelected(row, selected);
     updateWidgets();
   });
   connect(grid_, &CSoftwareBtn::actionClicked, this, [this](int row) {
     if (!serverReachable()) return;
-    start(model_->downloadOne(row));
+    start(model_->DownloadOne(row));
   });
   connect(grid_, &CSoftwareBtn::detailsClicked, this, &CSoftwareStoreView::showDetails);
-  connect(switch_, &QCheckBox::clicked, this, [this] { OnCommand(kDownloadAllId); });
-  connect(button_, &QPushButton::clicked, this, [this] { OnCommand(kDownloadSelectionId); });
+  connect(switch_, &QCheckBox::clicked, this, [this] { onCommand(kDownloadAllId); });
+  connect(button_, &QPushButton::clicked, this, [this] { onCommand(kDownloadSelectionId); });
 }
 
 void CSoftwareStoreView::layoutWidgets() {
@@ -82,12 +82,12 @@ void CSoftwareStoreView::layoutWidgets() {
                        std::max(0, width() - button_->geometry().right() - 22), button_->height());
 }
 
-bool CSoftwareStoreView::HandlesCommand(int id) const {
-  return id == kDownloadAllId || id == kDownloadSelectionId || CFormViewEx::HandlesCommand(id);
+bool CSoftwareStoreView::handlesCommand(int id) const {
+  return id == kDownloadAllId || id == kDownloadSelectionId || CFormViewEx::handlesCommand(id);
 }
 
 bool CSoftwareStoreView::serverReachable() {
-  if (core::ServerApi(core::ReadServerConfig()).configured()) return true;
+  if (core::ServerApi(core::ReadServerConfig()).Configured()) return true;
   if (frame() != nullptr)
     frame()->messageBox().PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
   return false;
@@ -95,7 +95,7 @@ bool CSoftwareStoreView::serverReachable() {
 
 void CSoftwareStoreView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  if (pipeline_.running()) {
+  if (pipeline_.Running()) {
     activateCommon(tabs_->labels());
     updateWidgets();
     return;
@@ -105,7 +105,7 @@ void CSoftwareStoreView::OnActivateScreen() {
   model_ =
       std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
   const core::ServerConfig config = core::ReadServerConfig();
-  const bool configured = core::ServerApi(config).configured();
+  const bool configured = core::ServerApi(config).Configured();
   status_->setText(configured ? text(core::kTextLoggingIn, "Logging in, please wait...")
                               : text(core::kTextLoginFailed, "Login server failed!"));
   showRecords({});
@@ -135,31 +135,31 @@ void CSoftwareStoreView::startQuery(const core::ServerConfig& config) {
 }
 
 void CSoftwareStoreView::queryAnswered(std::vector<core::SoftwareRecord> records) {
-  if (pipeline_.running() || model_->busy()) return;
+  if (pipeline_.Running() || model_->Busy()) return;
   status_->setText(QString());
   showRecords(std::move(records));
 }
 
 void CSoftwareStoreView::showRecords(std::vector<core::SoftwareRecord> records) {
-  model_->load(std::move(records));
+  model_->Load(std::move(records));
   QStringList labels;
-  for (int c = 0; c < core::kStoreCategoryCount; ++c) labels << categoryLabel(c, model_->categoryCaption(c));
+  for (int c = 0; c < core::kStoreCategoryCount; ++c) labels << categoryLabel(c, model_->CategoryCaption(c));
   activateCommon(labels);
   showCategory(std::clamp(core::CurrentCategory(), 0, core::kStoreCategoryCount - 1));
 }
 
 void CSoftwareStoreView::showCategory(int category) {
-  model_->setCurrentCategory(category);
-  tabs_->setCurrent(model_->currentCategory());
+  model_->SetCurrentCategory(category);
+  tabs_->setCurrent(model_->CurrentCategory());
   updateWidgets();
   grid_->focusCell(0);
 }
 
 void CSoftwareStoreView::updateWidgets() {
   std::vector<SoftwareCell> cells;
-  const bool busy = model_->busy();
-  for (size_t i = 0; i < model_->rows().size(); ++i) {
-    const core::StoreRow& r = model_->rows()[i];
+  const bool busy = model_->Busy();
+  for (size_t i = 0; i < model_->Rows().size(); ++i) {
+    const core::StoreRow& r = model_->Rows()[i];
     SoftwareCell c;
     c.logo = QPixmap(QString::fromStdString(r.logoPath));
     c.name = QString::fromStdString(r.displayName);
@@ -167,13 +167,13 @@ void CSoftwareStoreView::updateWidgets() {
     c.status = statusText(r.status);
     c.progress = r.progress;
     c.selected = r.selected;
-    c.selectable = model_->selectable(static_cast<int>(i));
+    c.selectable = model_->Selectable(static_cast<int>(i));
     c.hasAction = !busy && !r.installed;
     c.details = !busy;
     cells.push_back(std::move(c));
   }
   grid_->setCells(cells);
-  switch_->setChecked(model_->downloadAll());
+  switch_->setChecked(model_->DownloadAll());
   switch_->setEnabled(!busy);
   button_->setEnabled(!busy);
   if (frame() != nullptr) {
@@ -195,19 +195,19 @@ void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
 
 void CSoftwareStoreView::drainEvents() {
   bool changed = false;
-  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) changed |= model_->onEvent(e);
+  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) changed |= model_->OnEvent(e);
   if (changed) updateWidgets();
 }
 
-void CSoftwareStoreView::OnOtherCommand(int id) {
+void CSoftwareStoreView::onOtherCommand(int id) {
   if (id != kDownloadAllId && id != kDownloadSelectionId) return;
   if (!serverReachable()) {
-    switch_->setChecked(model_->downloadAll());
+    switch_->setChecked(model_->DownloadAll());
     return;
   }
   uint32_t message = 0;
   std::vector<core::DownloadItem> items =
-      id == kDownloadAllId ? model_->toggleDownloadAll(&message) : model_->downloadSelection(&message);
+      id == kDownloadAllId ? model_->ToggleDownloadAll(&message) : model_->DownloadSelection(&message);
   if (message != 0 && frame() != nullptr) {
     updateWidgets();
     frame()->messageBox().PopMessage(core::TextOr(message, "Please select the software to download."), {1});
@@ -216,9 +216,9 @@ void CSoftwareStoreView::OnOtherCommand(int id) {
 }
 
 void CSoftwareStoreView::showDetails(int row) {
-  if (model_->busy() || row < 0 || static_cast<size_t>(row) >= model_->rows().size()) return;
+  if (model_->Busy() || row < 0 || static_cast<size_t>(row) >= model_->Rows().size()) return;
   if (!serverReachable()) return;
-  const core::StoreRow& r = model_->rows()[static_cast<size_t>(row)];
+  const core::StoreRow& r = model_->Rows()[static_cast<size_t>(row)];
   core::ServerApi api(core::ReadServerConfig());
   std::string first = api.GetSoftInfo1(r.record.SoftwareUploadid);
   const size_t feed = first.find('\n');
@@ -229,18 +229,18 @@ void CSoftwareStoreView::showDetails(int row) {
   details.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
   details.first = QString::fromStdString(first);
   details.second = QString::fromStdString(api.GetSoftInfo2(r.record.SoftwareUploadid));
-  CSoftwareStoreMakerVersionView::SetDetails(details);
+  CSoftwareStoreMakerVersionView::setDetails(details);
   if (frame() != nullptr) frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
 }
 
 void CSoftwareStoreView::hideEvent(QHideEvent* event) {
   CFormViewEx::hideEvent(event);
   // Leaving the store stops its download; nothing half-done is installed.
-  if (pipeline_.running() || model_->busy()) {
+  if (pipeline_.Running() || model_->Busy()) {
     pipeline_.Stop();
     core::PipelineEvent ended;
     ended.code = core::kWorkerEnded;
-    model_->onEvent(ended);
+    model_->OnEvent(ended);
     if (frame() != nullptr) frame()->setNavigationEntryEnabled(core::cmd::kSoftwareManagement, true);
   }
 }

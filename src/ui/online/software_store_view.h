@@ -29,7 +29,7 @@ class CSoftwareStoreView : public CSoftwareListView {
   ~CSoftwareStoreView() override;
 
   void OnActivateScreen() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
 
   core::StoreModel& model() { return *model_; }
   core::DownloadPipeline& pipeline() { return pipeline_; }
@@ -43,7 +43,7 @@ class CSoftwareStoreView : public CSoftwareListView {
   void drainEvents();
 
  protected:
-  void OnOtherCommand(int id) override;
+  void onOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
   void layoutWidgets() override;
 

@@ -14,15 +14,15 @@ namespace {
 
 QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
 
-SoftwareDetails& Current() {
+SoftwareDetails& current() {
   static SoftwareDetails details;
   return details;
 }
 
 }  // namespace
 
-void CSoftwareStoreMakerVersionView::SetDetails(const SoftwareDetails& details) { Current() = details; }
-const SoftwareDetails& CSoftwareStoreMakerVersionView::Details() { return Current(); }
+void CSoftwareStoreMakerVersionView::setDetails(const SoftwareDetails& details) { current() = details; }
+const SoftwareDetails& CSoftwareStoreMakerVersionView::details() { return current(); }
 
 CSoftwareStoreMakerVersionView::CSoftwareStoreMakerVersionView(IFrameContext* frame, QWidget* parent)
     : CFormViewEx(kScreenId, frame, parent) {
@@ -35,16 +35,16 @@ void CSoftwareStoreMakerVersionView::createWidgets() {
   logo_->setScaledContents(true);
   name_ = new QLabel(this);
   name_->setObjectName(QStringLiteral("nameLabel"));
-  name_->setFont(UiFonts::Sized(20, true));
+  name_->setFont(UiFonts::sized(20, true));
   heading_ = new QLabel(text(0x10000029, "Software information"), this);
-  heading_->setFont(UiFonts::Sized(16, true));
+  heading_->setFont(UiFonts::sized(16, true));
   secondHeading_ = new QLabel(text(0x1000002A, "What is new"), this);
-  secondHeading_->setFont(UiFonts::Sized(16, true));
+  secondHeading_->setFont(UiFonts::sized(16, true));
   for (QPlainTextEdit** box : {&first_, &second_}) {
     *box = new QPlainTextEdit(this);
     (*box)->setReadOnly(true);
     (*box)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    (*box)->setFont(UiFonts::DefaultText());
+    (*box)->setFont(UiFonts::defaultText());
   }
   first_->setObjectName(QStringLiteral("firstText"));
   second_->setObjectName(QStringLiteral("secondText"));
@@ -84,15 +84,15 @@ void CSoftwareStoreMakerVersionView::OnActivateScreen() {
 }
 
 void CSoftwareStoreMakerVersionView::updateWidgets() {
-  const SoftwareDetails& d = Details();
+  const SoftwareDetails& d = details();
   logo_->setPixmap(QPixmap(d.logoPath));
   name_->setText(d.name + QStringLiteral("  ") + d.version);
   first_->setPlainText(d.first);
   second_->setPlainText(d.second);
 }
 
-void CSoftwareStoreMakerVersionView::OnBack() {
-  CFormViewEx::OnBack();
+void CSoftwareStoreMakerVersionView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kSoftwareStore, false);
 }
 

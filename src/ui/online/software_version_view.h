@@ -30,18 +30,18 @@ class CSoftwareStoreMakerVersionView : public CFormViewEx {
   explicit CSoftwareStoreMakerVersionView(IFrameContext* frame, QWidget* parent = nullptr);
 
   // What the store hands over before it switches here.
-  static void SetDetails(const SoftwareDetails& details);
-  static const SoftwareDetails& Details();
+  static void setDetails(const SoftwareDetails& details);
+  static const SoftwareDetails& details();
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   QLabel* nameLabel() const { return name_; }
   QPlainTextEdit* firstText() const { return first_; }
   QPlainTextEdit* secondText() const { return second_; }
 
  protected:
-  void OnBack() override;
+  void onBack() override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

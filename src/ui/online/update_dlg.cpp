@@ -33,7 +33,7 @@ CUpdateDlg::CUpdateDlg(core::IMessageBox& messageBox, Hooks hooks, QWidget* pare
   if (!hooks_.handedOver) hooks_.handedOver = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
   createWidgets();
   connectWidgets();
-  pipeline_.setNotifier([this] {
+  pipeline_.SetNotifier([this] {
     QMetaObject::invokeMethod(
         this, [this] { drainEvents(); }, Qt::QueuedConnection);
   });
@@ -45,7 +45,7 @@ void CUpdateDlg::createWidgets() {
   auto* layout = new QVBoxLayout(this);
   state_ = new QLabel(this);
   state_->setObjectName(QStringLiteral("stateLabel"));
-  state_->setFont(UiFonts::Sized(16, true));
+  state_->setFont(UiFonts::sized(16, true));
   state_->setMinimumWidth(300);
   details_ = new QLabel(this);
   details_->setObjectName(QStringLiteral("detailsLabel"));
@@ -68,12 +68,12 @@ void CUpdateDlg::createWidgets() {
 
 void CUpdateDlg::connectWidgets() {
   connect(timer_, &QTimer::timeout, this, &CUpdateDlg::check);
-  connect(update_, &QPushButton::clicked, this, &CUpdateDlg::OnUpdate);
+  connect(update_, &QPushButton::clicked, this, &CUpdateDlg::onUpdate);
 }
 
 void CUpdateDlg::open() {
   pipeline_.Stop();
-  model_.open(core::Catalogue().appVersion());
+  model_.Open(core::Catalogue().AppVersion());
   updateWidgets();
   timer_->start(kCheckDelayMs);
 }
@@ -81,24 +81,24 @@ void CUpdateDlg::open() {
 void CUpdateDlg::check() {
   timer_->stop();
   core::ServerApi api(core::ReadServerConfig());
-  model_.check(api, core::CurrentSerialNumber(), core::CResAPI::GetLanguage());
+  model_.Check(api, core::CurrentSerialNumber(), core::CResAPI::GetLanguage());
   updateWidgets();
-  if (model_.state() == core::ClientUpdateState::NoServer) {
+  if (model_.State() == core::ClientUpdateState::NoServer) {
     messageBox_.PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
   }
 }
 
-void CUpdateDlg::OnUpdate() {
-  const core::ClientUpdateState before = model_.state();
+void CUpdateDlg::onUpdate() {
+  const core::ClientUpdateState before = model_.State();
   if (before == core::ClientUpdateState::Available && hooks_.setBarsEnabled) hooks_.setBarsEnabled(false);
   if (before == core::ClientUpdateState::Downloaded && hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
-  switch (model_.update(platform::GetProgramFolder())) {
+  switch (model_.Update(platform::GetProgramFolder())) {
     case core::ClientUpdateModel::Action::StartDownload: {
       core::PipelineOptions options;
       options.server = core::ReadServerConfig();
       options.programFolder = platform::GetProgramFolder();
       options.extract = false;
-      pipeline_.Start(std::move(options), model_.downloadItems());
+      pipeline_.Start(std::move(options), model_.DownloadItems());
       break;
     }
     case core::ClientUpdateModel::Action::StartUpdater: handOver(); break;
@@ -112,8 +112,8 @@ void CUpdateDlg::OnUpdate() {
 void CUpdateDlg::handOver() {
   core::UpdaterStart start;
   start.programFolder = platform::GetProgramFolder();
-  start.packageFileName = core::PackageFileName(model_.ownRecord().FullPathFileName).value_or("");
-  start.version = model_.ownRecord().Version;
+  start.packageFileName = core::PackageFileName(model_.OwnRecord().FullPathFileName).value_or("");
+  start.version = model_.OwnRecord().Version;
   start.shellPath = platform::ExecutablePath();
   for (const QString& argument : QCoreApplication::arguments().mid(1))
     start.shellArguments.push_back(argument.toStdString());
@@ -125,39 +125,39 @@ void CUpdateDlg::handOver() {
 
 void CUpdateDlg::drainEvents() {
   bool ended = false;
-  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) ended |= model_.onEvent(e);
+  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) ended |= model_.OnEvent(e);
   updateWidgets();
   if (ended) {
     pipeline_.Stop();
-    OnUpdate();  // state 5: the hand-over when the package came complete
+    onUpdate();  // state 5: the hand-over when the package came complete
   }
 }
 
 void CUpdateDlg::updateWidgets() {
   using State = core::ClientUpdateState;
-  const State s = model_.state();
+  const State s = model_.State();
   details_->setVisible(s == State::Available);
   content_->setVisible(s == State::Available);
   update_->setVisible(s == State::Available || s == State::Downloading || s == State::Downloaded);
   update_->setEnabled(s != State::Downloading);
   progress_->setVisible(s == State::Downloading);
-  progress_->setValue(model_.progress());
+  progress_->setValue(model_.Progress());
   switch (s) {
     case State::Checking: state_->setText(text(0x20000154, "Logging in, please wait...")); break;
     case State::NoServer: state_->setText(text(core::kTextLoginFailed, "Login server failed!")); break;
     case State::UpToDate: state_->setText(text(0x20000165, "It has been the latest version")); break;
     case State::Available:
       state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") +
-                      QString::fromStdString(model_.ownRecord().Version));
+                      QString::fromStdString(model_.OwnRecord().Version));
       break;
     case State::Downloading: state_->setText(text(0x20000028, "Downloading")); break;
     case State::Downloaded: state_->setText(text(0x20000028, "Downloading")); break;
   }
   details_->setText(QStringLiteral("Serial No: %1\nSoftware version: %2\n%3")
                         .arg(QString::fromStdString(core::CurrentSerialNumber()),
-                             QString::fromStdString(core::FormatClientVersion(model_.clientVersion())),
+                             QString::fromStdString(core::FormatClientVersion(model_.ClientVersion())),
                              text(0x20000164, "Update content")));
-  content_->setPlainText(QString::fromStdString(model_.content()));
+  content_->setPlainText(QString::fromStdString(model_.Content()));
 }
 
 }  // namespace torqwin::ui

@@ -47,7 +47,7 @@ class CUpdateDlg : public QWidget {
   // The check at once (what the timer runs).
   void check();
   // The "Update" button (command 1125).
-  void OnUpdate();
+  void onUpdate();
 
   const core::ClientUpdateModel& model() const { return model_; }
   core::DownloadPipeline& pipeline() { return pipeline_; }

@@ -20,11 +20,11 @@ CUpdate::CUpdate(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId,
   setObjectName(QStringLiteral("CUpdate"));
   setWindowTitle(QStringLiteral("Client update"));
   note_ = new QLabel(QStringLiteral("Starting the updater..."), this);
-  note_->setFont(UiFonts::Sized(16, true));
+  note_->setFont(UiFonts::sized(16, true));
   note_->setGeometry(20, kHeaderHeight + 20, 600, 32);
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
-  connect(timer_, &QTimer::timeout, this, [this] { StartUpdater(); });
+  connect(timer_, &QTimer::timeout, this, [this] { startUpdater(); });
 }
 
 void CUpdate::OnActivateScreen() {
@@ -34,7 +34,7 @@ void CUpdate::OnActivateScreen() {
   timer_->start(kTimerMs);
 }
 
-bool CUpdate::StartUpdater() {
+bool CUpdate::startUpdater() {
   timer_->stop();
   const std::string folder = platform::GetProgramFolder();
   const std::string updater = platform::ResolvePath("Update\\Update.exe", folder);
@@ -51,8 +51,8 @@ bool CUpdate::StartUpdater() {
   return started;
 }
 
-void CUpdate::OnBack() {
-  CFormViewEx::OnBack();
+void CUpdate::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 

@@ -22,12 +22,12 @@ class CUpdate : public CFormViewEx {
   explicit CUpdate(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
   // Starts "Update/Update.exe" of the program folder; the message box says why when it cannot.
-  bool StartUpdater();
+  bool startUpdater();
 
  protected:
-  void OnBack() override;
+  void onBack() override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

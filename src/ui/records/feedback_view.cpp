@@ -32,7 +32,7 @@ QString text(uint32_t id, const char* fallback) { return QString::fromStdString(
 
 constexpr std::array<int, 3> kButtonIds{CFeedbackView::kSelectImage, CFeedbackView::kSubmit, CFeedbackView::kClean};
 
-int CurrentYear() {
+int currentYear() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
 #ifdef _WIN32
@@ -43,7 +43,7 @@ int CurrentYear() {
   return tm.tm_year + 1900;
 }
 
-QStringList ChooseWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
+QStringList chooseWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
   return QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
 }
 
@@ -57,12 +57,12 @@ CFeedbackView::CFeedbackView(IFrameContext* frame, core::SettingsStore& store, V
     : CFormViewEx(core::screen::kFeedback, frame, parent),
       store_(store),
       vehicleSource_(std::move(vehicles)),
-      chooser_(&ChooseWithDialog) {
+      chooser_(&chooseWithDialog) {
   setWindowTitle(text(0x20000178, "Feedback"));
   createWidgets();
   connectWidgets();
   // The worker only queues the drain; the events are read here, on the user-interface thread.
-  upload_.setNotifier([this] {
+  upload_.SetNotifier([this] {
     QMetaObject::invokeMethod(
         this, [this] { drainEvents(); }, Qt::QueuedConnection);
   });
@@ -166,13 +166,13 @@ void CFeedbackView::connectWidgets() {
 void CFeedbackView::updateWidgets() {
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i] == nullptr) continue;
-    const QString value = QString::fromStdString(model_.field(static_cast<FeedbackField>(i)));
+    const QString value = QString::fromStdString(model_.Field(static_cast<FeedbackField>(i)));
     if (fields_[i]->text() != value) fields_[i]->setText(value);
   }
-  const QString content = QString::fromStdString(model_.field(FeedbackField::Content));
+  const QString content = QString::fromStdString(model_.Field(FeedbackField::Content));
   if (content_->toPlainText() != content) content_->setPlainText(content);
 
-  const auto& vehicles = model_.vehicles();
+  const auto& vehicles = model_.Vehicles();
   bool same = vehicle_->count() == static_cast<int>(vehicles.size());
   for (int i = 0; same && i < vehicle_->count(); ++i)
     same = vehicle_->itemData(i).toString().toStdString() == vehicles[static_cast<size_t>(i)].code;
@@ -182,20 +182,20 @@ void CFeedbackView::updateWidgets() {
     for (const core::FeedbackVehicle& v : vehicles)
       vehicle_->addItem(QString::fromStdString(v.name), QString::fromStdString(v.code));
   }
-  if (vehicle_->currentIndex() != model_.chosenVehicle()) {
+  if (vehicle_->currentIndex() != model_.ChosenVehicle()) {
     const QSignalBlocker block(vehicle_);
-    vehicle_->setCurrentIndex(model_.chosenVehicle());
+    vehicle_->setCurrentIndex(model_.ChosenVehicle());
   }
 
-  const QString note = model_.sizeNote().empty() ? text(core::kTextFileTooLarge, "The file size cannot exceed 8MB.")
-                                                 : QString::fromStdString(model_.sizeNote());
+  const QString note = model_.SizeNote().empty() ? text(core::kTextFileTooLarge, "The file size cannot exceed 8MB.")
+                                                 : QString::fromStdString(model_.SizeNote());
   sizeNote_->setText(note);
   // A refused choice is shown in the note's warning colour until the next choice.
-  sizeNote_->setStyleSheet(model_.sizeNote().empty() ? QString() : QStringLiteral("color: #c00000;"));
+  sizeNote_->setStyleSheet(model_.SizeNote().empty() ? QString() : QStringLiteral("color: #c00000;"));
 
-  form_->setEnabled(!model_.submitting());
-  progress_->setVisible(model_.submitting());
-  progress_->setValue(model_.progress());
+  form_->setEnabled(!model_.Submitting());
+  progress_->setVisible(model_.Submitting());
+  progress_->setValue(model_.Progress());
 }
 
 QLineEdit* CFeedbackView::field(FeedbackField f) const {
@@ -217,19 +217,19 @@ void CFeedbackView::selectImages() {
   const auto result = model_.SelectAttachments(paths);
   updateWidgets();
   if (result == core::FeedbackModel::AttachResult::TooLarge && frame() != nullptr)
-    frame()->messageBox().PopMessage(model_.sizeNote(), {.buttonCount = 1});
+    frame()->messageBox().PopMessage(model_.SizeNote(), {.buttonCount = 1});
 }
 
 void CFeedbackView::submit() {
   if (uploading()) return;
   core::FeedbackModel::SubmitContext context;
   context.server = core::ReadFeedbackServer(store_);
-  context.serialNumber = store_.readString("COMMON\\LOGIN", "SERIALNO", "");
+  context.serialNumber = store_.ReadString("COMMON\\LOGIN", "SERIALNO", "");
   context.programFolder = platform::GetProgramFolder();
-  context.currentYear = CurrentYear();
+  context.currentYear = currentYear();
   context.now = std::time(nullptr);
   context.languageCode = core::CResAPI::GetLanguage();
-  context.uiVersion = core::FormatClientVersion(core::Catalogue().appVersion());
+  context.uiVersion = core::FormatClientVersion(core::Catalogue().AppVersion());
   auto step = model_.Submit(context);
   if (!step.submit) {
     if (!step.message.empty() && frame() != nullptr) frame()->messageBox().PopMessage(step.message, {.buttonCount = 1});
@@ -251,14 +251,14 @@ void CFeedbackView::drainEvents() {
 
 void CFeedbackView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  if (!model_.submitting())
+  if (!model_.Submitting())
     model_.SetVehicles(vehicleSource_ ? vehicleSource_() : std::vector<core::FeedbackVehicle>{});
   updateWidgets();
   fields_[0]->setFocus();
 }
 
-void CFeedbackView::OnBack() {
-  CFormViewEx::OnBack();
+void CFeedbackView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 

@@ -44,7 +44,7 @@ class CFeedbackView : public CFormViewEx {
   ~CFeedbackView() override;
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
   // The file dialog's filter: the picture types under their usual spellings.
@@ -57,10 +57,10 @@ class CFeedbackView : public CFormViewEx {
   QProgressBar* progressBar() const { return progress_; }
   QPushButton* button(int id) const;
   const core::FeedbackModel& model() const { return model_; }
-  bool uploading() const { return upload_.running() || model_.submitting(); }
+  bool uploading() const { return upload_.Running() || model_.Submitting(); }
 
  protected:
-  void OnBack() override;
+  void onBack() override;
 
  private:
   void createWidgets();

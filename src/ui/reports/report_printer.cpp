@@ -82,7 +82,7 @@ void paintOp(QPainter& painter, const core::ReportDrawOp& op, const QtReportFont
       // against the box's right edge.
       if (art.logo.isNull()) {
         const double scale = std::min(1.0, 300.0 / std::max(1, dotsPerInch));
-        art.logo = ArtRegistry::LogoPixmap((QSizeF(box.size()) * scale).toSize());
+        art.logo = ArtRegistry::logoPixmap((QSizeF(box.size()) * scale).toSize());
       }
       if (art.logo.isNull()) break;
       const QSize fitted = art.logo.size().scaled(box.size(), Qt::KeepAspectRatio);
@@ -99,7 +99,7 @@ void paintOp(QPainter& painter, const core::ReportDrawOp& op, const QtReportFont
 
 }  // namespace
 
-core::ReportHeader MakeReportHeader(const std::string& title, const std::string& menuPath, std::time_t now) {
+core::ReportHeader makeReportHeader(const std::string& title, const std::string& menuPath, std::time_t now) {
   core::ReportHeader header;
   header.title = title;
   header.workshop = core::ReadWorkshopInfo(core::Settings());
@@ -111,7 +111,7 @@ core::ReportHeader MakeReportHeader(const std::string& title, const std::string&
   return header;
 }
 
-bool PaintReport(QPrinter& printer, const core::ReportHeader& header, const core::ReportContent& content,
+bool paintReport(QPrinter& printer, const core::ReportHeader& header, const core::ReportContent& content,
                  const QString& faceName, QString* error) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
@@ -151,14 +151,14 @@ bool PaintReport(QPrinter& printer, const core::ReportHeader& header, const core
 }
 
 ReportPrinter::ReportPrinter(QWidget* parent, core::IMessageBox& messageBox, std::function<std::string()> menuPath)
-    : parent_(parent), messageBox_(messageBox), menuPath_(std::move(menuPath)), dialog_(&RunSystemPrintDialog) {}
+    : parent_(parent), messageBox_(messageBox), menuPath_(std::move(menuPath)), dialog_(&runSystemPrintDialog) {}
 
-QString ReportPrinter::FaceName() {
+QString ReportPrinter::faceName() {
   const std::string& face = core::CDisplayApp::Values().fontFaceName;
   return face.empty() ? QStringLiteral("Arial") : qs(face);
 }
 
-ReportPrinter::DialogResult ReportPrinter::RunSystemPrintDialog(QPrinter& printer, QWidget* parent) {
+ReportPrinter::DialogResult ReportPrinter::runSystemPrintDialog(QPrinter& printer, QWidget* parent) {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) return DialogResult::NoPrinter;
   QPrintDialog dialog(&printer, parent);
   // All pages; no page range, no selection, no print-to-file box.
@@ -181,9 +181,9 @@ core::ReportResult ReportPrinter::PrintReport(const core::ReportContent& content
     case DialogResult::Print: break;
   }
   const core::ReportHeader header =
-      MakeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
+      makeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
   QString error;
-  if (!PaintReport(printer, header, content, FaceName(), &error)) {
+  if (!paintReport(printer, header, content, faceName(), &error)) {
     // The Part's printer gave up silently; the technician is told instead of waiting for paper.
     messageBox_.PopMessage("The report was not printed: " + error.toStdString(), {.buttonCount = 1});
     return core::ReportResult::Failed;
@@ -213,9 +213,9 @@ core::ReportResult ReportPrinter::SaveReportPdf(const core::ReportContent& conte
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setOutputFileName(part);
-  const core::ReportHeader header = MakeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), now);
+  const core::ReportHeader header = makeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), now);
   QString error;
-  if (!PaintReport(printer, header, content, FaceName(), &error)) return fail(platform::JoinPath(folder, name), error);
+  if (!paintReport(printer, header, content, faceName(), &error)) return fail(platform::JoinPath(folder, name), error);
 
   // Two reports of the same title within one second get their own files: the rename never
   // replaces a file, so the next free name is tried.

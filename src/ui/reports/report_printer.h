@@ -22,11 +22,11 @@ namespace torqwin::ui {
 
 // The header of a report printed now: title, the workshop details from the settings store, the
 // date-time of `now`, the vehicle name and the diagnosis path.
-core::ReportHeader MakeReportHeader(const std::string& title, const std::string& menuPath, std::time_t now);
+core::ReportHeader makeReportHeader(const std::string& title, const std::string& menuPath, std::time_t now);
 
 // Paints the report on `printer` (already set up: a printer or a PDF file). False, with `error`
 // set, when the print system refuses the document or a page.
-bool PaintReport(QPrinter& printer, const core::ReportHeader& header, const core::ReportContent& content,
+bool paintReport(QPrinter& printer, const core::ReportHeader& header, const core::ReportContent& content,
                  const QString& faceName, QString* error = nullptr);
 
 class ReportPrinter : public core::IReportPrinter {
@@ -45,8 +45,8 @@ class ReportPrinter : public core::IReportPrinter {
 
   void setPrintDialog(PrintDialog dialog) { dialog_ = std::move(dialog); }
   // The settings' face name, or "Arial".
-  static QString FaceName();
-  static DialogResult RunSystemPrintDialog(QPrinter& printer, QWidget* parent);
+  static QString faceName();
+  static DialogResult runSystemPrintDialog(QPrinter& printer, QWidget* parent);
 
  private:
   QWidget* parent_;

@@ -121,7 +121,7 @@ void paintFaceBody(QPainter& p, const QRectF& r, ArtState state) {
 
 void paintIcon(QPainter& p, const QRectF& iconRect, const QString& icon, QColor ink) {
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const QPixmap pm = ArtRegistry::IconPixmap(icon, ink, iconRect.size().toSize(), std::max<qreal>(dpr, 2.0));
+  const QPixmap pm = ArtRegistry::iconPixmap(icon, ink, iconRect.size().toSize(), std::max<qreal>(dpr, 2.0));
   p.drawPixmap(iconRect.topLeft(), pm);
 }
 
@@ -173,7 +173,7 @@ QColor bodyInk(ArtState state) {
 
 }  // namespace
 
-void ArtRegistry::PaintButton(QPainter& p, const QRect& rect, int bitmapNumber, const QString& label,
+void ArtRegistry::paintButton(QPainter& p, const QRect& rect, int bitmapNumber, const QString& label,
                               const QFont& font) {
   const Entry* e = find(bitmapNumber);
   if (e == nullptr) return;
@@ -195,7 +195,7 @@ void ArtRegistry::PaintButton(QPainter& p, const QRect& rect, int bitmapNumber, 
       p.drawText(textRect, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, static_cast<int>(textRect.width())));
     }
   } else {
-    p.drawPixmap(rect.topLeft(), Pixmap(bitmapNumber, rect.size(), p.device() ? p.device()->devicePixelRatioF() : 1.0));
+    p.drawPixmap(rect.topLeft(), pixmap(bitmapNumber, rect.size(), p.device() ? p.device()->devicePixelRatioF() : 1.0));
     if (!label.isEmpty()) {
       p.setFont(font);
       p.setPen(bodyInk(e->state));
@@ -207,24 +207,24 @@ void ArtRegistry::PaintButton(QPainter& p, const QRect& rect, int bitmapNumber, 
   p.restore();
 }
 
-bool ArtRegistry::Has(int bitmapNumber) { return find(bitmapNumber) != nullptr; }
+bool ArtRegistry::has(int bitmapNumber) { return find(bitmapNumber) != nullptr; }
 
-QSize ArtRegistry::NominalSize(int bitmapNumber) {
+QSize ArtRegistry::nominalSize(int bitmapNumber) {
   const Entry* e = find(bitmapNumber);
   return e ? QSize(e->width, e->height) : QSize();
 }
 
-QString ArtRegistry::IconName(int bitmapNumber) {
+QString ArtRegistry::iconName(int bitmapNumber) {
   const Entry* e = find(bitmapNumber);
   return e ? QString::fromLatin1(e->icon) : QString();
 }
 
-ArtState ArtRegistry::State(int bitmapNumber) {
+ArtState ArtRegistry::state(int bitmapNumber) {
   const Entry* e = find(bitmapNumber);
   return e ? e->state : ArtState::Normal;
 }
 
-QPixmap ArtRegistry::Pixmap(int bitmapNumber, QSize size, qreal dpr) {
+QPixmap ArtRegistry::pixmap(int bitmapNumber, QSize size, qreal dpr) {
   const Entry* e = find(bitmapNumber);
   if (e == nullptr || size.isEmpty()) return {};
   QPixmap pm(size * dpr);
@@ -242,7 +242,7 @@ QPixmap ArtRegistry::Pixmap(int bitmapNumber, QSize size, qreal dpr) {
   return pm;
 }
 
-QPixmap ArtRegistry::IconPixmap(const QString& name, QColor color, QSize size, qreal dpr) {
+QPixmap ArtRegistry::iconPixmap(const QString& name, QColor color, QSize size, qreal dpr) {
   static QHash<QString, QPixmap> cache;
   const QString key = QStringLiteral("%1|%2|%3x%4|%5")
                           .arg(name, color.name(QColor::HexArgb))
@@ -266,7 +266,7 @@ QPixmap ArtRegistry::IconPixmap(const QString& name, QColor color, QSize size, q
   return pm;
 }
 
-QPixmap ArtRegistry::LogoPixmap(QSize size, qreal dpr) {
+QPixmap ArtRegistry::logoPixmap(QSize size, qreal dpr) {
   QPixmap pm(size * dpr);
   pm.setDevicePixelRatio(dpr);
   pm.fill(Qt::transparent);

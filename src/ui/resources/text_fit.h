@@ -10,7 +10,7 @@
 
 namespace torqwin::ui {
 
-inline QString ElideToLines(const QString& text, const QFont& font, int width, int maxLines) {
+inline QString elideToLines(const QString& text, const QFont& font, int width, int maxLines) {
   if (maxLines < 1 || width <= 0) return {};
   const QFontMetrics fm(font);
   QTextLayout layout(text, font);
@@ -31,7 +31,7 @@ inline QString ElideToLines(const QString& text, const QFont& font, int width, i
 }
 
 // How many lines of `font` fit into `height`.
-inline int LinesThatFit(const QFont& font, int height) {
+inline int linesThatFit(const QFont& font, int height) {
   const QFontMetrics fm(font);
   return std::max(1, (height + fm.leading()) / std::max(1, fm.lineSpacing()));
 }

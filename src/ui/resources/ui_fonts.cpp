@@ -18,7 +18,7 @@ QFont make(int pixelSize, bool bold) {
 
 }  // namespace
 
-QString UiFonts::ResolveFamily(const QString& faceName) {
+QString UiFonts::resolveFamily(const QString& faceName) {
   const QStringList families = QFontDatabase::families();
   for (const QString& candidate : {faceName, QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")}) {
     if (!candidate.isEmpty() && families.contains(candidate, Qt::CaseInsensitive)) return candidate;
@@ -26,18 +26,18 @@ QString UiFonts::ResolveFamily(const QString& faceName) {
   return QApplication::font().family();
 }
 
-QString UiFonts::Init(const QString& faceName) {
-  family = ResolveFamily(faceName);
+QString UiFonts::init(const QString& faceName) {
+  family = resolveFamily(faceName);
   return family;
 }
 
 // Heights of the start-up fonts are cell heights; these pixel sizes give the same visual size.
-QFont UiFonts::DefaultText() { return make(16, false); }
-QFont UiFonts::Bold20() { return make(18, true); }
-QFont UiFonts::Bold40() { return make(34, true); }
-QFont UiFonts::Normal40() { return make(34, false); }
-QFont UiFonts::SecondBold40() { return make(34, true); }
-QFont UiFonts::Bold15() { return make(13, true); }
-QFont UiFonts::Sized(int pixelSize, bool bold) { return make(pixelSize, bold); }
+QFont UiFonts::defaultText() { return make(16, false); }
+QFont UiFonts::bold20() { return make(18, true); }
+QFont UiFonts::bold40() { return make(34, true); }
+QFont UiFonts::normal40() { return make(34, false); }
+QFont UiFonts::secondBold40() { return make(34, true); }
+QFont UiFonts::bold15() { return make(13, true); }
+QFont UiFonts::sized(int pixelSize, bool bold) { return make(pixelSize, bold); }
 
 }  // namespace torqwin::ui

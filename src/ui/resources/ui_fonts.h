@@ -11,18 +11,18 @@ namespace torqwin::ui {
 class UiFonts {
  public:
   // Creates the fonts; returns the family in use.
-  static QString Init(const QString& faceName);
+  static QString init(const QString& faceName);
   // The family that would be used for `faceName`.
-  static QString ResolveFamily(const QString& faceName);
+  static QString resolveFamily(const QString& faceName);
 
-  static QFont DefaultText();  // ordinary text of screens and the message box
-  static QFont Bold20();       // diagnostic screens
-  static QFont Bold40();
-  static QFont Normal40();
-  static QFont SecondBold40();
-  static QFont Bold15();
+  static QFont defaultText();  // ordinary text of screens and the message box
+  static QFont bold20();       // diagnostic screens
+  static QFont bold40();
+  static QFont normal40();
+  static QFont secondBold40();
+  static QFont bold15();
   // Sized variants for chrome (bars, tiles) in the same family.
-  static QFont Sized(int pixelSize, bool bold = false);
+  static QFont sized(int pixelSize, bool bold = false);
 };
 
 }  // namespace torqwin::ui

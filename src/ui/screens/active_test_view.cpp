@@ -10,7 +10,7 @@
 namespace torqwin::ui {
 CActiveTestView::CActiveTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
-      model_(channel, rows_, frame->navigationTrail(), DatabaseTextDecoder()) {
+      model_(channel, rows_, frame->navigationTrail(), databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextActuatorTitle, "Function test")));
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
@@ -25,7 +25,7 @@ void CActiveTestView::OnActivateScreen() {
     connectWidgets();
   }
   model_.Enter();
-  frame()->SetHelpText(QString());
+  frame()->setHelpText(QString());
   barButtons_ = 0;
   EnableCommand(cmd::kBack, false);
   EnableCommand(cmd::kOk, false);
@@ -49,7 +49,7 @@ void CActiveTestView::updateWidgets() {
                             : QString::fromStdString(model_.Title());
   if (title != windowTitle()) {
     setWindowTitle(title);
-    frame()->SetTitleText(title);
+    frame()->setTitleText(title);
   }
   CButtonBar* bar = frame()->buttonBar();
   const auto& buttons = model_.Buttons();
@@ -80,7 +80,7 @@ void CActiveTestView::updateWidgets() {
       list()->SetHeaderText(static_cast<int>(c), QString::fromStdString(model_.Headers()[c]));
     }
   }
-  if (model_.HelpChanged()) frame()->SetHelpText(QString::fromStdString(model_.HelpText()));
+  if (model_.HelpChanged()) frame()->setHelpText(QString::fromStdString(model_.HelpText()));
   list()->syncPageCapacity();
   UpdatePagingButtons();
   EnableCommand(cmd::kBack, false);
@@ -89,16 +89,16 @@ void CActiveTestView::updateWidgets() {
   list()->update();
 }
 
-bool CActiveTestView::HandlesCommand(int id) const {
+bool CActiveTestView::handlesCommand(int id) const {
   const int index = id - core::kFirstFunctionCommand;
   if (index >= 0 && index < core::kMaxFunctionButtons) {
     const auto& buttons = model_.Buttons();
     return index < static_cast<int>(buttons.size()) && buttons[static_cast<size_t>(index)].enabled;
   }
-  return CDiagView::HandlesCommand(id);
+  return CDiagView::handlesCommand(id);
 }
 
-void CActiveTestView::OnOtherCommand(int id) {
+void CActiveTestView::onOtherCommand(int id) {
   const int index = id - core::kFirstFunctionCommand;
   if (index < 0 || index >= core::kMaxFunctionButtons) return;
   const auto result = model_.PressButton(index);

@@ -20,12 +20,12 @@ class CActiveTestView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   const core::ActuatorModel& model() const { return model_; }
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnOtherCommand(int id) override;
+  void onOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

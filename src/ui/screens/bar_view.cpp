@@ -17,7 +17,7 @@ constexpr int kStripHeight = 60;
 }
 
 CBarView::CBarView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextProgressTitle, "Progress bar")));
   createWidgets();
 }
@@ -50,12 +50,12 @@ void CBarView::updateWidgets() {
                             : QString::fromStdString(model_.Title());
   if (title != windowTitle()) {
     setWindowTitle(title);
-    frame()->SetTitleText(title);
+    frame()->setTitleText(title);
   }
   if (model_.MessageChanged()) update(QRect(0, 0, width(), height() - kStripHeight));
 }
 
-void CBarView::OnOtherCommand(int id) {
+void CBarView::onOtherCommand(int id) {
   if (id == cmd::kCancel2) model_.Cancel();
 }
 
@@ -63,7 +63,7 @@ void CBarView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme::kPage);
   p.setPen(theme::kText);
-  p.setFont(UiFonts::Sized(22));
+  p.setFont(UiFonts::sized(22));
   const QRect area = rect().adjusted(24, 24, -24, -kStripHeight - 24);
   p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(model_.Message()));
 }

@@ -18,12 +18,12 @@ class CBarView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override { return id == 2 || CDiagView::HandlesCommand(id); }
+  bool handlesCommand(int id) const override { return id == 2 || CDiagView::handlesCommand(id); }
   const core::ProgressModel& model() const { return model_; }
   QProgressBar* bar() const { return bar_; }
 
  protected:
-  void OnOtherCommand(int id) override;
+  void onOtherCommand(int id) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -110,16 +110,16 @@ void CDataManageView::connectWidgets() {
   connect(tabs_, &CPageTabBar::tabClicked, this, &CDataManageView::showEntry);
   connect(thumbnailTimer_, &QTimer::timeout, this, &CDataManageView::decodeThumbnails);
   connect(grid_, &CSoftwareBtn::selectionClicked, this, [this](int index, bool selected) {
-    model_->setSelected(index, selected);
+    model_->SetSelected(index, selected);
     updateWidgets();
   });
   connect(grid_, &CSoftwareBtn::actionClicked, this, [this](int index) { deleteVehicles(false, index); });
-  connect(switch_, &QCheckBox::clicked, this, [this] { OnCommand(kSelectAllId); });
-  connect(button_, &QPushButton::clicked, this, [this] { OnCommand(kDeleteId); });
+  connect(switch_, &QCheckBox::clicked, this, [this] { onCommand(kSelectAllId); });
+  connect(button_, &QPushButton::clicked, this, [this] { onCommand(kDeleteId); });
 }
 
-bool CDataManageView::HandlesCommand(int id) const {
-  return id == kSelectAllId || id == kDeleteId || CFormViewEx::HandlesCommand(id);
+bool CDataManageView::handlesCommand(int id) const {
+  return id == kSelectAllId || id == kDeleteId || CFormViewEx::handlesCommand(id);
 }
 
 void CDataManageView::OnActivateScreen() {
@@ -138,7 +138,7 @@ void CDataManageView::OnActivateScreen() {
     fillPictures();
     picturesBuilt_ = true;
   }
-  model_->rebuild();
+  model_->Rebuild();
   updateWidgets();
   fillEntries();
   showEntry(tabs_->count() > 0 ? 0 : -1);
@@ -151,7 +151,7 @@ void CDataManageView::fillEntries() {
     entries_.push_back(Page::Pictures);
     labels << QString::fromStdString(core::TextOr(kTextImage, "Image"));
   }
-  if (!model_->cells().empty()) {
+  if (!model_->Cells().empty()) {
     entries_.push_back(Page::Apps);
     labels << QString::fromStdString(core::TextOr(kTextApp, "APP"));
   }
@@ -263,7 +263,7 @@ bool CDataManageView::eventFilter(QObject* watched, QEvent* event) {
 void CDataManageView::deleteVehicles(bool selectedOnly, int index) {
   core::AppPageModel::DeleteResult result;
   if (selectedOnly) {
-    if (model_->selection().empty()) {
+    if (model_->Selection().empty()) {
       if (frame() != nullptr) {
         frame()->messageBox().PopMessage(
             core::TextOr(core::kTextSelectToDelete, "Please select one or more item which needed to be deleted!"),
@@ -272,15 +272,15 @@ void CDataManageView::deleteVehicles(bool selectedOnly, int index) {
       return;
     }
     std::string names;
-    for (const std::string& name : model_->selectedNames()) names += "\n" + name;
+    for (const std::string& name : model_->SelectedNames()) names += "\n" + name;
     if (frame() != nullptr && frame()->messageBox().PopMessage("Delete the selected software?" + names, {2}) != 1)
       return;
-    result = model_->deleteSelected();
+    result = model_->DeleteSelected();
   } else {
-    if (index < 0 || static_cast<size_t>(index) >= model_->cells().size()) return;
-    const std::string name = model_->cells()[static_cast<size_t>(index)].vehicle.displayName;
+    if (index < 0 || static_cast<size_t>(index) >= model_->Cells().size()) return;
+    const std::string name = model_->Cells()[static_cast<size_t>(index)].vehicle.displayName;
     if (frame() != nullptr && frame()->messageBox().PopMessage("Delete " + name + "?", {2}) != 1) return;
-    result = model_->deleteOne(index);
+    result = model_->DeleteOne(index);
   }
   if (result.failed > 0 && frame() != nullptr) {
     frame()->messageBox().PopMessage("Some software could not be deleted.", {.buttonCount = 1});
@@ -293,22 +293,22 @@ void CDataManageView::deleteVehicles(bool selectedOnly, int index) {
   showEntry(entries_.empty() ? -1 : entry);
 }
 
-void CDataManageView::OnOtherCommand(int id) {
+void CDataManageView::onOtherCommand(int id) {
   if (id == kSelectAllId) {
-    model_->toggleSelectAll();
+    model_->ToggleSelectAll();
     updateWidgets();
   } else if (id == kDeleteId) {
     deleteVehicles(true, -1);
   }
 }
 
-void CDataManageView::OnPageUp() {
+void CDataManageView::onPageUp() {
   if (shown_ == Page::Apps) grid_->pageUp();
   if (shown_ == Page::Pictures) pictures_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
   updateWidgets();
 }
 
-void CDataManageView::OnPageDown() {
+void CDataManageView::onPageDown() {
   if (shown_ == Page::Apps) grid_->pageDown();
   if (shown_ == Page::Pictures) pictures_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
   updateWidgets();
@@ -316,7 +316,7 @@ void CDataManageView::OnPageDown() {
 
 void CDataManageView::updateWidgets() {
   std::vector<SoftwareCell> cells;
-  for (const core::AppCell& a : model_->cells()) {
+  for (const core::AppCell& a : model_->Cells()) {
     SoftwareCell c;
     c.logo = QPixmap(QString::fromStdString(a.vehicle.logoPath));
     c.name = QString::fromStdString(a.vehicle.displayName);
@@ -327,7 +327,7 @@ void CDataManageView::updateWidgets() {
     cells.push_back(std::move(c));
   }
   grid_->setCells(cells);
-  switch_->setChecked(model_->selectAll());
+  switch_->setChecked(model_->SelectAll());
   const QScrollBar* bar = nullptr;
   if (shown_ == Page::Apps) bar = grid_->verticalScrollBar();
   if (shown_ == Page::Pictures) bar = pictures_->verticalScrollBar();

@@ -42,7 +42,7 @@ class CDataManageView : public CSoftwareListView {
   explicit CDataManageView(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
 
   core::AppPageModel& appModel() { return *model_; }
   QListWidget* pictureGrid() const { return pictures_; }
@@ -58,9 +58,9 @@ class CDataManageView : public CSoftwareListView {
   CBrowsePngDlg* viewer() const { return viewer_; }
 
  protected:
-  void OnOtherCommand(int id) override;
-  void OnPageUp() override;
-  void OnPageDown() override;
+  void onOtherCommand(int id) override;
+  void onPageUp() override;
+  void onPageDown() override;
   void layoutWidgets() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -20,7 +20,7 @@ namespace torqwin::ui {
 
 namespace {
 
-int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void CDataRecordView::createWidgets() {
 void CDataRecordView::connectWidgets() {
   for (int b = 0; b < kButtonCount; ++b) {
     connect(buttons_[static_cast<size_t>(b)], &QPushButton::clicked, this,
-            [this, b] { OnCommand(cmd::kMsgSlot0 + b); });
+            [this, b] { onCommand(cmd::kMsgSlot0 + b); });
   }
   connect(waitTimer_, &QTimer::timeout, this, &CDataRecordView::waitStep);
   connect(segmentTimer_, &QTimer::timeout, this, &CDataRecordView::segmentTick);
@@ -83,11 +83,11 @@ void CDataRecordView::OnActivateScreen() {
 }
 
 void CDataRecordView::updateWidgets() {
-  const core::RecorderState state = model_->state();
+  const core::RecorderState state = model_->State();
   const bool idle = state == core::RecorderState::Idle;
   const bool paused = state == core::RecorderState::Paused;
   const bool running = state == core::RecorderState::Recording || paused;
-  button(kRecordButton)->setEnabled(idle && model_->programExists());
+  button(kRecordButton)->setEnabled(idle && model_->ProgramExists());
   button(kPauseButton)->setVisible(!paused);
   button(kPauseButton)->setEnabled(state == core::RecorderState::Recording);
   button(kContinueButton)->setVisible(paused);
@@ -98,7 +98,7 @@ void CDataRecordView::updateWidgets() {
 
 void CDataRecordView::focusNextStep() {
   if (!isVisible()) return;
-  const core::RecorderState state = model_->state();
+  const core::RecorderState state = model_->State();
   const bool running = state == core::RecorderState::Recording || state == core::RecorderState::Paused;
   for (Button b : {running ? kStopButton : kRecordButton, kPlayButton}) {
     if (button(b)->isEnabled() && button(b)->isVisible()) {
@@ -108,11 +108,11 @@ void CDataRecordView::focusNextStep() {
   }
 }
 
-void CDataRecordView::OnMsgSlot(int slot) {
+void CDataRecordView::onMsgSlot(int slot) {
   switch (slot) {
     case kRecordButton: record(); break;
-    case kPauseButton: model_->pause(); break;
-    case kContinueButton: model_->resume(); break;
+    case kPauseButton: model_->Pause(); break;
+    case kContinueButton: model_->Resume(); break;
     case kStopButton: stop(); break;
     case kPlayButton: play(); break;
     default: break;
@@ -122,10 +122,10 @@ void CDataRecordView::OnMsgSlot(int slot) {
 }
 
 void CDataRecordView::record() {
-  if (model_->state() != core::RecorderState::Idle) return;
+  if (model_->State() != core::RecorderState::Idle) return;
   segmentTimer_->start();
-  if (!model_->record(Now())) {
-    if (frame() != nullptr) frame()->messageBox().PopMessage(model_->missingProgramMessage(), {.buttonCount = 1});
+  if (!model_->Record(now())) {
+    if (frame() != nullptr) frame()->messageBox().PopMessage(model_->MissingProgramMessage(), {.buttonCount = 1});
     return;
   }
   // The recorder's window is looked for in steps; the window stays live meanwhile.
@@ -135,26 +135,26 @@ void CDataRecordView::record() {
 }
 
 void CDataRecordView::waitStep() {
-  const auto result = model_->poll(static_cast<int>(waited_.elapsed()));
+  const auto result = model_->PollWindow(static_cast<int>(waited_.elapsed()));
   if (result == core::ScreenRecorderModel::Poll::Waiting) return;
   waitTimer_->stop();
   updateWidgets();
   focusNextStep();
   if (result != core::ScreenRecorderModel::Poll::Missing) core::Trace("ready " + std::to_string(kScreenId));
   if (result == core::ScreenRecorderModel::Poll::Missing && frame() != nullptr) {
-    frame()->messageBox().PopMessage(model_->missingProgramMessage(), {.buttonCount = 1});
+    frame()->messageBox().PopMessage(model_->MissingProgramMessage(), {.buttonCount = 1});
   }
 }
 
 void CDataRecordView::stop() {
   waitTimer_->stop();
   segmentTimer_->stop();
-  model_->stop();
+  model_->Stop();
 }
 
 void CDataRecordView::segmentTick() {
   // A recording that has run for more than an hour goes on in a new file (not while paused).
-  if (!model_->segmentDue(Now())) return;
+  if (!model_->SegmentDue(now())) return;
   stop();
   record();
   updateWidgets();
@@ -171,8 +171,8 @@ void CDataRecordView::play() {
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kRecordingPlayback, true);
 }
 
-void CDataRecordView::OnBack() {
-  CFormViewEx::OnBack();
+void CDataRecordView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 

@@ -33,7 +33,7 @@ class CDataRecordView : public CFormViewEx {
   explicit CDataRecordView(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   core::ScreenRecorderModel& model() { return *model_; }
   QPushButton* button(Button b) const { return buttons_[static_cast<size_t>(b)]; }
@@ -41,8 +41,8 @@ class CDataRecordView : public CFormViewEx {
   void segmentTick();
 
  protected:
-  void OnBack() override;
-  void OnMsgSlot(int slot) override;
+  void onBack() override;
+  void onMsgSlot(int slot) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

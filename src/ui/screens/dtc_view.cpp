@@ -10,7 +10,7 @@ namespace torqwin::ui {
 
 CDtcView::CDtcView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
-      model_(channel, rows_, DatabaseTextDecoder(),
+      model_(channel, rows_, databaseTextDecoder(),
              core::TextOr(core::kTextUndefinedCode, core::kUndefinedCodeFallback)) {
   if (frame != nullptr) model_.SetPrinter(frame->reportPrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information")));
@@ -51,7 +51,7 @@ void CDtcView::updateWidgets() {
                             ? QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information"))
                             : QString::fromStdString(model_.Title());
   setWindowTitle(title);
-  frame()->SetTitleText(title);
+  frame()->setTitleText(title);
   list()->SetColumns(model_.Columns(), false);
   const auto widths = model_.ColumnWidths(list()->width());
   for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);
@@ -73,21 +73,21 @@ void CDtcView::choose(int row) {
   list()->update();
 }
 
-bool CDtcView::HandlesCommand(int id) const {
+bool CDtcView::handlesCommand(int id) const {
   if (id == cmd::kSavePdf) return model_.CanPrint();
-  return CDiagView::HandlesCommand(id);
+  return CDiagView::handlesCommand(id);
 }
 
-void CDtcView::OnPrint() {
+void CDtcView::onPrint() {
   if (!parseTimer_.isActive()) model_.Print();
 }
 
-void CDtcView::OnSavePdf() {
+void CDtcView::onSavePdf() {
   if (!parseTimer_.isActive()) model_.SavePdf();
 }
 
-void CDtcView::OnBack() {
-  CDiagView::OnBack();
+void CDtcView::onBack() {
+  CDiagView::onBack();
   model_.Back();
 }
 

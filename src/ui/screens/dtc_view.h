@@ -19,15 +19,15 @@ class CDtcView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   const core::DtcModel& model() const { return model_; }
   bool parsePending() const { return parseTimer_.isActive(); }
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnBack() override;
-  void OnPrint() override;
-  void OnSavePdf() override;
+  void onBack() override;
+  void onPrint() override;
+  void onSavePdf() override;
   void hideEvent(QHideEvent* event) override;
 
  private:

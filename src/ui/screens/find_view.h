@@ -9,7 +9,7 @@
 namespace torqwin::ui {
 
 template <class View>
-View* FindView(IFrameContext* frame) {
+View* findView(IFrameContext* frame) {
   if (frame == nullptr || frame->mainWindow() == nullptr) return nullptr;
   return frame->mainWindow()->findChild<View*>();
 }

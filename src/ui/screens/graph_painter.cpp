@@ -10,12 +10,12 @@
 
 namespace torqwin::ui {
 
-void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
+void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
   const int h = graph.Height() > 0 ? graph.Height() : area.height();
   const int base = area.bottom() - 4;
   const int w = area.width();
   p.setRenderHint(QPainter::Antialiasing, true);
-  p.setFont(UiFonts::Sized(12));
+  p.setFont(UiFonts::sized(12));
   p.setPen(theme::kMuted);
   p.drawText(QPoint(area.left() + 6, base - h + 16),
              QStringLiteral("MAX:") + QString::fromStdString(graph.MaximumText()));
@@ -43,7 +43,7 @@ void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& 
     p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
 }
 
-std::vector<core::ReportPicture> GraphReportPictures(const std::vector<std::vector<std::string>>& rows,
+std::vector<core::ReportPicture> graphReportPictures(const std::vector<std::vector<std::string>>& rows,
                                                      const std::function<const core::InlineGraph*(int)>& graphOf,
                                                      int width) {
   constexpr int kScale = 3;
@@ -58,7 +58,7 @@ std::vector<core::ReportPicture> GraphReportPictures(const std::vector<std::vect
     image.fill(theme::kPage);
     {
       QPainter p(&image);
-      PaintInlineGraph(p, *graph, QRect(0, 0, w, h));
+      paintInlineGraph(p, *graph, QRect(0, 0, w, h));
     }
     QByteArray png;
     QBuffer buffer(&png);

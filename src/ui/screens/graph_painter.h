@@ -18,13 +18,13 @@ class InlineGraph;
 
 namespace torqwin::ui {
 
-void PaintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area);
+void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area);
 
 // The graphs shown, as pictures for a report: for every row whose `graphOf` is not null, the
 // graph drawn as on screen on a white picture `width` pixels wide and as high as the graph
 // (rendered at three times that size, so it stays sharp on paper), captioned with the row's name
 // and unit ("Engine speed (rpm)"). `rows` are the table's rows: name, value, unit.
-std::vector<core::ReportPicture> GraphReportPictures(const std::vector<std::vector<std::string>>& rows,
+std::vector<core::ReportPicture> graphReportPictures(const std::vector<std::vector<std::string>>& rows,
                                                      const std::function<const core::InlineGraph*(int)>& graphOf,
                                                      int width);
 

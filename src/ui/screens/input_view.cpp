@@ -28,7 +28,7 @@ QValidator::State InputTypeValidator::validate(QString& input, int& pos) const {
 }
 
 CInputView::CInputView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder(), [](std::string_view utf8) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, databaseTextDecoder(), [](std::string_view utf8) {
         return platform::FromUtf8(utf8, platform::kAnsiCharset).value_or(std::string());
       }) {
   createWidgets();
@@ -39,15 +39,15 @@ void CInputView::createWidgets() {
   prompt_ = new QLabel(this);
   prompt_->setWordWrap(true);
   prompt_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  prompt_->setFont(UiFonts::Sized(20));
+  prompt_->setFont(UiFonts::sized(20));
   edit_ = new QLineEdit(this);
-  edit_->setFont(UiFonts::Sized(20));
+  edit_->setFont(UiFonts::sized(20));
   edit_->setMaxLength(core::kInputMaxChars);
   validator_ = new InputTypeValidator(edit_);
   edit_->setValidator(validator_);
 }
 
-void CInputView::connectWidgets() { connect(edit_, &QLineEdit::returnPressed, this, &CInputView::OnOk); }
+void CInputView::connectWidgets() { connect(edit_, &QLineEdit::returnPressed, this, &CInputView::onOk); }
 
 void CInputView::resizeEvent(QResizeEvent* event) {
   CDiagView::resizeEvent(event);
@@ -74,7 +74,7 @@ void CInputView::updateWidgets() {
   if (prompt_->text() != prompt) prompt_->setText(prompt);
   const QString title = QString::fromStdString(model_.Title());
   if (windowTitle() != title) setWindowTitle(title);
-  frame()->SetTitleText(title);
+  frame()->setTitleText(title);
   validator_->setType(model_.Type());
   // The initial value passes the same filter, so that the field only ever holds what the type
   // allows (setText itself is not validated).
@@ -87,7 +87,7 @@ void CInputView::updateWidgets() {
   frame()->refreshCommandStates();
 }
 
-void CInputView::OnOk() {
+void CInputView::onOk() {
   model_.SetText(edit_->text().toStdString());
   if (model_.Ok() == core::InputModel::OkResult::OutOfRange) {
     frame()->messageBox().PopMessage(core::TextOr(core::kTextValuesOverRange, "Values over range!"));
@@ -97,8 +97,8 @@ void CInputView::OnOk() {
   updateWidgets();
 }
 
-void CInputView::OnBack() {
-  CDiagView::OnBack();
+void CInputView::onBack() {
+  CDiagView::onBack();
   model_.SetText(edit_->text().toStdString());
   model_.Back();
   updateWidgets();

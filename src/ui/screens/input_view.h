@@ -39,8 +39,8 @@ class CInputView : public CDiagView {
   QLabel* prompt() const { return prompt_; }
 
  protected:
-  void OnOk() override;
-  void OnBack() override;
+  void onOk() override;
+  void onBack() override;
   QRect listRect() const override { return QRect(); }
   void resizeEvent(QResizeEvent* event) override;
 

@@ -49,7 +49,7 @@ class TileButton : public QAbstractButton {
       p.drawEllipse(r);
       const qreal side = r.width() * 0.5;
       p.drawPixmap(QPointF(std::round(r.center().x() - side / 2), std::round(r.center().y() - side / 2)),
-                   ArtRegistry::IconPixmap(icon_, theme::kChromeText, QSize(int(side), int(side)), 2.0));
+                   ArtRegistry::iconPixmap(icon_, theme::kChromeText, QSize(int(side), int(side)), 2.0));
       return;
     }
     QPainterPath card;
@@ -67,15 +67,15 @@ class TileButton : public QAbstractButton {
     p.drawEllipse(c);
     const qreal icon = circle * 0.56;
     p.drawPixmap(QPointF(std::round(c.center().x() - icon / 2), std::round(c.center().y() - icon / 2)),
-                 ArtRegistry::IconPixmap(icon_, theme::kChromeText, QSize(int(icon), int(icon)), 2.0));
+                 ArtRegistry::iconPixmap(icon_, theme::kChromeText, QSize(int(icon), int(icon)), 2.0));
     const int pixel = std::clamp(int(r.height() * 0.095), 15, 24);
-    QFont f = UiFonts::Sized(pixel, true);
+    QFont f = UiFonts::sized(pixel, true);
     p.setFont(f);
     p.setPen(theme::kText);
     const QRect textRect(int(r.left()) + 12, int(c.bottom() + r.height() * 0.06), int(r.width()) - 24,
                          int(r.bottom() - c.bottom() - r.height() * 0.06) - 6);
-    const int lines = std::min(2, LinesThatFit(f, textRect.height()));
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, ElideToLines(text(), f, textRect.width(), lines));
+    const int lines = std::min(2, linesThatFit(f, textRect.height()));
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), f, textRect.width(), lines));
   }
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
@@ -253,11 +253,11 @@ void CMainPageView::paintEvent(QPaintEvent*) {
   if (!logo_.isNull())
     p.drawPixmap(QRect(28, 24, logo, logo), logo_);
   else
-    p.drawPixmap(28, 24, ArtRegistry::LogoPixmap(QSize(logo, logo), 2.0));
+    p.drawPixmap(28, 24, ArtRegistry::logoPixmap(QSize(logo, logo), 2.0));
   p.setPen(theme::kChromeText);
-  p.setFont(UiFonts::Sized(30, true));
+  p.setFont(UiFonts::sized(30, true));
   p.drawText(QRect(28 + logo + 14, 24, width() / 2, logo), Qt::AlignVCenter | Qt::AlignLeft, window()->windowTitle());
-  p.setFont(UiFonts::Sized(14));
+  p.setFont(UiFonts::sized(14));
   p.setPen(theme::kChromeMuted);
   p.drawText(QRect(28, height() - 36, width() - 56, 24), Qt::AlignVCenter | Qt::AlignRight,
              QString::fromStdString(core::CDisplayApp::Values().buildText));

@@ -8,7 +8,7 @@ namespace torqwin::ui {
 
 CMenuView::CMenuView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
-      model_(channel, frame->navigationTrail(), items_, DatabaseTextDecoder()) {
+      model_(channel, frame->navigationTrail(), items_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextMenuTitle, "Menu")));
   createWidgets();
   connectWidgets();
@@ -59,7 +59,7 @@ void CMenuView::choose(int row) {
   updateWidgets();
 }
 
-void CMenuView::OnBack() {
+void CMenuView::onBack() {
   model_.Back();
   updateWidgets();
 }

@@ -21,8 +21,8 @@ class CMenuView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &items_; }
-  void OnBack() override;
-  void OnPrint() override {}
+  void onBack() override;
+  void onPrint() override {}
 
  private:
   void createWidgets();

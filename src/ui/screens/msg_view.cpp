@@ -21,7 +21,7 @@ namespace torqwin::ui {
 class MessageText : public QWidget {
  public:
   explicit MessageText(QWidget* parent) : QWidget(parent) {
-    setFont(UiFonts::Sized(22));
+    setFont(UiFonts::sized(22));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void setText(const QString& text) {
@@ -72,7 +72,7 @@ class MessageText : public QWidget {
 };
 
 CMsgView::CMsgView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, frame->navigationTrail(), DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, frame->navigationTrail(), databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextPromptMessage, "Prompt message")));
   createWidgets();
   connectWidgets();
@@ -120,9 +120,9 @@ void CMsgView::OnActivateScreen() {
   updateWidgets();
 }
 
-void CMsgView::updateWidgets() { UpdateSlotButtons(frame()->buttonBar(), model_.Slots()); }
+void CMsgView::updateWidgets() { updateSlotButtons(frame()->buttonBar(), model_.Slots()); }
 
-void CMsgView::placeButtons() { PlaceSlotButtons(frame()->buttonBar(), model_.Slots()); }
+void CMsgView::placeButtons() { placeSlotButtons(frame()->buttonBar(), model_.Slots()); }
 
 void CMsgView::LoadRequest() {
   model_.LoadRequest();
@@ -135,7 +135,7 @@ void CMsgView::LoadRequest() {
                             ? QString::fromStdString(core::TextOr(core::kTextPromptMessage, "Prompt message"))
                             : QString::fromStdString(model_.Title());
   setWindowTitle(title);
-  frame()->SetTitleText(title);
+  frame()->setTitleText(title);
   updateWidgets();
   frame()->refreshCommandStates();
   SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
@@ -143,11 +143,11 @@ void CMsgView::LoadRequest() {
   update();
 }
 
-void CMsgView::OnMsgSlot(int slot) {
+void CMsgView::onMsgSlot(int slot) {
   const auto result = model_.PressSlot(slot);
-  if (result == core::MessageModel::PressResult::Help) OnHelp();
-  if (result == core::MessageModel::PressResult::Print) OnPrint();
-  CDiagView::OnBack();  // the list selection of the current page is cleared
+  if (result == core::MessageModel::PressResult::Help) onHelp();
+  if (result == core::MessageModel::PressResult::Print) onPrint();
+  CDiagView::onBack();  // the list selection of the current page is cleared
   updateWidgets();
 }
 

@@ -21,12 +21,12 @@ class CMsgView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HasBack() const override { return false; }
+  bool hasBack() const override { return false; }
   const core::MessageModel& model() const { return model_; }
   QString messageText() const;
 
  protected:
-  void OnMsgSlot(int slot) override;
+  void onMsgSlot(int slot) override;
   QRect listRect() const override { return QRect(); }
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -28,8 +28,8 @@ void CMShowView::OnActivateScreen() {
   frame()->setBottomSet(kBottomSet);
 }
 
-void CMShowView::OnBack() {
-  CFormViewEx::OnBack();
+void CMShowView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 

@@ -18,10 +18,10 @@ class CMShowView : public CFormViewEx {
   CMShowView(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
  protected:
-  void OnBack() override;
+  void onBack() override;
   void paintEvent(QPaintEvent* event) override;
 };
 

@@ -9,7 +9,7 @@
 namespace torqwin::ui {
 
 CMultSelectView::CMultSelectView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextMultiSelectTitle, "Multiple selection")));
   createWidgets();
   connectWidgets();
@@ -37,8 +37,8 @@ void CMultSelectView::LoadRequest() {
   model_.LoadRequest();
   list()->SetColumns(model_.SingleMode() ? 2 : 1, false);
   if (model_.SingleMode()) list()->SetColumnWidth(0, kMarkerColumnWidth, false);
-  ShowRequestTitle(this, model_.Title(), core::kTextMultiSelectTitle, "Multiple selection");
-  frame()->SetHelpText(QString::fromStdString(model_.HelpText()));
+  showRequestTitle(this, model_.Title(), core::kTextMultiSelectTitle, "Multiple selection");
+  frame()->setHelpText(QString::fromStdString(model_.HelpText()));
   list()->setCurrentRow(list()->FirstRowOfPage());
   updateWidgets();
   list()->setFocus(Qt::OtherFocusReason);
@@ -57,22 +57,22 @@ void CMultSelectView::click(int row) {
   updateWidgets();
 }
 
-void CMultSelectView::OnOk() {
+void CMultSelectView::onOk() {
   model_.Ok();
   updateWidgets();
 }
 
-void CMultSelectView::OnBack() {
+void CMultSelectView::onBack() {
   model_.Back();
   updateWidgets();
 }
 
-void CMultSelectView::OnPageUp() {
+void CMultSelectView::onPageUp() {
   model_.PageUp();
   updateWidgets();
 }
 
-void CMultSelectView::OnPageDown() {
+void CMultSelectView::onPageDown() {
   model_.PageDown();
   updateWidgets();
 }

@@ -23,10 +23,10 @@ class CMultSelectView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &items_; }
-  void OnOk() override;
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
+  void onOk() override;
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
 
  private:
   void createWidgets();

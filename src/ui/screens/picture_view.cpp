@@ -47,7 +47,7 @@ void PictureArea::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 CPictureView::CPictureView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextPictureTitle, "Display picture")));
   createWidgets();
   connectWidgets();
@@ -68,13 +68,13 @@ void CPictureView::connectWidgets() {
   // The bar lays its shown buttons out; the picture screen then places them by its own rule.
   if (CButtonBar* bar = frame()->buttonBar()) {
     connect(bar, &CButtonBar::laidOut, this, [this] {
-      if (frame()->activeView() == this) PlaceSlotButtons(frame()->buttonBar(), model_.Slots());
+      if (frame()->activeView() == this) placeSlotButtons(frame()->buttonBar(), model_.Slots());
     });
   }
 }
 
-bool CPictureView::HandlesCommand(int id) const {
-  return (id >= kSlotAlias0 && id < kSlotAlias0 + core::kMessageSlots) || CDiagView::HandlesCommand(id);
+bool CPictureView::handlesCommand(int id) const {
+  return (id >= kSlotAlias0 && id < kSlotAlias0 + core::kMessageSlots) || CDiagView::handlesCommand(id);
 }
 
 void CPictureView::OnActivateScreen() {
@@ -85,7 +85,7 @@ void CPictureView::OnActivateScreen() {
   CButtonBar* bar = frame()->buttonBar();
   for (int k = 0; k < core::kMessageSlots; ++k) bar->AddButton(cmd::kMsgSlot0 + k, true);
   for (int id : {3021, 3022}) bar->AddButton(id, false);
-  UpdateSlotButtons(bar, model_.Slots());
+  updateSlotButtons(bar, model_.Slots());
   placeArea();
 }
 
@@ -114,7 +114,7 @@ void CPictureView::LoadRequest() {
     if (!path.isEmpty()) picture.load(path);  // a file that cannot be loaded leaves the area black
     area_->setPicture(picture);
   }
-  ShowRequestTitle(this, model_.Title(), core::kTextPictureTitle, "Display picture");
+  showRequestTitle(this, model_.Title(), core::kTextPictureTitle, "Display picture");
   placeArea();
   area_->setBlinkOn(true);
   blink_.start();
@@ -124,24 +124,24 @@ void CPictureView::LoadRequest() {
 }
 
 void CPictureView::updateWidgets() {
-  UpdateSlotButtons(frame()->buttonBar(), model_.Slots());
+  updateSlotButtons(frame()->buttonBar(), model_.Slots());
   frame()->refreshCommandStates();
   area_->update();
 }
 
-void CPictureView::OnMsgSlot(int slot) {
+void CPictureView::onMsgSlot(int slot) {
   const auto result = model_.PressSlot(slot);
-  if (result == core::MessageModel::PressResult::Help) OnHelp();
-  if (result == core::MessageModel::PressResult::Print) OnPrint();
-  CDiagView::OnBack();  // the list selection of the current page is cleared
+  if (result == core::MessageModel::PressResult::Help) onHelp();
+  if (result == core::MessageModel::PressResult::Print) onPrint();
+  CDiagView::onBack();  // the list selection of the current page is cleared
 }
 
-void CPictureView::OnOtherCommand(int id) {
-  if (id >= kSlotAlias0 && id < kSlotAlias0 + core::kMessageSlots) OnMsgSlot(id - kSlotAlias0);
+void CPictureView::onOtherCommand(int id) {
+  if (id >= kSlotAlias0 && id < kSlotAlias0 + core::kMessageSlots) onMsgSlot(id - kSlotAlias0);
 }
 
-void CPictureView::OnBack() {
-  CDiagView::OnBack();
+void CPictureView::onBack() {
+  CDiagView::onBack();
   blink_.stop();
   model_.Back();
 }

@@ -49,15 +49,15 @@ class CPictureView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   const core::PictureModel& model() const { return model_; }
   PictureArea* area() const { return area_; }
   bool blinking() const { return blink_.isActive(); }
 
  protected:
-  void OnMsgSlot(int slot) override;
-  void OnOtherCommand(int id) override;
-  void OnBack() override;
+  void onMsgSlot(int slot) override;
+  void onOtherCommand(int id) override;
+  void onBack() override;
   QRect listRect() const override { return QRect(); }
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;

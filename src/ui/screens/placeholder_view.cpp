@@ -62,17 +62,17 @@ void CPlaceholderView::createWidgets() {
     p.drawEllipse(QRect(0, 0, circle, circle));
     const int icon = circle * 55 / 100;
     p.drawPixmap((circle - icon) / 2 + 1, (circle - icon) / 2 + 1,
-                 ArtRegistry::IconPixmap(icon_, theme::kChromeText, QSize(icon, icon), 2.0));
+                 ArtRegistry::iconPixmap(icon_, theme::kChromeText, QSize(icon, icon), 2.0));
   }
   emblem_->setPixmap(disc);
   title_ = new QLabel(card_);
   title_->setAlignment(Qt::AlignCenter);
-  title_->setFont(UiFonts::Sized(24, true));
+  title_->setFont(UiFonts::sized(24, true));
   note_ = new QLabel(card_);
   note_->setObjectName(QStringLiteral("placeholderNote"));
   note_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   note_->setWordWrap(true);
-  note_->setFont(UiFonts::Sized(15));
+  note_->setFont(UiFonts::sized(15));
   QPalette muted = note_->palette();
   muted.setColor(QPalette::WindowText, theme::kMuted);
   note_->setPalette(muted);
@@ -108,10 +108,10 @@ void CPlaceholderView::LoadRequest() {
   updateWidgets();
 }
 
-void CPlaceholderView::OnBack() {
-  CFormViewEx::OnBack();
+void CPlaceholderView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr && frame()->confirmTopBarNavigation()) {
-    frame()->abortDiagnosis();
+    frame()->AbortDiagnosis();
     frame()->SwitchScreen(core::screen::kMainPage, true);
   }
 }

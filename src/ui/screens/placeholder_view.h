@@ -20,12 +20,12 @@ class CPlaceholderView : public CFormViewEx {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
   const core::PlaceholderModel& model() const { return model_; }
   QString note() const;
 
  protected:
-  void OnBack() override;
+  void onBack() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

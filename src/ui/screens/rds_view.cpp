@@ -25,7 +25,7 @@ const char* const kCsvStop = "Stop CSV";
 CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
       csv_(platform::JoinPath(platform::GetProgramFolder(), "Export")),
-      model_(channel, rows_, DatabaseTextDecoder(), &csv_) {
+      model_(channel, rows_, databaseTextDecoder(), &csv_) {
   if (frame != nullptr) model_.SetPrinter(frame->reportPrinter());
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextLiveTitle, "Data stream")));
   recorder_ = std::make_unique<core::LiveRecorder>(
@@ -48,15 +48,15 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
   });
 }
 
-std::vector<std::string> LiveTableHeaders() {
+std::vector<std::string> liveTableHeaders() {
   return {core::TextOr(0x10000245, "Name"), core::TextOr(0x10000246, "Value"), core::TextOr(0x10000247, "Unit")};
 }
 
-void ApplyLiveTableLayout(CMultiCtrl* list) {
+void applyLiveTableLayout(CMultiCtrl* list) {
   list->SetColumns(3, false);
   const auto widths = core::LiveDataModel::ColumnWidths(list->width());
   for (size_t c = 0; c < widths.size(); ++c) list->SetColumnWidth(static_cast<int>(c), widths[c], false);
-  const auto headers = LiveTableHeaders();
+  const auto headers = liveTableHeaders();
   for (size_t c = 0; c < headers.size(); ++c)
     list->SetHeaderText(static_cast<int>(c), QString::fromStdString(headers[c]));
   list->setMaxRowsPerPage(core::kLivePageRows);
@@ -68,7 +68,7 @@ void CRdsView::OnActivateScreen() {
     listConfigured_ = true;
     connectWidgets();
   }
-  ApplyLiveTableLayout(list());
+  applyLiveTableLayout(list());
   CButtonBar* bar = frame()->buttonBar();
   bar->AddButton(kChannel, false);
   for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
@@ -101,7 +101,7 @@ void CRdsView::updateWidgets() {
   if (title != title_) {
     title_ = title;
     setWindowTitle(title);
-    if (isVisible()) frame()->SetTitleText(title);
+    if (isVisible()) frame()->setTitleText(title);
   }
   if (model_.Rebuilt()) {
     list()->update();
@@ -138,7 +138,7 @@ void CRdsView::updateButtons() {
   frame()->refreshCommandStates();
 }
 
-bool CRdsView::HandlesCommand(int id) const {
+bool CRdsView::handlesCommand(int id) const {
   const core::LiveButtons& b = model_.Buttons();
   switch (id) {
     case kChannel: return b.channel;
@@ -147,7 +147,7 @@ bool CRdsView::HandlesCommand(int id) const {
     case kRecord: return b.record;
     case kCsvLog: return b.csv;
     case cmd::kSavePdf: return b.print;
-    default: return CDiagView::HandlesCommand(id);
+    default: return CDiagView::handlesCommand(id);
   }
 }
 
@@ -165,43 +165,43 @@ void CRdsView::keyResult(core::KeyMailboxQueue::Result result) {
   }
 }
 
-void CRdsView::OnBack() {
-  CDiagView::OnBack();
+void CRdsView::onBack() {
+  CDiagView::onBack();
   autoStop_.stop();
   model_.Back();
   list()->update();
   updateButtons();
 }
 
-void CRdsView::OnPageUp() {
+void CRdsView::onPageUp() {
   keyResult(model_.PageUp());
   list()->update();
   updateButtons();
 }
 
-void CRdsView::OnPageDown() {
+void CRdsView::onPageDown() {
   keyResult(model_.PageDown());
   list()->update();
   updateButtons();
 }
 
-void CRdsView::OnPrint() { model_.Print(graphPictures()); }
+void CRdsView::onPrint() { model_.Print(graphPictures()); }
 
-void CRdsView::OnSavePdf() { model_.SavePdf(graphPictures()); }
+void CRdsView::onSavePdf() { model_.SavePdf(graphPictures()); }
 
 std::vector<core::ReportPicture> CRdsView::graphPictures() const {
-  return GraphReportPictures(
+  return graphReportPictures(
       model_.Rows(), [this](int row) { return model_.Graph(row); }, list()->width());
 }
 
-void CRdsView::OnHome() {
+void CRdsView::onHome() {
   autoStop_.stop();
   keyPump_.stop();
   model_.Home();
-  CDiagView::OnHome();
+  CDiagView::onHome();
 }
 
-void CRdsView::OnOtherCommand(int id) {
+void CRdsView::onOtherCommand(int id) {
   switch (id) {
     case kChannel:
       model_.Channel();
@@ -220,7 +220,7 @@ void CRdsView::OnOtherCommand(int id) {
           frame()->messageBox().PopMessage(core::TextOr(core::kTextTooManyToRecord,
                                                         "Too many items to record, Please go back to list page and "
                                                         "select no more than 4 items you want.")) == 1) {
-        OnBack();
+        onBack();
       }
       break;
     }
@@ -276,7 +276,7 @@ void CRdsView::hideEvent(QHideEvent* event) {
 }
 
 void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
-  if (const core::InlineGraph* graph = model_.Graph(row)) PaintInlineGraph(p, *graph, area);
+  if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
 }
 
 }  // namespace torqwin::ui

@@ -22,8 +22,8 @@ class CMultiCtrl;
 
 // The live-data table: its header texts, and its layout on a list (three columns W/2, 3W/10,
 // 2W/10 with those headers, 20 rows a page); the replay screen shows the same table.
-std::vector<std::string> LiveTableHeaders();
-void ApplyLiveTableLayout(CMultiCtrl* list);
+std::vector<std::string> liveTableHeaders();
+void applyLiveTableLayout(CMultiCtrl* list);
 
 class CRdsView : public CDiagView {
   Q_OBJECT
@@ -39,7 +39,7 @@ class CRdsView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   core::LiveDataModel& model() { return model_; }
   // The recorder (its own one by default) and a report printer switch their buttons on.
   void setRecorder(core::ILiveRecorder* recorder) { model_.SetRecorder(recorder); }
@@ -58,13 +58,13 @@ class CRdsView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
-  void OnPrint() override;
-  void OnSavePdf() override;
-  void OnHome() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
+  void onPrint() override;
+  void onSavePdf() override;
+  void onHome() override;
+  void onOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

@@ -35,7 +35,7 @@ void CRecorderInfoView::OnActivateScreen() {
     connected_ = true;
     connectWidgets();
   }
-  frame()->SetHelpText(QString());
+  frame()->setHelpText(QString());
   model_.SetFolder(core::RecordingsFolder(platform::GetProgramFolder()));
   model_.Enter(core::CurrentVehicleName(), core::CResAPI::GetLanguage());
   const int w = list()->width();
@@ -53,7 +53,7 @@ void CRecorderInfoView::OnActivateScreen() {
   list()->SetHeaderText(0, timeHeader);
   list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextRecordingPath, "Vehicle information")));
   setWindowTitle(QString::fromLatin1(core::kRecordingsTitle));
-  frame()->SetTitleText(windowTitle());
+  frame()->setTitleText(windowTitle());
   CButtonBar* bar = frame()->buttonBar();
   bar->AddButton(kDelete, true);
   bar->SetButtonLabel(kDelete, QString::fromStdString(core::TextOr(core::kTextDeleteButton, "Delete")));
@@ -66,7 +66,7 @@ void CRecorderInfoView::connectWidgets() {
   connect(list(), &CMultiCtrl::rowClicked, this, &CRecorderInfoView::selectRow);
   connect(list(), &CMultiCtrl::rowActivated, this, [this](int row) {
     selectRow(row);
-    if (model_.CanPlay()) OnOk();
+    if (model_.CanPlay()) onOk();
   });
 }
 
@@ -78,9 +78,9 @@ void CRecorderInfoView::updateWidgets() {
   frame()->refreshCommandStates();
 }
 
-bool CRecorderInfoView::HandlesCommand(int id) const {
+bool CRecorderInfoView::handlesCommand(int id) const {
   if (id == kDelete) return model_.CanDelete();
-  return CDiagView::HandlesCommand(id);
+  return CDiagView::handlesCommand(id);
 }
 
 void CRecorderInfoView::selectRow(int row) {
@@ -88,19 +88,19 @@ void CRecorderInfoView::selectRow(int row) {
   updateWidgets();
 }
 
-void CRecorderInfoView::OnOk() {
+void CRecorderInfoView::onOk() {
   if (!model_.CanPlay()) return;
   core::CDSRecord record;
   std::string error;
   if (!model_.Play(record, &error) && !error.empty()) frame()->messageBox().PopMessage(error, {1, false});
-  CReplayView* replay = FindView<CReplayView>(frame());
+  CReplayView* replay = findView<CReplayView>(frame());
   if (replay == nullptr) return;
   replay->setUp(record);
   frame()->SwitchScreen(core::screen::kReplay, true);
   replay->start();
 }
 
-void CRecorderInfoView::OnOtherCommand(int id) {
+void CRecorderInfoView::onOtherCommand(int id) {
   if (id != kDelete || !model_.CanDelete()) return;
   const core::RecordingInfo& info = model_.RowInfo(model_.Selected());
   if (frame()->messageBox().PopMessage(core::TextOr(core::kTextDeleteButton, "Delete") + "?\n" + info.startTime + "\n" +
@@ -111,21 +111,21 @@ void CRecorderInfoView::OnOtherCommand(int id) {
   updateWidgets();
 }
 
-void CRecorderInfoView::OnBack() {
-  CDiagView::OnBack();
+void CRecorderInfoView::onBack() {
+  CDiagView::onBack();
   model_.Leave();
-  if (CRdsView* live = FindView<CRdsView>(frame())) live->returnFromRecordings();
+  if (CRdsView* live = findView<CRdsView>(frame())) live->returnFromRecordings();
   frame()->SwitchScreen(core::screen::kLiveData, true);
 }
 
-void CRecorderInfoView::OnHome() {
+void CRecorderInfoView::onHome() {
   model_.Leave();
-  CDiagView::OnHome();
+  CDiagView::onHome();
 }
 
-void CRecorderInfoView::OnExit() {
+void CRecorderInfoView::onExit() {
   model_.Leave();
-  CDiagView::OnExit();
+  CDiagView::onExit();
 }
 
 }  // namespace torqwin::ui

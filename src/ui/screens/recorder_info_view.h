@@ -20,16 +20,16 @@ class CRecorderInfoView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override {}  // request 20 goes to the live-data screen behind
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   core::RecorderInfoModel& model() { return model_; }
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnBack() override;
-  void OnOk() override;
-  void OnHome() override;
-  void OnExit() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onOk() override;
+  void onHome() override;
+  void onExit() override;
+  void onOtherCommand(int id) override;
 
  private:
   void connectWidgets();

@@ -200,7 +200,7 @@ void CReplaygifView::showPlayer() {
   delete player_;
   const std::string path =
       core::ScreenRecordingPath(platform::GetProgramFolder(), names_[static_cast<size_t>(cursor_.row)]);
-  player_ = new CReplaygifDlg(QString::fromStdString(path), cursor_.hasPrevious(), cursor_.hasNext(), this);
+  player_ = new CReplaygifDlg(QString::fromStdString(path), cursor_.HasPrevious(), cursor_.HasNext(), this);
   connect(player_, &CReplaygifDlg::replayCommand, this, &CReplaygifView::onReplayCommand);
   player_->setGeometry(rect());
   player_->show();
@@ -218,7 +218,7 @@ void CReplaygifView::onReplayCommand(int command) {
     list_->setFocus();
     return;
   }
-  const bool moved = command == kPreviousCommand ? cursor_.previous() : cursor_.next();
+  const bool moved = command == kPreviousCommand ? cursor_.Previous() : cursor_.Next();
   if (player_ != nullptr) player_->hide();
   if (!moved) {
     onReplayCommand(kListCommand);
@@ -230,8 +230,8 @@ void CReplaygifView::onReplayCommand(int command) {
   playTimer_->start(30);
 }
 
-void CReplaygifView::OnBack() {
-  CFormViewEx::OnBack();
+void CReplaygifView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kScreenRecorder, true);
 }
 

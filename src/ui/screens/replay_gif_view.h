@@ -67,7 +67,7 @@ class CReplaygifView : public CFormViewEx {
   explicit CReplaygifView(IFrameContext* frame, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   QListWidget* list() const { return list_; }
   CReplaygifDlg* player() const { return player_; }
@@ -77,7 +77,7 @@ class CReplaygifView : public CFormViewEx {
   void playRow(int row);
 
  protected:
-  void OnBack() override;
+  void onBack() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

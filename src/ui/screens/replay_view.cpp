@@ -31,7 +31,7 @@ void CReplayView::OnActivateScreen() {
     connected_ = true;
     connectWidgets();
   }
-  ApplyLiveTableLayout(list());
+  applyLiveTableLayout(list());
   for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
   CButtonBar* bar = frame()->buttonBar();
   bar->AddButton(kPause, true);
@@ -41,7 +41,7 @@ void CReplayView::OnActivateScreen() {
 
 void CReplayView::connectWidgets() {
   list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) {
-    if (const core::InlineGraph* graph = model_.Graph(row)) PaintInlineGraph(p, *graph, area);
+    if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
   });
 }
 
@@ -72,7 +72,7 @@ void CReplayView::step() {
   if (!model_.Tick()) return;
   const QString title = QString::fromStdString(model_.Title());
   setWindowTitle(title);
-  if (frame()->activeView() == this) frame()->SetTitleText(title);
+  if (frame()->activeView() == this) frame()->setTitleText(title);
   if (model_.Paused()) updateWidgets();  // the end: 3009 reads "Play" again
   list()->update();
 }
@@ -86,13 +86,13 @@ void CReplayView::updateWidgets() {
   frame()->refreshCommandStates();
 }
 
-bool CReplayView::HandlesCommand(int id) const {
+bool CReplayView::handlesCommand(int id) const {
   if (id == kPause) return model_.FrameCount() > 0;
   if (id == cmd::kSavePdf) return printer_ != nullptr;
-  return CDiagView::HandlesCommand(id);
+  return CDiagView::handlesCommand(id);
 }
 
-void CReplayView::OnOtherCommand(int id) {
+void CReplayView::onOtherCommand(int id) {
   if (id != kPause) return;
   model_.TogglePause();
   updateWidgets();
@@ -103,32 +103,32 @@ void CReplayView::stop() {
   model_.Stop();
 }
 
-void CReplayView::OnBack() {
-  CDiagView::OnBack();
+void CReplayView::onBack() {
+  CDiagView::onBack();
   stop();
-  if (CRdsView* live = FindView<CRdsView>(frame())) live->returnFromRecordings();
+  if (CRdsView* live = findView<CRdsView>(frame())) live->returnFromRecordings();
   frame()->SwitchScreen(core::screen::kLiveData, true);
 }
 
 void CReplayView::enablePrint() { EnableCommand(cmd::kPrint, printer_ != nullptr && model_.FrameCount() > 0); }
 
-void CReplayView::OnPageUp() {
+void CReplayView::onPageUp() {
   list()->PageUp();
   UpdatePagingButtons();
   enablePrint();
   frame()->refreshCommandStates();
 }
 
-void CReplayView::OnPageDown() {
+void CReplayView::onPageDown() {
   list()->PageDown();
   UpdatePagingButtons();
   enablePrint();
   frame()->refreshCommandStates();
 }
 
-void CReplayView::OnPrint() { report(false); }
+void CReplayView::onPrint() { report(false); }
 
-void CReplayView::OnSavePdf() { report(true); }
+void CReplayView::onSavePdf() { report(true); }
 
 void CReplayView::report(bool pdf) {
   if (printer_ == nullptr) return;
@@ -136,7 +136,7 @@ void CReplayView::report(bool pdf) {
   content.title = "Live Data";
   content.headings = model_.Headers();
   content.rows = model_.Rows();
-  content.pictures = GraphReportPictures(
+  content.pictures = graphReportPictures(
       content.rows, [this](int row) { return model_.Graph(row); }, list()->width());
   const bool running = model_.Running();
   if (running) model_.TogglePause();
@@ -147,9 +147,9 @@ void CReplayView::report(bool pdf) {
   if (running) model_.TogglePause();
 }
 
-void CReplayView::OnHome() {
+void CReplayView::onHome() {
   stop();
-  CDiagView::OnHome();
+  CDiagView::onHome();
 }
 
 void CReplayView::hideEvent(QHideEvent* event) {

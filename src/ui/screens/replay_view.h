@@ -27,7 +27,7 @@ class CReplayView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override {}  // request 20 goes to the live-data screen behind
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   // Filled by the recordings screen, then started.
   void setUp(const core::CDSRecord& record);
   void start();
@@ -39,13 +39,13 @@ class CReplayView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnBack() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
-  void OnPrint() override;
-  void OnSavePdf() override;
-  void OnHome() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onPageUp() override;
+  void onPageDown() override;
+  void onPrint() override;
+  void onSavePdf() override;
+  void onHome() override;
+  void onOtherCommand(int id) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -6,10 +6,10 @@
 
 namespace torqwin::ui {
 
-void ShowRequestTitle(CFormViewEx* view, const std::string& title, uint32_t defaultId, std::string_view fallback) {
+void showRequestTitle(CFormViewEx* view, const std::string& title, uint32_t defaultId, std::string_view fallback) {
   const QString text = QString::fromStdString(title.empty() ? core::TextOr(defaultId, fallback) : title);
   if (view->windowTitle() != text) view->setWindowTitle(text);
-  if (view->frame() != nullptr && view->frame()->activeView() == view) view->frame()->SetTitleText(text);
+  if (view->frame() != nullptr && view->frame()->activeView() == view) view->frame()->setTitleText(text);
 }
 
 }  // namespace torqwin::ui

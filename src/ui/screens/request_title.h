@@ -11,6 +11,6 @@ namespace torqwin::ui {
 
 class CFormViewEx;
 
-void ShowRequestTitle(CFormViewEx* view, const std::string& title, uint32_t defaultId, std::string_view fallback);
+void showRequestTitle(CFormViewEx* view, const std::string& title, uint32_t defaultId, std::string_view fallback);
 
 }  // namespace torqwin::ui

@@ -11,7 +11,7 @@ namespace torqwin::ui {
 
 CSelectFileView::CSelectFileView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
-      model_(channel, items_, DatabaseTextDecoder(), [](std::string_view bytes) {
+      model_(channel, items_, databaseTextDecoder(), [](std::string_view bytes) {
         // File-system names in the shell's code page, not the database text encoding.
         return platform::ToUtf8(bytes, platform::kAnsiCharset).value_or(std::string());
       }) {
@@ -38,8 +38,8 @@ void CSelectFileView::OnActivateScreen() {
 void CSelectFileView::LoadRequest() {
   list()->syncPageCapacity();
   model_.LoadRequest();
-  ShowRequestTitle(this, model_.Title(), core::kTextFileSelectTitle, "Function test");
-  frame()->SetHelpText(QString::fromStdString(model_.HelpText()));
+  showRequestTitle(this, model_.Title(), core::kTextFileSelectTitle, "Function test");
+  frame()->setHelpText(QString::fromStdString(model_.HelpText()));
   list()->setCurrentRow(0);
   updateWidgets();
   list()->setFocus(Qt::OtherFocusReason);
@@ -58,22 +58,22 @@ void CSelectFileView::click(int row) {
   updateWidgets();
 }
 
-void CSelectFileView::OnOk() {
+void CSelectFileView::onOk() {
   model_.Ok();
   updateWidgets();
 }
 
-void CSelectFileView::OnBack() {
+void CSelectFileView::onBack() {
   model_.Back();
   updateWidgets();
 }
 
-void CSelectFileView::OnPageUp() {
+void CSelectFileView::onPageUp() {
   model_.PageUp();
   updateWidgets();
 }
 
-void CSelectFileView::OnPageDown() {
+void CSelectFileView::onPageDown() {
   model_.PageDown();
   updateWidgets();
 }

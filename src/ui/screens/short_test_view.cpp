@@ -10,7 +10,7 @@
 namespace torqwin::ui {
 
 CShortTestView::CShortTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextQuickTestTitle, "Quick test")));
   createWidgets();
   connectWidgets();
@@ -36,7 +36,7 @@ void CShortTestView::OnActivateScreen() {
 void CShortTestView::LoadRequest() {
   list()->syncPageCapacity();
   model_.LoadRequest();
-  ShowRequestTitle(this, model_.Title(), core::kTextQuickTestTitle, "Quick test");
+  showRequestTitle(this, model_.Title(), core::kTextQuickTestTitle, "Quick test");
   updateWidgets();
 }
 
@@ -45,7 +45,7 @@ void CShortTestView::updateWidgets() {
   CButtonBar* bar = frame()->buttonBar();
   const char* fallback = model_.ToggleOn() ? "Stop" : "Activate";
   bar->SetButtonLabel(kToggle, QString::fromStdString(core::TextOr(model_.ToggleLabel(), fallback)));
-  if (model_.ToggleShown()) bar->SetButtonEnabled(kToggle, model_.ToggleEnabled());
+  if (model_.ToggleShown()) bar->setButtonEnabled(kToggle, model_.ToggleEnabled());
   frame()->refreshCommandStates();
   list()->update();
 }
@@ -55,12 +55,12 @@ void CShortTestView::click(int row) {
   list()->update();
 }
 
-void CShortTestView::OnBack() {
+void CShortTestView::onBack() {
   model_.Back();
   updateWidgets();
 }
 
-void CShortTestView::OnOtherCommand(int id) {
+void CShortTestView::onOtherCommand(int id) {
   if (id == kToggle && model_.Toggle()) updateWidgets();
 }
 

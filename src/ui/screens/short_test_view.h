@@ -23,8 +23,8 @@ class CShortTestView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &items_; }
-  void OnBack() override;
-  void OnOtherCommand(int id) override;
+  void onBack() override;
+  void onOtherCommand(int id) override;
 
  private:
   void createWidgets();

@@ -10,7 +10,7 @@
 
 namespace torqwin::ui {
 
-void UpdateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
+void updateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
   for (int k = 0; k < core::kMessageSlots; ++k) {
     const core::MsgSlot& slot = answerSlots[static_cast<size_t>(k)];
     const int id = cmd::kMsgSlot0 + k;
@@ -18,15 +18,15 @@ void UpdateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
     if (b == nullptr) continue;
     b->setText(slot.labelId != 0 ? QString::fromStdString(core::TextOr(slot.labelId, slot.fallback)) : QString());
     b->setBitmaps(409, 410, 0);
-    bar->SetButtonEnabled(id, slot.enabled);
+    bar->setButtonEnabled(id, slot.enabled);
   }
   // The bar lays the shown buttons out; the screen then places them by its own rule.
   for (int k = 0; k < core::kMessageSlots; ++k)
     bar->ShowButton(cmd::kMsgSlot0 + k, answerSlots[static_cast<size_t>(k)].shown);
-  PlaceSlotButtons(bar, answerSlots);
+  placeSlotButtons(bar, answerSlots);
 }
 
-void PlaceSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
+void placeSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots) {
   std::vector<SkinButton*> shown;
   for (int k = 0; k < core::kMessageSlots; ++k) {
     SkinButton* b = bar->GetButton(cmd::kMsgSlot0 + k);

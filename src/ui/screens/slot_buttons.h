@@ -10,9 +10,9 @@ namespace torqwin::ui {
 class CButtonBar;
 
 // Labels, bitmaps, enabled and shown states of the slot buttons; then places the shown ones.
-void UpdateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots);
+void updateSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots);
 // The screens' placement of the shown slot buttons: n buttons of width w in a bar of width W
 // stand (W - n * w) / (n + 1) apart.
-void PlaceSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots);
+void placeSlotButtons(CButtonBar* bar, const core::MsgSlots& answerSlots);
 
 }  // namespace torqwin::ui

@@ -15,7 +15,7 @@
 namespace torqwin::ui {
 
 CSpecialFuncView::CSpecialFuncView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, rows_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, rows_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextSpecialTitle, "Function test")));
   createWidgets();
 }
@@ -23,10 +23,10 @@ CSpecialFuncView::CSpecialFuncView(IFrameContext* frame, core::IScreenChannel& c
 void CSpecialFuncView::createWidgets() {
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);
-  text_->setFont(UiFonts::Sized(18));
+  text_->setFont(UiFonts::sized(18));
   text_->setFocusPolicy(Qt::NoFocus);
   status_ = new QLabel(this);
-  status_->setFont(UiFonts::Sized(16));
+  status_->setFont(UiFonts::sized(16));
   progress_ = new QProgressBar(this);
   layoutWidgets();
 }
@@ -72,7 +72,7 @@ void CSpecialFuncView::updateWidgets() {
                             : QString::fromStdString(model_.Title());
   if (title != windowTitle()) {
     setWindowTitle(title);
-    frame()->SetTitleText(title);
+    frame()->setTitleText(title);
   }
   const QString message = QString::fromStdString(model_.Message());
   if (text_->toPlainText() != message) text_->setPlainText(message);
@@ -95,13 +95,13 @@ void CSpecialFuncView::updateWidgets() {
   list()->update();
 }
 
-bool CSpecialFuncView::HandlesCommand(int id) const {
+bool CSpecialFuncView::handlesCommand(int id) const {
   const int index = id - core::kFirstFunctionCommand;
   if (index >= 0 && index < core::kMaxFunctionButtons) return model_.ButtonEnabled(index);
-  return CDiagView::HandlesCommand(id);
+  return CDiagView::handlesCommand(id);
 }
 
-void CSpecialFuncView::OnOtherCommand(int id) {
+void CSpecialFuncView::onOtherCommand(int id) {
   const int index = id - core::kFirstFunctionCommand;
   if (index >= 0 && index < core::kMaxFunctionButtons) model_.PressButton(index);
 }

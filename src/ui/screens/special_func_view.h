@@ -21,7 +21,7 @@ class CSpecialFuncView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
+  bool handlesCommand(int id) const override;
   const core::SpecialFuncModel& model() const { return model_; }
   QPlainTextEdit* textBox() const { return text_; }
   QLabel* statusLine() const { return status_; }
@@ -29,7 +29,7 @@ class CSpecialFuncView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &rows_; }
-  void OnOtherCommand(int id) override;
+  void onOtherCommand(int id) override;
   void resizeEvent(QResizeEvent* event) override;
   QRect listRect() const override;
 

@@ -15,7 +15,7 @@
 namespace torqwin::ui {
 
 CStView::CStView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextStateTitle, "Function test")));
   createWidgets();
   connectWidgets();
@@ -33,7 +33,7 @@ void CStView::createWidgets() {
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{heading_, value_, bottom_[0], bottom_[1]}) {
-    w->setFont(UiFonts::Sized(18));
+    w->setFont(UiFonts::sized(18));
     w->hide();
   }
   heading_->setMargin(6);
@@ -54,8 +54,8 @@ bool CStView::eventFilter(QObject* watched, QEvent* event) {
   return CDiagView::eventFilter(watched, event);
 }
 
-bool CStView::HandlesCommand(int id) const {
-  return (id >= kFirstButton && id < kFirstButton + core::kStateButtons) || CDiagView::HandlesCommand(id);
+bool CStView::handlesCommand(int id) const {
+  return (id >= kFirstButton && id < kFirstButton + core::kStateButtons) || CDiagView::handlesCommand(id);
 }
 
 void CStView::OnActivateScreen() {
@@ -117,7 +117,7 @@ void CStView::LoadRequest() {
 }
 
 void CStView::updateWidgets() {
-  ShowRequestTitle(this, model_.Title(), core::kTextStateTitle, "Function test");
+  showRequestTitle(this, model_.Title(), core::kTextStateTitle, "Function test");
   const auto& texts = model_.Texts();
   const auto setText = [](auto* widget, const std::string& text) {
     const QString t = QString::fromStdString(text);
@@ -131,7 +131,7 @@ void CStView::updateWidgets() {
   for (int i = 0; i < core::kStateButtons; ++i) {
     const core::StateButton& b = model_.Buttons()[static_cast<size_t>(i)];
     bar->SetButtonLabel(kFirstButton + i, QString::fromStdString(b.label));
-    bar->SetButtonEnabled(kFirstButton + i, b.enabled);
+    bar->setButtonEnabled(kFirstButton + i, b.enabled);
     bar->ShowButton(kFirstButton + i, !b.label.empty());
   }
   EnableCommand(cmd::kPageUp, model_.PageUpEnabled());
@@ -141,17 +141,17 @@ void CStView::updateWidgets() {
   list()->update();
 }
 
-void CStView::OnPageUp() {
+void CStView::onPageUp() {
   model_.PageUp();
   updateWidgets();
 }
 
-void CStView::OnPageDown() {
+void CStView::onPageDown() {
   model_.PageDown();
   updateWidgets();
 }
 
-void CStView::OnOtherCommand(int id) {
+void CStView::onOtherCommand(int id) {
   if (model_.PressButton(id - kFirstButton)) updateWidgets();
 }
 

@@ -26,17 +26,17 @@ class CStView : public CDiagView {
 
   void OnActivateScreen() override;
   void LoadRequest() override;
-  bool HandlesCommand(int id) const override;
-  bool HasBack() const override { return false; }
+  bool handlesCommand(int id) const override;
+  bool hasBack() const override { return false; }
   const core::StateModel& model() const { return model_; }
   QLabel* heading() const { return heading_; }
   QLineEdit* valueField() const { return value_; }
 
  protected:
   core::MultiList* modelList() override { return &items_; }
-  void OnPageUp() override;
-  void OnPageDown() override;
-  void OnOtherCommand(int id) override;
+  void onPageUp() override;
+  void onPageDown() override;
+  void onOtherCommand(int id) override;
   QRect listRect() const override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,7 +9,7 @@
 namespace torqwin::ui {
 
 CVerView::CVerView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, DatabaseTextDecoder()) {
+    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, databaseTextDecoder()) {
   setWindowTitle(QString::fromStdString(core::TextOr(core::kTextInfoTableTitle, "Vehicle information")));
 }
 
@@ -25,7 +25,7 @@ void CVerView::OnActivateScreen() {
 void CVerView::LoadRequest() {
   list()->syncPageCapacity();
   model_.LoadRequest();
-  ShowRequestTitle(this, model_.Title(), core::kTextInfoTableTitle, "Vehicle information");
+  showRequestTitle(this, model_.Title(), core::kTextInfoTableTitle, "Vehicle information");
   list()->setCurrentRow(0);
   updateWidgets();
   list()->setFocus(Qt::OtherFocusReason);
@@ -38,7 +38,7 @@ void CVerView::updateWidgets() {
   list()->update();
 }
 
-void CVerView::OnBack() {
+void CVerView::onBack() {
   model_.Back();
   updateWidgets();
 }

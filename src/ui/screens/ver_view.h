@@ -22,7 +22,7 @@ class CVerView : public CDiagView {
 
  protected:
   core::MultiList* modelList() override { return &items_; }
-  void OnBack() override;
+  void onBack() override;
 
  private:
   void updateWidgets();

@@ -40,13 +40,13 @@ using Maker = CFormViewEx* (*)(const ViewArgs&);
 
 // A screen on the screen base: made with the frame only.
 template <class View>
-CFormViewEx* Form(const ViewArgs& a) {
+CFormViewEx* form(const ViewArgs& a) {
   return new View(a.frame, a.parent);
 }
 // A diagnostic screen, or one that leads into a diagnosis: made with the frame and the display
 // channel.
 template <class View>
-CFormViewEx* Diag(const ViewArgs& a) {
+CFormViewEx* diag(const ViewArgs& a) {
   return new View(a.frame, a.channel, a.parent);
 }
 
@@ -57,39 +57,39 @@ struct ViewMaker {
 
 // One line per screen that has a view of its own.
 constexpr ViewMaker kViews[] = {
-    {core::screen::kMainPage, Form<CMainPageView>},
-    {core::screen::kVehicleSelection, Diag<CMakerView>},
-    {core::screen::kExpertDss, Diag<CExpertDSSView>},
-    {core::screen::kEcuReset, Diag<CECUResetView>},
-    {core::screen::kLaunch, Diag<CVersionView>},
-    {core::screen::kMenu, Diag<CMenuView>},
-    {core::screen::kMessage, Diag<CMsgView>},
-    {core::screen::kInput, Diag<CInputView>},
-    {core::screen::kMultiSelect, Diag<CMultSelectView>},
-    {core::screen::kSelectFile, Diag<CSelectFileView>},
-    {core::screen::kInfoTable, Diag<CVerView>},
-    {core::screen::kQuickTest, Diag<CShortTestView>},
-    {core::screen::kPicture, Diag<CPictureView>},
-    {core::screen::kState, Diag<CStView>},
-    {core::screen::kSettings, Form<CSetupView>},
-    {core::screen::kWorkshop, Form<CShopmanagementView>},
-    {core::screen::kFeedback, Form<CFeedbackView>},
-    {core::screen::kUpdate, Form<CUpdate>},
-    {core::screen::kSoftwareManagement, Form<CSoftwareManagementView>},
-    {core::screen::kSoftwareStore, Form<CSoftwareStoreView>},
-    {core::screen::kStoreVersions, Form<CSoftwareStoreMakerVersionView>},
-    {core::screen::kDtc, Diag<CDtcView>},
-    {core::screen::kLiveData, Diag<CRdsView>},
-    {core::screen::kRecorderInfo, Diag<CRecorderInfoView>},
-    {core::screen::kReplay, Diag<CReplayView>},
-    {core::screen::kProgress, Diag<CBarView>},
-    {core::screen::kActuatorTest, Diag<CActiveTestView>},
-    {core::screen::kSpecialFunc, Diag<CSpecialFuncView>},
-    {core::screen::kDataManagement, Form<CDataManageView>},
-    {core::screen::kScreenRecorder, Form<CDataRecordView>},
-    {core::screen::kRecordingPlayback, Form<CReplaygifView>},
-    {core::screen::kManual, Form<CManualView>},
-    {core::screen::kDocument, Form<CMShowView>},
+    {core::screen::kMainPage, form<CMainPageView>},
+    {core::screen::kVehicleSelection, diag<CMakerView>},
+    {core::screen::kExpertDss, diag<CExpertDSSView>},
+    {core::screen::kEcuReset, diag<CECUResetView>},
+    {core::screen::kLaunch, diag<CVersionView>},
+    {core::screen::kMenu, diag<CMenuView>},
+    {core::screen::kMessage, diag<CMsgView>},
+    {core::screen::kInput, diag<CInputView>},
+    {core::screen::kMultiSelect, diag<CMultSelectView>},
+    {core::screen::kSelectFile, diag<CSelectFileView>},
+    {core::screen::kInfoTable, diag<CVerView>},
+    {core::screen::kQuickTest, diag<CShortTestView>},
+    {core::screen::kPicture, diag<CPictureView>},
+    {core::screen::kState, diag<CStView>},
+    {core::screen::kSettings, form<CSetupView>},
+    {core::screen::kWorkshop, form<CShopmanagementView>},
+    {core::screen::kFeedback, form<CFeedbackView>},
+    {core::screen::kUpdate, form<CUpdate>},
+    {core::screen::kSoftwareManagement, form<CSoftwareManagementView>},
+    {core::screen::kSoftwareStore, form<CSoftwareStoreView>},
+    {core::screen::kStoreVersions, form<CSoftwareStoreMakerVersionView>},
+    {core::screen::kDtc, diag<CDtcView>},
+    {core::screen::kLiveData, diag<CRdsView>},
+    {core::screen::kRecorderInfo, diag<CRecorderInfoView>},
+    {core::screen::kReplay, diag<CReplayView>},
+    {core::screen::kProgress, diag<CBarView>},
+    {core::screen::kActuatorTest, diag<CActiveTestView>},
+    {core::screen::kSpecialFunc, diag<CSpecialFuncView>},
+    {core::screen::kDataManagement, form<CDataManageView>},
+    {core::screen::kScreenRecorder, form<CDataRecordView>},
+    {core::screen::kRecordingPlayback, form<CReplaygifView>},
+    {core::screen::kManual, form<CManualView>},
+    {core::screen::kDocument, form<CMShowView>},
 };
 
 const ViewMaker* find(int screenId) {
@@ -101,9 +101,9 @@ const ViewMaker* find(int screenId) {
 
 }  // namespace
 
-bool HasOwnView(int screenId) { return find(screenId) != nullptr; }
+bool hasOwnView(int screenId) { return find(screenId) != nullptr; }
 
-CFormViewEx* CreateView(const core::ScreenRow& row, const ViewArgs& args) {
+CFormViewEx* createView(const core::ScreenRow& row, const ViewArgs& args) {
   CFormViewEx* view = nullptr;
   if (const ViewMaker* maker = find(row.id))
     view = maker->make(args);

@@ -21,8 +21,8 @@ struct ViewArgs {
 };
 
 // The view of a screen-table row (never null).
-CFormViewEx* CreateView(const core::ScreenRow& row, const ViewArgs& args);
+CFormViewEx* createView(const core::ScreenRow& row, const ViewArgs& args);
 // True when the screen has a view of its own (not a placeholder).
-bool HasOwnView(int screenId);
+bool hasOwnView(int screenId);
 
 }  // namespace torqwin::ui

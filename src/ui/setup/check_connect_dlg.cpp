@@ -28,11 +28,11 @@ QString text(uint32_t id) { return QString::fromStdString(core::CheckConnectText
 
 QFont labelFont() {
   if (core::CResAPI::GetLanguage() == "TH") {
-    QFont f(UiFonts::ResolveFamily(QStringLiteral("Arial")));
+    QFont f(UiFonts::resolveFamily(QStringLiteral("Arial")));
     f.setPixelSize(27);
     return f;
   }
-  return UiFonts::Sized(15, true);
+  return UiFonts::sized(15, true);
 }
 
 QLabel* cellLabel(const QString& caption, QWidget* parent) {
@@ -93,7 +93,7 @@ void CCheckConnectDlg::createWidgets() {
   connect_->setBitmaps(kButtonBitmap, kButtonPressedBitmap, 0);
   connect_->setText(text(core::kTextConnectButton));
   for (SkinButton* b : {serial_, configure_, status_, connect_}) {
-    b->setLabelFont(UiFonts::Sized(15, true));
+    b->setLabelFont(UiFonts::sized(15, true));
     b->setFixedHeight(kRowHeight - 8);
   }
   grid->addWidget(cellLabel(text(core::kTextSerialLabel), table_), 0, 0);
@@ -121,7 +121,7 @@ void CCheckConnectDlg::createWidgets() {
   for (int r = 0; r < 3; ++r) {
     lg->addWidget(cellLabel(text(left[r]), legend), r, 0);
     QLabel* label = cellLabel(right[r], legend);
-    label->setFont(UiFonts::Sized(14));
+    label->setFont(UiFonts::sized(14));
     lg->addWidget(label, r, 1);
   }
   layout->insertWidget(2, legend);
@@ -129,8 +129,8 @@ void CCheckConnectDlg::createWidgets() {
 }
 
 void CCheckConnectDlg::connectWidgets() {
-  connect(connect_, &SkinButton::clicked, this, &CCheckConnectDlg::OnConnect);
-  connect(configure_, &SkinButton::clicked, this, &CCheckConnectDlg::OnConfig);
+  connect(connect_, &SkinButton::clicked, this, &CCheckConnectDlg::onConnect);
+  connect(configure_, &SkinButton::clicked, this, &CCheckConnectDlg::onConfig);
 }
 
 void CCheckConnectDlg::updateWidgets() {
@@ -146,12 +146,12 @@ void CCheckConnectDlg::prepare() {
   model_->Prepare();
 }
 
-void CCheckConnectDlg::OnConnect() {
+void CCheckConnectDlg::onConnect() {
   if (connect_ == nullptr || !connect_->isEnabled()) return;
   schedule(model_->Connect());
 }
 
-void CCheckConnectDlg::OnConfig() {
+void CCheckConnectDlg::onConfig() {
   if (configure_ == nullptr || !configure_->isEnabled()) return;
   schedule(model_->Configure());
 }
@@ -167,20 +167,20 @@ QString CCheckConnectDlg::statusText() const { return status_ != nullptr ? statu
 
 QString CCheckConnectDlg::serialText() const { return serial_ != nullptr ? serial_->text() : QString(); }
 
-void CCheckConnectDlg::setNavigationEnabled(bool enabled) {
+void CCheckConnectDlg::SetNavigationEnabled(bool enabled) {
   if (frame_ != nullptr) frame_->setNavigationEnabled(enabled);
   emit navigationEnabledChanged(enabled);
 }
 
-void CCheckConnectDlg::setConnectEnabled(bool enabled) {
+void CCheckConnectDlg::SetConnectEnabled(bool enabled) {
   if (connect_ != nullptr) connect_->setEnabled(enabled);
 }
 
-void CCheckConnectDlg::setConfigureEnabled(bool enabled) {
+void CCheckConnectDlg::SetConfigureEnabled(bool enabled) {
   if (configure_ != nullptr) configure_->setEnabled(enabled);
 }
 
-void CCheckConnectDlg::setStatusText(const std::string& text) {
+void CCheckConnectDlg::SetStatusText(const std::string& text) {
   if (status_ != nullptr) status_->setText(QString::fromStdString(text));
 }
 
@@ -200,8 +200,8 @@ void CCheckConnectDlg::paintEvent(QPaintEvent* event) {
 void CCheckConnectDlg::keyPressEvent(QKeyEvent* event) {
   // Enter presses the focused button; with none focused, it connects.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    if (configure_ != nullptr && configure_->hasFocus() && configure_->isEnabled()) return OnConfig();
-    if (connect_ != nullptr && connect_->isEnabled()) return OnConnect();
+    if (configure_ != nullptr && configure_->hasFocus() && configure_->isEnabled()) return onConfig();
+    if (connect_ != nullptr && connect_->isEnabled()) return onConnect();
   }
   QWidget::keyPressEvent(event);
 }

@@ -32,8 +32,8 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   // Each time the "VCI Connect" entry is chosen: creates the controls when a serial number has
   // been stored since, and tells a Bluetooth VCI that the Wi-Fi set-up is not needed.
   void prepare();
-  void OnConnect();
-  void OnConfig();
+  void onConnect();
+  void onConfig();
 
   core::CheckConnectModel& model() { return *model_; }
   SkinButton* connectButton() const { return connect_; }
@@ -57,10 +57,10 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   void schedule(int delayMs);
   void step();
 
-  void setNavigationEnabled(bool enabled) override;
-  void setConnectEnabled(bool enabled) override;
-  void setConfigureEnabled(bool enabled) override;
-  void setStatusText(const std::string& text) override;
+  void SetNavigationEnabled(bool enabled) override;
+  void SetConnectEnabled(bool enabled) override;
+  void SetConfigureEnabled(bool enabled) override;
+  void SetStatusText(const std::string& text) override;
 
   IFrameContext* frame_;
   std::unique_ptr<core::CheckConnectModel> model_;

@@ -157,16 +157,16 @@ QWidget* CSetupView::createUpdatePage() {
   if (frame() == nullptr) return new QLabel(QStringLiteral("Not available in this version yet"), this);
   CUpdateDlg::Hooks hooks;
   hooks.setBarsEnabled = [this](bool enabled) { frame()->setNavigationEnabled(enabled); };
-  hooks.handedOver = [this] { OnUpdaterStarted(); };
+  hooks.handedOver = [this] { onUpdaterStarted(); };
   if (startUpdater_) hooks.startUpdater = startUpdater_;
   update_ = new CUpdateDlg(frame()->messageBox(), std::move(hooks), this);
   return update_;
 }
 
-void CSetupView::OnUpdaterStarted() {
+void CSetupView::onUpdaterStarted() {
   // Message 3011: the updater replaces the shell's files once this run has ended, and starts
   // the shell again itself.
-  frame()->abortDiagnosis();
+  frame()->AbortDiagnosis();
   core::RequestExit();
 }
 
@@ -253,9 +253,9 @@ void CSetupView::updateWidgets() {
   if (frame() != nullptr && frame()->activeView() == this) frame()->refreshCommandStates();
 }
 
-bool CSetupView::HandlesCommand(int id) const {
+bool CSetupView::handlesCommand(int id) const {
   return id == cmd::kBack || id == cmd::kPageUp || id == cmd::kPageDown || id == cmd::kOk ||
-         CFormViewEx::HandlesCommand(id);
+         CFormViewEx::handlesCommand(id);
 }
 
 void CSetupView::OnActivateScreen() {
@@ -270,14 +270,14 @@ void CSetupView::OnActivateScreen() {
   list_->setFocus();
 }
 
-void CSetupView::OnBack() {
+void CSetupView::onBack() {
   // Escape while the VCI Connect page connects: the page keeps the screen until it is done.
   if (checkConnect_ != nullptr && checkConnect_->busy()) return;
-  CFormViewEx::OnBack();
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 
-void CSetupView::OnOk() {
+void CSetupView::onOk() {
   if (!model_.ConfirmEnabled()) return;
   const auto result = model_.Confirm();
   // A restart has already been asked for; otherwise the side list starts again and the previous
@@ -287,19 +287,19 @@ void CSetupView::OnOk() {
 }
 
 void CSetupView::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsCommandEnabled(cmd::kOk)) {
-    OnCommand(cmd::kOk);
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isCommandEnabled(cmd::kOk)) {
+    onCommand(cmd::kOk);
     return;
   }
   CFormViewEx::keyPressEvent(event);
 }
 
-void CSetupView::OnPageUp() {
+void CSetupView::onPageUp() {
   QScrollBar* bar = languageArea_->verticalScrollBar();
   bar->setValue(bar->value() - languageArea_->viewport()->height());
 }
 
-void CSetupView::OnPageDown() {
+void CSetupView::onPageDown() {
   QScrollBar* bar = languageArea_->verticalScrollBar();
   bar->setValue(bar->value() + languageArea_->viewport()->height());
 }

@@ -43,8 +43,8 @@ class CSetupView : public CFormViewEx {
              UpdaterStarter startUpdater = {});
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
-  bool HandlesCommand(int id) const override;
+  bool hasBack() const override { return true; }
+  bool handlesCommand(int id) const override;
 
   // Selects a side-list entry (as a click or the arrow keys do).
   void selectEntry(core::SetupEntry entry);
@@ -58,14 +58,14 @@ class CSetupView : public CFormViewEx {
   CUpdateDlg* updatePage() const { return update_; }
   // Message 3011 of the Update page (the updater has been started): a running diagnosis ends and
   // the shell ends through its exit sequence; the updater starts it again.
-  void OnUpdaterStarted();
+  void onUpdaterStarted();
   const core::SetupModel& model() const { return model_; }
 
  protected:
-  void OnBack() override;
-  void OnOk() override;
-  void OnPageUp() override;
-  void OnPageDown() override;
+  void onBack() override;
+  void onOk() override;
+  void onPageUp() override;
+  void onPageDown() override;
   // Enter confirms where the focused widget does not take it (side list, page buttons).
   void keyPressEvent(QKeyEvent* event) override;
 

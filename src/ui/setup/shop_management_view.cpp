@@ -123,8 +123,8 @@ void CShopmanagementView::OnActivateScreen() {
   buttons_[3]->setFocus();
 }
 
-void CShopmanagementView::OnBack() {
-  CFormViewEx::OnBack();
+void CShopmanagementView::onBack() {
+  CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }
 

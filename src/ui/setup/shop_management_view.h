@@ -31,7 +31,7 @@ class CShopmanagementView : public CFormViewEx {
   CShopmanagementView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  bool HasBack() const override { return true; }
+  bool hasBack() const override { return true; }
 
   QLineEdit* field(size_t index) const { return fields_[index]; }
   // Save, Clean, Cancel and Edit by their command ids.
@@ -39,7 +39,7 @@ class CShopmanagementView : public CFormViewEx {
   const core::WorkshopModel& model() const { return model_; }
 
  protected:
-  void OnBack() override;
+  void onBack() override;
 
  private:
   void createWidgets();

@@ -11,7 +11,7 @@
 
 namespace torqwin::ui {
 
-ToolStartup StartTool(int argc, const char* const* argv) {
+ToolStartup startTool(int argc, const char* const* argv) {
   ToolStartup s;
   // Installed as program folder + "tools/<name>/<program>.exe": two folders below it.
   s.programFolder = platform::InitToolProgramFolder(argc, argv, 2);

@@ -16,6 +16,6 @@ struct ToolStartup {
   std::string query;                 // "--query QUERY": the search the window opens with
 };
 
-ToolStartup StartTool(int argc, const char* const* argv);
+ToolStartup startTool(int argc, const char* const* argv);
 
 }  // namespace torqwin::ui

@@ -22,7 +22,7 @@ CMultiCtrl::CMultiCtrl(QWidget* parent, core::MultiList* list) : QWidget(parent)
   list_ = list;
   widths_.assign(static_cast<size_t>(list_->ColumnCount()), 1.0 / list_->ColumnCount());
   setFocusPolicy(Qt::StrongFocus);
-  setFont(UiFonts::Bold20());
+  setFont(UiFonts::bold20());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
 }
@@ -183,7 +183,7 @@ QRect CMultiCtrl::cellRect(int row, int column) const {
   return QRect(columnLeft(column), r.top(), columnWidth(column), rowHeight_);
 }
 
-int CMultiCtrl::RowAt(const QPoint& point) const {
+int CMultiCtrl::rowAt(const QPoint& point) const {
   if (point.x() < 0 || point.x() >= width() || point.y() < headerHeight()) return -1;
   const int first = list_->FirstRowOfPage();
   int y = headerHeight();
@@ -195,7 +195,7 @@ int CMultiCtrl::RowAt(const QPoint& point) const {
 }
 
 bool CMultiCtrl::HitTest(const QPoint& point, int* row) {
-  const int hit = RowAt(point);
+  const int hit = rowAt(point);
   if (hit < 0) return false;
   if (row != nullptr) *row = hit;
   const bool selected = list_->ClickRow(hit);
@@ -304,12 +304,12 @@ void CMultiCtrl::resizeEvent(QResizeEvent* event) {
 void CMultiCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   setFocus(Qt::MouseFocusReason);
-  emit rowClicked(RowAt(event->position().toPoint()));
+  emit rowClicked(rowAt(event->position().toPoint()));
 }
 
 void CMultiCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  emit rowClicked(RowAt(event->position().toPoint()));
+  emit rowClicked(rowAt(event->position().toPoint()));
 }
 
 void CMultiCtrl::keyPressEvent(QKeyEvent* event) {
@@ -342,7 +342,7 @@ void CMultiCtrl::wheelEvent(QWheelEvent* event) {
 bool CMultiCtrl::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const int row = RowAt(help->pos());
+    const int row = rowAt(help->pos());
     const QFontMetrics fm(font());
     QString tip;
     if (row >= 0) {

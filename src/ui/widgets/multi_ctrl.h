@@ -57,7 +57,7 @@ class CMultiCtrl : public QWidget {
   // point outside the rows, or when the click deselected or could not select.
   bool HitTest(const QPoint& point, int* row);
   // The row at `point` without selecting, -1 when none.
-  int RowAt(const QPoint& point) const;
+  int rowAt(const QPoint& point) const;
 
   int currentRow() const { return current_; }
   void setCurrentRow(int row);

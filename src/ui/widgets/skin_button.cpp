@@ -11,7 +11,7 @@
 namespace torqwin::ui {
 
 SkinButton::SkinButton(int commandId, QWidget* parent)
-    : QAbstractButton(parent), commandId_(commandId), labelFont_(UiFonts::Sized(15, true)) {
+    : QAbstractButton(parent), commandId_(commandId), labelFont_(UiFonts::sized(15, true)) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
@@ -30,7 +30,7 @@ void SkinButton::setLabelFont(const QFont& font) {
 }
 
 QSize SkinButton::sizeHint() const {
-  const QSize nominal = ArtRegistry::NominalSize(normal_);
+  const QSize nominal = ArtRegistry::nominalSize(normal_);
   return nominal.isValid() ? nominal : QSize(120, 44);
 }
 
@@ -47,7 +47,7 @@ void SkinButton::paintEvent(QPaintEvent*) {
     bitmap = pressed_ != 0 ? pressed_ : normal_;
   }
   if (fade) p.setOpacity(0.4);
-  ArtRegistry::PaintButton(p, rect(), bitmap, text(), labelFont_);
+  ArtRegistry::paintButton(p, rect(), bitmap, text(), labelFont_);
   p.setOpacity(1.0);
   if (isEnabled() && underMouse() && !isDown()) {
     QPainterPath path;

@@ -78,7 +78,7 @@ struct Tree {
     }
     xml += "</VEHICLENAME></MULTILANGUAGE></VEHICLE></CONFIG>";
     writeFile(root + "Config.xml", xml);
-    if (!settings.load(root + "Config.xml")) std::abort();
+    if (!settings.Load(root + "Config.xml")) std::abort();
   }
   ~Tree() { platform::DeleteFolderTree(root); }
 };
@@ -95,7 +95,7 @@ void BM_CatalogueScan(benchmark::State& state) {
   size_t makes = 0;
   for (auto _ : state) {
     catalogue.RescanCatalogue();
-    makes = catalogue.vehicleCount(core::kSlotVehicle);
+    makes = catalogue.VehicleCount(core::kSlotVehicle);
     benchmark::DoNotOptimize(makes);
   }
   if (makes != kRegions * kMakesPerRegion) state.SkipWithError("not every make was listed");
@@ -113,8 +113,8 @@ void BM_SelectionPages(benchmark::State& state) {
   catalogue.RescanCatalogue();
   for (auto _ : state) {
     core::SelectionScreenModel maker(core::SelectionScreen::Maker, catalogue);
-    maker.setViewport(820, 520);
-    benchmark::DoNotOptimize(maker.show());
+    maker.SetViewport(820, 520);
+    benchmark::DoNotOptimize(maker.Show());
   }
 }
 BENCHMARK(BM_SelectionPages)->Unit(benchmark::kMillisecond);

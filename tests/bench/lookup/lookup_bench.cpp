@@ -15,7 +15,7 @@ using namespace torqwin;
 core::SettingsStore& demoSettings() {
   static core::SettingsStore* settings = [] {
     auto* s = new core::SettingsStore();
-    if (!s->load(std::string(TORQWIN_DEMO_DIR) + "Config.xml")) std::abort();
+    if (!s->Load(std::string(TORQWIN_DEMO_DIR) + "Config.xml")) std::abort();
     return s;
   }();
   return *settings;

@@ -46,7 +46,7 @@ void BM_DownloadLinkBin64KiB(benchmark::State& state) {
   core::VciTimings timings;
   timings.chunkPauseMs = chunkPauseMs;
   core::VciCommands commands(timings);
-  commands.setCapabilityWord(core::kCapabilityLongOffsets);
+  commands.SetCapabilityWord(core::kCapabilityLongOffsets);
 
   double cpuTotal = 0, wallTotal = 0;
   for (auto _ : state) {

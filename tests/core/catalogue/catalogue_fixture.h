@@ -98,26 +98,26 @@ class CatalogueFolder : public ::testing::Test {
     }
     xml += "</CONFIG>\n";
     file("Config.xml", xml);
-    ASSERT_TRUE(settings_.load(path("Config.xml")));
+    ASSERT_TRUE(settings_.Load(path("Config.xml")));
   }
 
   // A catalogue over this folder, scanned.
   void scan(VehicleCatalogue& catalogue) {
     VehicleCatalogue::Options options;
     options.programFolder = root_;
-    catalogue.setSettings(&settings_);
-    catalogue.setOptions(options);
+    catalogue.SetSettings(&settings_);
+    catalogue.SetOptions(options);
     catalogue.RescanCatalogue();
   }
 
   static std::vector<std::string> regionKeys(const VehicleCatalogue& c, int slot) {
     std::vector<std::string> keys;
-    for (size_t i = 0; i < c.regionGroupCount(slot); ++i) keys.push_back(c.regionGroup(slot, i)->regionKey);
+    for (size_t i = 0; i < c.RegionGroupCount(slot); ++i) keys.push_back(c.RegionGroup(slot, i)->regionKey);
     return keys;
   }
   static std::vector<std::string> makes(const VehicleCatalogue& c, int slot) {
     std::vector<std::string> out;
-    for (size_t i = 0; i < c.vehicleCount(slot); ++i) out.push_back(c.vehicle(slot, i)->make);
+    for (size_t i = 0; i < c.VehicleCount(slot); ++i) out.push_back(c.Vehicle(slot, i)->make);
     return out;
   }
 

@@ -30,8 +30,8 @@ TEST_P(RegionIds, RegionGroupsFollowTheIdsWithoutGaps) {
   VehicleCatalogue catalogue;
   scan(catalogue);
   EXPECT_EQ(regionKeys(catalogue, kSlotVehicle), c.expected);
-  for (size_t i = 0; i < catalogue.regionGroupCount(kSlotVehicle); ++i)
-    EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, i)->regionId, static_cast<int>(i));
+  for (size_t i = 0; i < catalogue.RegionGroupCount(kSlotVehicle); ++i)
+    EXPECT_EQ(catalogue.RegionGroup(kSlotVehicle, i)->regionId, static_cast<int>(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,8 +48,8 @@ TEST_F(CatalogueFolder, RegionGroupFieldsAndCategoryNames) {
   config("DE", {{"VEHICLE", {{"EUROPE", "0", "Europe", "Europa"}, {"ASIA", "1", "Asia", ""}}}}, {});
   VehicleCatalogue catalogue;
   scan(catalogue);
-  ASSERT_EQ(catalogue.regionGroupCount(kSlotVehicle), 2u);
-  const auto* europe = catalogue.regionGroup(kSlotVehicle, 0);
+  ASSERT_EQ(catalogue.RegionGroupCount(kSlotVehicle), 2u);
+  const auto* europe = catalogue.RegionGroup(kSlotVehicle, 0);
   EXPECT_EQ(europe->regionName, "Europa");
   EXPECT_EQ(europe->regionTitle, "Europa");
   EXPECT_EQ(europe->shortCode, "DSS");
@@ -58,10 +58,10 @@ TEST_F(CatalogueFolder, RegionGroupFieldsAndCategoryNames) {
   EXPECT_EQ(europe->regionListKey, "VEHICLE\\MULTILANGUAGE\\REGION");
   EXPECT_EQ(europe->vehicleNameKey, "VEHICLE\\MULTILANGUAGE\\VEHICLENAME");
   EXPECT_EQ(europe->regionFolder, root_ + "SCAN/EUROPE/");
-  EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, 1)->regionName, "Asia");  // DE missing: EN
+  EXPECT_EQ(catalogue.RegionGroup(kSlotVehicle, 1)->regionName, "Asia");  // DE missing: EN
   // Categories without settings have no groups; slots 3..9 stay empty.
-  EXPECT_EQ(catalogue.regionGroupCount(kSlotExpertDss), 0u);
-  EXPECT_EQ(catalogue.regionGroupCount(9), 0u);
+  EXPECT_EQ(catalogue.RegionGroupCount(kSlotExpertDss), 0u);
+  EXPECT_EQ(catalogue.RegionGroupCount(9), 0u);
 }
 
 TEST_F(CatalogueFolder, ScanListsMakesByRegionIdThenFolderNameWithoutCase) {
@@ -78,7 +78,7 @@ TEST_F(CatalogueFolder, ScanListsMakesByRegionIdThenFolderNameWithoutCase) {
   scan(catalogue);
   EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("ALPHA", "BRAVO", "ZETA", "KILO"));
 
-  const auto* bravo = catalogue.vehicle(kSlotVehicle, 1);
+  const auto* bravo = catalogue.Vehicle(kSlotVehicle, 1);
   EXPECT_EQ(bravo->regionKey, "EUROPE");
   EXPECT_EQ(bravo->makeFolder, root_ + "SCAN/EUROPE/bravo/");
   EXPECT_EQ(bravo->languageFolder, root_ + "SCAN/EUROPE/bravo/EN/");
@@ -87,13 +87,13 @@ TEST_F(CatalogueFolder, ScanListsMakesByRegionIdThenFolderNameWithoutCase) {
   EXPECT_EQ(bravo->names[0].shortName, "Bravo");
   EXPECT_EQ(bravo->names[0].folder, bravo->languageFolder);
 
-  ASSERT_EQ(catalogue.groupCount(kSlotVehicle), 2u);
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->regionKey, "EUROPE");
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->groupIndex, "0");
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 1)->groupIndex, "1");
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 1)->names.at(0).name, "Asia");
+  ASSERT_EQ(catalogue.GroupCount(kSlotVehicle), 2u);
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 0)->regionKey, "EUROPE");
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 0)->groupIndex, "0");
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 1)->groupIndex, "1");
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 1)->names.at(0).name, "Asia");
 
-  const auto* europe = catalogue.regionGroup(kSlotVehicle, 0);
+  const auto* europe = catalogue.RegionGroup(kSlotVehicle, 0);
   ASSERT_EQ(europe->entryCount, 3);
   EXPECT_EQ(europe->entries[2]->index, 2);
   EXPECT_EQ(europe->entries[2]->make, "ZETA");
@@ -107,9 +107,9 @@ TEST_F(CatalogueFolder, OnlyTheCurrentLanguageFolderGivesAnEntry) {
   file("SCAN/EUROPE/DEMO/EN/DEMO_EN.pdf", "%PDF-1.4");
   VehicleCatalogue catalogue;
   scan(catalogue);
-  ASSERT_EQ(catalogue.vehicleCount(kSlotVehicle), 1u);
-  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/EN/");
-  const auto& entry = *catalogue.regionGroup(kSlotVehicle, 0)->entries.at(0);
+  ASSERT_EQ(catalogue.VehicleCount(kSlotVehicle), 1u);
+  EXPECT_EQ(catalogue.Vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/EN/");
+  const auto& entry = *catalogue.RegionGroup(kSlotVehicle, 0)->entries.at(0);
   EXPECT_EQ(entry.language, "EN");
   EXPECT_EQ(entry.description, "Demo software V1.00");
   EXPECT_EQ(entry.hasManual, 1);
@@ -124,12 +124,12 @@ TEST_F(CatalogueFolder, LanguageWithoutNameFallsBackToEnglishAndFindsItsFolder) 
   installed("EUROPE", "DEMO", "de");
   VehicleCatalogue catalogue;
   scan(catalogue);
-  EXPECT_EQ(catalogue.language(), "DE");
-  ASSERT_EQ(catalogue.vehicleCount(kSlotVehicle), 1u);
-  ASSERT_FALSE(catalogue.vehicle(kSlotVehicle, 0)->names.empty());
-  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->names[0].name, "Demo car");
-  EXPECT_EQ(catalogue.vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/de/");
-  const auto& entry = *catalogue.regionGroup(kSlotVehicle, 0)->entries.at(0);
+  EXPECT_EQ(catalogue.Language(), "DE");
+  ASSERT_EQ(catalogue.VehicleCount(kSlotVehicle), 1u);
+  ASSERT_FALSE(catalogue.Vehicle(kSlotVehicle, 0)->names.empty());
+  EXPECT_EQ(catalogue.Vehicle(kSlotVehicle, 0)->names[0].name, "Demo car");
+  EXPECT_EQ(catalogue.Vehicle(kSlotVehicle, 0)->languageFolder, root_ + "SCAN/EUROPE/DEMO/de/");
+  const auto& entry = *catalogue.RegionGroup(kSlotVehicle, 0)->entries.at(0);
   EXPECT_EQ(entry.hasManual, 0);
   EXPECT_THAT(entry.manualPath, IsEmpty());
 }
@@ -144,7 +144,7 @@ TEST_F(CatalogueFolder, EmptyMakeFolderIsRemovedAndOneWithFilesStays) {
   logo("FILES");
   VehicleCatalogue catalogue;
   scan(catalogue);
-  EXPECT_EQ(catalogue.vehicleCount(kSlotVehicle), 0u);
+  EXPECT_EQ(catalogue.VehicleCount(kSlotVehicle), 0u);
   EXPECT_FALSE(platform::DirectoryExists(path("SCAN/EUROPE/EMPTY")));
   EXPECT_TRUE(platform::DirectoryExists(path("SCAN/EUROPE/FILES")));
   EXPECT_TRUE(platform::DirectoryExists(path("SCAN/EUROPE/NONAME")));
@@ -169,10 +169,10 @@ TEST_P(UnlistedMake, IsNotListedAndItsRegionHasNoGroup) {
   VehicleCatalogue catalogue;
   scan(catalogue);
   EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("KILO"));
-  ASSERT_EQ(catalogue.groupCount(kSlotVehicle), 1u);
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->regionKey, "ASIA");
-  EXPECT_EQ(catalogue.group(kSlotVehicle, 0)->groupIndex, "1");
-  EXPECT_EQ(catalogue.regionGroup(kSlotVehicle, 0)->entryCount, 0);
+  ASSERT_EQ(catalogue.GroupCount(kSlotVehicle), 1u);
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 0)->regionKey, "ASIA");
+  EXPECT_EQ(catalogue.Group(kSlotVehicle, 0)->groupIndex, "1");
+  EXPECT_EQ(catalogue.RegionGroup(kSlotVehicle, 0)->entryCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +206,7 @@ TEST_F(CatalogueFolder, CategoriesAreScannedIntoTheirOwnSlots) {
   EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("DEMO"));
   EXPECT_THAT(makes(catalogue, kSlotExpertDss), ElementsAre("IMMO"));
   EXPECT_THAT(makes(catalogue, kSlotMaintenance), ElementsAre("OIL"));
-  EXPECT_EQ(catalogue.regionGroup(kSlotMaintenance, 0)->shortCode, "MSS");
+  EXPECT_EQ(catalogue.RegionGroup(kSlotMaintenance, 0)->shortCode, "MSS");
 }
 
 TEST_F(CatalogueFolder, RescanClearsTheFlagAndPicksUpNewSoftware) {
@@ -215,14 +215,14 @@ TEST_F(CatalogueFolder, RescanClearsTheFlagAndPicksUpNewSoftware) {
   installed("EUROPE", "ALPHA");
   VehicleCatalogue catalogue;
   scan(catalogue);
-  const auto before = catalogue.generation();
+  const auto before = catalogue.Generation();
   installed("EUROPE", "BRAVO");
-  catalogue.setRescanNeeded();
+  catalogue.SetRescanNeeded();
   catalogue.RescanCatalogue();
-  EXPECT_FALSE(catalogue.rescanNeeded());
-  EXPECT_NE(catalogue.generation(), before);
+  EXPECT_FALSE(catalogue.RescanNeeded());
+  EXPECT_NE(catalogue.Generation(), before);
   EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("ALPHA", "BRAVO"));
-  EXPECT_EQ(catalogue.regionGroupCount(kSlotVehicle), 1u);  // not doubled
+  EXPECT_EQ(catalogue.RegionGroupCount(kSlotVehicle), 1u);  // not doubled
 }
 
 TEST_F(CatalogueFolder, InstalledLanguagesLeaveOutChineseForThisProduct) {
@@ -234,7 +234,7 @@ TEST_F(CatalogueFolder, InstalledLanguagesLeaveOutChineseForThisProduct) {
   config("EN", {}, {});
   VehicleCatalogue catalogue;
   scan(catalogue);
-  EXPECT_THAT(catalogue.installedLanguages(), ElementsAre("DE", "EN"));
+  EXPECT_THAT(catalogue.InstalledLanguages(), ElementsAre("DE", "EN"));
 }
 
 TEST_F(CatalogueFolder, LanguageDiscoveryCanBeHandedIn) {
@@ -247,9 +247,9 @@ TEST_F(CatalogueFolder, LanguageDiscoveryCanBeHandedIn) {
     EXPECT_EQ(product, 1);
     return std::vector<std::string>{"FR"};
   };
-  catalogue.setOptions(options);
+  catalogue.SetOptions(options);
   catalogue.RescanCatalogue();
-  EXPECT_THAT(catalogue.installedLanguages(), ElementsAre("FR"));
+  EXPECT_THAT(catalogue.InstalledLanguages(), ElementsAre("FR"));
 }
 
 struct LineCase {
@@ -315,12 +315,12 @@ TEST_F(CatalogueFolder, FileFindListsFoldersAscendingWithoutCase) {
 TEST_F(CatalogueFolder, AppVersionFromSettings) {
   config("EN", {}, {});
   VehicleCatalogue catalogue(&settings_);
-  catalogue.readAppVersion();
-  EXPECT_FLOAT_EQ(catalogue.appVersion(), 8.9f);
+  catalogue.ReadAppVersion();
+  EXPECT_FLOAT_EQ(catalogue.AppVersion(), 8.9f);
   file("Config.xml", "<X><COMMON><VERSION VERSION=\"9.25\"/></COMMON></X>");
-  ASSERT_TRUE(settings_.load(path("Config.xml")));
-  catalogue.readAppVersion();
-  EXPECT_FLOAT_EQ(catalogue.appVersion(), 9.25f);
+  ASSERT_TRUE(settings_.Load(path("Config.xml")));
+  catalogue.ReadAppVersion();
+  EXPECT_FLOAT_EQ(catalogue.AppVersion(), 9.25f);
 }
 
 TEST_F(CatalogueFolder, ScannerBuildsOnItsThreadAndSetsTheFinishedFlag) {
@@ -329,13 +329,13 @@ TEST_F(CatalogueFolder, ScannerBuildsOnItsThreadAndSetsTheFinishedFlag) {
   VehicleCatalogue catalogue(&settings_);
   VehicleCatalogue::Options options;
   options.programFolder = root_;
-  catalogue.setOptions(options);
+  catalogue.SetOptions(options);
   std::thread::id beforeScanThread;
   CatalogueScanner scanner(catalogue, [&] { beforeScanThread = std::this_thread::get_id(); });
-  EXPECT_FALSE(scanner.finished());
-  ASSERT_TRUE(scanner.start());
-  scanner.join();
-  EXPECT_TRUE(scanner.finished());
+  EXPECT_FALSE(scanner.Finished());
+  ASSERT_TRUE(scanner.Start());
+  scanner.Join();
+  EXPECT_TRUE(scanner.Finished());
   EXPECT_NE(beforeScanThread, std::thread::id{});
   EXPECT_NE(beforeScanThread, std::this_thread::get_id());
   EXPECT_THAT(makes(catalogue, kSlotVehicle), ElementsAre("DEMO"));
@@ -350,15 +350,15 @@ TEST(SplashTicker, ClosesOnTheFourthTickAfterTheFlagIsSeen) {
   const std::vector<Step> steps = {{false, false}, {false, false}, {true, false},
                                    {true, false},  {true, false},  {true, true}};
   SplashTicker ticker;
-  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(ticker.tick(steps[i].finished), steps[i].closes) << "tick " << i;
-  EXPECT_TRUE(ticker.closed());
-  EXPECT_FALSE(ticker.tick(true));  // closed once
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(ticker.Tick(steps[i].finished), steps[i].closes) << "tick " << i;
+  EXPECT_TRUE(ticker.Closed());
+  EXPECT_FALSE(ticker.Tick(true));  // closed once
 
   SplashTicker fast;  // a scan done before the first tick still keeps the splash four ticks
-  EXPECT_FALSE(fast.tick(true));
-  EXPECT_FALSE(fast.tick(true));
-  EXPECT_FALSE(fast.tick(true));
-  EXPECT_TRUE(fast.tick(true));
+  EXPECT_FALSE(fast.Tick(true));
+  EXPECT_FALSE(fast.Tick(true));
+  EXPECT_FALSE(fast.Tick(true));
+  EXPECT_TRUE(fast.Tick(true));
 }
 
 }  // namespace
@@ -373,18 +373,18 @@ TEST(DemoFolder, ListsEveryMakeOfTheThreeCategories) {
   const std::string demo = std::string(TORQWIN_BUILD_DIR) + "/demo/";
   if (!platform::FileExists(demo + "LOGO/DEMO.BMP")) GTEST_SKIP() << "demo folder not built";
   SettingsStore settings;
-  ASSERT_TRUE(settings.load(demo + "Config.xml"));
+  ASSERT_TRUE(settings.Load(demo + "Config.xml"));
   CatalogueOptions options;
   options.programFolder = demo;
   VehicleCatalogue catalogue(&settings, options);
   catalogue.RescanCatalogue();
 
-  EXPECT_EQ(catalogue.vehicleCount(kSlotVehicle), 31u);
-  EXPECT_EQ(catalogue.groupCount(kSlotVehicle), 3u);
-  EXPECT_EQ(catalogue.vehicleCount(kSlotExpertDss), 3u);
-  EXPECT_EQ(catalogue.vehicleCount(kSlotMaintenance), 4u);
-  ASSERT_GE(catalogue.regionGroupCount(kSlotVehicle), 1u);
-  const auto& europe = *catalogue.regionGroup(kSlotVehicle, 0);
+  EXPECT_EQ(catalogue.VehicleCount(kSlotVehicle), 31u);
+  EXPECT_EQ(catalogue.GroupCount(kSlotVehicle), 3u);
+  EXPECT_EQ(catalogue.VehicleCount(kSlotExpertDss), 3u);
+  EXPECT_EQ(catalogue.VehicleCount(kSlotMaintenance), 4u);
+  ASSERT_GE(catalogue.RegionGroupCount(kSlotVehicle), 1u);
+  const auto& europe = *catalogue.RegionGroup(kSlotVehicle, 0);
   EXPECT_EQ(europe.regionName, "Europe");
   EXPECT_GT(europe.entryCount, 15);  // 5 x 3 buttons fit the window's grid
   for (const auto& entry : europe.entries) {

@@ -39,34 +39,34 @@ TEST_F(Selection, RegionsWithEqualNamesShareAPageAndProMakesGetTheLastPage) {
   scan(catalogue_);
 
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_EQ(maker.pageCount(), 2);
-  EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
-  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
-  EXPECT_THAT(buttonMakes(maker.pages()[0]), ElementsAre("ALPHA", "CHARLIE"));
-  EXPECT_THAT(buttonMakes(maker.pages()[1]), ElementsAre("BRAVO"));
-  EXPECT_THAT(buttonMakes(maker.pages()[2]), ElementsAre("IMMO", "KEYS"));
-  EXPECT_TRUE(maker.pages()[2].proPage);
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_EQ(maker.PageCount(), 2);
+  EXPECT_THAT(maker.TabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.Pages().size(), 3u) << "two region pages and the PRO page";
+  EXPECT_THAT(buttonMakes(maker.Pages()[0]), ElementsAre("ALPHA", "CHARLIE"));
+  EXPECT_THAT(buttonMakes(maker.Pages()[1]), ElementsAre("BRAVO"));
+  EXPECT_THAT(buttonMakes(maker.Pages()[2]), ElementsAre("IMMO", "KEYS"));
+  EXPECT_TRUE(maker.Pages()[2].proPage);
   EXPECT_THAT(MakerPageLabels(), ElementsAre("Europe", "Asia", "PRO"));
 
   // Page and position are written back into the vehicle list.
-  EXPECT_EQ(catalogue_.vehicle(kSlotVehicle, 2)->make, "CHARLIE");
-  EXPECT_EQ(catalogue_.vehicle(kSlotVehicle, 2)->page, 0);
-  EXPECT_EQ(catalogue_.vehicle(kSlotVehicle, 2)->position, 1);
-  EXPECT_EQ(catalogue_.vehicle(kSlotExpertDss, 1)->page, 2);
-  EXPECT_EQ(catalogue_.vehicle(kSlotExpertDss, 1)->position, 1);
-  EXPECT_EQ(catalogue_.group(kSlotVehicle, 2)->page, 0);
+  EXPECT_EQ(catalogue_.Vehicle(kSlotVehicle, 2)->make, "CHARLIE");
+  EXPECT_EQ(catalogue_.Vehicle(kSlotVehicle, 2)->page, 0);
+  EXPECT_EQ(catalogue_.Vehicle(kSlotVehicle, 2)->position, 1);
+  EXPECT_EQ(catalogue_.Vehicle(kSlotExpertDss, 1)->page, 2);
+  EXPECT_EQ(catalogue_.Vehicle(kSlotExpertDss, 1)->position, 1);
+  EXPECT_EQ(catalogue_.Group(kSlotVehicle, 2)->page, 0);
 
-  EXPECT_EQ(maker.title(), "Vehicle selection---Europe");
-  ASSERT_TRUE(maker.selectPage(2));
-  EXPECT_EQ(maker.title(), "Vehicle selection---");
+  EXPECT_EQ(maker.Title(), "Vehicle selection---Europe");
+  ASSERT_TRUE(maker.SelectPage(2));
+  EXPECT_EQ(maker.Title(), "Vehicle selection---");
 
   SelectionScreenModel expert(SelectionScreen::ExpertDss, catalogue_);
-  EXPECT_THAT(expert.tabLabels(), ElementsAre("Pro"));
-  ASSERT_EQ(expert.show(), ShowResult::Shown);
-  ASSERT_EQ(expert.pages().size(), 1u) << "the PRO page alone";
-  EXPECT_THAT(buttonMakes(expert.pages()[0]), ElementsAre("IMMO", "KEYS"));
-  EXPECT_THAT(expert.tabLabels(), ElementsAre("PRO"));
+  EXPECT_THAT(expert.TabLabels(), ElementsAre("Pro"));
+  ASSERT_EQ(expert.Show(), ShowResult::Shown);
+  ASSERT_EQ(expert.Pages().size(), 1u) << "the PRO page alone";
+  EXPECT_THAT(buttonMakes(expert.Pages()[0]), ElementsAre("IMMO", "KEYS"));
+  EXPECT_THAT(expert.TabLabels(), ElementsAre("PRO"));
 }
 
 TEST_F(Selection, PagesFollowRegionIdsWithAnEmptyRegionBetween) {
@@ -79,10 +79,10 @@ TEST_F(Selection, PagesFollowRegionIdsWithAnEmptyRegionBetween) {
   installed("SPECIAL", "IMMO");
   scan(catalogue_);
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
-  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
-  EXPECT_THAT(buttonMakes(maker.pages()[2]), ElementsAre("IMMO"));
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_THAT(maker.TabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.Pages().size(), 3u) << "two region pages and the PRO page";
+  EXPECT_THAT(buttonMakes(maker.Pages()[2]), ElementsAre("IMMO"));
 }
 
 TEST_F(Selection, MakeOnTheSecondScreenfulHandsOverTheButtonUnderTheFocus) {
@@ -93,18 +93,18 @@ TEST_F(Selection, MakeOnTheSecondScreenfulHandsOverTheButtonUnderTheFocus) {
   scan(catalogue_);
 
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
-  maker.setViewport(3 * 160 + 20, 2 * 170 + 50);  // 3 x 2 = 6 a screenful
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  IconGridModel* grid = maker.currentGrid();
-  ASSERT_EQ(grid->screenful(), 6);
-  EXPECT_FALSE(maker.canPreviousScreenful());
-  EXPECT_TRUE(maker.canNextScreenful());
-  EXPECT_FALSE(maker.chooseMake());  // nothing focused, nothing pressed
+  maker.SetViewport(3 * 160 + 20, 2 * 170 + 50);  // 3 x 2 = 6 a screenful
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  IconGridModel* grid = maker.CurrentGrid();
+  ASSERT_EQ(grid->Screenful(), 6);
+  EXPECT_FALSE(maker.CanPreviousScreenful());
+  EXPECT_TRUE(maker.CanNextScreenful());
+  EXPECT_FALSE(maker.ChooseMake());  // nothing focused, nothing pressed
 
-  ASSERT_TRUE(maker.nextScreenful());
-  EXPECT_TRUE(maker.canPreviousScreenful());
-  ASSERT_TRUE(grid->setFocusedIndex(2));
-  const auto choice = maker.chooseMake();
+  ASSERT_TRUE(maker.NextScreenful());
+  EXPECT_TRUE(maker.CanPreviousScreenful());
+  ASSERT_TRUE(grid->SetFocusedIndex(2));
+  const auto choice = maker.ChooseMake();
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->index, 8);
   EXPECT_EQ(choice->make, "MAKEI");
@@ -118,12 +118,12 @@ TEST_F(Selection, MakeOnTheSecondScreenfulHandsOverTheButtonUnderTheFocus) {
   EXPECT_EQ(LaunchHandover()->make, "MAKEI");
 
   // The last screenful holds 20 - 18 = 2 buttons; it cannot go further.
-  ASSERT_TRUE(maker.nextScreenful());
-  ASSERT_TRUE(maker.nextScreenful());
-  EXPECT_EQ(grid->firstVisible(), 18);
-  EXPECT_FALSE(maker.canNextScreenful());
-  EXPECT_FALSE(maker.nextScreenful());
-  EXPECT_EQ(grid->focusedItem(), 19);  // kept on the screen, moved onto the last button
+  ASSERT_TRUE(maker.NextScreenful());
+  ASSERT_TRUE(maker.NextScreenful());
+  EXPECT_EQ(grid->FirstVisible(), 18);
+  EXPECT_FALSE(maker.CanNextScreenful());
+  EXPECT_FALSE(maker.NextScreenful());
+  EXPECT_EQ(grid->FocusedItem(), 19);  // kept on the screen, moved onto the last button
 }
 
 TEST_F(Selection, ReturningShowsThePageOfTheChoiceModuloNine) {
@@ -145,22 +145,22 @@ TEST_F(Selection, ReturningShowsThePageOfTheChoiceModuloNine) {
   SelectionScreenModel::Environment env;
   env.onFirstShow = [&] { ++firstShows; };
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_, env);
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  ASSERT_EQ(maker.pages().size(), 10u);
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  ASSERT_EQ(maker.Pages().size(), 10u);
 
   struct Case {
     int page;
     int shownAfterReturn;
   };
   for (const Case c : {Case{3, 3}, Case{8, 8}, Case{9, 0}}) {
-    ASSERT_TRUE(maker.chooseButton(c.page, 0)) << c.page;
-    EXPECT_EQ(maker.lastPage(), c.page);
-    maker.selectPage(1);
-    ASSERT_EQ(maker.show(), ShowResult::Shown);
-    EXPECT_EQ(maker.currentPage(), c.shownAfterReturn) << c.page;
+    ASSERT_TRUE(maker.ChooseButton(c.page, 0)) << c.page;
+    EXPECT_EQ(maker.LastPage(), c.page);
+    maker.SelectPage(1);
+    ASSERT_EQ(maker.Show(), ShowResult::Shown);
+    EXPECT_EQ(maker.CurrentPage(), c.shownAfterReturn) << c.page;
   }
-  EXPECT_FALSE(maker.chooseButton(3, 1));  // no such button
-  EXPECT_FALSE(maker.chooseButton(10, 0));
+  EXPECT_FALSE(maker.ChooseButton(3, 1));  // no such button
+  EXPECT_FALSE(maker.ChooseButton(10, 0));
   EXPECT_EQ(firstShows, 1);
 }
 
@@ -175,11 +175,11 @@ TEST_F(Selection, TenthRegionFindsNoPage) {
   for (int i = 0; i < 10; ++i) installed("R" + std::to_string(i), "M" + std::to_string(i));
   scan(catalogue_);
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_EQ(maker.pageCount(), 9);
-  ASSERT_EQ(maker.pages().size(), 10u) << "nine region pages and the PRO page";
-  EXPECT_TRUE(maker.pages()[9].buttons.empty());
-  EXPECT_EQ(catalogue_.vehicle(kSlotVehicle, 9)->page, -1);
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_EQ(maker.PageCount(), 9);
+  ASSERT_EQ(maker.Pages().size(), 10u) << "nine region pages and the PRO page";
+  EXPECT_TRUE(maker.Pages()[9].buttons.empty());
+  EXPECT_EQ(catalogue_.Vehicle(kSlotVehicle, 9)->page, -1);
 }
 
 TEST_F(Selection, RescanRebuildsThePagesOnTheNextShowing) {
@@ -191,24 +191,24 @@ TEST_F(Selection, RescanRebuildsThePagesOnTheNextShowing) {
   SelectionScreenModel::Environment env;
   env.onFirstShow = [&] { ++firstShows; };
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_, env);
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "PRO"));
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_THAT(maker.TabLabels(), ElementsAre("Europe", "PRO"));
 
   installed("ASIA", "KILO");  // a download finished
-  catalogue_.setRescanNeeded();
-  EXPECT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_FALSE(catalogue_.rescanNeeded());
-  EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "Asia", "PRO"));
-  ASSERT_EQ(maker.pages().size(), 3u) << "two region pages and the PRO page";
-  EXPECT_THAT(buttonMakes(maker.pages()[1]), ElementsAre("KILO"));
+  catalogue_.SetRescanNeeded();
+  EXPECT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_FALSE(catalogue_.RescanNeeded());
+  EXPECT_THAT(maker.TabLabels(), ElementsAre("Europe", "Asia", "PRO"));
+  ASSERT_EQ(maker.Pages().size(), 3u) << "two region pages and the PRO page";
+  EXPECT_THAT(buttonMakes(maker.Pages()[1]), ElementsAre("KILO"));
   EXPECT_EQ(firstShows, 1);  // the display buffer is created once
 
   // A rescan run elsewhere (the store after a download) also reaches this screen.
   platform::DeleteFolderTree(path("SCAN/ASIA/KILO"));
   catalogue_.RescanCatalogue();
-  EXPECT_TRUE(maker.needsRebuild());
-  ASSERT_EQ(maker.show(), ShowResult::Shown);
-  EXPECT_THAT(maker.tabLabels(), ElementsAre("Europe", "PRO"));
+  EXPECT_TRUE(maker.NeedsRebuild());
+  ASSERT_EQ(maker.Show(), ShowResult::Shown);
+  EXPECT_THAT(maker.TabLabels(), ElementsAre("Europe", "PRO"));
 }
 
 TEST_F(Selection, EmptySlotSendsTheUserToTheStore) {
@@ -221,17 +221,17 @@ TEST_F(Selection, EmptySlotSendsTheUserToTheStore) {
   env.onFirstShow = [&] { ++firstShows; };
   SelectionScreenModel maker(SelectionScreen::Maker, catalogue_, env);
   SetCurrentCategory(2);
-  EXPECT_EQ(maker.show(), ShowResult::NoVehicles);  // expert makes alone are not enough
-  EXPECT_EQ(maker.noVehiclesText(),
+  EXPECT_EQ(maker.Show(), ShowResult::NoVehicles);  // expert makes alone are not enough
+  EXPECT_EQ(maker.NoVehiclesText(),
             "No vehicle model directory was found.\nPlease contact the dealer or manufacturer.");
-  EXPECT_EQ(maker.acknowledgeNoVehicles(), kSoftwareStoreScreenId);
+  EXPECT_EQ(maker.AcknowledgeNoVehicles(), kSoftwareStoreScreenId);
   EXPECT_EQ(CurrentCategory(), 0);
-  EXPECT_FALSE(maker.built());
+  EXPECT_FALSE(maker.Built());
   EXPECT_EQ(firstShows, 0);
 
   SelectionScreenModel reset(SelectionScreen::EcuReset, catalogue_);
-  EXPECT_EQ(reset.show(), ShowResult::NoVehicles);
-  reset.acknowledgeNoVehicles();
+  EXPECT_EQ(reset.Show(), ShowResult::NoVehicles);
+  reset.AcknowledgeNoVehicles();
   EXPECT_EQ(CurrentCategory(), 2);
 }
 
@@ -248,11 +248,11 @@ TEST_F(Selection, SingleCategoryScreensLabelTheirPage) {
     env.language = c.language;
     env.text = [](uint32_t id) { return id == kTextVehicleSelection ? std::string("Fahrzeugauswahl") : std::string(); };
     SelectionScreenModel reset(SelectionScreen::EcuReset, catalogue_, env);
-    ASSERT_EQ(reset.show(), ShowResult::Shown);
-    EXPECT_THAT(reset.tabLabels(), ElementsAre(c.label));
-    EXPECT_EQ(reset.title(), "Fahrzeugauswahl---" + c.label);
-    ASSERT_TRUE(reset.chooseButton(0, 0));
-    EXPECT_EQ(reset.chooseButton(0, 0)->returnScreenId, kEcuResetScreenId);
+    ASSERT_EQ(reset.Show(), ShowResult::Shown);
+    EXPECT_THAT(reset.TabLabels(), ElementsAre(c.label));
+    EXPECT_EQ(reset.Title(), "Fahrzeugauswahl---" + c.label);
+    ASSERT_TRUE(reset.ChooseButton(0, 0));
+    EXPECT_EQ(reset.ChooseButton(0, 0)->returnScreenId, kEcuResetScreenId);
   }
 }
 
@@ -263,45 +263,45 @@ TEST(IconGrid, ViewportGivesColumnsRowsAndCellSizes) {
   for (const Case c : {Case{900, 550, 5, 3, 180, 183}, Case{800, 340, 5, 2, 160, 170}, Case{823, 511, 5, 3, 165, 170},
                        Case{100, 100, 1, 1, 160, 170}}) {
     IconGridModel grid;
-    grid.setViewport(c.width, c.height);
-    EXPECT_EQ(grid.columns(), c.columns) << c.width;
-    EXPECT_EQ(grid.rows(), c.rows) << c.height;
-    EXPECT_EQ(grid.cellWidth(), c.cellWidth) << c.width;
-    EXPECT_EQ(grid.cellHeight(), c.cellHeight) << c.height;
+    grid.SetViewport(c.width, c.height);
+    EXPECT_EQ(grid.Columns(), c.columns) << c.width;
+    EXPECT_EQ(grid.Rows(), c.rows) << c.height;
+    EXPECT_EQ(grid.CellWidth(), c.cellWidth) << c.width;
+    EXPECT_EQ(grid.CellHeight(), c.cellHeight) << c.height;
   }
 }
 
 TEST(IconGrid, ArrowKeysScrollToTheScreenfulOfTheFocus) {
   IconGridModel grid;
-  grid.setItemCount(14);
-  grid.setViewport(3 * 160, 2 * 170);                      // 6 a screenful
-  EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::Right));  // first key focuses the first item
-  EXPECT_EQ(grid.focusedItem(), 0);
-  EXPECT_FALSE(grid.moveFocus(IconGridModel::Key::Up));
-  EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::Down));
-  EXPECT_EQ(grid.focusedItem(), 3);
-  EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::Down));  // leaves the screenful
-  EXPECT_EQ(grid.firstVisible(), 6);
-  EXPECT_EQ(grid.focusedIndex(), 0);
-  EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::Left));
-  EXPECT_EQ(grid.firstVisible(), 0);
-  EXPECT_EQ(grid.focusedIndex(), 5);
-  EXPECT_TRUE(grid.moveFocus(IconGridModel::Key::End));
-  EXPECT_EQ(grid.firstVisible(), 12);
-  EXPECT_EQ(grid.focusedIndex(), 1);
-  EXPECT_FALSE(grid.moveFocus(IconGridModel::Key::Right));
-  EXPECT_FALSE(grid.setFocusedIndex(2));  // only two on the last screenful
+  grid.SetItemCount(14);
+  grid.SetViewport(3 * 160, 2 * 170);                      // 6 a screenful
+  EXPECT_TRUE(grid.MoveFocus(IconGridModel::Key::Right));  // first key focuses the first item
+  EXPECT_EQ(grid.FocusedItem(), 0);
+  EXPECT_FALSE(grid.MoveFocus(IconGridModel::Key::Up));
+  EXPECT_TRUE(grid.MoveFocus(IconGridModel::Key::Down));
+  EXPECT_EQ(grid.FocusedItem(), 3);
+  EXPECT_TRUE(grid.MoveFocus(IconGridModel::Key::Down));  // leaves the screenful
+  EXPECT_EQ(grid.FirstVisible(), 6);
+  EXPECT_EQ(grid.FocusedIndex(), 0);
+  EXPECT_TRUE(grid.MoveFocus(IconGridModel::Key::Left));
+  EXPECT_EQ(grid.FirstVisible(), 0);
+  EXPECT_EQ(grid.FocusedIndex(), 5);
+  EXPECT_TRUE(grid.MoveFocus(IconGridModel::Key::End));
+  EXPECT_EQ(grid.FirstVisible(), 12);
+  EXPECT_EQ(grid.FocusedIndex(), 1);
+  EXPECT_FALSE(grid.MoveFocus(IconGridModel::Key::Right));
+  EXPECT_FALSE(grid.SetFocusedIndex(2));  // only two on the last screenful
 
   // A larger viewport realigns the first visible item to the screenful of the focus.
-  grid.setViewport(4 * 160, 2 * 170);
-  EXPECT_EQ(grid.firstVisible(), 8);
-  const auto rect = grid.itemRect(13);
+  grid.SetViewport(4 * 160, 2 * 170);
+  EXPECT_EQ(grid.FirstVisible(), 8);
+  const auto rect = grid.ItemRect(13);
   ASSERT_TRUE(rect);
   EXPECT_EQ(rect->x, 5 % 4 * 160);
   EXPECT_EQ(rect->y, 170);
-  EXPECT_EQ(grid.itemAt(rect->x + 1, rect->y + 1), 13);
-  EXPECT_FALSE(grid.itemRect(7));
-  EXPECT_EQ(grid.itemAt(3 * 160 + 5, 175), -1);  // past the last item
+  EXPECT_EQ(grid.ItemAt(rect->x + 1, rect->y + 1), 13);
+  EXPECT_FALSE(grid.ItemRect(7));
+  EXPECT_EQ(grid.ItemAt(3 * 160 + 5, 175), -1);  // past the last item
 }
 
 }  // namespace

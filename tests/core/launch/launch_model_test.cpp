@@ -31,14 +31,14 @@ class FakeBox : public IMessageBox {
 
 class FakeView : public ILaunchView {
  public:
-  void setNavigationEnabled(bool enabled) override { navigation.push_back(enabled); }
-  void setStatusLine(const std::string& text, bool visible) override {
+  void SetNavigationEnabled(bool enabled) override { navigation.push_back(enabled); }
+  void SetStatusLine(const std::string& text, bool visible) override {
     status = text;
     statusVisible = visible;
   }
-  void setProgressVisible(bool visible) override { progressVisible.push_back(visible); }
-  void setProgress(int value) override { progress.push_back(value); }
-  void diagnosticProgramStarted(const std::shared_ptr<platform::Process>& p) override { started = p; }
+  void SetProgressVisible(bool visible) override { progressVisible.push_back(visible); }
+  void SetProgress(int value) override { progress.push_back(value); }
+  void DiagnosticProgramStarted(const std::shared_ptr<platform::Process>& p) override { started = p; }
 
   std::vector<bool> navigation;
   std::string status;
@@ -53,7 +53,7 @@ class LaunchModelTest : public ::testing::Test {
   void SetUp() override {
     ::unsetenv("TORQWIN_VCI_DEVICE");
     ::unsetenv("TORQWIN_VCI_TCP");
-    Settings().reset(folder_.path() + "settings.xml");
+    Settings().Reset(folder_.path() + "settings.xml");
     Channel() = ChannelValues{};
     makeFolder_ = folder_.path() + "SCAN/EUROPE/BENZ/";
     platform::CreateFolderPath(makeFolder_ + "EN");
@@ -99,16 +99,16 @@ class LaunchModelTest : public ::testing::Test {
     env.vciTimings.runProgramWaitMs = 0;
     env.vciTimings.chunkPauseMs = 0;
     auto model = std::make_unique<LaunchModel>(view_, box_, env);
-    model->activate(makeFolder_, "Benz", 131);
-    model->loadVersionList();
+    model->Activate(makeFolder_, "Benz", 131);
+    model->LoadVersionList();
     return model;
   }
 
   // Runs the start request step by step, as the view's timer would (without its pauses).
   void runStart(LaunchModel& model) {
-    int delay = model.requestStart();
-    for (int steps = 0; delay != kLaunchDone && steps < 50; ++steps) delay = model.advance();
-    EXPECT_FALSE(model.starting());
+    int delay = model.RequestStart();
+    for (int steps = 0; delay != kLaunchDone && steps < 50; ++steps) delay = model.Advance();
+    EXPECT_FALSE(model.Starting());
   }
 
   bool waitForMaker() {
@@ -236,26 +236,26 @@ TEST_F(LaunchModelTest, ProgramEndingWithoutRequest254FreesTheChannel) {
 
 TEST_F(LaunchModelTest, DescriptionAndManualOfTheMake) {
   auto model = makeModel();
-  EXPECT_EQ(model->descriptionTitle(), "Benz V2.10\r");
-  EXPECT_EQ(model->descriptionBody(), "Engine\r\nABS");
+  EXPECT_EQ(model->DescriptionTitle(), "Benz V2.10\r");
+  EXPECT_EQ(model->DescriptionBody(), "Engine\r\nABS");
   EXPECT_EQ(LaunchDescriptionBody(), "Engine\r\nABS");
-  ASSERT_EQ(model->versions().size(), 1u);
-  EXPECT_EQ(model->versions()[0].line, "Benz V2.10");
-  EXPECT_FALSE(model->manualAvailable());
+  ASSERT_EQ(model->Versions().size(), 1u);
+  EXPECT_EQ(model->Versions()[0].line, "Benz V2.10");
+  EXPECT_FALSE(model->ManualAvailable());
 
   folder_.write("SCAN/EUROPE/BENZ/EN/BENZ_EN.pdf", "%PDF");
-  EXPECT_FALSE(model->checkManual());  // no viewer in the program folder, none on the desktop
+  EXPECT_FALSE(model->CheckManual());  // no viewer in the program folder, none on the desktop
   platform::CreateFolderPath(folder_.path() + "tools/PDF");
   folder_.write("tools/PDF/PDFReader.exe", "#!/bin/sh\n");
-  EXPECT_TRUE(model->checkManual());
-  EXPECT_EQ(model->manualPath(), makeFolder_ + "EN/BENZ_EN.pdf");
-  EXPECT_EQ(model->manualViewer(), ManualViewer::ProgramFolder);
+  EXPECT_TRUE(model->CheckManual());
+  EXPECT_EQ(model->ManualPath(), makeFolder_ + "EN/BENZ_EN.pdf");
+  EXPECT_EQ(model->Viewer(), ManualViewer::ProgramFolder);
 
   // Another make without a description shows none.
   platform::CreateFolderPath(folder_.path() + "SCAN/EUROPE/BMW/EN");
-  model->activate(folder_.path() + "SCAN/EUROPE/BMW/", "BMW", 131);
-  model->loadVersionList();
-  EXPECT_EQ(model->descriptionBody(), "");
+  model->Activate(folder_.path() + "SCAN/EUROPE/BMW/", "BMW", 131);
+  model->LoadVersionList();
+  EXPECT_EQ(model->DescriptionBody(), "");
   EXPECT_EQ(LaunchDescriptionBody(), "");
 }
 

@@ -35,9 +35,9 @@ class ManualListModelTest : public testing::CatalogueFolder {
   }
 
   std::vector<std::string> listed(ManualListModel& model) {
-    model.refresh();
+    model.Refresh();
     std::vector<std::string> out;
-    for (const auto& p : model.pages())
+    for (const auto& p : model.Pages())
       for (const auto& b : p.buttons) out.push_back(p.label + ":" + b.make);
     return out;
   }
@@ -49,16 +49,16 @@ TEST_F(ManualListModelTest, MakesWithAManualByRegionOnlyWhileAViewerCanShowThem)
   ManualListModel::Environment none;
   ManualListModel noViewer(catalogue_, none);
   EXPECT_TRUE(listed(noViewer).empty());
-  EXPECT_NE(noViewer.emptyText().find("tools\\pdf\\pdfreader.exe"), std::string::npos);
+  EXPECT_NE(noViewer.EmptyText().find("tools\\pdf\\pdfreader.exe"), std::string::npos);
 
   ManualListModel::Environment desktop;
   desktop.desktopPdfViewer = true;
   ManualListModel withDesktop(catalogue_, desktop);
   const std::vector<std::string> expected = {"Europe:AUDO", "Asia:KIMO", "Service:DPF"};
   EXPECT_EQ(listed(withDesktop), expected);
-  EXPECT_EQ(withDesktop.manualPath(2, 0), root_ + "SCAN/SERVICE/DPF/EN/DPF RESET_EN.pdf");
-  EXPECT_EQ(withDesktop.manualPath(2, 1), "");
-  EXPECT_EQ(withDesktop.manualPath(3, 0), "");
+  EXPECT_EQ(withDesktop.ManualPath(2, 0), root_ + "SCAN/SERVICE/DPF/EN/DPF RESET_EN.pdf");
+  EXPECT_EQ(withDesktop.ManualPath(2, 1), "");
+  EXPECT_EQ(withDesktop.ManualPath(3, 0), "");
 
   // The program folder's viewer is enough on its own.
   file("tools/PDF/PDFReader.exe", "#!/bin/sh\n");
@@ -66,8 +66,8 @@ TEST_F(ManualListModelTest, MakesWithAManualByRegionOnlyWhileAViewerCanShowThem)
 
   // Without a viewer in the program folder the desktop shows it.
   platform::DeleteFolderTree(path("tools"));
-  EXPECT_EQ(withDesktop.open(0, 0).kind, ManualOpenResult::Kind::OpenWithDesktop);
-  EXPECT_EQ(withDesktop.open(0, 5).kind, ManualOpenResult::Kind::Invalid);
+  EXPECT_EQ(withDesktop.Open(0, 0).kind, ManualOpenResult::Kind::OpenWithDesktop);
+  EXPECT_EQ(withDesktop.Open(0, 5).kind, ManualOpenResult::Kind::Invalid);
 }
 
 }  // namespace

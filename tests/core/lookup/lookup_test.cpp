@@ -19,7 +19,7 @@ class TroubleCodeLookupTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     settings_ = new SettingsStore();
-    ASSERT_TRUE(settings_->load(std::string(TORQWIN_DEMO_DIR) + "Config.xml"));
+    ASSERT_TRUE(settings_->Load(std::string(TORQWIN_DEMO_DIR) + "Config.xml"));
     index_ = new TroubleCodeIndex();
     TroubleCodeIndex::Options options;
     options.programFolder = TORQWIN_DEMO_DIR;
@@ -46,10 +46,10 @@ TroubleCodeIndex* TroubleCodeLookupTest::index_ = nullptr;
 
 TEST_F(TroubleCodeLookupTest, ReadsEveryTableOfEveryInstalledMakeAndLanguage) {
   std::vector<std::string> tables;
-  for (const auto& t : index_->tables()) tables.push_back(t.make + "/" + t.language + "/" + std::to_string(t.codes));
+  for (const auto& t : index_->Tables()) tables.push_back(t.make + "/" + t.language + "/" + std::to_string(t.codes));
   std::sort(tables.begin(), tables.end());
   EXPECT_EQ(tables, (std::vector<std::string>{"ALDEN/DE/3", "ALDEN/EN/4", "DEMO/EN/14"}));
-  EXPECT_EQ(index_->size(), 21u);
+  EXPECT_EQ(index_->Size(), 21u);
   // The process-wide vehicle data values are those of before the load.
   EXPECT_EQ(GetVehicleDataDirectory(), "");
   EXPECT_EQ(GetVehicleDataLanguage(), "EN");
@@ -149,10 +149,10 @@ class DictionaryTest : public ::testing::Test {
 };
 
 TEST_F(DictionaryTest, EveryInstalledLanguageSideBySide) {
-  EXPECT_EQ(dictionary_.languages(), (std::vector<std::string>{"EN", "DE"}));
+  EXPECT_EQ(dictionary_.Languages(), (std::vector<std::string>{"EN", "DE"}));
   Dictionary german;
   german.Load(TORQWIN_DEMO_DIR, "DE");
-  EXPECT_EQ(german.languages(), (std::vector<std::string>{"DE", "EN"}));
+  EXPECT_EQ(german.Languages(), (std::vector<std::string>{"DE", "EN"}));
 }
 
 TEST_F(DictionaryTest, SearchTable) {

@@ -45,14 +45,14 @@ class ClientUpdateTest : public ::testing::Test {
     options.extract = false;
     options.attempts = 2;
     options.retryPause = std::chrono::milliseconds(10);
-    pipeline_.Start(options, model_.downloadItems());
+    pipeline_.Start(options, model_.DownloadItems());
     std::vector<int> codes;
     bool ended = false;
     while (!ended && pipeline_.WaitForEvent(std::chrono::seconds(20))) {
       for (const PipelineEvent& e : pipeline_.TakeEvents()) {
         if (ended) break;  // what follows the end of the list (the worker's 204) is not the page's
         if (e.code != kTransferProgress) codes.push_back(e.code);
-        ended |= model_.onEvent(e);
+        ended |= model_.OnEvent(e);
       }
     }
     return codes;
@@ -64,58 +64,58 @@ class ClientUpdateTest : public ::testing::Test {
 };
 
 TEST_F(ClientUpdateTest, NewerVersionIsDownloadedCompleteBeforeTheUpdaterMayStart) {
-  model_.open(8.9f);
-  EXPECT_EQ(model_.state(), ClientUpdateState::Checking);
+  model_.Open(8.9f);
+  EXPECT_EQ(model_.State(), ClientUpdateState::Checking);
   ServerApi api(server_.config());
-  model_.check(api, "SN", "EN");
-  ASSERT_EQ(model_.state(), ClientUpdateState::Available);
-  EXPECT_EQ(model_.ownRecord().Version, "9.0");
-  EXPECT_EQ(model_.content(),
+  model_.Check(api, "SN", "EN");
+  ASSERT_EQ(model_.State(), ClientUpdateState::Available);
+  EXPECT_EQ(model_.OwnRecord().Version, "9.0");
+  EXPECT_EQ(model_.Content(),
             "The software store installs makes without an outside archiver.\nThe client updates itself.");
-  ASSERT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartDownload);
-  EXPECT_EQ(model_.state(), ClientUpdateState::Downloading);
+  ASSERT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartDownload);
+  EXPECT_EQ(model_.State(), ClientUpdateState::Downloading);
   EXPECT_EQ(download(), (std::vector<int>{200, 203, 208, 209}));
-  EXPECT_EQ(model_.state(), ClientUpdateState::Downloaded);
-  EXPECT_EQ(model_.progress(), 100);
-  EXPECT_TRUE(fs::exists(model_.packagePath(program_.path())));
-  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartUpdater);
+  EXPECT_EQ(model_.State(), ClientUpdateState::Downloaded);
+  EXPECT_EQ(model_.Progress(), 100);
+  EXPECT_TRUE(fs::exists(model_.PackagePath(program_.path())));
+  EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartUpdater);
 }
 
 TEST_F(ClientUpdateTest, AFailedDownloadNeverStartsTheUpdater) {
   for (const char* fault : {"notfound", "truncated"}) {
     SCOPED_TRACE(fault);
     server_.setFaults(std::string(R"({"Tracmon_V9.0.7z":")") + fault + "\"}");
-    model_.open(8.9f);
+    model_.Open(8.9f);
     ServerApi api(server_.config());
-    model_.check(api, "SN", "EN");
-    ASSERT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartDownload);
+    model_.Check(api, "SN", "EN");
+    ASSERT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartDownload);
     EXPECT_EQ(download(), (std::vector<int>{200, 202, 209}));
-    EXPECT_EQ(model_.state(), ClientUpdateState::Downloaded);
-    EXPECT_FALSE(fs::exists(model_.packagePath(program_.path())));
-    EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::None);
+    EXPECT_EQ(model_.State(), ClientUpdateState::Downloaded);
+    EXPECT_FALSE(fs::exists(model_.PackagePath(program_.path())));
+    EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::None);
   }
 }
 
 TEST_F(ClientUpdateTest, UpToDateUnreachableAndPresentPackage) {
   ServerApi api(server_.config());
-  model_.open(9.0f);
-  model_.check(api, "SN", "EN");
-  EXPECT_EQ(model_.state(), ClientUpdateState::UpToDate);
-  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::None);
+  model_.Open(9.0f);
+  model_.Check(api, "SN", "EN");
+  EXPECT_EQ(model_.State(), ClientUpdateState::UpToDate);
+  EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::None);
 
   ServerConfig unset = server_.config();
   unset.host.clear();
   ServerApi none(unset);
-  model_.open(8.9f);
-  model_.check(none, "SN", "EN");
-  EXPECT_EQ(model_.state(), ClientUpdateState::NoServer);
+  model_.Open(8.9f);
+  model_.Check(none, "SN", "EN");
+  EXPECT_EQ(model_.State(), ClientUpdateState::NoServer);
 
   // A package already in "download" is handed over without downloading again.
-  model_.open(8.9f);
-  model_.check(api, "SN", "EN");
-  WriteText(model_.packagePath(program_.path()), "package");
+  model_.Open(8.9f);
+  model_.Check(api, "SN", "EN");
+  WriteText(model_.PackagePath(program_.path()), "package");
   server_.clearRequests();
-  EXPECT_EQ(model_.update(program_.path()), ClientUpdateModel::Action::StartUpdater);
+  EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartUpdater);
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -149,7 +149,7 @@ class UpdaterTest : public ::testing::Test {
     start.version = "9.0";
     start.shellPath = home_ + "shell.sh";
     start.shellArguments = {"--home", home_};
-    start.shellPid = shell->pid();
+    start.shellPid = shell->Pid();
     std::string error;
     ASSERT_TRUE(StartUpdater(start, &error)) << error;
     EXPECT_EQ(ReadText(UpdateTempFolder(home_) + "temp.txt"), UpdaterOrderText(package));
@@ -175,8 +175,8 @@ TEST_F(UpdaterTest, InstallsThePackageAndRestartsTheShell) {
   EXPECT_EQ(ReadText(home_ + "Update/notes.txt"), "9.0");
   EXPECT_FALSE(fs::exists(DownloadFolder(home_) + "Tracmon_V9.0.7z"));
   SettingsStore settings;
-  ASSERT_TRUE(settings.load(home_ + "Config.xml"));
-  EXPECT_EQ(settings.readString("COMMON\\VERSION", "VERSION", ""), "9.0");
+  ASSERT_TRUE(settings.Load(home_ + "Config.xml"));
+  EXPECT_EQ(settings.ReadString("COMMON\\VERSION", "VERSION", ""), "9.0");
 }
 
 TEST_F(UpdaterTest, AFailedInstallKeepsTheOldShellAndSaysWhy) {
@@ -187,8 +187,8 @@ TEST_F(UpdaterTest, AFailedInstallKeepsTheOldShellAndSaysWhy) {
   EXPECT_FALSE(fs::exists(fs::path(home_).parent_path().parent_path() / "escape.txt"));
   EXPECT_NE(ReadText(home_ + "Update/Update.log").find("was not installed"), std::string::npos);
   SettingsStore settings;
-  ASSERT_TRUE(settings.load(home_ + "Config.xml"));
-  EXPECT_EQ(settings.readString("COMMON\\VERSION", "VERSION", ""), "8.9");
+  ASSERT_TRUE(settings.Load(home_ + "Config.xml"));
+  EXPECT_EQ(settings.ReadString("COMMON\\VERSION", "VERSION", ""), "8.9");
 }
 
 TEST_F(UpdaterTest, AMissingUpdaterIsReported) {

@@ -148,7 +148,7 @@ TEST_F(PipelineTest, AStopDuringATransferEndsTheWorkerAndSilencesIt) {
   const auto asked = std::chrono::steady_clock::now();
   pipeline_.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
-  EXPECT_FALSE(pipeline_.running());
+  EXPECT_FALSE(pipeline_.Running());
   EXPECT_FALSE(pipeline_.WaitForEvent(std::chrono::milliseconds(300)));
   EXPECT_TRUE(pipeline_.TakeEvents().empty());
   EXPECT_FALSE(fs::exists(program_.path() + "SCAN"));

@@ -105,31 +105,31 @@ TEST(ServerConfigTest, ReadFromTheSettingsWithoutABuiltInHost) {
   test::TempFolder folder;
   test::WriteText(folder.path() + "Config.xml", "<CONFIG/>\n");
   SettingsStore settings;
-  ASSERT_TRUE(settings.load(folder.path() + "Config.xml"));
+  ASSERT_TRUE(settings.Load(folder.path() + "Config.xml"));
   ServerConfig config = ReadServerConfig(&settings);
   EXPECT_EQ(config.host, "");
-  EXPECT_FALSE(config.valid());
-  settings.writeString("COMMON\\SERVER", "HOST", "soft.example.net");
-  settings.writeString("COMMON\\SERVER", "SCHEME", "https");
-  settings.writeString("COMMON\\SERVER", "PORT", "8443");
+  EXPECT_FALSE(config.Valid());
+  settings.WriteString("COMMON\\SERVER", "HOST", "soft.example.net");
+  settings.WriteString("COMMON\\SERVER", "SCHEME", "https");
+  settings.WriteString("COMMON\\SERVER", "PORT", "8443");
   config = ReadServerConfig(&settings);
-  EXPECT_TRUE(config.valid());
-  EXPECT_EQ(config.origin(config.port), "https://soft.example.net:8443");
+  EXPECT_TRUE(config.Valid());
+  EXPECT_EQ(config.Origin(config.port), "https://soft.example.net:8443");
   EXPECT_EQ(config.downloadPort, 8088);
   EXPECT_EQ(config.downloadPath, "/myweb/");
 
   for (const char* host : {"evil.net/x?", "user@host", "a b", "[zz]"}) {
     config.host = host;
-    EXPECT_FALSE(config.valid()) << host;
+    EXPECT_FALSE(config.Valid()) << host;
   }
   config.host = "[::1]";
-  EXPECT_TRUE(config.valid());
+  EXPECT_TRUE(config.Valid());
   config.scheme = "ftp";
-  EXPECT_FALSE(config.valid());
+  EXPECT_FALSE(config.Valid());
   config.scheme = "http";
   for (int port : {0, 65536}) {
     config.port = port;
-    EXPECT_FALSE(config.valid()) << port;
+    EXPECT_FALSE(config.Valid()) << port;
   }
 }
 
@@ -144,7 +144,7 @@ class ServerApiTest : public ::testing::Test {
 
 TEST_F(ServerApiTest, RequestsAreSentAsWrittenAndAnswersRead) {
   ServerApi api(server_.config());
-  ASSERT_TRUE(api.configured());
+  ASSERT_TRUE(api.Configured());
   const auto store = api.GetSoftList("SN0815", "EN", 1);
   ASSERT_EQ(store.size(), 3u);
   EXPECT_EQ(store[0].SoftwareCode, "DEMO");
@@ -176,7 +176,7 @@ TEST_F(ServerApiTest, FaultsGiveEmptyResults) {
     SCOPED_TRACE(c.fault);
     server_.setFaults(std::string(R"({"api":")") + c.fault + "\"}");
     ServerApi api(server_.config());
-    EXPECT_EQ(api.GetSoftList("SN", "EN", 1).size(), c.expected) << api.lastError();
+    EXPECT_EQ(api.GetSoftList("SN", "EN", 1).size(), c.expected) << api.LastError();
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(ServerApiTest, AServerThatNeverAnswersTimesOut) {
   config.answerTimeoutMs = 500;
   ServerApi api(config);
   EXPECT_TRUE(api.GetSoftList("SN", "EN", 1).empty());
-  EXPECT_NE(api.lastError().find("imeout"), std::string::npos) << api.lastError();
+  EXPECT_NE(api.LastError().find("imeout"), std::string::npos) << api.LastError();
   EXPECT_EQ(api.GetOwnSoftware("SN", "EN", 4).Version, "0");
 }
 
@@ -236,7 +236,7 @@ TEST_F(ServerApiTest, AnUnsetHostSendsNothing) {
   ServerConfig config = server_.config();
   config.host.clear();
   ServerApi api(config);
-  EXPECT_FALSE(api.configured());
+  EXPECT_FALSE(api.Configured());
   EXPECT_TRUE(api.GetSoftList("SN", "EN", 1).empty());
   EXPECT_EQ(api.GetOwnSoftware("SN", "EN", 4).Version, "0");
   EXPECT_EQ(api.GetSoftInfo2("101"), "");

@@ -31,12 +31,12 @@ class StoreTest : public ::testing::Test {
     fs::copy(demo + "Config.xml", home() + "Config.xml");
     fs::copy(demo + "LOGO", home() + "LOGO", fs::copy_options::recursive);
     fs::copy(demo + "SCAN", home() + "SCAN", fs::copy_options::recursive);
-    ASSERT_TRUE(Settings().load(home() + "Config.xml"));
+    ASSERT_TRUE(Settings().Load(home() + "Config.xml"));
     CatalogueOptions options;
     options.programFolder = home();
     options.language = "EN";
     options.discoverLanguages = [](const std::string&, int) { return std::vector<std::string>{"EN"}; };
-    catalogue_.setOptions(options);
+    catalogue_.SetOptions(options);
     catalogue_.RescanCatalogue();
     ASSERT_NE(server_.port(), 0);
   }
@@ -57,7 +57,7 @@ class StoreTest : public ::testing::Test {
     bool ended = false;
     while (!ended && pipeline_.WaitForEvent(std::chrono::seconds(20))) {
       for (PipelineEvent& e : pipeline_.TakeEvents()) {
-        store.onEvent(e);
+        store.OnEvent(e);
         ended |= e.code == kListDone;
         all.push_back(std::move(e));
       }
@@ -70,8 +70,8 @@ class StoreTest : public ::testing::Test {
     return out;
   }
   static bool listed(const VehicleCatalogue& catalogue, const std::string& make) {
-    for (size_t i = 0; i < catalogue.vehicleCount(kSlotVehicle); ++i) {
-      if (catalogue.vehicle(kSlotVehicle, i)->make == make) return true;
+    for (size_t i = 0; i < catalogue.VehicleCount(kSlotVehicle); ++i) {
+      if (catalogue.Vehicle(kSlotVehicle, i)->make == make) return true;
     }
     return false;
   }
@@ -91,65 +91,65 @@ TEST_F(StoreTest, OffersByCategoryWithNamesLogosAndInstalledVersions) {
   SoftwareRecord unnamed = records.front();
   unnamed.SoftwareCode = "NONAME";
   records.push_back(unnamed);
-  store.load(records);
-  EXPECT_EQ(names(store.rows(0)), (std::vector<std::string>{"Alden (Updated)", "Demo car", "Korsa"}));
-  EXPECT_EQ(names(store.rows(1)), std::vector<std::string>{"Immobiliser"});
-  EXPECT_EQ(names(store.rows(2)), std::vector<std::string>{"Oil service reset (Updated)"});
-  EXPECT_EQ(store.rows(0)[0].status, kTextUpdated);
-  EXPECT_FALSE(store.selectable(0));
-  EXPECT_TRUE(store.selectable(1));
+  store.Load(records);
+  EXPECT_EQ(names(store.Rows(0)), (std::vector<std::string>{"Alden (Updated)", "Demo car", "Korsa"}));
+  EXPECT_EQ(names(store.Rows(1)), std::vector<std::string>{"Immobiliser"});
+  EXPECT_EQ(names(store.Rows(2)), std::vector<std::string>{"Oil service reset (Updated)"});
+  EXPECT_EQ(store.Rows(0)[0].status, kTextUpdated);
+  EXPECT_FALSE(store.Selectable(0));
+  EXPECT_TRUE(store.Selectable(1));
 }
 
 TEST_F(StoreTest, NothingSelectedAndDownloadAllOff) {
   StoreModel store(catalogue_, home(), "EN");
-  store.load(offered());
+  store.Load(offered());
   uint32_t message = 0;
-  EXPECT_TRUE(store.downloadSelection(&message).empty());
+  EXPECT_TRUE(store.DownloadSelection(&message).empty());
   EXPECT_EQ(message, kTextNothingSelected);
-  store.setSelected(1, true);
-  store.setSelected(0, true);  // installed: not selectable
-  EXPECT_EQ(store.selection(), std::vector<int>{1});
+  store.SetSelected(1, true);
+  store.SetSelected(0, true);  // installed: not selectable
+  EXPECT_EQ(store.Selection(), std::vector<int>{1});
   // Switching on selects every selectable row and starts them; switching off ends with the message.
-  const auto items = store.toggleDownloadAll(&message);
+  const auto items = store.ToggleDownloadAll(&message);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].row, 1);
   EXPECT_EQ(items[1].row, 2);
-  EXPECT_TRUE(store.busy());
-  EXPECT_EQ(store.rows()[2].status, kTextWaiting);
-  EXPECT_FALSE(store.selectable(2));
+  EXPECT_TRUE(store.Busy());
+  EXPECT_EQ(store.Rows()[2].status, kTextWaiting);
+  EXPECT_FALSE(store.Selectable(2));
 }
 
 TEST_F(StoreTest, InstallingAMakeListsItAfterTheRescanAndManagementDeletesIt) {
   StoreModel store(catalogue_, home(), "EN");
-  store.load(offered());
+  store.Load(offered());
   ASSERT_FALSE(listed(catalogue_, "KORSA"));
-  store.setSelected(1, true);
-  const auto items = store.downloadOne(2);  // Korsa alone; Demo car stays selected
+  store.SetSelected(1, true);
+  const auto items = store.DownloadOne(2);  // Korsa alone; Demo car stays selected
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(store.selection(), std::vector<int>{1});
+  EXPECT_EQ(store.Selection(), std::vector<int>{1});
   run(items, store);
-  EXPECT_FALSE(store.busy());
-  EXPECT_EQ(store.rows()[2].status, kTextUpdateSuccessful);
-  EXPECT_TRUE(store.rows()[2].installed);
-  EXPECT_TRUE(catalogue_.rescanNeeded());
+  EXPECT_FALSE(store.Busy());
+  EXPECT_EQ(store.Rows()[2].status, kTextUpdateSuccessful);
+  EXPECT_TRUE(store.Rows()[2].installed);
+  EXPECT_TRUE(catalogue_.RescanNeeded());
   catalogue_.RescanCatalogue();
   EXPECT_TRUE(listed(catalogue_, "KORSA"));
   EXPECT_TRUE(fs::exists(home() + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
 
   // Listed again, it is "Updated".
   StoreModel again(catalogue_, home(), "EN");
-  again.load(offered());
-  EXPECT_TRUE(again.rows(0)[2].installed);
+  again.Load(offered());
+  EXPECT_TRUE(again.Rows(0)[2].installed);
 
   ManagementModel management(catalogue_, home());
-  management.rebuild();
-  const auto& vehicles = management.vehicles(0);
+  management.Rebuild();
+  const auto& vehicles = management.Vehicles(0);
   const auto korsa = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "KORSA"; });
   ASSERT_NE(korsa, vehicles.end());
   uint32_t message = 0;
-  EXPECT_FALSE(management.deleteSelected(&message));
+  EXPECT_FALSE(management.DeleteSelected(&message));
   EXPECT_EQ(message, kTextSelectToDelete);
-  EXPECT_TRUE(management.deleteOne(static_cast<int>(korsa - vehicles.begin())));
+  EXPECT_TRUE(management.DeleteOne(static_cast<int>(korsa - vehicles.begin())));
   EXPECT_FALSE(fs::exists(home() + "SCAN/EUROPE/KORSA"));
   EXPECT_FALSE(listed(catalogue_, "KORSA"));
   EXPECT_TRUE(fs::exists(home() + "LOGO/KORSA.BMP"));
@@ -162,12 +162,12 @@ TEST_F(StoreTest, DeletionNeverLeavesTheSoftwareTreeNorFollowsLinks) {
   fs::create_directory_symlink(outside.path(), home() + "SCAN/EUROPE/ALDEN/EN/link");
   catalogue_.RescanCatalogue();
   ManagementModel management(catalogue_, home());
-  management.rebuild();
-  const auto& vehicles = management.vehicles(0);
+  management.Rebuild();
+  const auto& vehicles = management.Vehicles(0);
   const auto alden = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "ALDEN"; });
   ASSERT_NE(alden, vehicles.end());
-  management.setSelected(static_cast<int>(alden - vehicles.begin()), true);
-  EXPECT_TRUE(management.deleteSelected(nullptr));
+  management.SetSelected(static_cast<int>(alden - vehicles.begin()), true);
+  EXPECT_TRUE(management.DeleteSelected(nullptr));
   EXPECT_FALSE(fs::exists(home() + "SCAN/EUROPE/ALDEN"));
   EXPECT_EQ(test::ReadText(outside.path() + "keep.txt"), "keep");
 }

@@ -170,18 +170,18 @@ TEST(FeedbackModelTest, AttachmentsUpToEightMiB) {
   WriteBytes(b, std::string(kMaxAttachmentBytes / 2, 'b'));
   FeedbackModel model;
   EXPECT_EQ(model.SelectAttachments({a, b}), FeedbackModel::AttachResult::Set);  // exactly 8 MiB
-  EXPECT_EQ(model.field(FeedbackField::Attachments), a + "|" + b);
+  EXPECT_EQ(model.Field(FeedbackField::Attachments), a + "|" + b);
   EXPECT_EQ(model.SelectAttachments({}), FeedbackModel::AttachResult::Unchanged);  // Cancel
-  EXPECT_EQ(model.field(FeedbackField::Attachments), a + "|" + b);
+  EXPECT_EQ(model.Field(FeedbackField::Attachments), a + "|" + b);
 
   WriteBytes(b, std::string(kMaxAttachmentBytes / 2 + 1, 'b'));  // one byte over
   EXPECT_EQ(model.SelectAttachments({a, b}), FeedbackModel::AttachResult::TooLarge);
-  EXPECT_EQ(model.field(FeedbackField::Attachments), "");
-  EXPECT_EQ(model.sizeNote(), "The file size cannot exceed 8MB.");
+  EXPECT_EQ(model.Field(FeedbackField::Attachments), "");
+  EXPECT_EQ(model.SizeNote(), "The file size cannot exceed 8MB.");
   EXPECT_EQ(model.SelectAttachments({a}), FeedbackModel::AttachResult::Set);
-  EXPECT_EQ(model.sizeNote(), "");
+  EXPECT_EQ(model.SizeNote(), "");
   EXPECT_EQ(model.SelectAttachments({dir.path() + "gone.png"}), FeedbackModel::AttachResult::TooLarge);
-  EXPECT_EQ(model.field(FeedbackField::Attachments), "");
+  EXPECT_EQ(model.Field(FeedbackField::Attachments), "");
 }
 
 class SubmitOrder : public ::testing::Test {
@@ -215,7 +215,7 @@ TEST_F(SubmitOrder, ServerThenSerialNumberThenChecks) {
   auto step = model_.Submit(context_);
   EXPECT_EQ(step.message, "Please fill in all fields marked with *!");
   EXPECT_FALSE(step.submit);
-  EXPECT_FALSE(model_.submitting());
+  EXPECT_FALSE(model_.Submitting());
 }
 
 TEST_F(SubmitOrder, StartsAtFifteenAndClearsOnlyWhenComplete) {
@@ -224,8 +224,8 @@ TEST_F(SubmitOrder, StartsAtFifteenAndClearsOnlyWhenComplete) {
   ASSERT_TRUE(step.submit);
   EXPECT_EQ(step.submit->record.vehicleCode, "DEMO");
   EXPECT_EQ(step.submit->attachments, (std::vector<std::string>{"/x/a.png", "/x/b.png"}));
-  EXPECT_TRUE(model_.submitting());
-  EXPECT_EQ(model_.progress(), 15);
+  EXPECT_TRUE(model_.Submitting());
+  EXPECT_EQ(model_.Progress(), 15);
   EXPECT_FALSE(model_.Submit(context_).submit);  // a second Submit while running starts nothing
 
   FeedbackEvent failed;
@@ -236,17 +236,17 @@ TEST_F(SubmitOrder, StartsAtFifteenAndClearsOnlyWhenComplete) {
   EXPECT_TRUE(result.finished);
   EXPECT_NE(result.message.find("DEMO_1.dat: Upload failed"), std::string::npos);
   EXPECT_EQ(result.message.find("upload complete"), std::string::npos);
-  EXPECT_FALSE(model_.submitting());
-  EXPECT_EQ(model_.field(FeedbackField::Subject), "Brakes");  // kept for another Submit
-  EXPECT_EQ(model_.chosenVehicle(), 0);
+  EXPECT_FALSE(model_.Submitting());
+  EXPECT_EQ(model_.Field(FeedbackField::Subject), "Brakes");  // kept for another Submit
+  EXPECT_EQ(model_.ChosenVehicle(), 0);
 
   ASSERT_TRUE(model_.Submit(context_).submit);
   FeedbackEvent done;
   done.kind = FeedbackEvent::Kind::Finished;
   EXPECT_EQ(model_.OnEvent(done).message, "upload complete");
   for (size_t f = 0; f < static_cast<size_t>(FeedbackField::Count); ++f)
-    EXPECT_EQ(model_.field(static_cast<FeedbackField>(f)), "") << f;
-  EXPECT_EQ(model_.chosenVehicle(), -1);
+    EXPECT_EQ(model_.Field(static_cast<FeedbackField>(f)), "") << f;
+  EXPECT_EQ(model_.ChosenVehicle(), -1);
 }
 
 }  // namespace

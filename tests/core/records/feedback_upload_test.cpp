@@ -214,25 +214,25 @@ TEST(FeedbackServerSettings, ReadFromSettingsWithoutBuiltInAccount) {
   test::ScratchFolder dir;
   WriteBytes(dir.path() + "Config.xml", "<Config><COMMON/></Config>");
   SettingsStore store;
-  ASSERT_TRUE(store.load(dir.path() + "Config.xml"));
-  EXPECT_FALSE(ReadFeedbackServer(store).valid());
+  ASSERT_TRUE(store.Load(dir.path() + "Config.xml"));
+  EXPECT_FALSE(ReadFeedbackServer(store).Valid());
   EXPECT_EQ(ReadFeedbackServer(store).user, "");
   EXPECT_EQ(ReadFeedbackServer(store).password, "");
-  store.writeString(kFeedbackSection, "HOST", "ftp.example.com");
-  store.writeInt(kFeedbackSection, "PORT", 2121);
-  store.writeString(kFeedbackSection, "USER", "u");
-  store.writeString(kFeedbackSection, "PASSWORD", "p");
-  store.writeInt(kFeedbackSection, "FTPS", 1);
-  store.writeInt(kFeedbackSection, "TIMEOUT", 5);
+  store.WriteString(kFeedbackSection, "HOST", "ftp.example.com");
+  store.WriteInt(kFeedbackSection, "PORT", 2121);
+  store.WriteString(kFeedbackSection, "USER", "u");
+  store.WriteString(kFeedbackSection, "PASSWORD", "p");
+  store.WriteInt(kFeedbackSection, "FTPS", 1);
+  store.WriteInt(kFeedbackSection, "TIMEOUT", 5);
   const FtpServerConfig c = ReadFeedbackServer(store);
-  EXPECT_TRUE(c.valid());
+  EXPECT_TRUE(c.Valid());
   EXPECT_EQ(c.port, 2121);
   EXPECT_EQ(c.user, "u");
   EXPECT_EQ(c.password, "p");
   EXPECT_TRUE(c.tls);
   EXPECT_EQ(c.answerTimeoutMs, 5000);
-  store.writeString(kFeedbackSection, "HOST", "user:pw@host/path");
-  EXPECT_FALSE(ReadFeedbackServer(store).valid());
+  store.WriteString(kFeedbackSection, "HOST", "user:pw@host/path");
+  EXPECT_FALSE(ReadFeedbackServer(store).Valid());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class WorkshopTest : public ::testing::Test {
         path_,
         "<Config><COMMON><USERINFO COMPANY=\"Old Co\" ADDRESS=\"Old Road\" TELEPHONE=\"1\" FAX=\"2\" "
         "EMAIL=\"old@example.org\"/></COMMON></Config>"));
-    ASSERT_TRUE(store_.load(path_));
+    ASSERT_TRUE(store_.Load(path_));
     model_.Open();
   }
   void TearDown() override {
@@ -35,7 +35,7 @@ class WorkshopTest : public ::testing::Test {
   }
   WorkshopValues reloaded() {
     SettingsStore fresh;
-    EXPECT_TRUE(fresh.load(path_));
+    EXPECT_TRUE(fresh.Load(path_));
     return ReadWorkshopInfo(fresh);
   }
   void type(const WorkshopValues& values) {
@@ -109,7 +109,7 @@ TEST_F(WorkshopTest, CancelAndCleanThenCancelRestoreTheStoredValues) {
 }
 
 TEST_F(WorkshopTest, MissingKeysReadAsEmpty) {
-  store_.reset(path_);
+  store_.Reset(path_);
   EXPECT_EQ(ReadWorkshopInfo(store_), WorkshopValues{});
 }
 

@@ -50,18 +50,18 @@ TEST(ScreenRecordings, ListedNewestFirstWithOnlyTheGifEndingStripped) {
 
 TEST(PlaybackCursor, PreviousAndNextStayInRange) {
   PlaybackCursor c{0, 3};
-  EXPECT_FALSE(c.hasPrevious());
-  EXPECT_FALSE(c.previous());
+  EXPECT_FALSE(c.HasPrevious());
+  EXPECT_FALSE(c.Previous());
   EXPECT_EQ(c.row, 0);
-  EXPECT_TRUE(c.next());
-  EXPECT_TRUE(c.next());
+  EXPECT_TRUE(c.Next());
+  EXPECT_TRUE(c.Next());
   EXPECT_EQ(c.row, 2);
-  EXPECT_FALSE(c.hasNext());
-  EXPECT_FALSE(c.next());
+  EXPECT_FALSE(c.HasNext());
+  EXPECT_FALSE(c.Next());
   EXPECT_EQ(c.row, 2);
   PlaybackCursor empty{0, 0};
-  EXPECT_FALSE(empty.hasNext());
-  EXPECT_FALSE(empty.hasPrevious());
+  EXPECT_FALSE(empty.HasNext());
+  EXPECT_FALSE(empty.HasPrevious());
 }
 
 }  // namespace

@@ -76,13 +76,13 @@ TEST_P(SettingsKillTest, FileIsTheOldOrTheNewVersionAndLoads) {
   const int last = runAndKill(saves);
   ASSERT_EQ(last, saves);
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
-  const std::string value = store.readString("COMMON\\CHAOS", "VALUE", "");
+  ASSERT_TRUE(store.Load(path_));
+  const std::string value = store.ReadString("COMMON\\CHAOS", "VALUE", "");
   // The save reported last, or the one after it if it was complete when the kill came.
   const auto version = [](int n) { return n == 0 ? std::string("old") : std::string(kValueLength, n % 2 ? 'a' : 'b'); };
   EXPECT_TRUE(value == version(last) || value == version(last + 1)) << "value of " << value.size() << " bytes";
-  EXPECT_EQ(store.readString("KEEP", "LAST", ""), "1");
-  EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", ""), "EN");
+  EXPECT_EQ(store.ReadString("KEEP", "LAST", ""), "1");
+  EXPECT_EQ(store.ReadString("COMMON\\LANGUAGE", "CURMODE", ""), "EN");
 }
 
 // Killed before its first save ends, and after the 1st, 2nd and 7th.

@@ -49,34 +49,34 @@ TEST_F(SettingsStoreTest, RootOfAnyNameAndValueRules) {
       "  </COMMON>\n"
       "</Whatever_Root>\n");
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
-  EXPECT_TRUE(store.hasRoot());
-  EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");  // empty -> default
-  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "UNITMODE", 5), 0);            // first SYSTEM, "abc"
-  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "SCREENMODE", 0), 1);
-  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "NEG", 0), -7);
-  EXPECT_EQ(store.readInt("COMMON\\SYSTEM", "PART", 0), 12);
-  EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);  // missing attribute
-  EXPECT_EQ(store.readInt("COMMON\\NOPE\\DEEPER", "X", -3), -3);    // missing element
+  ASSERT_TRUE(store.Load(path_));
+  EXPECT_TRUE(store.HasRoot());
+  EXPECT_EQ(store.ReadString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");  // empty -> default
+  EXPECT_EQ(store.ReadInt("COMMON\\SYSTEM", "UNITMODE", 5), 0);            // first SYSTEM, "abc"
+  EXPECT_EQ(store.ReadInt("COMMON\\SYSTEM", "SCREENMODE", 0), 1);
+  EXPECT_EQ(store.ReadInt("COMMON\\SYSTEM", "NEG", 0), -7);
+  EXPECT_EQ(store.ReadInt("COMMON\\SYSTEM", "PART", 0), 12);
+  EXPECT_EQ(store.ReadInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);  // missing attribute
+  EXPECT_EQ(store.ReadInt("COMMON\\NOPE\\DEEPER", "X", -3), -3);    // missing element
   // The root's own name is never part of a key.
-  EXPECT_EQ(store.readString("Whatever_Root\\COMMON\\SYSTEM", "SCREENMODE", "d"), "d");
+  EXPECT_EQ(store.ReadString("Whatever_Root\\COMMON\\SYSTEM", "SCREENMODE", "d"), "d");
 }
 
 TEST_F(SettingsStoreTest, WriteCreatesMissingElementsAndSavesAtOnce) {
   writeFile("<Config><COMMON><LANGUAGE CURMODE=\"DE\"/></COMMON></Config>");
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
-  ASSERT_TRUE(store.writeString("COMMON\\DEMOMODE", "MODE", "0"));
-  ASSERT_TRUE(store.writeInt("COMMON\\A\\B\\C", "N", 42));
-  ASSERT_TRUE(store.writeString("COMMON\\LANGUAGE", "CURMODE", "R\"U<&>"));
+  ASSERT_TRUE(store.Load(path_));
+  ASSERT_TRUE(store.WriteString("COMMON\\DEMOMODE", "MODE", "0"));
+  ASSERT_TRUE(store.WriteInt("COMMON\\A\\B\\C", "N", 42));
+  ASSERT_TRUE(store.WriteString("COMMON\\LANGUAGE", "CURMODE", "R\"U<&>"));
 
   SettingsStore reloaded;  // what is on disk now
-  ASSERT_TRUE(reloaded.load(path_));
-  EXPECT_EQ(reloaded.readString("COMMON\\DEMOMODE", "MODE", "x"), "0");
-  EXPECT_EQ(reloaded.readInt("COMMON\\A\\B\\C", "N", 0), 42);
-  EXPECT_EQ(reloaded.readString("COMMON\\LANGUAGE", "CURMODE", ""), "R\"U<&>");
+  ASSERT_TRUE(reloaded.Load(path_));
+  EXPECT_EQ(reloaded.ReadString("COMMON\\DEMOMODE", "MODE", "x"), "0");
+  EXPECT_EQ(reloaded.ReadInt("COMMON\\A\\B\\C", "N", 0), 42);
+  EXPECT_EQ(reloaded.ReadString("COMMON\\LANGUAGE", "CURMODE", ""), "R\"U<&>");
   std::vector<std::string> children;
-  ASSERT_TRUE(reloaded.readChildren("COMMON", children));
+  ASSERT_TRUE(reloaded.ReadChildren("COMMON", children));
   EXPECT_EQ(children, (std::vector<std::string>{"LANGUAGE", "DEMOMODE", "A"}));
   EXPECT_NE(readFile().find("<Config>"), std::string::npos);  // root kept, not renamed
   // No temporary file is left beside the settings file.
@@ -89,42 +89,42 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsOldFileAndReportsFalse) {
   const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
   writeFile(original);
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.Load(path_));
   // The folder of the file becomes unwritable for the temporary file: root ignores permission
   // bits, so a file is put where the temporary file has to be created.
   const fs::path blocker = path_ + ".tmp" + std::to_string(::getpid());
   fs::create_directories(blocker / "busy");
-  EXPECT_FALSE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_FALSE(store.WriteInt("COMMON\\LOG", "FLAG", 0));
   EXPECT_EQ(readFile(), original);
   // Reads keep returning what the file holds; a value that was missing stays missing.
-  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 1);
-  EXPECT_FALSE(store.writeString("COMMON\\LOG", "NEW", "x"));
-  EXPECT_EQ(store.readString("COMMON\\LOG", "NEW", "none"), "none");
+  EXPECT_EQ(store.ReadInt("COMMON\\LOG", "FLAG", 7), 1);
+  EXPECT_FALSE(store.WriteString("COMMON\\LOG", "NEW", "x"));
+  EXPECT_EQ(store.ReadString("COMMON\\LOG", "NEW", "none"), "none");
   fs::remove_all(blocker);
-  EXPECT_TRUE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_TRUE(store.WriteInt("COMMON\\LOG", "FLAG", 0));
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFileIsNotReplaced) {
   const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
   writeFile(original);
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.Load(path_));
   fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_FALSE(store.writeInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_FALSE(store.WriteInt("COMMON\\LOG", "FLAG", 0));
   EXPECT_EQ(readFile(), original);
-  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 1);
+  EXPECT_EQ(store.ReadInt("COMMON\\LOG", "FLAG", 7), 1);
   fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_TRUE(store.writeInt("COMMON\\LOG", "FLAG", 0));
-  EXPECT_EQ(store.readInt("COMMON\\LOG", "FLAG", 7), 0);
+  EXPECT_TRUE(store.WriteInt("COMMON\\LOG", "FLAG", 0));
+  EXPECT_EQ(store.ReadInt("COMMON\\LOG", "FLAG", 7), 0);
 }
 
 TEST_F(SettingsStoreTest, SaveOverAFolderFailsAndLeavesNoTemporaryFile) {
   writeFile("<Config><COMMON/></Config>");
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.Load(path_));
   fs::remove(path_);
   fs::create_directories(fs::path(path_) / "inside");
-  EXPECT_FALSE(store.writeString("COMMON\\SYSTEM", "SCREENMODE", "1"));
+  EXPECT_FALSE(store.WriteString("COMMON\\SYSTEM", "SCREENMODE", "1"));
   EXPECT_TRUE(fs::is_directory(fs::path(path_) / "inside"));
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
@@ -137,13 +137,13 @@ TEST_F(SettingsStoreTest, MissingOrMalformedFileGivesDefaultsAndDropsWrites) {
     fs::remove(path_);
     if (content) writeFile(content);
     SettingsStore store;
-    EXPECT_FALSE(store.load(path_));
-    EXPECT_FALSE(store.hasRoot());
-    EXPECT_EQ(store.readString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");
-    EXPECT_EQ(store.readInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);
-    EXPECT_FALSE(store.writeString("COMMON\\DEMOMODE", "MODE", "0"));
+    EXPECT_FALSE(store.Load(path_));
+    EXPECT_FALSE(store.HasRoot());
+    EXPECT_EQ(store.ReadString("COMMON\\LANGUAGE", "CURMODE", "EN"), "EN");
+    EXPECT_EQ(store.ReadInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2), 2);
+    EXPECT_FALSE(store.WriteString("COMMON\\DEMOMODE", "MODE", "0"));
     std::vector<std::string> children;
-    EXPECT_FALSE(store.readChildren("COMMON", children));
+    EXPECT_FALSE(store.ReadChildren("COMMON", children));
     // The broken file is left as it was; a missing one is not created.
     if (content)
       EXPECT_EQ(readFile(), content);
@@ -156,14 +156,14 @@ TEST_F(SettingsStoreTest, ChildNamesDecodedWithDatabaseEncoding) {
   // "ÄB" as code page 1252 bytes (C4 42) and a plain ASCII name.
   writeFile(std::string("<R><MAKES><\xC4") + "B/><VW/></MAKES></R>");
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.Load(path_));
   std::vector<std::string> names{"stale"};
   torqwin::core::SetDatabaseTextEncoding(0);  // not valid UTF-8: left out
-  ASSERT_TRUE(store.readChildren("MAKES", names));
+  ASSERT_TRUE(store.ReadChildren("MAKES", names));
   EXPECT_EQ(names, (std::vector<std::string>{"VW"}));
   torqwin::core::SetDatabaseTextEncoding(1);
   torqwin::core::SetCurrentCodePage(1252);
-  ASSERT_TRUE(store.readChildren("MAKES", names));
+  ASSERT_TRUE(store.ReadChildren("MAKES", names));
   EXPECT_EQ(names, (std::vector<std::string>{"\u00C4B", "VW"}));
   torqwin::core::SetCurrentCodePage(0);
 }
@@ -222,12 +222,12 @@ TEST_F(SettingsStoreTest, WriteThatFailsMidwayNeverReplacesTheFile) {
   const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
   writeFile(original);
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
+  ASSERT_TRUE(store.Load(path_));
   bool saved = true;
   {
     FileSizeLimit full(16);  // the new document is longer than 16 bytes
     ASSERT_TRUE(full.ok());
-    saved = store.writeString("COMMON\\LOG", "FLAG", "0");
+    saved = store.WriteString("COMMON\\LOG", "FLAG", "0");
   }
   EXPECT_FALSE(saved) << "a save cut short by a full disk is reported as failed";
   EXPECT_EQ(readFile(), original) << "the settings file is never replaced by a cut-short one";
@@ -235,17 +235,17 @@ TEST_F(SettingsStoreTest, WriteThatFailsMidwayNeverReplacesTheFile) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 1) << "no temporary file is left beside the settings file";
   // With room again the same write is saved.
-  EXPECT_TRUE(store.writeString("COMMON\\LOG", "FLAG", "0"));
+  EXPECT_TRUE(store.WriteString("COMMON\\LOG", "FLAG", "0"));
   SettingsStore reloaded;
-  ASSERT_TRUE(reloaded.load(path_));
-  EXPECT_EQ(reloaded.readInt("COMMON\\LOG", "FLAG", 5), 0);
+  ASSERT_TRUE(reloaded.Load(path_));
+  EXPECT_EQ(reloaded.ReadInt("COMMON\\LOG", "FLAG", 5), 0);
 }
 
 TEST_F(SettingsStoreTest, SavedFileHoldsExactlyTheDocument) {
   writeFile("<Config><COMMON/></Config>");
   SettingsStore store;
-  ASSERT_TRUE(store.load(path_));
-  ASSERT_TRUE(store.writeString("COMMON\\LOG", "FLAG", "1"));
+  ASSERT_TRUE(store.Load(path_));
+  ASSERT_TRUE(store.WriteString("COMMON\\LOG", "FLAG", "1"));
   EXPECT_EQ(readFile(),
             "<Config>\n"
             "    <COMMON>\n"

@@ -56,15 +56,15 @@ class SetupTest : public ::testing::Test {
   std::string path() const { return (dir_ / "Config.xml").string(); }
   void writeConfig(const std::string& text) {
     ASSERT_TRUE(platform::WriteFileAtomically(path(), text));
-    ASSERT_TRUE(store_.load(path()));
+    ASSERT_TRUE(store_.Load(path()));
     model_.Open(dir_.string() + "/");
   }
   // Every watched value as the file holds it.
   std::map<std::string, std::string> stored() {
     SettingsStore fresh;
-    fresh.load(path());
+    fresh.Load(path());
     std::map<std::string, std::string> values;
-    for (const Key& k : kKeys) values[std::string(k.key) + "/" + k.name] = fresh.readString(k.key, k.name, "<none>");
+    for (const Key& k : kKeys) values[std::string(k.key) + "/" + k.name] = fresh.ReadString(k.key, k.name, "<none>");
     return values;
   }
 

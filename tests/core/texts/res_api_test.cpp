@@ -137,10 +137,10 @@ TEST(ResApi, StartupLanguageResolution) {
     EXPECT_EQ(torqwin::core::CurrentCodePage(), c.codePage);
 
     torqwin::core::SettingsStore onDisk;
-    ASSERT_TRUE(onDisk.load(config));
-    EXPECT_EQ(onDisk.readString("COMMON\\LANGUAGE", "CURMODE", ""), c.code);
-    EXPECT_EQ(onDisk.readInt("COMMON\\FONT", "CHARSET", -1), c.charset);
-    EXPECT_EQ(onDisk.readString("COMMON\\FONT", "FACENAME", ""), c.face);
+    ASSERT_TRUE(onDisk.Load(config));
+    EXPECT_EQ(onDisk.ReadString("COMMON\\LANGUAGE", "CURMODE", ""), c.code);
+    EXPECT_EQ(onDisk.ReadInt("COMMON\\FONT", "CHARSET", -1), c.charset);
+    EXPECT_EQ(onDisk.ReadString("COMMON\\FONT", "FACENAME", ""), c.face);
   }
   torqwin::core::SetCurrentCodePage(0);
 }

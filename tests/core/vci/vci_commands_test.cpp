@@ -18,9 +18,9 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 struct ProgressRecorder : core::IDownloadProgress {
-  void showProgress() override { ++shown; }
-  void setProgressRange(int low, int high) override { range = {low, high}; }
-  void setProgress(int value) override { values.push_back(value); }
+  void ShowProgress() override { ++shown; }
+  void SetProgressRange(int low, int high) override { range = {low, high}; }
+  void SetProgress(int value) override { values.push_back(value); }
   int shown = 0;
   std::pair<int, int> range{-1, -1};
   std::vector<int> values;
@@ -55,7 +55,7 @@ class VciCommandsTest : public VciFixture {
   ProgressRecorder progress_;
   void SetUp() override {
     VciFixture::SetUp();
-    commands_.setProgress(&progress_);
+    commands_.SetProgress(&progress_);
   }
   std::vector<std::string> chunkPayloads() const {
     std::vector<std::string> chunks;
@@ -143,7 +143,7 @@ TEST_P(VciDownloadPageTest, WritesAllChunksAndPostsProgress) {
   startSim({});
   const std::string image = makeImage(600, 0);
   folder_.write("LINK.bin", image);
-  commands_.setCapabilityWord(GetParam().capability);
+  commands_.SetCapabilityWord(GetParam().capability);
   ASSERT_TRUE(commands_.DownloadPage(8));
   EXPECT_EQ(progress_.shown, 1);
   EXPECT_EQ(progress_.range, std::make_pair(0, 100));
@@ -187,7 +187,7 @@ TEST_F(VciCommandsTest, EmptyOrMissingImage) {
 TEST_F(VciCommandsTest, SixteenBitOffsetsRefuseAnImageTheyCannotAddress) {
   startSim({});
   folder_.write("LINK.bin", makeImage(0x10000 + 1, 0));
-  commands_.setCapabilityWord(0);
+  commands_.SetCapabilityWord(0);
   EXPECT_FALSE(commands_.DownloadPage(8));
   EXPECT_THAT(chunkPayloads(), IsEmpty());
 }
@@ -219,7 +219,7 @@ TEST_P(VciDownloadTest, BringsPage8ToTheRequiredVersion) {
   startSim(args);
   const std::string image = makeImage(3584, c.required);
   folder_.write("LINK.bin", image);
-  commands_.setCapabilityWord(0x8000);
+  commands_.SetCapabilityWord(0x8000);
   EXPECT_TRUE(commands_.Download(c.required));
   EXPECT_EQ(!chunkPayloads().empty(), c.written);
   if (c.written) {
@@ -261,7 +261,7 @@ TEST_F(VciCommandsTest, DownloadFailureTextsNameTheBranch) {
   const std::string vehicle = folder_.path() + "SCAN/EU/BENZ/EN/";
   std::filesystem::create_directories(vehicle);
   platform::WriteFileAtomically(vehicle + "LINK.bin", "x");
-  commands_.setVehicleDataDirectory(vehicle);
+  commands_.SetVehicleDataDirectory(vehicle);
   startSim({"--pages", "8:5", "--fail-chunk", "0"});
   EXPECT_FALSE(commands_.Download(7));
   EXPECT_EQ(LastEntry(folder_.commLog()), "Download(8)3 error");
@@ -306,7 +306,7 @@ TEST_F(VciCommandsTest, LaunchStepsRestartTheLoaderAndReadTheCapability) {
   EXPECT_TRUE(commands_.GetSerialNumber());
   const auto info = commands_.ReadLaunchDeviceInfo();
   ASSERT_TRUE(info);
-  EXPECT_EQ(commands_.capabilityWord(), 0x8000);
+  EXPECT_EQ(commands_.CapabilityWord(), 0x8000);
   EXPECT_EQ(info->serialNumber, "TQ12345678");
   EXPECT_EQ(info->productionDate, "2024/03/05");
   EXPECT_THAT(payloads(), ElementsAre("00 FE 00", "00 01"));

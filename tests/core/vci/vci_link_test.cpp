@@ -113,7 +113,7 @@ TEST_F(VciLinkTest, FirstFrameReachesTheLineAsOneExactFrame) {
   ASSERT_TRUE(GetLink().OpenLink());
   const uint8_t payload[] = {0x02, 0xFF};
   EXPECT_EQ(GetLink().SendFrame(payload, 2), 2);
-  EXPECT_EQ(GetLink().sequence(), 1);
+  EXPECT_EQ(GetLink().Sequence(), 1);
   // A replied request behind it proves the simulator has read the first one.
   std::vector<uint8_t> reply;
   ASSERT_GT(exchange(kSystemNameRequest, 256, reply), 0);
@@ -129,9 +129,9 @@ TEST_F(VciLinkTest, SequenceNumberWrapsFrom255To0) {
   std::vector<uint8_t> reply;
   for (int i = 1; i <= 257; ++i) {
     ASSERT_EQ(exchange(kSystemNameRequest, 256, reply), static_cast<int>(systemNameReply().size())) << "frame " << i;
-    ASSERT_EQ(GetLink().sequence(), static_cast<uint8_t>(i));
+    ASSERT_EQ(GetLink().Sequence(), static_cast<uint8_t>(i));
   }
-  EXPECT_EQ(GetLink().sequence(), 1);
+  EXPECT_EQ(GetLink().Sequence(), 1);
   GetLink().CloseLink();
   const auto lines = ReadLines(tracePath());
   ASSERT_EQ(lines.size(), 257u);
@@ -252,7 +252,7 @@ TEST_F(VciLinkTest, DeviceThatCannotBeOpenedFailsTheOpening) {
                 "<C><COMMON><VCI TRANSPORT=\"serial\" DEVICE=\"" + folder_.path() + "nodevice\"/></COMMON></C>");
   folder_.write("plainfile", "x");
   configureLink(100);
-  EXPECT_TRUE(GetLink().hasConnection());
+  EXPECT_TRUE(GetLink().HasConnection());
   EXPECT_FALSE(GetLink().OpenLink());
   // A regular file is not a serial line, even when it exists.
   folder_.write("Config.xml", "<C><COMMON><VCI DEVICE=\"" + folder_.path() + "plainfile\"/></COMMON></C>");
@@ -266,7 +266,7 @@ TEST_F(VciLinkTest, MissingLibraryLeavesNoConnection) {
   options.libraryPath = folder_.path() + "absent/Link.so";
   core::ConfigureLink(options);
   core::ResetLink();
-  EXPECT_FALSE(GetLink().hasConnection());
+  EXPECT_FALSE(GetLink().HasConnection());
   EXPECT_FALSE(GetLink().OpenLink());
   const uint8_t payload[] = {0x00, 0x06};
   EXPECT_EQ(GetLink().SendFrame(payload, 2), 0);
@@ -280,8 +280,8 @@ TEST_F(VciLinkTest, DemonstrationModeOpensWithoutLibrary) {
   options.demoMode = [] { return true; };
   core::ConfigureLink(options);
   core::ResetLink();
-  EXPECT_FALSE(GetLink().hasConnection());
-  EXPECT_EQ(GetLink().timeoutMs(), 0u);
+  EXPECT_FALSE(GetLink().HasConnection());
+  EXPECT_EQ(GetLink().TimeoutMs(), 0u);
   EXPECT_TRUE(GetLink().OpenLink());
   GetLink().CloseLink();
   GetLink().AbortLink();

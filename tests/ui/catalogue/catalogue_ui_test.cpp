@@ -49,7 +49,7 @@ TEST_F(SelectionTest, SplashPlaysWhileTheScanRunsAndClosesOnTheFourthTickAfterIt
   std::filesystem::create_directories(folder_ + "logo");
   std::filesystem::copy_file(gif, folder_ + "logo/start.gif");
   core::Catalogue().ClearCatalogue();
-  core::Catalogue().setScanFinished(false);
+  core::Catalogue().SetScanFinished(false);
 
   std::atomic<bool> beforeScan{false};
   ui::CStartDlg::Options options;
@@ -68,8 +68,8 @@ TEST_F(SelectionTest, SplashPlaysWhileTheScanRunsAndClosesOnTheFourthTickAfterIt
   EXPECT_EQ(splash.ticksSinceFinished(), 4);
   EXPECT_EQ(splash.movie()->state(), QMovie::NotRunning);
   EXPECT_TRUE(beforeScan);
-  EXPECT_TRUE(core::Catalogue().scanFinished());
-  EXPECT_EQ(core::Catalogue().vehicleCount(core::kSlotVehicle), 3u);
+  EXPECT_TRUE(core::Catalogue().ScanFinished());
+  EXPECT_EQ(core::Catalogue().VehicleCount(core::kSlotVehicle), 3u);
 }
 
 TEST_F(SelectionTest, MakeOnTheSecondScreenfulIsHandedOverToTheLaunchScreen) {
@@ -77,18 +77,18 @@ TEST_F(SelectionTest, MakeOnTheSecondScreenfulIsHandedOverToTheLaunchScreen) {
   ui::CMakerView* view = showSelection();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(core::Display().HasBuffer());  // made on the first showing
-  const core::IconGridModel& grid = view->model().page(0)->grid;
-  const int screenful = grid.screenful();
+  const core::IconGridModel& grid = view->model().Page(0)->grid;
+  const int screenful = grid.Screenful();
   ASSERT_GT(screenful, 1);
   ASSERT_LT(screenful + 1, 14);
-  EXPECT_FALSE(view->IsCommandEnabled(3002));
-  EXPECT_TRUE(view->IsCommandEnabled(3003));
-  EXPECT_FALSE(view->IsCommandEnabled(3004));
+  EXPECT_FALSE(view->isCommandEnabled(3002));
+  EXPECT_TRUE(view->isCommandEnabled(3003));
+  EXPECT_FALSE(view->isCommandEnabled(3004));
   EXPECT_EQ(view->windowTitle(), QStringLiteral("Vehicle selection---Europe"));
 
   press(3003);
-  EXPECT_EQ(grid.firstVisible(), screenful);
-  EXPECT_TRUE(view->IsCommandEnabled(3002));
+  EXPECT_EQ(grid.FirstVisible(), screenful);
+  EXPECT_TRUE(view->isCommandEnabled(3002));
   clickItem(view->grid(), screenful + 1);
 
   const MakeDefinition expected = europe(14)[static_cast<size_t>(screenful + 1)];
@@ -107,7 +107,7 @@ TEST_F(SelectionTest, ArrowKeysAndEnterChooseAMake) {
   install(europe(10));
   ui::CMakerView* view = showSelection();
   ui::CIconGrid* grid = view->grid();
-  const int columns = view->model().page(0)->grid.columns();
+  const int columns = view->model().Page(0)->grid.Columns();
   ASSERT_GT(columns, 1);
   QTest::keyClick(grid, Qt::Key_Right);  // the first key focuses the first make
   QTest::keyClick(grid, Qt::Key_Right);
@@ -167,8 +167,8 @@ TEST_F(SelectionTest, Screenshots) {
   ASSERT_TRUE(core::LoadSettings(folder_ + "Config.xml"));
   core::CatalogueOptions options;
   options.programFolder = folder_;
-  core::Catalogue().setOptions(options);
-  core::Catalogue().setScanFinished(false);
+  core::Catalogue().SetOptions(options);
+  core::Catalogue().SetScanFinished(false);
   {
     ui::CStartDlg::Options splashOptions;
     splashOptions.tickMs = 400;
@@ -184,14 +184,14 @@ TEST_F(SelectionTest, Screenshots) {
   press(3003);
   frame_->grab().save(QString::fromStdString(dir + "selection-page2.png"));
   press(3002);
-  for (int i = 0; i < view->model().page(0)->grid.itemCount(); ++i) {
-    if (view->model().page(0)->buttons[static_cast<size_t>(i)].make == "DEMO") clickItem(view->grid(), i);
+  for (int i = 0; i < view->model().Page(0)->grid.ItemCount(); ++i) {
+    if (view->model().Page(0)->buttons[static_cast<size_t>(i)].make == "DEMO") clickItem(view->grid(), i);
   }
   auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
   waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); });
   frame_->grab().save(QString::fromStdString(dir + "launch.png"));
-  launch->setStatusLine("Downloading communication program...", true);
-  launch->setProgressVisible(true);
+  launch->SetStatusLine("Downloading communication program...", true);
+  launch->SetProgressVisible(true);
   launch->progressBar()->setValue(42);
   frame_->grab().save(QString::fromStdString(dir + "launch-download.png"));
 }

@@ -120,7 +120,7 @@ class ShellFixture : public ::testing::Test {
     core::CatalogueOptions options;
     options.programFolder = folder_;
     options.language = "EN";
-    core::Catalogue().setOptions(options);
+    core::Catalogue().SetOptions(options);
     core::Catalogue().RescanCatalogue();
   }
 

@@ -290,7 +290,7 @@ TEST_F(ChaosTest, FloodOfLiveDataRequestsLeavesTheShellResponsive) {
   timer.start(10);
   ASSERT_TRUE(waitFor([&] { return ticks >= 20 && speeds.size() >= 5; }))
       << ticks << " timer ticks, " << speeds.size() << " engine speeds shown";
-  live->OnCommand(3001);  // Back
+  live->onCommand(3001);  // Back
   ASSERT_TRUE(waitFor([&] { return menuShows("Read trouble codes"); }));
   QTest::keyClick(list(), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return menuShows("Engine control module"); }));

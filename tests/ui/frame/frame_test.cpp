@@ -129,7 +129,7 @@ TEST_F(WideFrameTest, FunctionKeysPressButtonsByPosition) {
   EXPECT_EQ(spy.last().at(0).toInt(), 1090);
 
   bar->ShowButton(1094, false);        // F6 presses the fifth button: hidden
-  bar->SetButtonEnabled(1093, false);  // F7 the fourth: disabled
+  bar->setButtonEnabled(1093, false);  // F7 the fourth: disabled
   QTest::keyClick(target, Qt::Key_F6);
   QTest::keyClick(target, Qt::Key_F7);
   EXPECT_EQ(spy.count(), 2);
@@ -305,7 +305,7 @@ TEST(Capture, PrintWritesA16BitBitmapNamedAfterTheScreen) {
   EXPECT_EQ(bytes.size(), 54 + 48 * 128);
 
   platform::SetProgramFolder(home.path().toStdString() + "/");
-  const QString png = SaveSnapshot(&window);
+  const QString png = saveSnapshot(&window);
   platform::SetProgramFolder(previous);
   EXPECT_TRUE(png.startsWith(home.path() + "/Snapshot/"));
   EXPECT_TRUE(QFile::exists(png));

@@ -46,7 +46,7 @@ TEST_F(OpenDocumentTest, AFileGoesToTheDesktopByItsLocalPath) {
   // A name that would mean something else inside a URL ("#", "?", "%", blanks).
   const fs::path file = root_ / "Report #1 ?50%.pdf";
   std::ofstream(file) << "%PDF";
-  EXPECT_TRUE(ui::OpenWithDesktop(file.string(), box_));
+  EXPECT_TRUE(ui::openWithDesktop(file.string(), box_));
   ASSERT_EQ(desktop_.opened.size(), 1);
   EXPECT_TRUE(desktop_.opened[0].isLocalFile());
   EXPECT_EQ(desktop_.opened[0].toLocalFile().toStdString(), file.string());
@@ -56,7 +56,7 @@ TEST_F(OpenDocumentTest, AFileGoesToTheDesktopByItsLocalPath) {
 TEST_F(OpenDocumentTest, AMissingFileOrAFolderIsANoticeWithItsPathAndNeverReachesTheDesktop) {
   for (const fs::path& path : {root_ / "missing.pdf", root_}) {
     box_.texts.clear();
-    EXPECT_FALSE(ui::OpenWithDesktop(path.string(), box_));
+    EXPECT_FALSE(ui::openWithDesktop(path.string(), box_));
     ASSERT_EQ(box_.texts.size(), 1u);
     EXPECT_EQ(box_.texts[0], "Please confirm if there is this file:\n" + path.string());
     EXPECT_EQ(box_.buttonCounts.back(), 1);

@@ -49,9 +49,9 @@ class OnlineUiTest : public ShellFixture {
     options.programFolder = folder_;
     options.language = "EN";
     options.discoverLanguages = [](const std::string&, int) { return std::vector<std::string>{"EN"}; };
-    core::Catalogue().setOptions(options);
+    core::Catalogue().SetOptions(options);
     core::Catalogue().RescanCatalogue();
-    core::Catalogue().setAppVersion(8.9f);
+    core::Catalogue().SetAppVersion(8.9f);
   }
 
   // Runs the event loop until `done` holds (generous limit; the test fails when it never does).
@@ -78,10 +78,10 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
   ui::CUpdateDlg page(box_, hooks);
   page.show();
   page.open();
-  EXPECT_EQ(page.model().state(), core::ClientUpdateState::Checking);
+  EXPECT_EQ(page.model().State(), core::ClientUpdateState::Checking);
   EXPECT_EQ(page.stateLabel()->text(), "Logging in, please wait...");
   page.check();
-  ASSERT_EQ(page.model().state(), core::ClientUpdateState::Available);
+  ASSERT_EQ(page.model().State(), core::ClientUpdateState::Available);
   EXPECT_TRUE(page.updateButton()->isVisible());
   QTest::mouseClick(page.updateButton(), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return handedOver > 0; }));
@@ -100,8 +100,8 @@ TEST_F(OnlineUiTest, AFailedClientDownloadNeverStartsTheUpdater) {
   ui::CUpdateDlg page(box_, hooks);
   page.open();
   page.check();
-  page.OnUpdate();
-  ASSERT_TRUE(waitFor([&] { return page.model().state() == core::ClientUpdateState::Downloaded; }));
+  page.onUpdate();
+  ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Downloaded; }));
   QTest::qWait(50);
   EXPECT_EQ(starts, 0);
   EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
@@ -112,7 +112,7 @@ TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
   ui::CUpdateDlg page(box_, {});
   page.open();
   page.check();
-  EXPECT_EQ(page.model().state(), core::ClientUpdateState::NoServer);
+  EXPECT_EQ(page.model().State(), core::ClientUpdateState::NoServer);
   EXPECT_TRUE(box_.saw("Login server failed!"));
   EXPECT_TRUE(server_.requests().empty());
 }
@@ -129,9 +129,9 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   EXPECT_EQ(store->statusLine()->text(), "Logging in, please wait...");
   ASSERT_TRUE(waitFor([&] { return !store->querying(); }));
   EXPECT_EQ(store->statusLine()->text(), "");
-  ASSERT_EQ(store->model().rows().size(), 3u);
-  EXPECT_EQ(store->model().rows()[2].displayName, "Korsa");
-  EXPECT_TRUE(store->model().rows()[0].installed);
+  ASSERT_EQ(store->model().Rows().size(), 3u);
+  EXPECT_EQ(store->model().Rows()[2].displayName, "Korsa");
+  EXPECT_TRUE(store->model().Rows()[0].installed);
 
   // Down twice to Korsa, Enter presses its download mark.
   ui::CSoftwareBtn* grid = store->grid();
@@ -140,27 +140,27 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   QTest::keyClick(grid, Qt::Key_Down);
   EXPECT_EQ(grid->focusedIndex(), 2);
   QTest::keyClick(grid, Qt::Key_Return);
-  EXPECT_TRUE(store->model().busy());
+  EXPECT_TRUE(store->model().Busy());
   // Busy mode: software management (which deletes makes) cannot be opened from the top bar.
   QAbstractButton* management = frame.topBar()->entry(1102);
   ASSERT_NE(management, nullptr);
   EXPECT_FALSE(management->isEnabled());
-  ASSERT_TRUE(waitFor([&] { return !store->model().busy(); }));
+  ASSERT_TRUE(waitFor([&] { return !store->model().Busy(); }));
   EXPECT_TRUE(management->isEnabled());
-  EXPECT_EQ(store->model().rows()[2].status, core::kTextUpdateSuccessful);
+  EXPECT_EQ(store->model().Rows()[2].status, core::kTextUpdateSuccessful);
   EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
 
   frame.SwitchScreen(core::kMakerScreenId, true);
   auto* selection = dynamic_cast<ui::CVehicleSelectionView*>(frame.activeView());
   ASSERT_NE(selection, nullptr);
   bool listed = false;
-  for (const auto& b : selection->model().pages().front().buttons) listed |= b.make == "KORSA";
+  for (const auto& b : selection->model().Pages().front().buttons) listed |= b.make == "KORSA";
   EXPECT_TRUE(listed);
 
   frame.SwitchScreen(ui::CSoftwareManagementView::kScreenId, true);
   auto* managementView = dynamic_cast<ui::CSoftwareManagementView*>(frame.activeView());
   ASSERT_NE(managementView, nullptr);
-  const auto& vehicles = managementView->model().vehicles();
+  const auto& vehicles = managementView->model().Vehicles();
   const auto korsa = std::find_if(vehicles.begin(), vehicles.end(), [](const auto& v) { return v.make == "KORSA"; });
   ASSERT_NE(korsa, vehicles.end());
   managementView->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
@@ -171,7 +171,7 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   managementView->grid()->focusCell(static_cast<int>(korsa - vehicles.begin()));
   QTest::keyClick(managementView->grid(), Qt::Key_Return);
   EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
-  EXPECT_FALSE(core::Catalogue().rescanNeeded());
+  EXPECT_FALSE(core::Catalogue().RescanNeeded());
 
   // Escape is Back: to the main page.
   QTest::keyClick(managementView->grid(), Qt::Key_Escape);
@@ -185,10 +185,10 @@ TEST_F(OnlineUiTest, TheStoreWithoutAServerSaysSoAndSendsNothing) {
   auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->statusLine()->text(), "Login server failed!");
-  EXPECT_TRUE(store->model().rows().empty());
+  EXPECT_TRUE(store->model().Rows().empty());
   QTest::mouseClick(store->downloadAllSwitch(), Qt::LeftButton);
   EXPECT_TRUE(box_.saw("Login server failed!"));
-  EXPECT_FALSE(store->model().busy());
+  EXPECT_FALSE(store->model().Busy());
   EXPECT_TRUE(server_.requests().empty());
 }
 

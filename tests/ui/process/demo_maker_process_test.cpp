@@ -186,7 +186,7 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   auto* select = static_cast<CMultSelectView*>(frame.view(160));
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 160 && select->model().Open(), kWaitMs);
   QTest::mouseClick(select->list(), Qt::LeftButton, {}, select->list()->rowRect(1).center());
-  select->OnCommand(3004);
+  select->onCommand(3004);
   acknowledge("Options now fitted:\n- Air conditioning\n- Alarm system");
 
   // Single selection: a row chosen by a click.
@@ -194,7 +194,7 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 160 && select->model().Open() && select->model().SingleMode(),
                            kWaitMs);
   QTest::mouseClick(select->list(), Qt::LeftButton, {}, select->list()->rowRect(2).center());
-  select->OnCommand(3004);
+  select->onCommand(3004);
   acknowledge("Engine code set to CFHC 2.0 TDI 103 kW.");
 
   // A file list, then the empty one that is answered at once.
@@ -202,7 +202,7 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   auto* files = static_cast<CSelectFileView*>(frame.view(506));
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 506 && files->model().Open(), kWaitMs);
   QTest::mouseClick(files->list(), Qt::LeftButton, {}, files->list()->rowRect(3).center());
-  files->OnCommand(3004);
+  files->onCommand(3004);
   acknowledge("Replaying REC_2026_05_20.TXT.");
   pick(7);
   acknowledge("No recordings are stored: the empty list was answered at once.");
@@ -227,7 +227,7 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 164, kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 159, kWaitMs);
-  quick->OnCommand(3001);
+  quick->onCommand(3001);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
 
   // The picture: a click on the second point.
@@ -241,12 +241,12 @@ TEST_F(DemoMakerProcessTest, InputSelectionAndInformationScreensThroughTheChanne
   pick(11);
   auto* state = static_cast<CStView*>(frame.view(10056));
   QTRY_VERIFY_WITH_TIMEOUT(
-      frame.GetCurrentScreenId() == 10056 && state->list()->RowCount() == 10 && state->IsCommandEnabled(3003), kWaitMs);
-  state->OnCommand(3003);
+      frame.GetCurrentScreenId() == 10056 && state->list()->RowCount() == 10 && state->isCommandEnabled(3003), kWaitMs);
+  state->onCommand(3003);
   QTRY_VERIFY_WITH_TIMEOUT(state->list()->GetCellText(0, 0) == "Injector 11", kWaitMs);
-  state->OnCommand(3019);
+  state->onCommand(3019);
   QTRY_VERIFY_WITH_TIMEOUT(state->model().CurrentLayout() == 12 && !state->list()->isVisible(), kWaitMs);
-  state->OnCommand(3020);
+  state->onCommand(3020);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Input: number 0-100"), kWaitMs);
 
   QTest::keyClick(list(), Qt::Key_Escape);
@@ -280,7 +280,7 @@ TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() > 20,
                            kWaitMs);
   EXPECT_EQ(dtc->list()->GetCellText(0, 0), "P0100");
-  EXPECT_TRUE(dtc->IsCommandEnabled(3003));  // more than one page
+  EXPECT_TRUE(dtc->isCommandEnabled(3003));  // more than one page
   QTest::mouseClick(dtc->list(), Qt::LeftButton, {}, dtc->list()->rowRect(0).center());
   QTRY_VERIFY_WITH_TIMEOUT(messageShows("P0100: check the air flow sensor connector and its 5 V supply."), kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
@@ -296,7 +296,7 @@ TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
   const QString speed = live->list()->GetCellText(0, 1);
   QTRY_VERIFY_WITH_TIMEOUT(live->list()->GetCellText(0, 1) != speed, kWaitMs);
   EXPECT_EQ(live->list()->GetCellText(0, 0), "Engine speed");
-  live->OnCommand(3001);
+  live->onCommand(3001);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
 
   // Actuator test in mailbox mode: Start reaches the program (the pump shows ON), Back ends it.
@@ -306,7 +306,7 @@ TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
   EXPECT_EQ(actuator->list()->GetCellText(0, 1), "OFF");
   clickButton(3017);
   QTRY_VERIFY_WITH_TIMEOUT(actuator->list()->GetCellText(0, 1) == "ON", kWaitMs);
-  EXPECT_FALSE(actuator->HandlesCommand(3019));  // the disabled button
+  EXPECT_FALSE(actuator->handlesCommand(3019));  // the disabled button
   clickButton(3020);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
 
@@ -314,13 +314,13 @@ TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
   clickItem("Service reset");
   auto* special = static_cast<CSpecialFuncView*>(frame.view(10046));
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 10046 && actuator->isHidden() &&
-                               special->HandlesCommand(3017) && special->progress()->value() == 0,
+                               special->handlesCommand(3017) && special->progress()->value() == 0,
                            kWaitMs);
   clickButton(3017);
   QTRY_VERIFY_WITH_TIMEOUT(
       special->progress()->value() == 100 && special->model().Message() == "The service interval has been reset.",
       kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(special->HandlesCommand(3017), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(special->handlesCommand(3017), kWaitMs);
   clickButton(3017);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
 
@@ -328,7 +328,7 @@ TEST_F(DemoMakerProcessTest, DiagnosticScreensThroughTheChannel) {
   clickItem("Erase adaptation (progress)");
   auto* progress = static_cast<CBarView*>(frame.view(165));
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 165 && progress->bar()->value() > 0, kWaitMs);
-  progress->OnCommand(2);
+  progress->onCommand(2);
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == 164 && messageText().startsWith("Stopped at "), kWaitMs);
   QTest::mouseClick(slot(0), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(menuShows("Read trouble codes"), kWaitMs);
@@ -382,10 +382,10 @@ TEST_F(DemoMakerProcessTest, LiveDataRecordedFoundAndReplayed) {
                            kWaitMs);
 
   // About three seconds of live data (the demo refreshes every 40 ms or slower).
-  live->OnCommand(CRdsView::kRecord);
+  live->onCommand(CRdsView::kRecord);
   ASSERT_TRUE(live->model().Recording());
   QTRY_VERIFY_WITH_TIMEOUT(live->recorder().Record().FrameCount() >= 60, kWaitMs);
-  live->OnCommand(CRdsView::kRecord);
+  live->onCommand(CRdsView::kRecord);
   ASSERT_FALSE(live->model().Recording());
   ASSERT_TRUE(box.texts.empty()) << box.texts.front();
   const std::string playback = core::RecordingsFolder(platform::GetProgramFolder());
@@ -399,12 +399,12 @@ TEST_F(DemoMakerProcessTest, LiveDataRecordedFoundAndReplayed) {
   EXPECT_EQ(saved.ChannelAt(2).unit, "deg C");  // the unit as shown
 
   // The recordings screen, then the replay; the program goes on sending live data.
-  live->OnCommand(CRdsView::kPlay);
+  live->onCommand(CRdsView::kPlay);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
   auto* recordings = static_cast<CRecorderInfoView*>(frame.view(core::screen::kRecorderInfo));
   ASSERT_EQ(recordings->list()->RowCount(), 1);
   QTest::mouseClick(recordings->list(), Qt::LeftButton, {}, recordings->list()->rowRect(0).center());
-  recordings->OnCommand(3004);
+  recordings->onCommand(3004);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
   auto* replay = static_cast<CReplayView*>(frame.view(core::screen::kReplay));
   EXPECT_EQ(replay->model().FrameCount(), static_cast<int>(std::min<size_t>(saved.FrameCount(), 1000)));
@@ -419,15 +419,15 @@ TEST_F(DemoMakerProcessTest, LiveDataRecordedFoundAndReplayed) {
   // Live data behind the replay still changes: requests 20 are answered.
   QTRY_VERIFY_WITH_TIMEOUT(live->list()->GetCellText(0, 1) != liveBefore, kWaitMs);
   EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
-  replay->OnCommand(3001);
+  replay->onCommand(3001);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
 
   // Recording, then the diagnosis is ended from the shell (Home): the recording stops with the
   // screen and is saved whole.
-  live->OnCommand(CRdsView::kRecord);
+  live->onCommand(CRdsView::kRecord);
   ASSERT_TRUE(live->model().Recording());
   QTRY_VERIFY_WITH_TIMEOUT(live->recorder().Record().FrameCount() >= 10, kWaitMs);
-  live->OnCommand(3007);
+  live->onCommand(3007);
   QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kVehicleSelection, kWaitMs);
   EXPECT_FALSE(live->model().Recording());
   ASSERT_TRUE(index.Load());

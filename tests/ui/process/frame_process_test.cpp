@@ -133,7 +133,7 @@ TEST_F(FrameProcessTest, RequestsForScreensNotBuiltYetAreAnsweredAtOnce) {
   std::vector<std::string> expected;
   int last = 0;
   for (const core::ScreenRow& row : core::kScreenTable) {
-    if (row.request == core::kNoRequest || HasOwnView(row.id)) continue;
+    if (row.request == core::kNoRequest || hasOwnView(row.id)) continue;
     script.push_back(Request(row.request, {1, 2, 3}, row.leave.length));
     std::vector<uint8_t> answer(row.leave.length, 0);
     answer[1] = static_cast<uint8_t>(row.leave.length);

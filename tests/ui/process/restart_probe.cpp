@@ -41,5 +41,5 @@ int main(int argc, char* argv[]) {
           qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }).detach();
   };
-  return ui::ShellMain(argc, argv, hooks);
+  return ui::shellMain(argc, argv, hooks);
 }

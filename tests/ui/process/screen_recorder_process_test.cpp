@@ -144,7 +144,7 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
 
   view.button(B::kRecordButton)->click();
   // The screen waits for the recorder's window in timer steps: the event loop keeps running.
-  ASSERT_TRUE(waitFor([&] { return view.model().state() == core::RecorderState::Recording; }));
+  ASSERT_TRUE(waitFor([&] { return view.model().State() == core::RecorderState::Recording; }));
   ASSERT_TRUE(core::Channel().screenRecorderProcess);
   EXPECT_FALSE(view.button(B::kRecordButton)->isEnabled());
   EXPECT_TRUE(view.button(B::kStopButton)->isEnabled());
@@ -153,18 +153,18 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   ASSERT_TRUE(waitFor(windowShown));
 
   view.button(B::kPauseButton)->click();
-  EXPECT_EQ(view.model().state(), core::RecorderState::Paused);
+  EXPECT_EQ(view.model().State(), core::RecorderState::Paused);
   EXPECT_FALSE(view.button(B::kPauseButton)->isVisible());
   EXPECT_TRUE(view.button(B::kContinueButton)->isVisible());
   view.segmentTick();  // never a split while paused
-  EXPECT_EQ(view.model().state(), core::RecorderState::Paused);
+  EXPECT_EQ(view.model().State(), core::RecorderState::Paused);
   view.button(B::kContinueButton)->click();
-  EXPECT_EQ(view.model().state(), core::RecorderState::Recording);
+  EXPECT_EQ(view.model().State(), core::RecorderState::Recording);
 
-  const int pid = core::Channel().screenRecorderProcess->pid();
+  const int pid = core::Channel().screenRecorderProcess->Pid();
   view.button(B::kStopButton)->click();
   shown->Terminate();
-  EXPECT_EQ(view.model().state(), core::RecorderState::Idle);
+  EXPECT_EQ(view.model().State(), core::RecorderState::Idle);
   EXPECT_FALSE(core::Channel().screenRecorderProcess);
   EXPECT_NE(::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0, true);
   EXPECT_FALSE(platform::FindWindow("ScreenRecorder"));
@@ -186,7 +186,7 @@ TEST_F(ScreenRecorderTest, MissingProgramOrWindowIsToldWithBothPaths) {
   using B = ui::CDataRecordView;
   EXPECT_FALSE(view.button(B::kRecordButton)->isEnabled());
   // Nothing recorded: play says so.
-  view.OnCommand(3016);
+  view.onCommand(3016);
   ASSERT_EQ(frame.box.texts.size(), 1u);
   EXPECT_EQ(frame.box.texts[0], "Playback list is empty, please record");
 
@@ -198,7 +198,7 @@ TEST_F(ScreenRecorderTest, MissingProgramOrWindowIsToldWithBothPaths) {
   ASSERT_TRUE(waitFor([&] { return frame.box.texts.size() == 2; }));
   EXPECT_EQ(frame.box.texts[1],
             "Please confirm if there is this file:\n" + folder_ + "\ntools/DataRecord/ScreenRecorder.exe");
-  EXPECT_EQ(view.model().state(), core::RecorderState::Idle);
+  EXPECT_EQ(view.model().State(), core::RecorderState::Idle);
   EXPECT_TRUE(view.button(B::kRecordButton)->isEnabled());
 }
 
@@ -209,7 +209,7 @@ TEST(ScreenRecorderClose, ARecorderThatIgnoresStopIsEndedWithinTheBound) {
   ASSERT_TRUE(handle);
   for (int i = 0; i < 1500 && !platform::FindWindow("ScreenRecorder"); ++i) ::usleep(10000);
   ASSERT_TRUE(platform::FindWindow("ScreenRecorder"));
-  const int pid = handle->pid();
+  const int pid = handle->Pid();
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(core::CloseScreenRecorder(handle, 1000));
   EXPECT_LT(std::chrono::steady_clock::now() - begin,

@@ -33,7 +33,7 @@ class FeedbackViewTest : public ::testing::Test {
     home_ = folder_.path();
     platform::SetProgramFolder(home_);
     WriteBytes(home_ + "Config.xml", "<Config><COMMON><LOGIN SERIALNO=\"987654321012\"/></COMMON></Config>");
-    ASSERT_TRUE(store_.load(home_ + "Config.xml"));
+    ASSERT_TRUE(store_.Load(home_ + "Config.xml"));
     WriteBytes(home_ + "Log/DEMO_1.dat", "diagnosis log");
     WriteBytes(home_ + "Snapshot/a.png", "png bytes");
     WriteBytes(home_ + "Snapshot/b.png", "more png bytes");
@@ -50,11 +50,11 @@ class FeedbackViewTest : public ::testing::Test {
   void TearDown() override { platform::SetProgramFolder(std::string()); }
 
   void pointAt(const FtpPeer& server, int timeoutSeconds = 10) {
-    store_.writeString(core::kFeedbackSection, "HOST", "127.0.0.1");
-    store_.writeInt(core::kFeedbackSection, "PORT", server.port());
-    store_.writeString(core::kFeedbackSection, "USER", FtpPeer::kUser);
-    store_.writeString(core::kFeedbackSection, "PASSWORD", FtpPeer::kPassword);
-    store_.writeInt(core::kFeedbackSection, "TIMEOUT", timeoutSeconds);
+    store_.WriteString(core::kFeedbackSection, "HOST", "127.0.0.1");
+    store_.WriteInt(core::kFeedbackSection, "PORT", server.port());
+    store_.WriteString(core::kFeedbackSection, "USER", FtpPeer::kUser);
+    store_.WriteString(core::kFeedbackSection, "PASSWORD", FtpPeer::kPassword);
+    store_.WriteInt(core::kFeedbackSection, "TIMEOUT", timeoutSeconds);
   }
   void fillForm() {
     QTest::keyClicks(view_->field(FeedbackField::Subject), "Brakes");
@@ -146,10 +146,10 @@ TEST_F(FeedbackViewTest, SilentServerTimesOutAndTheFormComesBack) {
 TEST_F(FeedbackViewTest, NothingStartsWithoutServerSerialNumberOrValidForm) {
   fillForm();
   view_->button(CFeedbackView::kSubmit)->click();  // no server set
-  store_.writeString(core::kFeedbackSection, "HOST", "127.0.0.1");
-  store_.writeString("COMMON\\LOGIN", "SERIALNO", "");
+  store_.WriteString(core::kFeedbackSection, "HOST", "127.0.0.1");
+  store_.WriteString("COMMON\\LOGIN", "SERIALNO", "");
   view_->button(CFeedbackView::kSubmit)->click();
-  store_.writeString("COMMON\\LOGIN", "SERIALNO", "987654321012");
+  store_.WriteString("COMMON\\LOGIN", "SERIALNO", "987654321012");
   view_->field(FeedbackField::ModelYear)->setText("1899");
   view_->button(CFeedbackView::kSubmit)->click();
   EXPECT_EQ(frame_.box.texts,

@@ -50,10 +50,10 @@ class ReportPrinterTest : public ::testing::Test {
     fs::create_directories(home_);
     platform::SetProgramFolder(home_.string() + "/");
     ASSERT_TRUE(platform::WriteFileAtomically((home_ / "Config.xml").string(), "<Config/>"));
-    ASSERT_TRUE(core::Settings().load((home_ / "Config.xml").string()));
+    ASSERT_TRUE(core::Settings().Load((home_ / "Config.xml").string()));
     const core::WorkshopValues workshop{"Acme Motors", "", "555-0100", "", "desk@acme.example"};
     for (size_t i = 0; i < workshop.size(); ++i)
-      core::Settings().writeString(core::kWorkshopSection, core::kWorkshopKeys[i], workshop[i]);
+      core::Settings().WriteString(core::kWorkshopSection, core::kWorkshopKeys[i], workshop[i]);
     core::SetVehicleTitle("Demo car");
   }
   void TearDown() override {
@@ -262,8 +262,8 @@ TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
   request(10, TroubleCodes());
   view.LoadRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
-  ASSERT_TRUE(view.IsCommandEnabled(3005));
-  view.OnCommand(3005);
+  ASSERT_TRUE(view.isCommandEnabled(3005));
+  view.onCommand(3005);
   EXPECT_EQ(dialogs_, 1);
   const QString text = PdfText(pdf());
   for (const char* s : kTroubleCodeReport)
@@ -279,12 +279,12 @@ TEST_F(ScreenPrintTest, TroubleCodesSaveTheSameReportAsPdfWithoutADialog) {
   request(10, TroubleCodes());
   view.LoadRequest();
   // Offered with Print: not before the table is drawn.
-  EXPECT_FALSE(view.IsCommandEnabled(cmd::kSavePdf));
-  view.OnCommand(cmd::kSavePdf);
+  EXPECT_FALSE(view.isCommandEnabled(cmd::kSavePdf));
+  view.onCommand(cmd::kSavePdf);
   EXPECT_FALSE(fs::exists(home_ / "Report"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
-  ASSERT_TRUE(view.IsCommandEnabled(cmd::kSavePdf));
-  view.OnCommand(cmd::kSavePdf);
+  ASSERT_TRUE(view.isCommandEnabled(cmd::kSavePdf));
+  view.onCommand(cmd::kSavePdf);
   EXPECT_EQ(dialogs_, 0);
   const auto files = filesIn(home_ / "Report");
   ASSERT_EQ(files.size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(ScreenPrintTest, LiveDataReportCarriesTheGraphsShownOnScreen) {
   request(20, EngineData(800));
   view.LoadRequest();
   view.model().SelectRow(0);
-  view.OnCommand(CRdsView::kWave);
+  view.onCommand(CRdsView::kWave);
   ASSERT_TRUE(view.model().IsGraphed(0));
   ASSERT_FALSE(view.model().IsGraphed(1));
   for (int speed : {850, 900, 820}) {
@@ -330,8 +330,8 @@ TEST_F(ScreenPrintTest, LiveDataReportCarriesTheGraphsShownOnScreen) {
     return std::count(sizes.begin(), sizes.end(), graph);
   };
 
-  ASSERT_TRUE(view.IsCommandEnabled(cmd::kSavePdf));
-  view.OnCommand(cmd::kSavePdf);
+  ASSERT_TRUE(view.isCommandEnabled(cmd::kSavePdf));
+  view.onCommand(cmd::kSavePdf);
   const auto files = filesIn(home_ / "Report");
   ASSERT_EQ(files.size(), 1u);
   const std::string saved = (home_ / "Report" / files[0]).string();
@@ -342,7 +342,7 @@ TEST_F(ScreenPrintTest, LiveDataReportCarriesTheGraphsShownOnScreen) {
   EXPECT_TRUE(text.contains(QStringLiteral("820")));
 
   // The printed report carries it as well.
-  view.OnCommand(3005);
+  view.onCommand(3005);
   EXPECT_EQ(dialogs_, 1);
   EXPECT_EQ(graphsIn(pdf()), 1);
 }
@@ -358,13 +358,13 @@ TEST_F(ScreenPrintTest, LiveDataPrintsNamesValuesAndUnitsAndCancelPrintsNothing)
     core::test::AppendString(p, s);
   request(20, p);
   view.LoadRequest();
-  ASSERT_TRUE(view.IsCommandEnabled(3005));
+  ASSERT_TRUE(view.isCommandEnabled(3005));
   cancel_ = true;
-  view.OnCommand(3005);
+  view.onCommand(3005);
   EXPECT_EQ(dialogs_, 1);
   EXPECT_FALSE(fs::exists(pdf()));
   cancel_ = false;
-  view.OnCommand(3005);
+  view.onCommand(3005);
   EXPECT_EQ(dialogs_, 2);
   const QString text = PdfText(pdf());
   for (const char* s : {"Live Data", "Engine speed", "812", "rpm", "Coolant temperature", "87", "degC"})
@@ -379,10 +379,10 @@ TEST_F(ScreenPrintTest, WithoutAPrinterTheCommandStaysDisabled) {
   request(10, TroubleCodes());
   dtc.LoadRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc.parsePending(); }, 5000));
-  EXPECT_FALSE(dtc.IsCommandEnabled(3005));
-  EXPECT_FALSE(dtc.IsCommandEnabled(cmd::kSavePdf));
-  dtc.OnCommand(3005);
-  dtc.OnCommand(cmd::kSavePdf);
+  EXPECT_FALSE(dtc.isCommandEnabled(3005));
+  EXPECT_FALSE(dtc.isCommandEnabled(cmd::kSavePdf));
+  dtc.onCommand(3005);
+  dtc.onCommand(cmd::kSavePdf);
   EXPECT_EQ(dialogs_, 0);
   EXPECT_FALSE(fs::exists(home_ / "Report"));
   EXPECT_TRUE(box_.texts.empty());

@@ -78,7 +78,7 @@ TEST_F(DataScreensTest, SnapshotsGetThumbnailsAndTheirDeleteMarkRemovesOne) {
   ASSERT_EQ(view->pictureGrid()->count(), 1);
 
   // A snapshot taken on this screen appears at the next visit.
-  view->OnCommand(3128);
+  view->onCommand(3128);
   view->OnActivateScreen();
   ASSERT_EQ(view->pictureGrid()->count(), 2);
   ASSERT_TRUE(waitFor([&] { return view->pendingThumbnails() == 0; }));
@@ -108,39 +108,39 @@ TEST_F(DataScreensTest, DeletesExactlyTheTwoSelectedVehiclesAfterConfirmation) {
   ASSERT_EQ(view->grid()->count(), 5);
 
   // Nothing selected: the message, nothing asked, nothing deleted.
-  view->OnCommand(ui::CDataManageView::kDeleteId);
+  view->onCommand(ui::CDataManageView::kDeleteId);
   ASSERT_EQ(frame_.box.texts.size(), 1u);
   EXPECT_EQ(frame_.box.texts[0], "Please select one or more item which needed to be deleted!");
 
   view->grid()->selectionBox(1)->click();
   view->grid()->selectionBox(3)->click();
-  EXPECT_EQ(view->appModel().selection(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(view->appModel().Selection(), (std::vector<int>{1, 3}));
   std::vector<std::string> chosen, kept;
   for (int i = 0; i < 5; ++i) {
-    (i == 1 || i == 3 ? chosen : kept).push_back(view->appModel().cells()[static_cast<size_t>(i)].vehicle.makeFolder);
+    (i == 1 || i == 3 ? chosen : kept).push_back(view->appModel().Cells()[static_cast<size_t>(i)].vehicle.makeFolder);
   }
 
   // No: nothing goes.
   frame_.box.answers = {2};
-  view->OnCommand(ui::CDataManageView::kDeleteId);
+  view->onCommand(ui::CDataManageView::kDeleteId);
   for (const auto& f : chosen) EXPECT_TRUE(fs::exists(f)) << f;
 
   frame_.box.answers = {1};
-  view->OnCommand(ui::CDataManageView::kDeleteId);
+  view->onCommand(ui::CDataManageView::kDeleteId);
   for (const auto& f : chosen) EXPECT_FALSE(fs::exists(f)) << f;
   for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_EQ(view->grid()->count(), 3);
-  EXPECT_TRUE(view->appModel().selection().empty());
+  EXPECT_TRUE(view->appModel().Selection().empty());
   EXPECT_TRUE(fs::exists(folder_ + "Config.xml"));
   EXPECT_TRUE(fs::exists(folder_ + "Config.bak"));
   EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE"));
   for (const auto& m : europe(5)) EXPECT_TRUE(fs::exists(folder_ + "LOGO/" + m.make + ".BMP"));
 
   // Select all, then off again: the selection follows the toggle.
-  view->OnCommand(ui::CDataManageView::kSelectAllId);
-  EXPECT_EQ(view->appModel().selection().size(), 3u);
-  view->OnCommand(ui::CDataManageView::kSelectAllId);
-  EXPECT_TRUE(view->appModel().selection().empty());
+  view->onCommand(ui::CDataManageView::kSelectAllId);
+  EXPECT_EQ(view->appModel().Selection().size(), 3u);
+  view->onCommand(ui::CDataManageView::kSelectAllId);
+  EXPECT_TRUE(view->appModel().Selection().empty());
 }
 
 TEST_F(DataScreensTest, PlaybackListsNewestFirstAndKeepsPreviousAndNextInRange) {
@@ -180,7 +180,7 @@ TEST_F(DataScreensTest, PlaybackListsNewestFirstAndKeepsPreviousAndNextInRange) 
   // Escape goes back to the list; Back goes to the recorder screen.
   QTest::keyClick(view.player(), Qt::Key_Escape);
   EXPECT_TRUE(view.list()->isVisible());
-  view.OnCommand(3001);
+  view.onCommand(3001);
   EXPECT_EQ(frame_.switches.back(), 493);
 }
 

@@ -53,7 +53,7 @@ TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndARowIsAnsweredOnc
   EXPECT_EQ(channel.releases, 0);
   // Text rows leave the help-table flag as it starts (on): a click answers 255 and the row.
   QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
-  view.OnCommand(3001);
+  view.onCommand(3001);
   EXPECT_EQ(channel.releases, 1);
   EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, 10, 0x80, 255, 2, 0, 1}));
 }
@@ -67,7 +67,7 @@ TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {
   EXPECT_EQ(view.list()->GetCellText(2, 1), QStringLiteral("106"));
   const int before = view.list()->rowRect(1).height();
   QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
-  view.OnCommand(CRdsView::kWave);
+  view.onCommand(CRdsView::kWave);
   EXPECT_GT(view.list()->rowRect(1).height(), before);
   Request(channel, 20, 0x80, LiveText(30, 1));
   view.LoadRequest();
@@ -75,10 +75,10 @@ TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {
   EXPECT_EQ(view.model().Graph(1)->Points().size(), 2u);
   EXPECT_LE(view.list()->list().RowsOnPage(), core::kLivePageRows);
 
-  ASSERT_TRUE(view.IsCommandEnabled(3003));
-  view.OnCommand(3003);
+  ASSERT_TRUE(view.isCommandEnabled(3003));
+  view.onCommand(3003);
   EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, core::kMailboxPageDown, 0x55}));
-  view.OnCommand(3001);
+  view.onCommand(3001);
   Request(channel, 20, 0x80, LiveText(30, 2));
   view.LoadRequest();
   EXPECT_EQ(channel.At(0, 5)[4], 11);
@@ -93,13 +93,13 @@ TEST_F(DiagViewsTest, LiveDataKeysGraphTheRowTheFocusMovedTo) {
   // Down then the graph button (F8 on the bar): the graph is the focus row's, as with a click.
   QTest::keyClick(view.list(), Qt::Key_Down);
   EXPECT_EQ(view.list()->SelectedRow(), 1);
-  view.OnCommand(CRdsView::kWave);
+  view.onCommand(CRdsView::kWave);
   EXPECT_NE(view.model().Graph(1), nullptr);
   EXPECT_EQ(view.model().Graph(0), nullptr);
   // Up again and the button: the first row gets its own graph, the second keeps its one.
   QTest::keyClick(view.list(), Qt::Key_Up);
   EXPECT_EQ(view.list()->SelectedRow(), 0);
-  view.OnCommand(CRdsView::kWave);
+  view.onCommand(CRdsView::kWave);
   EXPECT_NE(view.model().Graph(0), nullptr);
   EXPECT_NE(view.model().Graph(1), nullptr);
 }
@@ -109,7 +109,7 @@ TEST_F(DiagViewsTest, LiveDataCsvLoggingStopsWhenTheScreenIsLeft) {
   frame.activate(&view);
   Request(channel, 20, 0x80, LiveText(3, 0));
   view.LoadRequest();
-  view.OnCommand(CRdsView::kCsvLog);
+  view.onCommand(CRdsView::kCsvLog);
   EXPECT_TRUE(view.model().CsvOn());
   view.hide();  // another screen
   EXPECT_FALSE(view.model().CsvOn());
@@ -124,8 +124,8 @@ TEST_F(DiagViewsTest, ProgressClampsTheBarAndCancelIsAnsweredOnce) {
   Request(channel, 80, 0, p);
   view.LoadRequest();
   EXPECT_EQ(view.bar()->value(), 100);
-  EXPECT_TRUE(view.HandlesCommand(2));
-  view.OnCommand(2);
+  EXPECT_TRUE(view.handlesCommand(2));
+  view.onCommand(2);
   Request(channel, 80, 0, p);
   view.LoadRequest();
   EXPECT_EQ(channel.At(0, 5)[4], 2);
@@ -157,11 +157,11 @@ TEST_F(DiagViewsTest, ActuatorButtonsPostKeysAndTheHelpGoesToTheHelpBar) {
   view.LoadRequest();
   EXPECT_EQ(channel.releases, 1);
   EXPECT_EQ(frame.help, QStringLiteral("Start runs the pump."));
-  EXPECT_TRUE(view.HandlesCommand(3018));
-  EXPECT_FALSE(view.HandlesCommand(3019));  // state byte 2
-  view.OnCommand(3018);
+  EXPECT_TRUE(view.handlesCommand(3018));
+  EXPECT_FALSE(view.handlesCommand(3019));  // state byte 2
+  view.onCommand(3018);
   EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, 2, 0x55}));
-  EXPECT_FALSE(view.IsCommandEnabled(3001));
+  EXPECT_FALSE(view.isCommandEnabled(3001));
 }
 
 TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
@@ -176,12 +176,12 @@ TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
   view.LoadRequest();
   EXPECT_EQ(view.textBox()->toPlainText(), QStringLiteral("1"));
   EXPECT_EQ(view.progress()->value(), 100);
-  EXPECT_TRUE(view.HandlesCommand(3024));
-  EXPECT_FALSE(view.HandlesCommand(3025));  // beyond the eight that answer
+  EXPECT_TRUE(view.handlesCommand(3024));
+  EXPECT_FALSE(view.handlesCommand(3025));  // beyond the eight that answer
   EXPECT_EQ(channel.releases, 0);
-  view.OnCommand(3019);
+  view.onCommand(3019);
   EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, 110, 0xFF, 2}));
-  view.OnCommand(3019);
+  view.onCommand(3019);
   EXPECT_EQ(channel.releases, 1);
 }
 
@@ -198,7 +198,7 @@ TEST_F(DiagViewsTest, Pictures) {
     Request(channel, 20, 0x80, LiveText(12, 0));
     live.LoadRequest();
     QTest::mouseClick(live.list(), Qt::LeftButton, {}, live.list()->rowRect(2).center());
-    live.OnCommand(CRdsView::kWave);
+    live.onCommand(CRdsView::kWave);
     for (int t = 1; t < 40; ++t) {
       Request(channel, 20, 0x80, LiveText(12, (t * 7) % 23));
       live.LoadRequest();

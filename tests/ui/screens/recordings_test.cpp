@@ -101,21 +101,21 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   frame.navigationTrail().ChooseItem({"Engine", "Gearbox"}, 0);
   LiveTick(3, 0);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
-  live()->OnCommand(CRdsView::kRecord);
+  live()->onCommand(CRdsView::kRecord);
   ASSERT_TRUE(live()->model().Recording());
   for (int tick = 1; tick <= 13; ++tick) LiveTick(3, tick);
   EXPECT_FALSE(platform::PathExists(folder.path + "Playback"));  // nothing written while recording
-  live()->OnCommand(CRdsView::kRecord);
+  live()->onCommand(CRdsView::kRecord);
   ASSERT_FALSE(live()->model().Recording());
   ASSERT_TRUE(box.texts.empty());
   ASSERT_EQ(index().Count(), 1u);
   EXPECT_EQ(index().Get(0).vehicle, "DEMO");
   EXPECT_EQ(index().Get(0).menuPath, "Engine");
 
-  live()->OnCommand(CRdsView::kPlay);
+  live()->onCommand(CRdsView::kPlay);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
   ASSERT_EQ(recordings()->list()->RowCount(), 1);
-  EXPECT_FALSE(recordings()->IsCommandEnabled(3004));
+  EXPECT_FALSE(recordings()->isCommandEnabled(3004));
   // Live data goes on behind the recordings screen: answered, the screen stays.
   LiveTick(3, 20);
   EXPECT_TRUE(Released());
@@ -123,8 +123,8 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   EXPECT_EQ(live()->list()->GetCellText(0, 1), QStringLiteral("120"));
 
   QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
-  ASSERT_TRUE(recordings()->IsCommandEnabled(3004));
-  recordings()->OnCommand(3004);
+  ASSERT_TRUE(recordings()->isCommandEnabled(3004));
+  recordings()->onCommand(3004);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
   ASSERT_EQ(replay()->model().FrameCount(), 13);
   EXPECT_TRUE(replay()->timerActive());
@@ -141,7 +141,7 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   }
   EXPECT_EQ(replay()->model().Graph(0)->MaximumText(), "113");
 
-  replay()->OnCommand(3001);
+  replay()->onCommand(3001);
   EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
   EXPECT_FALSE(replay()->timerActive());
   LiveTick(3, 22);
@@ -153,9 +153,9 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
 TEST_F(RecordingsTest, SaveAsPdfStandsBesidePrintAndSavesTheReplayWithEveryGraphByKeyboard) {
   frame.navigationTrail().ChooseItem({"Engine"}, 0);
   LiveTick(3, 0);
-  live()->OnCommand(CRdsView::kRecord);
+  live()->onCommand(CRdsView::kRecord);
   for (int tick = 1; tick <= 5; ++tick) LiveTick(3, tick);
-  live()->OnCommand(CRdsView::kRecord);
+  live()->onCommand(CRdsView::kRecord);
   ASSERT_EQ(index().Count(), 1u);
 
   // The standard set of the bottom bar, "Save as PDF" right after Print.
@@ -172,11 +172,11 @@ TEST_F(RecordingsTest, SaveAsPdfStandsBesidePrintAndSavesTheReplayWithEveryGraph
   EXPECT_EQ(save->toolTip(), QStringLiteral("Save PDF"));
   EXPECT_TRUE(save->isEnabled()) << "live data prints its report";
 
-  live()->OnCommand(CRdsView::kPlay);
+  live()->onCommand(CRdsView::kPlay);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
   EXPECT_FALSE(save->isEnabled()) << "the recordings list prints no report";
   QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
-  recordings()->OnCommand(3004);
+  recordings()->onCommand(3004);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
   ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().ShownFrame() >= 2; }, 10000));
   ASSERT_TRUE(save->isEnabled());
@@ -203,7 +203,7 @@ TEST_F(RecordingsTest, SaveAsPdfStandsBesidePrintAndSavesTheReplayWithEveryGraph
 
 TEST_F(RecordingsTest, LeavingLiveDataWhileRecordingSavesACompleteRecording) {
   LiveTick(2, 0);
-  live()->OnCommand(CRdsView::kRecord);
+  live()->onCommand(CRdsView::kRecord);
   for (int tick = 1; tick <= 5; ++tick) LiveTick(2, tick);
   // Another request: the menu screen comes, live data is left.
   std::vector<uint8_t> menu;
@@ -237,24 +237,24 @@ TEST_F(RecordingsTest, OnlyTheCurrentVehicleIsListedAndDeleteAsksFirst) {
     ASSERT_TRUE(core::SaveRecording(playback, c, t, r, nullptr, nullptr));
   }
   LiveTick(2, 0);
-  live()->OnCommand(CRdsView::kPlay);
+  live()->onCommand(CRdsView::kPlay);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kRecorderInfo);
   ASSERT_EQ(recordings()->list()->RowCount(), 1);
   EXPECT_EQ(recordings()->list()->GetCellText(0, 1), QStringLiteral("mine"));
-  EXPECT_FALSE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  EXPECT_FALSE(recordings()->handlesCommand(CRecorderInfoView::kDelete));
   QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
-  ASSERT_TRUE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  ASSERT_TRUE(recordings()->handlesCommand(CRecorderInfoView::kDelete));
   box.answers = {2};  // No
-  recordings()->OnCommand(CRecorderInfoView::kDelete);
+  recordings()->onCommand(CRecorderInfoView::kDelete);
   EXPECT_EQ(recordings()->list()->RowCount(), 1);
   box.answers = {1};
-  recordings()->OnCommand(CRecorderInfoView::kDelete);
+  recordings()->onCommand(CRecorderInfoView::kDelete);
   EXPECT_EQ(recordings()->list()->RowCount(), 0);
-  EXPECT_FALSE(recordings()->IsCommandEnabled(3004));
-  EXPECT_FALSE(recordings()->HandlesCommand(CRecorderInfoView::kDelete));
+  EXPECT_FALSE(recordings()->isCommandEnabled(3004));
+  EXPECT_FALSE(recordings()->handlesCommand(CRecorderInfoView::kDelete));
   EXPECT_EQ(index().Count(), 2u);
   // Back: live data again, its buttons restored.
-  recordings()->OnCommand(3001);
+  recordings()->onCommand(3001);
   EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
   LiveTick(2, 1);
   EXPECT_TRUE(Released());

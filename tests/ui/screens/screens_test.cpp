@@ -408,7 +408,7 @@ TEST_F(ScreensTest, MultipleSelectionByKeyboard) {
   QTest::keyClick(list, Qt::Key_Down);
   QTest::keyClick(list, Qt::Key_Space);  // row 3 stays off: three are selected
   EXPECT_FALSE(list->IsSelected(3));
-  view->OnCommand(3004);
+  view->onCommand(3004);
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 40, 0x00, 0x01, 0x00, 0x00, 0x60, 0x40}));
 }
@@ -417,13 +417,13 @@ TEST_F(ScreensTest, SingleSelectionEnablesOkOnceARowIsChosen) {
   Dispatch(40, 160, Selection(Numbered(4, "Engine "), {0x00}, 1), 1);
   auto* view = static_cast<CMultSelectView*>(frame.view(160));
   CMultiCtrl* list = view->list();
-  EXPECT_FALSE(view->IsCommandEnabled(3004));
-  view->OnCommand(3004);
+  EXPECT_FALSE(view->isCommandEnabled(3004));
+  view->onCommand(3004);
   EXPECT_FALSE(Released());
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());
   EXPECT_EQ(list->GetCellText(2, 0), "Y");
-  EXPECT_TRUE(view->IsCommandEnabled(3004));
-  view->OnCommand(3004);
+  EXPECT_TRUE(view->isCommandEnabled(3004));
+  view->onCommand(3004);
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 40, 0x01, 0x00, 0x02, 0x00, 0x00}));
 }
@@ -450,10 +450,10 @@ TEST_F(ScreensTest, FileSelectionAndItsAnswerAtOnce) {
   auto* view = static_cast<CSelectFileView*>(frame.view(506));
   CMultiCtrl* list = view->list();
   ASSERT_EQ(list->RowCount(), 3);
-  EXPECT_FALSE(view->IsCommandEnabled(3004));
+  EXPECT_FALSE(view->isCommandEnabled(3004));
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center());
-  EXPECT_TRUE(view->IsCommandEnabled(3004));
-  view->OnCommand(3004);
+  EXPECT_TRUE(view->isCommandEnabled(3004));
+  view->onCommand(3004);
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 160, 0xFF, 0x01, 0x01, 0x00, 0x00}));
 }
@@ -523,9 +523,9 @@ TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
   EXPECT_TRUE(stop->isVisible());
   EXPECT_FALSE(stop->isEnabled());
   EXPECT_FALSE(frame.buttonBar()->GetButton(3019)->isVisible());
-  EXPECT_FALSE(view->IsCommandEnabled(3002));
-  EXPECT_TRUE(view->IsCommandEnabled(3003));
-  view->OnCommand(3003);
+  EXPECT_FALSE(view->isCommandEnabled(3002));
+  EXPECT_TRUE(view->isCommandEnabled(3003));
+  view->onCommand(3003);
   Dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
   EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 120, 0x00, 14, 0x00, 0x0A, 0x00, 0x0A}));
 

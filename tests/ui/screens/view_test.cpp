@@ -24,20 +24,20 @@ TEST(ViewFactory, EveryRowGetsAViewNamedAfterItsClass) {
   test::FakeFrame frame;
   FakeChannel channel;
   for (const core::ScreenRow& row : core::kScreenTable) {
-    std::unique_ptr<CFormViewEx> view(CreateView(row, {&frame, channel, frame.window.get()}));
+    std::unique_ptr<CFormViewEx> view(createView(row, {&frame, channel, frame.window.get()}));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->screenId(), row.id);
     EXPECT_EQ(view->objectName().toStdString(), row.className);
-    EXPECT_EQ(qobject_cast<CPlaceholderView*>(view.get()) == nullptr, HasOwnView(row.id)) << row.id;
+    EXPECT_EQ(qobject_cast<CPlaceholderView*>(view.get()) == nullptr, hasOwnView(row.id)) << row.id;
     // A request row without a view of its own has an answer to give in its place.
-    if (row.request != core::kNoRequest && !HasOwnView(row.id)) EXPECT_GT(row.leave.length, 0) << row.id;
+    if (row.request != core::kNoRequest && !hasOwnView(row.id)) EXPECT_GT(row.leave.length, 0) << row.id;
   }
 }
 
 // Every request for a screen that is not built yet is answered at once, and the screen says so.
 TEST(PlaceholderView, AnswersItsRequestAtOnceAndSaysSo) {
   for (const core::ScreenRow& row : core::kScreenTable) {
-    if (row.request == core::kNoRequest || HasOwnView(row.id)) continue;
+    if (row.request == core::kNoRequest || hasOwnView(row.id)) continue;
     SCOPED_TRACE(row.id);
     test::FakeFrame frame;
     FakeChannel channel;
@@ -101,7 +101,7 @@ TEST(MsgView, LongTextScrollsFromTheKeyboard) {
   EXPECT_GT(afterPage, 0);
   QTest::keyClick(scroll, Qt::Key_Down);
   EXPECT_GT(scroll->verticalScrollBar()->value(), afterPage);
-  EXPECT_FALSE(view.IsCommandEnabled(3003));
+  EXPECT_FALSE(view.isCommandEnabled(3003));
   EXPECT_EQ(channel.releases, 0);  // reading does not answer
 }
 

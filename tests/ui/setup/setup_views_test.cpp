@@ -47,7 +47,7 @@ class SetupViewsTest : public ::testing::Test {
         path(),
         "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\"/><LANGUAGE CURMODE=\"EN\"/>"
         "<LOG FLAG=\"1\"/><USERINFO COMPANY=\"Old Co\"/></COMMON></Config>"));
-    ASSERT_TRUE(store_.load(path()));
+    ASSERT_TRUE(store_.Load(path()));
     core::Channel().runMode = "0";
     core::ClearRestartRequest();
   }
@@ -60,8 +60,8 @@ class SetupViewsTest : public ::testing::Test {
   std::string path() const { return (home_ / "Config.xml").string(); }
   std::string stored(const char* key, const char* name) {
     core::SettingsStore fresh;
-    fresh.load(path());
-    return fresh.readString(key, name, "<none>");
+    fresh.Load(path());
+    return fresh.ReadString(key, name, "<none>");
   }
 
   fs::path home_;
@@ -106,7 +106,7 @@ TEST_F(SetupViewsTest, WorkshopEditSaveAndFailedWriteFromTheKeyboard) {
   // Cancel shows the stored values again; Back returns to the main page.
   QTest::mouseClick(view.button(CShopmanagementView::kCancel), Qt::LeftButton);
   EXPECT_EQ(view.field(0)->text(), QStringLiteral("Smith & Sons <Ltd> \"Best\""));
-  view.OnCommand(core::cmd::kBack);
+  view.onCommand(core::cmd::kBack);
   EXPECT_EQ(frame_.switches.back(), core::screen::kMainPage);
 }
 
@@ -128,9 +128,9 @@ TEST_F(SetupViewsTest, SideListOrderWithEveryEntryEnabled) {
   ASSERT_EQ(view.languageButtons().size(), 3u);
   EXPECT_EQ(view.languageButtons()[1]->text(), "English");
   EXPECT_TRUE(view.languageButtons()[1]->isChecked());
-  EXPECT_TRUE(view.IsCommandEnabled(core::cmd::kOk));
+  EXPECT_TRUE(view.isCommandEnabled(core::cmd::kOk));
   view.selectEntry(core::SetupEntry::SystemInformation);
-  EXPECT_FALSE(view.IsCommandEnabled(core::cmd::kOk));
+  EXPECT_FALSE(view.isCommandEnabled(core::cmd::kOk));
   EXPECT_TRUE(view.readVersionsButton()->isVisible());
 }
 
@@ -141,17 +141,17 @@ TEST_F(SetupViewsTest, UpdatePageChecksWhenSelectedAndItsHandOverEndsTheShell) {
   EXPECT_FALSE(view.updatePage()->isVisible());
   view.sideList()->setCurrentRow(6);  // "Update"
   EXPECT_TRUE(view.updatePage()->isVisible());
-  EXPECT_EQ(view.updatePage()->model().state(), core::ClientUpdateState::Checking);
-  EXPECT_FALSE(view.IsCommandEnabled(core::cmd::kOk));
+  EXPECT_EQ(view.updatePage()->model().State(), core::ClientUpdateState::Checking);
+  EXPECT_FALSE(view.isCommandEnabled(core::cmd::kOk));
   // No server is set: the check says so and sends nothing.
   view.updatePage()->check();
-  EXPECT_EQ(view.updatePage()->model().state(), core::ClientUpdateState::NoServer);
+  EXPECT_EQ(view.updatePage()->model().State(), core::ClientUpdateState::NoServer);
   ASSERT_EQ(frame_.box.texts.size(), 1u);
   EXPECT_EQ(frame_.box.texts[0], "Login server failed!");
 
   // Message 3011: the running diagnosis ends and the shell ends without starting itself again
   // (the updater waits for this process to end and starts the shell).
-  view.OnUpdaterStarted();
+  view.onUpdaterStarted();
   EXPECT_EQ(frame_.aborts, 1);
   EXPECT_TRUE(core::ExitRequested());
   EXPECT_FALSE(core::RestartRequested());
@@ -164,7 +164,7 @@ TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
   clickChoice(view.pageButton(core::SetupEntry::RunMode, 1));  // Demo
   view.selectEntry(core::SetupEntry::Log);
   clickChoice(view.pageButton(core::SetupEntry::Log, 1));  // Close
-  view.OnCommand(core::cmd::kOk);
+  view.onCommand(core::cmd::kOk);
   EXPECT_EQ(stored("COMMON\\LOG", "FLAG"), "0");
   EXPECT_EQ(stored("COMMON\\DEMOMODE", "MODE"), "0") << "the run-mode page was left, not confirmed";
   EXPECT_EQ(core::Channel().runMode, "0");
@@ -188,25 +188,25 @@ TEST_F(SetupViewsTest, WindowSizeAndLanguageRestartOnlyOnChange) {
   view.selectEntry(core::SetupEntry::WindowSize);
   clickChoice(view.pageButton(core::SetupEntry::WindowSize, 0));  // unchanged
   const size_t switches = frame_.switches.size();
-  view.OnCommand(core::cmd::kOk);
+  view.onCommand(core::cmd::kOk);
   EXPECT_FALSE(core::RestartRequested());
   EXPECT_EQ(frame_.switches.size(), switches + 1);
 
   frame_.activate(&view);
   view.selectEntry(core::SetupEntry::WindowSize);
   clickChoice(view.pageButton(core::SetupEntry::WindowSize, 1));
-  view.OnCommand(core::cmd::kOk);
+  view.onCommand(core::cmd::kOk);
   EXPECT_TRUE(core::RestartRequested());
   EXPECT_EQ(stored("COMMON\\SYSTEM", "SCREENMODE"), "1");
   core::ClearRestartRequest();
 
   frame_.activate(&view);                  // the language page shows first
   clickChoice(view.languageButtons()[1]);  // English, the current one
-  view.OnCommand(core::cmd::kOk);
+  view.onCommand(core::cmd::kOk);
   EXPECT_FALSE(core::RestartRequested());
   frame_.activate(&view);
   clickChoice(view.languageButtons()[0]);  // German
-  view.OnCommand(core::cmd::kOk);
+  view.onCommand(core::cmd::kOk);
   EXPECT_TRUE(core::RestartRequested());
   EXPECT_EQ(stored("COMMON\\LANGUAGE", "CURMODE"), "DE");
 }

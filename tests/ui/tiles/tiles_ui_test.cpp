@@ -80,10 +80,10 @@ TEST_F(TilesTest, ManualsScreenListsTheMakesWithAManualAndOpensTheViewer) {
 
   // Borva in Europe and Hoku in Asia; Alden and Castel have no manual in English.
   EXPECT_EQ(view->tabs()->labels(), (QStringList{"Europe", "Asia"}));
-  ASSERT_EQ(view->model().pages().size(), 2u);
-  ASSERT_EQ(view->model().pages()[0].buttons.size(), 1u);
-  EXPECT_EQ(view->model().pages()[0].buttons[0].make, "BORVA");
-  EXPECT_EQ(view->model().pages()[1].buttons[0].make, "HOKU");
+  ASSERT_EQ(view->model().Pages().size(), 2u);
+  ASSERT_EQ(view->model().Pages()[0].buttons.size(), 1u);
+  EXPECT_EQ(view->model().Pages()[0].buttons[0].make, "BORVA");
+  EXPECT_EQ(view->model().Pages()[1].buttons[0].make, "HOKU");
   EXPECT_TRUE(view->grid()->isVisible());
   EXPECT_EQ(view->windowTitle(), "Manual---Europe");
 
@@ -94,17 +94,17 @@ TEST_F(TilesTest, ManualsScreenListsTheMakesWithAManualAndOpensTheViewer) {
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[1], "args:0");
   EXPECT_EQ(record[2], folder_ + "SCAN/EUROPE/BORVA/EN/BORVA_EN.pdf");
-  EXPECT_TRUE(view->model().viewerOpen());
+  EXPECT_TRUE(view->model().ViewerOpen());
 
   // The second page by the page column; its make opens there.
   view->showPage(1);
   EXPECT_EQ(view->windowTitle(), "Manual---Asia");
-  EXPECT_EQ(view->model().manualPath(1, 0), folder_ + "SCAN/ASIA/HOKU/EN/hoku_en.pdf");
+  EXPECT_EQ(view->model().ManualPath(1, 0), folder_ + "SCAN/ASIA/HOKU/EN/hoku_en.pdf");
 
   // Exit from this screen closes the viewer it opened.
   box_.answers = {1};
   frame.exitProgram();
-  EXPECT_FALSE(view->model().viewerOpen());
+  EXPECT_FALSE(view->model().ViewerOpen());
 }
 
 TEST_F(TilesTest, WithoutAnyManualTheScreenSaysSoAndEscapeGoesHome) {
@@ -112,7 +112,7 @@ TEST_F(TilesTest, WithoutAnyManualTheScreenSaysSoAndEscapeGoesHome) {
   ui::CMainFrame& frame = makeFrame();
   frame.SwitchScreen(core::screen::kManual, true);
   auto* view = static_cast<ui::CManualView*>(frame.view(core::screen::kManual));
-  EXPECT_TRUE(view->model().pages().empty());
+  EXPECT_TRUE(view->model().Pages().empty());
   EXPECT_FALSE(view->grid()->isVisible());
   EXPECT_TRUE(view->emptyLabel()->isVisible());
   EXPECT_EQ(view->emptyLabel()->text(), "No manual is installed.");

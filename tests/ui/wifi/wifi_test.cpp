@@ -273,7 +273,7 @@ TEST_F(WifiTest, ConnectJoinsTheVciNetworkAndChecksTheLink) {
   EXPECT_EQ(page->serialText(), QString::fromLatin1(kSerial));
   EXPECT_FALSE(page->configureButton()->isEnabled());
 
-  page->OnConnect();
+  page->onConnect();
   EXPECT_FALSE(frame_.navigationEnabled);
   EXPECT_FALSE(page->connectButton()->isEnabled());
   runToEnd(*page);
@@ -306,7 +306,7 @@ TEST_F(WifiTest, FactoryModuleIsJoinedConfiguredWith0607AndTheShellRestarts) {
   mock_.addMethod(dev, kDevice, QStringLiteral("Disconnect"), QString(), QString(), QString());
   auto page = makePage();
 
-  page->OnConnect();
+  page->onConnect();
   runToEnd(*page);
   const std::string factoryText = text(core::kTextFactoryConnected);
   EXPECT_TRUE(page->model().FactoryConnected());
@@ -320,7 +320,7 @@ TEST_F(WifiTest, FactoryModuleIsJoinedConfiguredWith0607AndTheShellRestarts) {
   EXPECT_EQ(NmMock::addedConnections()[0]["802-11-wireless-security"]["psk"].toString(), QStringLiteral("F-LPT120"));
   EXPECT_TRUE(TracedPayloads(folder_.path() + "sim.trace").empty());
 
-  page->OnConfig();
+  page->onConfig();
   EXPECT_FALSE(page->configureButton()->isEnabled());
   runToEnd(*page);
   EXPECT_THAT(TracedPayloads(folder_.path() + "sim.trace"), ElementsAre("00 FE 00", "06 07"));
@@ -356,7 +356,7 @@ TEST_F(WifiTest, FactoryModuleIsJoinedConfiguredWith0607AndTheShellRestarts) {
 TEST_F(WifiTest, WithoutNetworkManagerConnectTriesTheVciDirectly) {
   startSim();
   auto page = makePage();
-  page->OnConnect();
+  page->onConnect();
   runToEnd(*page);
   EXPECT_EQ(page->statusText().toStdString(), text(core::kTextVciConnected));
   EXPECT_EQ(core::WifiState(), core::kWifiConnected);
@@ -385,7 +385,7 @@ TEST_F(WifiTest, NoVciAtAllRestartsTheShellWithTheFlagThatReopensThePage) {
                 "BAUD=\"115200\"/></COMMON></CONFIG>\n");
   loadSettings();
   auto page = makePage();
-  page->OnConnect();
+  page->onConnect();
   runToEnd(*page);
   EXPECT_TRUE(core::RestartRequested());
   EXPECT_THAT(folder_.commLog(), ElementsAre("OnConnect() start",
@@ -434,7 +434,7 @@ TEST_F(WifiTest, WindowKeepsPaintingWhileThePollsWaitAndFivePollsEndQuietly) {
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, page.get(), [&] { page->update(); });
   probe.start(0);
-  page->OnConnect();
+  page->onConnect();
   runToEnd(*page);
   probe.stop();
 
@@ -467,7 +467,7 @@ TEST_F(WifiTest, BluetoothSettingIsComparedExactly) {
   const QString dev = mock_.addWifiDevice(QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"));
   mock_.addAccessPoint(dev, QStringLiteral("vci"), QString::fromLatin1(kSerial), 0x400);
   core::SetWifiState(core::kWifiInRange);
-  other->OnConnect();
+  other->onConnect();
   runToEnd(*other);
   EXPECT_TRUE(NmMock::calls(dev, QStringLiteral("GetAllAccessPoints")).empty());
   EXPECT_EQ(other->statusText().toStdString(), text(core::kTextInRange));

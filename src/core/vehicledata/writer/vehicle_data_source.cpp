@@ -12,14 +12,14 @@
 namespace torqwin::core::vehicledata {
 namespace {
 
-bool isUtf8Charset(std::string_view charset) {
+bool IsUtf8Charset(std::string_view charset) {
   std::string c;
   for (char ch : charset)
     if (ch != '-' && ch != '_') c.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
   return c == "UTF8";
 }
 
-int hexValue(char c) {
+int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -34,12 +34,12 @@ struct Line {
   std::vector<std::string> strings;
 };
 
-bool fail(std::string* error, size_t lineNo, const std::string& what) {
+bool Fail(std::string* error, size_t lineNo, const std::string& what) {
   if (error) *error = "line " + std::to_string(lineNo) + ": " + what;
   return false;
 }
 
-bool splitLine(std::string_view line, size_t lineNo, const std::string& charset, Line& out, std::string* error) {
+bool SplitLine(std::string_view line, size_t lineNo, const std::string& charset, Line& out, std::string* error) {
   size_t pos = 0;
   auto skipSpace = [&] {
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) ++pos;
@@ -59,13 +59,13 @@ bool splitLine(std::string_view line, size_t lineNo, const std::string& charset,
   while (true) {
     skipSpace();
     if (pos >= line.size() || line[pos] == '#') return true;
-    if (line[pos] != '"') return fail(error, lineNo, "a string must begin with \"");
+    if (line[pos] != '"') return Fail(error, lineNo, "a string must begin with \"");
     ++pos;
     std::string value;
     std::string run;
     auto flushRun = [&]() -> bool {
       if (run.empty()) return true;
-      if (isUtf8Charset(charset)) {
+      if (IsUtf8Charset(charset)) {
         value += run;
       } else {
         auto converted = platform::FromUtf8(run, charset);
@@ -86,7 +86,7 @@ bool splitLine(std::string_view line, size_t lineNo, const std::string& charset,
         run.push_back(c);
         continue;
       }
-      if (pos >= line.size()) return fail(error, lineNo, "a \\ ends the line");
+      if (pos >= line.size()) return Fail(error, lineNo, "a \\ ends the line");
       const char e = line[pos++];
       switch (e) {
         case '\\': run.push_back('\\'); break;
@@ -96,39 +96,39 @@ bool splitLine(std::string_view line, size_t lineNo, const std::string& charset,
         case 't': run.push_back('\t'); break;
         case '0': run.push_back('\0'); break;
         case 'x': {
-          const int hi = pos < line.size() ? hexValue(line[pos]) : -1;
-          const int lo = pos + 1 < line.size() ? hexValue(line[pos + 1]) : -1;
-          if (hi < 0 || lo < 0) return fail(error, lineNo, "\\x needs two hexadecimal digits");
+          const int hi = pos < line.size() ? HexValue(line[pos]) : -1;
+          const int lo = pos + 1 < line.size() ? HexValue(line[pos + 1]) : -1;
+          if (hi < 0 || lo < 0) return Fail(error, lineNo, "\\x needs two hexadecimal digits");
           pos += 2;
-          if (!flushRun()) return fail(error, lineNo, "text not representable in " + charset);
+          if (!flushRun()) return Fail(error, lineNo, "text not representable in " + charset);
           value.push_back(static_cast<char>((hi << 4) | lo));
           break;
         }
-        default: return fail(error, lineNo, std::string("unknown escape \\") + e);
+        default: return Fail(error, lineNo, std::string("unknown escape \\") + e);
       }
     }
-    if (!closed) return fail(error, lineNo, "a string is not closed");
-    if (!flushRun()) return fail(error, lineNo, "text not representable in " + charset);
+    if (!closed) return Fail(error, lineNo, "a string is not closed");
+    if (!flushRun()) return Fail(error, lineNo, "text not representable in " + charset);
     out.strings.push_back(std::move(value));
   }
 }
 
-std::optional<std::vector<uint8_t>> parseKey(std::string_view token) {
+std::optional<std::vector<uint8_t>> ParseKey(std::string_view token) {
   std::string digits;
   for (char c : token)
     if (c != '-' && c != ':') digits.push_back(c);
   if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
   std::vector<uint8_t> key;
   for (size_t i = 0; i < digits.size(); i += 2) {
-    const int hi = hexValue(digits[i]);
-    const int lo = hexValue(digits[i + 1]);
+    const int hi = HexValue(digits[i]);
+    const int lo = HexValue(digits[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     key.push_back(static_cast<uint8_t>((hi << 4) | lo));
   }
   return key;
 }
 
-std::string formatKey(std::span<const uint8_t> key) {
+std::string FormatKey(std::span<const uint8_t> key) {
   std::string out;
   char buf[3];
   for (uint8_t b : key) {
@@ -139,7 +139,7 @@ std::string formatKey(std::span<const uint8_t> key) {
 }
 
 // Quotes a string whose bytes >= 0x80 are written as they stand when `rawHigh`.
-std::string quote(std::string_view s, bool rawHigh) {
+std::string Quote(std::string_view s, bool rawHigh) {
   std::string out = "\"";
   char buf[5];
   for (char ch : s) {
@@ -164,7 +164,7 @@ std::string quote(std::string_view s, bool rawHigh) {
 }
 
 template <typename Handler>
-bool forEachLine(std::string_view text, Handler&& handler) {
+bool ForEachLine(std::string_view text, Handler&& handler) {
   size_t lineNo = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -179,7 +179,7 @@ bool forEachLine(std::string_view text, Handler&& handler) {
   return true;
 }
 
-bool isBlank(std::string_view line) {
+bool IsBlank(std::string_view line) {
   for (char c : line) {
     if (c == '#') return true;
     if (c != ' ' && c != '\t' && c != '\r') return false;
@@ -187,7 +187,7 @@ bool isBlank(std::string_view line) {
   return true;
 }
 
-std::optional<unsigned long> parseNumber(const std::string& s) {
+std::optional<unsigned long> ParseNumber(const std::string& s) {
   if (s.empty()) return std::nullopt;
   char* end = nullptr;
   const unsigned long v = std::strtoul(s.c_str(), &end, 0);
@@ -201,36 +201,36 @@ bool ParseDbSource(std::string_view text, DbDefinition& out, std::string* error)
   DbDefinition definition;
   std::string charset = "UTF-8";
   bool terminate = true;
-  const bool ok = forEachLine(text, [&](std::string_view line, size_t lineNo) {
-    if (isBlank(line)) return true;
+  const bool ok = ForEachLine(text, [&](std::string_view line, size_t lineNo) {
+    if (IsBlank(line)) return true;
     Line parsed;
-    if (!splitLine(line, lineNo, charset, parsed, error)) return false;
+    if (!SplitLine(line, lineNo, charset, parsed, error)) return false;
     const std::string& v = parsed.directiveValue;
     if (parsed.first == "@key-length") {
-      const auto n = parseNumber(v);
-      if (!n || *n < 1 || *n > 255) return fail(error, lineNo, "key length must be 1 to 255");
-      if (!definition.records.empty()) return fail(error, lineNo, "@key-length must come before the records");
+      const auto n = ParseNumber(v);
+      if (!n || *n < 1 || *n > 255) return Fail(error, lineNo, "key length must be 1 to 255");
+      if (!definition.records.empty()) return Fail(error, lineNo, "@key-length must come before the records");
       definition.keyLength = static_cast<uint8_t>(*n);
     } else if (parsed.first == "@version") {
       const auto bytes = DbVersionBytes(v);
-      if (!bytes) return fail(error, lineNo, "version must look like 1.01");
+      if (!bytes) return Fail(error, lineNo, "version must look like 1.01");
       definition.versionBytes = *bytes;
     } else if (parsed.first == "@language") {
-      if (v.size() != 2) return fail(error, lineNo, "language must be two letters");
+      if (v.size() != 2) return Fail(error, lineNo, "language must be two letters");
       definition.language = v;
     } else if (parsed.first == "@encoding") {
-      if (v.empty() || !platform::FromUtf8("A", v)) return fail(error, lineNo, "unknown encoding");
+      if (v.empty() || !platform::FromUtf8("A", v)) return Fail(error, lineNo, "unknown encoding");
       charset = v;
     } else if (parsed.first == "@terminate") {
-      if (v != "yes" && v != "no") return fail(error, lineNo, "@terminate takes yes or no");
+      if (v != "yes" && v != "no") return Fail(error, lineNo, "@terminate takes yes or no");
       terminate = v == "yes";
     } else if (!parsed.first.empty() && parsed.first[0] == '@') {
-      return fail(error, lineNo, "unknown directive " + parsed.first);
+      return Fail(error, lineNo, "unknown directive " + parsed.first);
     } else {
-      auto key = parseKey(parsed.first);
-      if (!key) return fail(error, lineNo, "the key must be hexadecimal, two digits per byte");
+      auto key = ParseKey(parsed.first);
+      if (!key) return Fail(error, lineNo, "the key must be hexadecimal, two digits per byte");
       if (key->size() != definition.keyLength)
-        return fail(error, lineNo, "the key must have " + std::to_string(definition.keyLength) + " bytes");
+        return Fail(error, lineNo, "the key must have " + std::to_string(definition.keyLength) + " bytes");
       DbRecord record;
       record.key = std::move(*key);
       for (auto& s : parsed.strings) {
@@ -251,7 +251,7 @@ std::string FormatDbSource(const DbDefinition& definition, const std::string& ch
   for (const auto& r : definition.records)
     for (const auto& s : r.strings)
       if (s.empty() || s.back() != '\0') terminated = false;
-  const bool utf8 = isUtf8Charset(charset);
+  const bool utf8 = IsUtf8Charset(charset);
   std::string out = "# vehicle database source (vdtool)\n";
   out += "@key-length " + std::to_string(definition.keyLength) + "\n";
   out += "@version " + DbVersionText(definition.versionBytes) + "\n";
@@ -259,17 +259,17 @@ std::string FormatDbSource(const DbDefinition& definition, const std::string& ch
   if (!utf8) out += "@encoding " + charset + "\n";
   if (!terminated) out += "@terminate no\n";
   for (const auto& r : definition.records) {
-    out += formatKey(r.key);
+    out += FormatKey(r.key);
     for (const auto& s : r.strings) {
       std::string_view value = s;
       if (terminated) value.remove_suffix(1);
       out += ' ';
       if (utf8) {
-        out += quote(value, platform::IsValidUtf8(value));
+        out += Quote(value, platform::IsValidUtf8(value));
       } else if (auto converted = platform::ToUtf8(value, charset)) {
-        out += quote(*converted, true);
+        out += Quote(*converted, true);
       } else {
-        out += quote(value, false);
+        out += Quote(value, false);
       }
     }
     out += '\n';
@@ -279,43 +279,43 @@ std::string FormatDbSource(const DbDefinition& definition, const std::string& ch
 
 bool ParseKeyedSource(std::string_view text, KeyedTextDefinition& out, std::string* error) {
   KeyedTextDefinition definition;
-  const bool ok = forEachLine(text, [&](std::string_view line, size_t lineNo) {
-    if (isBlank(line)) return true;
+  const bool ok = ForEachLine(text, [&](std::string_view line, size_t lineNo) {
+    if (IsBlank(line)) return true;
     Line parsed;
-    if (!splitLine(line, lineNo, "UTF-8", parsed, error)) return false;
+    if (!SplitLine(line, lineNo, "UTF-8", parsed, error)) return false;
     const std::string& v = parsed.directiveValue;
     if (parsed.first == "@kind") {
       char* end = nullptr;
       const long kind = std::strtol(v.c_str(), &end, 0);
-      if (v.empty() || *end != '\0') return fail(error, lineNo, "kind must be a number");
+      if (v.empty() || *end != '\0') return Fail(error, lineNo, "kind must be a number");
       definition.kind = static_cast<int32_t>(kind);
     } else if (parsed.first == "@version") {
-      const auto n = parseNumber(v);
-      if (!n || *n > 0xFFFFFFFFul) return fail(error, lineNo, "version must be a number (100 = 1.00)");
+      const auto n = ParseNumber(v);
+      if (!n || *n > 0xFFFFFFFFul) return Fail(error, lineNo, "version must be a number (100 = 1.00)");
       definition.version = static_cast<uint32_t>(*n);
     } else if (parsed.first == "@language") {
       definition.languageNumber.reset();
       definition.languageLetters.clear();
       if (v == "none") {
-      } else if (auto n = parseNumber(v)) {
+      } else if (auto n = ParseNumber(v)) {
         definition.languageNumber = static_cast<uint32_t>(*n);
       } else if (v.size() == 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
                  std::isalpha(static_cast<unsigned char>(v[1]))) {
         definition.languageLetters = v;
       } else {
-        return fail(error, lineNo, "language must be two letters, a number or none");
+        return Fail(error, lineNo, "language must be two letters, a number or none");
       }
     } else if (!parsed.first.empty() && parsed.first[0] == '@') {
-      return fail(error, lineNo, "unknown directive " + parsed.first);
+      return Fail(error, lineNo, "unknown directive " + parsed.first);
     } else {
-      const auto key = parseKey(parsed.first);
-      if (!key || key->size() != 6) return fail(error, lineNo, "the key must be 6 bytes in hexadecimal");
-      if (parsed.strings.size() != 1) return fail(error, lineNo, "a keyed text line holds one string");
+      const auto key = ParseKey(parsed.first);
+      if (!key || key->size() != 6) return Fail(error, lineNo, "the key must be 6 bytes in hexadecimal");
+      if (parsed.strings.size() != 1) return Fail(error, lineNo, "a keyed text line holds one string");
       KeyedEntry e;
       std::copy(key->begin(), key->end(), e.key.begin());
       e.utf16le = platform::Utf8ToUtf16Le(parsed.strings.front());
       if (e.utf16le.size() < 2 || e.utf16le.size() > 4094)
-        return fail(error, lineNo, "a text must have 1 to 2047 UTF-16 units");
+        return Fail(error, lineNo, "a text must have 1 to 2047 UTF-16 units");
       definition.entries.push_back(std::move(e));
     }
     return true;
@@ -336,7 +336,7 @@ std::string FormatKeyedSource(const KeyedTextDefinition& definition) {
   else
     out += "@language none\n";
   for (const auto& e : definition.entries) {
-    out += formatKey(e.key) + ' ' + quote(platform::Utf16LeToUtf8(e.utf16le), true) + '\n';
+    out += FormatKey(e.key) + ' ' + Quote(platform::Utf16LeToUtf8(e.utf16le), true) + '\n';
   }
   return out;
 }

@@ -13,26 +13,26 @@
 namespace torqwin::core::vehicledata {
 namespace {
 
-bool setError(std::string* error, std::string text) {
+bool SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
   return false;
 }
 
-void appendU32le(std::vector<uint8_t>& out, uint32_t v) {
+void AppendU32le(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void appendU32be(std::vector<uint8_t>& out, uint32_t v) {
+void AppendU32be(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void appendU16be(std::vector<uint8_t>& out, uint16_t v) {
+void AppendU16be(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
   out.push_back(static_cast<uint8_t>(v));
 }
-void appendField(std::vector<uint8_t>& out, std::string_view text, size_t width) {
+void AppendField(std::vector<uint8_t>& out, std::string_view text, size_t width) {
   for (size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
 }
 
-std::string fieldText(std::span<const uint8_t> field) {
+std::string FieldText(std::span<const uint8_t> field) {
   const auto* p = reinterpret_cast<const char*>(field.data());
   return std::string(p, strnlen(p, field.size()));
 }
@@ -75,17 +75,17 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
   std::vector<const DbRecord*> records;
   for (const auto& r : definition.records) {
     if (r.key.size() != definition.keyLength) {
-      setError(error, "key of " + std::to_string(r.key.size()) + " bytes in a table of " +
+      SetError(error, "key of " + std::to_string(r.key.size()) + " bytes in a table of " +
                           std::to_string(definition.keyLength) + "-byte keys");
       return std::nullopt;
     }
     if (r.strings.size() > 255) {
-      setError(error, "a record holds at most 255 strings");
+      SetError(error, "a record holds at most 255 strings");
       return std::nullopt;
     }
     for (const auto& s : r.strings)
       if (s.size() > 0xFFFF) {
-        setError(error, "a string holds at most 65535 bytes");
+        SetError(error, "a string holds at most 65535 bytes");
         return std::nullopt;
       }
     records.push_back(&r);
@@ -98,22 +98,22 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
                      [&](const DbRecord* a, const DbRecord* b) { return compare(a, b) < 0; });
     for (size_t i = 1; i < records.size(); ++i)
       if (compare(records[i], records[i - 1]) == 0) {
-        setError(error, "duplicate key");
+        SetError(error, "duplicate key");
         return std::nullopt;
       }
   }
   std::array<uint8_t, kDbHeaderSize> header{};
   ByteWriter hw(header);
-  hw.writeBytes(std::string_view(definition.magic).substr(0, 2));
-  hw.seek(2);
-  hw.writeU32be(definition.value2);
-  hw.writeU8(definition.keyLength);
-  hw.writeU8(definition.byte7);
-  hw.writeBytes(definition.versionBytes.data(), 4);
-  hw.writeU32be(static_cast<uint32_t>(records.size()));
-  hw.writeBytes(std::string_view(definition.language).substr(0, 2));
+  hw.WriteBytes(std::string_view(definition.magic).substr(0, 2));
+  hw.Seek(2);
+  hw.WriteU32be(definition.value2);
+  hw.WriteU8(definition.keyLength);
+  hw.WriteU8(definition.byte7);
+  hw.WriteBytes(definition.versionBytes.data(), 4);
+  hw.WriteU32be(static_cast<uint32_t>(records.size()));
+  hw.WriteBytes(std::string_view(definition.language).substr(0, 2));
   if (!EncipherDbHeader(header)) {
-    setError(error, "the header cipher is not available");
+    SetError(error, "the header cipher is not available");
     return std::nullopt;
   }
   std::vector<uint8_t> out(header.begin(), header.end());
@@ -122,10 +122,10 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
   std::vector<uint8_t> body;
   for (const DbRecord* r : records) {
     out.insert(out.end(), r->key.begin(), r->key.end());
-    appendU32be(out, static_cast<uint32_t>(offset + body.size()));
+    AppendU32be(out, static_cast<uint32_t>(offset + body.size()));
     body.push_back(static_cast<uint8_t>(r->strings.size()));
     for (const auto& s : r->strings) {
-      appendU16be(body, static_cast<uint16_t>(s.size()));
+      AppendU16be(body, static_cast<uint16_t>(s.size()));
       std::vector<uint8_t> bytes(s.begin(), s.end());
       ScrambleDbText(bytes);
       body.insert(body.end(), bytes.begin(), bytes.end());
@@ -133,7 +133,7 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
   }
   out.insert(out.end(), body.begin(), body.end());
   if (out.size() > 0xFFFFFFFFu) {
-    setError(error, "the file exceeds 4 GiB");
+    SetError(error, "the file exceeds 4 GiB");
     return std::nullopt;
   }
   return out;
@@ -141,45 +141,45 @@ std::optional<std::vector<uint8_t>> BuildVehicleDb(const DbDefinition& definitio
 
 std::optional<DbDefinition> DecodeVehicleDb(std::span<const uint8_t> file, std::string* error) {
   if (file.size() < kDbHeaderSize) {
-    setError(error, "shorter than a header");
+    SetError(error, "shorter than a header");
     return std::nullopt;
   }
   std::array<uint8_t, kDbHeaderSize> header;
   std::copy_n(file.begin(), kDbHeaderSize, header.begin());
   if (!DecipherDbHeader(header) || header[0] != 'Q' || header[1] != 'V') {
-    setError(error, "not a vehicle database (header magic)");
+    SetError(error, "not a vehicle database (header magic)");
     return std::nullopt;
   }
   DbDefinition definition;
   ByteReader hr(header, 2);
-  definition.value2 = *hr.readU32be();
-  definition.keyLength = *hr.readU8();
-  definition.byte7 = *hr.readU8();
+  definition.value2 = *hr.ReadU32be();
+  definition.keyLength = *hr.ReadU8();
+  definition.byte7 = *hr.ReadU8();
   std::copy_n(header.begin() + 8, 4, definition.versionBytes.begin());
-  hr.seek(12);
-  const uint32_t count = *hr.readU32be();
-  definition.language = fieldText(std::span(header).subspan(16, 2));
+  hr.Seek(12);
+  const uint32_t count = *hr.ReadU32be();
+  definition.language = FieldText(std::span(header).subspan(16, 2));
   ByteReader reader(file, kDbHeaderSize);
   for (uint32_t i = 0; i < count; ++i) {
-    const auto key = reader.readBytes(definition.keyLength);
-    const auto offset = reader.readU32be();
+    const auto key = reader.ReadBytes(definition.keyLength);
+    const auto offset = reader.ReadU32be();
     if (!key || !offset) {
-      setError(error, "index entry " + std::to_string(i) + " is cut short");
+      SetError(error, "index entry " + std::to_string(i) + " is cut short");
       return std::nullopt;
     }
     DbRecord record;
     record.key.assign(key->begin(), key->end());
     ByteReader rr(file);
-    const auto n = rr.seek(*offset) ? rr.readU8() : std::nullopt;
+    const auto n = rr.Seek(*offset) ? rr.ReadU8() : std::nullopt;
     if (!n) {
-      setError(error, "record " + std::to_string(i) + " lies outside the file");
+      SetError(error, "record " + std::to_string(i) + " lies outside the file");
       return std::nullopt;
     }
     for (unsigned s = 0; s < *n; ++s) {
-      const auto length = rr.readU16be();
-      const auto bytes = length ? rr.readBytes(*length) : std::nullopt;
+      const auto length = rr.ReadU16be();
+      const auto bytes = length ? rr.ReadBytes(*length) : std::nullopt;
       if (!bytes) {
-        setError(error, "record " + std::to_string(i) + " is cut short");
+        SetError(error, "record " + std::to_string(i) + " is cut short");
         return std::nullopt;
       }
       std::vector<uint8_t> clear(bytes->begin(), bytes->end());
@@ -201,17 +201,17 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition
                      [](const KeyedEntry* a, const KeyedEntry* b) { return a->key < b->key; });
     for (size_t i = 1; i < entries.size(); ++i)
       if (entries[i]->key == entries[i - 1]->key) {
-        setError(error, "duplicate key");
+        SetError(error, "duplicate key");
         return std::nullopt;
       }
   }
   std::vector<uint8_t> out;
-  appendField(out, kKeyedMagic, 4);
-  appendU32le(out, static_cast<uint32_t>(definition.kind));
-  appendU32le(out, definition.version);
-  appendField(out, "", 12);
+  AppendField(out, kKeyedMagic, 4);
+  AppendU32le(out, static_cast<uint32_t>(definition.kind));
+  AppendU32le(out, definition.version);
+  AppendField(out, "", 12);
   if (definition.languageNumber) {
-    appendU32le(out, *definition.languageNumber);
+    AppendU32le(out, *definition.languageNumber);
   } else {
     const std::string& l = definition.languageLetters;
     out.push_back(l.size() > 0 ? static_cast<uint8_t>(l[0]) : 0);
@@ -219,19 +219,19 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition
     out.push_back(l.size() > 1 ? static_cast<uint8_t>(l[1]) : 0);
     out.push_back(0);
   }
-  appendU32le(out, definition.countOverride ? definition.countOverride : static_cast<uint32_t>(entries.size()));
-  appendField(out, "", 32);
+  AppendU32le(out, definition.countOverride ? definition.countOverride : static_cast<uint32_t>(entries.size()));
+  AppendField(out, "", 32);
   size_t textOffset = out.size() + entries.size() * 18;
   for (const KeyedEntry* e : entries) {
-    appendU32le(out, static_cast<uint32_t>(textOffset));
-    appendU32le(out, static_cast<uint32_t>(e->utf16le.size()));
+    AppendU32le(out, static_cast<uint32_t>(textOffset));
+    AppendU32le(out, static_cast<uint32_t>(e->utf16le.size()));
     out.insert(out.end(), e->key.begin(), e->key.end());
-    appendU32le(out, 0);
+    AppendU32le(out, 0);
     textOffset += e->utf16le.size();
   }
   for (const KeyedEntry* e : entries) out.insert(out.end(), e->utf16le.begin(), e->utf16le.end());
   if (out.size() > 0xFFFFFFFFu) {
-    setError(error, "the file exceeds 4 GiB");
+    SetError(error, "the file exceeds 4 GiB");
     return std::nullopt;
   }
   return out;
@@ -239,32 +239,32 @@ std::optional<std::vector<uint8_t>> BuildKeyedTextFile(const KeyedTextDefinition
 
 std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> file, std::string* error) {
   ByteReader reader(file);
-  if (reader.readView(4) != kKeyedMagic || file.size() < 64) {
-    setError(error, "not a keyed text file (magic \"DRDB\")");
+  if (reader.ReadView(4) != kKeyedMagic || file.size() < 64) {
+    SetError(error, "not a keyed text file (magic \"DRDB\")");
     return std::nullopt;
   }
   KeyedTextDefinition definition;
-  definition.kind = *reader.readI32le();
-  definition.version = *reader.readU32le();
-  reader.seek(24);
-  const uint32_t language = *reader.readU32le();
+  definition.kind = *reader.ReadI32le();
+  definition.version = *reader.ReadU32le();
+  reader.Seek(24);
+  const uint32_t language = *reader.ReadU32le();
   auto isLetter = [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (isLetter(file[24]) && file[25] == 0 && isLetter(file[26]) && file[27] == 0)
     definition.languageLetters = {static_cast<char>(file[24]), static_cast<char>(file[26])};
   else if (language != 0)
     definition.languageNumber = language;
-  const uint32_t count = *reader.readU32le();
-  reader.seek(64);
+  const uint32_t count = *reader.ReadU32le();
+  reader.Seek(64);
   for (uint32_t i = 0; i < count; ++i) {
-    const auto offset = reader.readU32le();
-    const auto length = reader.readU32le();
-    const auto key = reader.readBytes(6);
-    if (!offset || !length || !key || !reader.skip(4)) {
-      setError(error, "index entry " + std::to_string(i) + " is cut short");
+    const auto offset = reader.ReadU32le();
+    const auto length = reader.ReadU32le();
+    const auto key = reader.ReadBytes(6);
+    if (!offset || !length || !key || !reader.Skip(4)) {
+      SetError(error, "index entry " + std::to_string(i) + " is cut short");
       return std::nullopt;
     }
     if (*offset > file.size() || *length > file.size() - *offset) {
-      setError(error, "text " + std::to_string(i) + " lies outside the file");
+      SetError(error, "text " + std::to_string(i) + " lies outside the file");
       return std::nullopt;
     }
     KeyedEntry e;
@@ -279,11 +279,11 @@ std::optional<KeyedTextDefinition> DecodeKeyedTextFile(std::span<const uint8_t> 
 
 std::vector<uint8_t> BuildPackedFile(std::span<const uint8_t> plain) {
   std::vector<uint8_t> out;
-  appendField(out, kPackedSignature, kPackedSignature.size());
-  appendU32le(out, kPackedCipherAes128);
-  appendField(out, "", 8);
-  appendU32le(out, static_cast<uint32_t>(plain.size()));
-  appendField(out, "", 10);
+  AppendField(out, kPackedSignature, kPackedSignature.size());
+  AppendU32le(out, kPackedCipherAes128);
+  AppendField(out, "", 8);
+  AppendU32le(out, static_cast<uint32_t>(plain.size()));
+  AppendField(out, "", 10);
   std::vector<uint8_t> blocks(plain.begin(), plain.end());
   blocks.resize((blocks.size() + 15) / 16 * 16, 0);
   const size_t start = out.size();
@@ -299,25 +299,25 @@ bool IsPackedFile(std::span<const uint8_t> file) {
 
 std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> file, std::string* error) {
   if (!IsPackedFile(file) || file.size() < kPackedHeaderSize) {
-    setError(error, "not a packed file");
+    SetError(error, "not a packed file");
     return std::nullopt;
   }
   ByteReader reader(file, kPackedSignature.size());
-  const uint32_t cipher = *reader.readU32le();
-  reader.skip(8);
-  const uint32_t plainSize = *reader.readU32le();
+  const uint32_t cipher = *reader.ReadU32le();
+  reader.Skip(8);
+  const uint32_t plainSize = *reader.ReadU32le();
   if (cipher != kPackedCipherAes128) {
-    setError(error, "unknown cipher type " + std::to_string(cipher));
+    SetError(error, "unknown cipher type " + std::to_string(cipher));
     return std::nullopt;
   }
   const size_t blocks = (size_t{plainSize} + 15) / 16 * 16;
   if (blocks > file.size() - kPackedHeaderSize) {
-    setError(error, "the content is cut short");
+    SetError(error, "the content is cut short");
     return std::nullopt;
   }
   std::vector<uint8_t> plain(blocks);
   if (!DecryptPackedBlocks(file.subspan(kPackedHeaderSize, blocks), plain)) {
-    setError(error, "the cipher failed");
+    SetError(error, "the cipher failed");
     return std::nullopt;
   }
   plain.resize(plainSize);
@@ -328,22 +328,22 @@ std::optional<std::vector<uint8_t>> UnpackPackedFile(std::span<const uint8_t> fi
 
 std::optional<std::vector<uint8_t>> BuildPackage(const std::vector<NamedBytes>& members, std::string* error) {
   std::vector<uint8_t> out;
-  appendU32le(out, static_cast<uint32_t>(members.size()));
+  AppendU32le(out, static_cast<uint32_t>(members.size()));
   size_t offset = 4 + members.size() * kPackageEntrySize;
   for (const auto& m : members) {
     if (m.name.empty() || m.name.size() >= kPackageEntryNameSize) {
-      setError(error, "member name \"" + m.name + "\" is empty or too long");
+      SetError(error, "member name \"" + m.name + "\" is empty or too long");
       return std::nullopt;
     }
-    appendU32le(out, 0);
-    appendField(out, m.name, kPackageEntryNameSize);
-    appendU32le(out, static_cast<uint32_t>(m.bytes.size()));
-    appendU32le(out, static_cast<uint32_t>(offset));
+    AppendU32le(out, 0);
+    AppendField(out, m.name, kPackageEntryNameSize);
+    AppendU32le(out, static_cast<uint32_t>(m.bytes.size()));
+    AppendU32le(out, static_cast<uint32_t>(offset));
     offset += m.bytes.size();
   }
   for (const auto& m : members) out.insert(out.end(), m.bytes.begin(), m.bytes.end());
   if (out.size() > 0xFFFFFFFFu) {
-    setError(error, "the package exceeds 4 GiB");
+    SetError(error, "the package exceeds 4 GiB");
     return std::nullopt;
   }
   for (auto& b : out) b = kPackageContentTableInverse[b];
@@ -354,27 +354,27 @@ std::optional<std::vector<NamedBytes>> DecodePackage(std::span<const uint8_t> fi
   std::vector<uint8_t> clear(file.begin(), file.end());
   for (auto& b : clear) b = kPackageContentTable[b];
   ByteReader reader(clear);
-  const auto count = reader.readU32le();
+  const auto count = reader.ReadU32le();
   if (!count) {
-    setError(error, "no entry count");
+    SetError(error, "no entry count");
     return std::nullopt;
   }
   std::vector<NamedBytes> members;
   for (uint32_t i = 0; i < *count; ++i) {
-    reader.skip(4);
-    const auto name = reader.readBytes(kPackageEntryNameSize);
-    const auto size = reader.readU32le();
-    const auto offset = reader.readU32le();
+    reader.Skip(4);
+    const auto name = reader.ReadBytes(kPackageEntryNameSize);
+    const auto size = reader.ReadU32le();
+    const auto offset = reader.ReadU32le();
     if (!name || !size || !offset) {
-      setError(error, "entry " + std::to_string(i) + " is cut short");
+      SetError(error, "entry " + std::to_string(i) + " is cut short");
       return std::nullopt;
     }
     if (*offset > clear.size() || *size > clear.size() - *offset) {
-      setError(error, "member " + std::to_string(i) + " lies outside the package");
+      SetError(error, "member " + std::to_string(i) + " lies outside the package");
       return std::nullopt;
     }
     members.push_back(
-        {fieldText(*name), std::vector<uint8_t>(clear.begin() + *offset, clear.begin() + *offset + *size)});
+        {FieldText(*name), std::vector<uint8_t>(clear.begin() + *offset, clear.begin() + *offset + *size)});
   }
   return members;
 }
@@ -389,10 +389,10 @@ std::vector<uint8_t> BuildContainerIndex(const std::vector<ContainerIndexRecord>
   });
   std::vector<uint8_t> out;
   for (const auto* r : sorted) {
-    appendField(out, r->memberName, kContainerMemberNameSize);
-    appendField(out, r->containerName, kContainerFileNameSize);
-    appendU32le(out, r->baseOffset);
-    appendU32le(out, r->size);
+    AppendField(out, r->memberName, kContainerMemberNameSize);
+    AppendField(out, r->containerName, kContainerFileNameSize);
+    AppendU32le(out, r->baseOffset);
+    AppendU32le(out, r->size);
   }
   return out;
 }
@@ -401,7 +401,7 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName, c
                                              bool packed, std::string* error) {
   if (containerName.empty() || containerName.size() >= kContainerFileNameSize ||
       containerName.find_first_of("\\/:") != std::string::npos) {
-    setError(error, "container name must be a plain file name of at most 31 characters");
+    SetError(error, "container name must be a plain file name of at most 31 characters");
     return std::nullopt;
   }
   ContainerBuild build;
@@ -411,7 +411,7 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName, c
     std::string lower = m.name;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (m.name.empty() || m.name.size() >= kContainerMemberNameSize || !seen.insert(lower).second) {
-      setError(error, "member name \"" + m.name + "\" is empty, too long or repeated");
+      SetError(error, "member name \"" + m.name + "\" is empty, too long or repeated");
       return std::nullopt;
     }
     records.push_back(
@@ -419,7 +419,7 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName, c
     build.container.insert(build.container.end(), m.bytes.begin(), m.bytes.end());
   }
   if (build.container.size() > 0xFFFFFFFFu) {
-    setError(error, "the container exceeds 4 GiB");
+    SetError(error, "the container exceeds 4 GiB");
     return std::nullopt;
   }
   build.index = BuildContainerIndex(records);
@@ -430,7 +430,7 @@ std::optional<ContainerBuild> BuildContainer(const std::string& containerName, c
 std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(std::span<const uint8_t> file,
                                                                       std::string* error) {
   if (file.size() % kContainerRecordSize != 0) {
-    setError(error, "the index is not a whole number of 128-byte records");
+    SetError(error, "the index is not a whole number of 128-byte records");
     return std::nullopt;
   }
   std::vector<ContainerIndexRecord> records;
@@ -438,10 +438,10 @@ std::optional<std::vector<ContainerIndexRecord>> DecodeContainerIndex(std::span<
     const auto record = file.subspan(at, kContainerRecordSize);
     ByteReader reader(record, kContainerMemberNameSize + kContainerFileNameSize);
     ContainerIndexRecord r;
-    r.memberName = fieldText(record.subspan(0, kContainerMemberNameSize));
-    r.containerName = fieldText(record.subspan(kContainerMemberNameSize, kContainerFileNameSize));
-    r.baseOffset = *reader.readU32le();
-    r.size = *reader.readU32le();
+    r.memberName = FieldText(record.subspan(0, kContainerMemberNameSize));
+    r.containerName = FieldText(record.subspan(kContainerMemberNameSize, kContainerFileNameSize));
+    r.baseOffset = *reader.ReadU32le();
+    r.size = *reader.ReadU32le();
     records.push_back(std::move(r));
   }
   return records;
