@@ -67,17 +67,16 @@ void MultiSelectModel::LoadRequest() {
     list_.SetCellText(list_.RowCount() - 1, textColumn, DecodeText(decoder_, item));
   }
 
-  // Bits of a request cut short count as clear.
-  bits_.assign(count_, false);
+  // Bits of a request cut short, and the bits after the last item, count as clear.
+  bits_.assign(BitBytes(count_), 0);
   const auto bits = reader.ReadBytes(std::min((count_ + size_t{7}) / 8, reader.Remaining()));
-  if (bits) {
-    for (size_t i = 0; i < count_ && i / 8 < bits->size(); ++i) bits_[i] = ((*bits)[i / 8] >> (7 - i % 8)) & 1;
-  }
+  if (bits) std::copy(bits->begin(), bits->end(), bits_.begin());
+  if (count_ % 8 != 0) bits_[count_ / 8] &= static_cast<uint8_t>(0xFF << (8 - count_ % 8));
   max_ = reader.ReadU16be().value_or(0);
   list_.SetMaxSelection(max_);
 
   for (int row = 0; row < list_.RowCount() && list_.SelectedCount() < max_; ++row) {
-    if (!bits_[static_cast<size_t>(row)]) continue;
+    if (!ProgramBit(static_cast<size_t>(row))) continue;
     list_.Select(row);
     if (single_) Mark(row);
   }
@@ -130,10 +129,11 @@ bool MultiSelectModel::Ok() {
     });
   }
   // Rows of the list answer their selection; items beyond the list keep the program's bits.
-  std::vector<uint8_t> bytes(BitBytes(count_), 0);
-  for (size_t i = 0; i < count_; ++i) {
-    const bool on = i < static_cast<size_t>(list_.RowCount()) ? list_.IsSelected(static_cast<int>(i)) : bits_[i];
-    if (on) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  std::vector<uint8_t> bytes = bits_;
+  for (int row = 0; row < list_.RowCount(); ++row) {
+    const auto bit = static_cast<uint8_t>(0x80 >> (row % 8));
+    uint8_t& byte = bytes[static_cast<size_t>(row) / 8];
+    byte = static_cast<uint8_t>(list_.IsSelected(row) ? (byte | bit) : (byte & ~bit));
   }
   return answer_.Send([&](ByteWriter& w) {
     w.WriteU16be(static_cast<uint16_t>(7 + bytes.size()));

@@ -59,6 +59,7 @@ class MultiSelectModel {
  private:
   void SetUpList();
   void Mark(int row);
+  bool ProgramBit(size_t item) const { return (bits_[item / 8] >> (7 - item % 8)) & 1; }
 
   ScreenAnswer answer_;
   MultiList& list_;
@@ -67,8 +68,10 @@ class MultiSelectModel {
   uint16_t count_ = 0;
   uint16_t position_ = 0;  // P as received, or the first row of the page once the user pages
   uint16_t max_ = 0;
-  std::vector<bool> bits_;  // the program's bits for every item, rows beyond the list included
-  int selectedRow_ = -1;    // single mode
+  // The program's bits for every item, rows beyond the list included, as it sent them: most
+  // significant bit first, BitBytes(count_) bytes.
+  std::vector<uint8_t> bits_ = std::vector<uint8_t>(1, 0);
+  int selectedRow_ = -1;  // single mode
   uint16_t selectedPage_ = 0;
   std::string title_;
   std::string help_;

@@ -196,7 +196,7 @@ TEST_F(MultiSelectTest, ItemsBeyondTheListKeepTheProgramsBitsAndTheLengthIsSixte
   r.bits.assign(263, 0);
   r.bits[0] = 0x80;    // item 0
   r.bits[37] = 0x0F;   // items 300-303, beyond the 300 rows of the list
-  r.bits[262] = 0x10;  // item 2099
+  r.bits[262] = 0x17;  // item 2099, then bits after the last item, which answer clear
   r.max = 5;
   Show(r);
   EXPECT_EQ(list.RowCount(), MultiList::kMaxRows);

@@ -1,8 +1,8 @@
 // Fuzz target: request bytes of any shape go to the screen model that the request code opens,
-// followed by every user action of that screen; nothing may read or write outside the buffer.
-// The first input byte varies the page size, the rows chosen and the buttons pressed; the rest is
-// the display buffer from offset 0, exactly as long as the input (so a read past it is caught),
-// with the request code at its byte 2. A code that opens no modelled screen goes to the screen
+// followed by one of that screen's user actions; nothing may read or write outside the buffer.
+// The first input byte picks the page size, the action and the row or button it takes; the rest
+// is the display buffer from offset 0, exactly as long as the input (so a read past it is
+// caught), with the request code at its byte 2. A code that opens no modelled screen goes to the screen
 // table's placeholder for that code, or else to one of the models picked by the code.
 // The vehicle data files are an empty set held in memory, in an empty private folder made once
 // per process: the screens' table and text lookups find nothing, without a disk access per
@@ -97,137 +97,199 @@ const ScreenRow* placeholderRow(uint8_t code) {
   return nullptr;
 }
 
-void run(Model model, test::FakeChannel& channel, int pick) {
+// Runs one request through `model`: the request is decoded, then one step of the screen follows,
+// picked by the top three bits of `pick` (its low five bits are the row, slot or button the step
+// takes). A step that leaves the screen waiting decodes the request again, as the screen does
+// when the program sends its next request. One step per input keeps each input short, so the
+// fuzzer tries many more requests in the same time; the steps cover every user action.
+void run(Model model, test::FakeChannel& channel, uint8_t pick) {
+  const int arg = pick & 0x1F;
+  const int step = pick >> 5;
+  SetSwitchInProgress(false);  // a choice in an earlier input left it set
   NavigationTrail trail;
   MultiList list;
-  list.SetPageCapacity(1 + pick % 13);
+  list.SetPageCapacity(1 + arg % 13);
   switch (model) {
     case Model::Menu: {
       MenuModel menu(channel, trail, list, nullptr);
       menu.LoadRequest();
-      menu.ChooseItem(pick % 7);
-      menu.LoadRequest();
-      SetSwitchInProgress(false);
-      menu.Back();
-      menu.LoadRequest();
+      if (step % 2 == 0) {
+        menu.ChooseItem(arg % 7);
+      } else {
+        menu.Back();
+      }
+      if (step >= 4) menu.LoadRequest();
       break;
     }
     case Model::Message: {
       MessageModel message(channel, trail, nullptr);
       message.LoadRequest();
-      for (int k = 0; k < kMessageSlots; ++k) message.PressSlot((k + pick) % kMessageSlots);
-      message.LoadRequest();
+      message.PressSlot(arg % kMessageSlots);
+      if (step >= 4) message.PressSlot((arg + step) % kMessageSlots);
+      if (step % 2) message.LoadRequest();
       break;
     }
     case Model::Dtc: {
       DtcModel dtc(channel, list, nullptr, "Undefined");
       dtc.LoadRequest();
-      dtc.ChooseRow(pick % 3);
-      dtc.Back();
-      dtc.LoadRequest();
+      if (step % 2 == 0) {
+        dtc.ChooseRow(arg % 3);
+      } else {
+        dtc.Back();
+      }
+      if (step >= 4) dtc.LoadRequest();
       break;
     }
     case Model::Live: {
       LiveDataModel live(channel, list, nullptr);
       live.LoadRequest();
-      live.SelectRow(pick % 3);
-      live.ToggleGraph();
-      live.PageDown();
-      live.LoadRequest();
-      live.PageUp();
-      live.Channel();
-      live.LoadRequest();
-      live.Back();
-      live.LoadRequest();
+      switch (step) {
+        case 0:
+          live.SelectRow(arg % 3);
+          live.ToggleGraph();
+          live.LoadRequest();
+          break;
+        case 1:
+          live.PageDown();
+          live.LoadRequest();
+          break;
+        case 2:
+          live.PageDown();
+          live.PageUp();
+          break;
+        case 3:
+          live.Channel();
+          live.LoadRequest();
+          break;
+        case 4:
+          live.Back();
+          live.LoadRequest();
+          break;
+        default:
+          live.LoadRequest();  // the next refresh of the same screen
+          break;
+      }
       break;
     }
     case Model::Progress: {
       ProgressModel progress(channel, nullptr);
       progress.LoadRequest();
-      progress.Cancel();
-      progress.LoadRequest();
+      if (step % 2) progress.Cancel();
+      if (step >= 4) progress.LoadRequest();
       break;
     }
     case Model::Actuator: {
       ActuatorModel actuator(channel, list, trail, nullptr);
       actuator.Enter();
       actuator.LoadRequest();
-      for (int k = 0; k < 3; ++k) actuator.PressButton((k + pick) % 5);
-      actuator.ChooseRow(pick % 2, "Quick Test");
-      actuator.LoadRequest();
+      if (step % 2 == 0) {
+        actuator.PressButton(arg % 5);
+      } else {
+        actuator.ChooseRow(arg % 2, "Quick Test");
+      }
+      if (step >= 4) actuator.LoadRequest();
       break;
     }
     case Model::Special: {
       SpecialFuncModel special(channel, list, nullptr);
       special.LoadRequest();
-      special.PressButton(pick % 9);
-      special.LoadRequest();
+      special.PressButton(arg % 9);
+      if (step >= 4) special.LoadRequest();
       break;
     }
     case Model::Input: {
       InputModel input(channel, nullptr, nullptr);
       input.LoadRequest();
       // The longest text is past any field's limit and past the buffer.
-      input.SetText(std::string(pick == 255 ? 70000 : static_cast<size_t>(pick), '7'));
-      input.Ok();
-      input.Back();
+      input.SetText(std::string(step == 7 ? 70000 : static_cast<size_t>(arg) * 3, '7'));
+      if (step % 2 == 0) {
+        input.Ok();
+      } else {
+        input.Back();
+      }
       break;
     }
     case Model::Select: {
       MultiSelectModel select(channel, list, nullptr);
       select.Activate();
       select.LoadRequest();
-      select.Click(pick % 11);
-      select.PageDown();
-      select.Click(pick % 7 + 5);
-      select.PageUp();
-      if (pick % 2 == 0) select.Ok();
-      select.Back();
+      switch (step % 4) {
+        case 0:
+          select.Click(arg % 11);
+          select.Ok();
+          break;
+        case 1:
+          select.PageDown();
+          select.Click(arg % 7 + 5);
+          select.PageUp();
+          select.Ok();
+          break;
+        case 2:
+          select.Click(arg % 11);
+          select.Back();
+          break;
+        default: select.LoadRequest(); break;
+      }
       break;
     }
     case Model::Files: {
       FileSelectModel files(channel, list, nullptr, nullptr);
       files.Activate();
       files.LoadRequest();
-      files.PageDown();
-      files.Click(pick % 5 - 1);
-      files.Ok();
-      files.Back();
+      if (step % 2) files.PageDown();
+      files.Click(arg % 5 - 1);
+      if (step & 2) {
+        files.Ok();
+      } else {
+        files.Back();
+      }
       break;
     }
     case Model::Info: {
       InfoTableModel info(channel, list, nullptr);
       info.Activate();
       info.LoadRequest();
-      info.Back();
+      if (step % 2) info.Back();
       break;
     }
     case Model::Quick: {
       QuickTestModel quick(channel, list, nullptr);
       quick.Activate();
       quick.LoadRequest();
-      quick.ClickRow(pick % 4);
-      quick.LoadRequest();
-      quick.Toggle();
-      quick.LoadRequest();
+      if (step % 2 == 0) {
+        quick.ClickRow(arg % 4);
+      } else {
+        quick.Toggle();
+      }
+      if (step >= 4) quick.LoadRequest();
       break;
     }
     case Model::Picture: {
       PictureModel picture(channel, nullptr);
       picture.LoadRequest();
-      picture.PressSlot(pick % kMessageSlots);
-      picture.ClickAt(pick, pick / 2, 640, 480);
+      if (step % 2 == 0) {
+        picture.PressSlot(arg % kMessageSlots);
+      } else {
+        picture.ClickAt(pick, pick / 2, 640, 480);
+      }
       break;
     }
     case Model::State: {
       StateModel state(channel, list, nullptr);
       state.Activate();
       state.LoadRequest();
-      state.PageDown();
-      state.LoadRequest();
-      state.PageUp();
-      state.PressButton(pick % 5);
-      state.LoadRequest();
+      switch (step % 4) {
+        case 0:
+          state.PageDown();
+          state.LoadRequest();
+          break;
+        case 1:
+          state.PageDown();
+          state.PageUp();
+          break;
+        case 2: state.PressButton(arg % 5); break;
+        default: state.LoadRequest(); break;
+      }
       break;
     }
   }
