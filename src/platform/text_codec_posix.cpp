@@ -45,65 +45,65 @@ std::optional<std::string> Convert(std::string_view in, const std::string& from,
   return out;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// Writes the UTF-8 bytes of `cp` (at most four) at `p` and returns the end.
+char* PutUtf8(char* p, uint32_t cp) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *p++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return p;
 }
 
-// Decodes one UTF-8 sequence at `i`; returns U+FFFD and advances one byte on a bad sequence.
+// Decodes one UTF-8 sequence at `i`; returns U+FFFD and advances one byte on a bad sequence
+// (a stray continuation byte, a lead byte that cannot start a character, a cut or overlong
+// sequence, an encoded surrogate or a value past U+10FFFF).
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<uint8_t>(s[i]);
-  auto cont = [&](size_t k) -> int {
-    if (i + k >= s.size()) return -1;
-    const auto b = static_cast<uint8_t>(s[i + k]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + i;
+  const uint8_t b0 = p[0];
   if (b0 < 0x80) {
     ++i;
     return b0;
   }
-  int len = 0;
-  uint32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) {
+  size_t len;
+  if (b0 < 0xC2) {  // a continuation byte, or the lead of an overlong two-byte sequence
+    len = 0;
+  } else if (b0 < 0xE0) {
     len = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
+  } else if (b0 < 0xF0) {
     len = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
+  } else if (b0 < 0xF5) {
     len = 4;
-    cp = b0 & 0x07;
   } else {
+    len = 0;
+  }
+  if (len == 0 || s.size() - i < len) {
     ++i;
     return 0xFFFD;
   }
-  for (int k = 1; k < len; ++k) {
-    const int c = cont(static_cast<size_t>(k));
-    if (c < 0) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | static_cast<uint32_t>(c);
+  // Every continuation byte is 10xxxxxx.
+  uint32_t marks = 0;
+  uint32_t cp = b0 & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    marks |= (p[k] & 0xC0u) ^ 0x80u;
+    cp = (cp << 6) | (p[k] & 0x3Fu);
   }
-  static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (marks != 0 || cp < kMin[len] || cp > 0x10FFFF || cp - 0xD800 < 0x800) {
     ++i;
     return 0xFFFD;
   }
-  i += static_cast<size_t>(len);
+  i += len;
   return cp;
 }
 
@@ -122,35 +122,50 @@ std::optional<std::string> FromUtf8(std::string_view utf8, const std::string& ch
   return Convert(utf8, "UTF-8", charset);
 }
 
+// Both conversions write into an output sized for the longest result and cut it to length once:
+// no per-character growth check. A UTF-16 unit gives at most three UTF-8 bytes (a surrogate pair,
+// two units, gives four); a UTF-8 byte gives at most one unit (two bytes).
 std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t u = static_cast<uint8_t>(bytes[i]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8);
-    if (u == 0) break;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t lo =
-          static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 8);
+  std::string out(bytes.size() / 2 * 3, '\0');
+  char* p = out.data();
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t size = bytes.size();
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    uint32_t u = b[i] | (static_cast<uint32_t>(b[i + 1]) << 8);
+    if (u < 0x80) {
+      if (u == 0) break;
+      *p++ = static_cast<char>(u);
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < size) {
+      const uint32_t lo = b[i + 2] | (static_cast<uint32_t>(b[i + 3]) << 8);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        p = PutUtf8(p, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;
         continue;
       }
     }
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(out, u);
+    p = PutUtf8(p, u);
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
 std::string Utf8ToUtf16Le(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size() * 2);
-  auto put = [&](uint32_t u) {
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
+  std::string out(utf8.size() * 2, '\0');
+  char* p = out.data();
+  auto put = [&p](uint32_t u) {
+    *p++ = static_cast<char>(u & 0xFF);
+    *p++ = static_cast<char>(u >> 8);
   };
   for (size_t i = 0; i < utf8.size();) {
+    const auto b0 = static_cast<uint8_t>(utf8[i]);
+    if (b0 < 0x80) {
+      put(b0);
+      ++i;
+      continue;
+    }
     const uint32_t cp = DecodeUtf8(utf8, i);
     if (cp >= 0x10000) {
       put(0xD800 + ((cp - 0x10000) >> 10));
@@ -159,6 +174,7 @@ std::string Utf8ToUtf16Le(std::string_view utf8) {
       put(cp);
     }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
