@@ -77,11 +77,14 @@ std::string StringMember(const Json::Value& object, const char* name) {
 // "stateCode" "200".
 const Json::Value* SuccessfulDatas(std::string_view body, Json::Value& root) {
   if (body.empty()) return nullptr;
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["stackLimit"] = 64;
-  builder["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  // One reader per thread, made once: building one sets up its options every time.
+  thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = 64;
+    builder["failIfExtra"] = true;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+  }();
   std::string errors;
   try {
     if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return nullptr;
