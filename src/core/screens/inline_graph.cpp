@@ -99,7 +99,7 @@ bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
       point.x = next;
     } else {
       // The ring is full: the oldest point is reused at the right end, the others move left.
-      points_.pop_front();
+      points_.erase(points_.begin());
       for (GraphPoint& p : points_) p.x -= 4;
       point.x = last;
     }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torqwin::core {
 
@@ -43,7 +43,7 @@ class InlineGraph {
   bool AddPoint(std::string_view value, int listWidth, int height);
   void Reset();
 
-  const std::deque<GraphPoint>& Points() const { return points_; }
+  const std::vector<GraphPoint>& Points() const { return points_; }
   int64_t Maximum() const { return max_; }
   int64_t Minimum() const { return min_; }
   const std::string& MaximumText() const { return maxText_; }
@@ -53,7 +53,7 @@ class InlineGraph {
  private:
   int YOf(int64_t value) const;
 
-  std::deque<GraphPoint> points_;
+  std::vector<GraphPoint> points_;  // empty (nothing allocated) until the row is graphed
   int64_t max_ = 0;
   int64_t min_ = 0;
   std::string maxText_;

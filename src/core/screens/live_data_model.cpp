@@ -10,10 +10,6 @@ namespace {
 
 constexpr uint8_t kTextItemsNibble = 8;
 
-bool SameItems(const std::vector<ResolvedItem>& a, const std::vector<ResolvedItem>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const ResolvedItem& x, const ResolvedItem& y) { return x.name == y.name && x.unit == y.unit; });
-}
 
 }  // namespace
 
@@ -66,8 +62,12 @@ void LiveDataModel::LoadRequest() {
   const int used = std::clamp(kLiveMaxItems - static_cast<int>(req.first), 0, static_cast<int>(req.count));
   const bool textItems = (req.layout >> 4) == kTextItemsNibble;
   if (textItems) {
+    // An item takes three strings of at least their terminator each.
+    const size_t fit = std::min(static_cast<size_t>(used), reader.Remaining() / 3);
     std::vector<ResolvedItem> items;
     std::vector<std::string> values;
+    items.reserve(fit);
+    values.reserve(fit);
     for (int i = 0; i < used; ++i) {
       const auto name = reader.ReadCString();
       const auto value = name ? reader.ReadCString() : std::nullopt;
@@ -76,7 +76,7 @@ void LiveDataModel::LoadRequest() {
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
       values.push_back(DecodeWith(decoder_, *value));
     }
-    if (!SameItems(items, CurrentItems()) || unitMode_ != GetUnitMode()) SetRows(std::move(items));
+    if (!RowsShow(items) || unitMode_ != GetUnitMode()) SetRows(std::move(items));
     for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i) SetValue(i, values[i]);
   } else {
     // The values stay payload bytes (views into the display buffer) until a row takes them.
@@ -90,7 +90,7 @@ void LiveDataModel::LoadRequest() {
         Answer();  // the table cannot be opened: the rows are not rebuilt
         return;
       }
-      if (!SameItems(resolver_.Items(), CurrentItems()) || unitMode_ != GetUnitMode()) SetRows(resolver_.Items());
+      if (!RowsShow(resolver_.Items()) || unitMode_ != GetUnitMode()) SetRows(resolver_.Items());
       rebuilt_ = true;
     }
     for (size_t i = 0; i < std::min(read.values.size(), rows_.size()); ++i)
@@ -115,11 +115,10 @@ void LiveDataModel::LoadRequest() {
   Answer();
 }
 
-std::vector<ResolvedItem> LiveDataModel::CurrentItems() const {
-  std::vector<ResolvedItem> now;
-  now.reserve(rows_.size());
-  for (const Row& r : rows_) now.push_back(r.item);
-  return now;
+bool LiveDataModel::RowsShow(const std::vector<ResolvedItem>& items) const {
+  return std::equal(items.begin(), items.end(), rows_.begin(), rows_.end(), [](const ResolvedItem& x, const Row& r) {
+    return x.name == r.item.name && x.unit == r.item.unit;
+  });
 }
 
 void LiveDataModel::SetRows(std::vector<ResolvedItem> items) {

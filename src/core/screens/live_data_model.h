@@ -140,7 +140,7 @@ class LiveDataModel {
 
   void Answer();
   bool Report(bool pdf, std::vector<ReportPicture> graphs);
-  std::vector<ResolvedItem> CurrentItems() const;
+  bool RowsShow(const std::vector<ResolvedItem>& items) const;  // same names and units, in order
   void SetRows(std::vector<ResolvedItem> items);
   void SetValue(size_t row, std::string_view value);
   void StopAllGraphs();
@@ -167,7 +167,6 @@ class LiveDataModel {
   bool rebuild_ = false;
   bool rebuilt_ = false;
   bool recording_ = false;
-  bool graphsStopped_ = false;
   std::vector<int> changed_;
   std::string decoded_;  // scratch of a value's decoded and converted texts, kept between requests
   std::string converted_;

@@ -13,8 +13,8 @@ namespace {
 std::atomic<int> g_unitMode{kUnitMetric};
 
 struct UnitRow {
-  const char* metric;
-  const char* imperial;
+  std::string_view metric;
+  std::string_view imperial;
   double factor;  // 0: temperature, converted by formula
 };
 
@@ -59,7 +59,7 @@ bool ImperialMode() { return GetUnitMode() == kUnitImperial; }
 int FindRow(std::string_view unit) {
   const bool imperial = ImperialMode();
   for (size_t i = 0; i < kUnitTable.size(); ++i) {
-    const char* from = imperial ? kUnitTable[i].metric : kUnitTable[i].imperial;
+    const std::string_view from = imperial ? kUnitTable[i].metric : kUnitTable[i].imperial;
     if (EqualsNoCase(unit, from)) return static_cast<int>(i);
   }
   return -1;
@@ -121,7 +121,7 @@ std::string ConvertUnitName(std::string_view unitIn) {
   const int row = FindRow(unit);
   if (row >= 0) {
     const UnitRow& r = kUnitTable[static_cast<size_t>(row)];
-    return ImperialMode() ? r.imperial : r.metric;
+    return std::string(ImperialMode() ? r.imperial : r.metric);
   }
   struct Spelling {
     std::string_view sign;

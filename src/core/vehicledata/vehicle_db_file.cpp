@@ -381,6 +381,9 @@ TextCache& SharedTextCache() {
 // otherwise); the next diagnosis looks again.
 struct OpenTextTable {
   VehicleDbFile db;
+  // The table's name and stored path for the vehicle data directory and language they were
+  // made for: made again only when one of them changes, not on every lookup that misses.
+  std::string nameDirectory, nameLanguage, name, storedPath;
   std::string path;  // stored path the open was made for
   double version = 0;
   size_t opens = 0;
@@ -399,8 +402,16 @@ OpenTextTable& TextTable() {
 
 VehicleDbFile* GeneralTextTable() {
   OpenTextTable& t = TextTable();
-  const std::string name = GetVehicleDataLanguage() + "_TXT.DB";
-  const std::string path = StoredName(VehicleDbFile::TablePath(name));
+  std::string directory = GetVehicleDataDirectory();
+  std::string language = GetVehicleDataLanguage();
+  if (t.storedPath.empty() || directory != t.nameDirectory || language != t.nameLanguage) {
+    t.name = language + "_TXT.DB";
+    t.storedPath = StoredName(VehicleDbFile::TablePath(t.name));
+    t.nameDirectory = std::move(directory);
+    t.nameLanguage = std::move(language);
+  }
+  const std::string& name = t.name;
+  const std::string& path = t.storedPath;
   const std::shared_ptr<platform::Process>& program = Channel().diagnosticProcess;
   if (t.path == path && t.version == GetExpectedDbVersion()) {
     if (t.absent && SameProgram(t.absentUnder, program)) return nullptr;
