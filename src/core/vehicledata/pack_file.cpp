@@ -159,7 +159,8 @@ std::mutex g_storageLanguageMutex;
 std::string g_storageLanguage;
 
 void ThroughContentTable(uint8_t* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) bytes[i] = kPackageContentTable[bytes[i]];
+  const uint8_t* table = kPackageContentTable.data();  // every byte indexes its 256 entries
+  for (size_t i = 0; i < n; ++i) bytes[i] = table[bytes[i]];
 }
 
 struct PackageHit {

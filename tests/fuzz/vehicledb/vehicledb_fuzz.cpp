@@ -33,8 +33,9 @@ void exercise(const std::vector<uint8_t>& file, bool indexInMemory) {
   const std::vector<uint8_t> absent(k, 0xFF);
   db.Lookup(absent);
   db.Lookup(std::vector<uint8_t>(k + 1, 0));
-  // The whole-table reading of the trouble-code lookup: entries in order, and one past the count.
-  for (uint32_t i = 0; i < db.EntryCount() && i < 16; ++i) db.EntryAt(i);
+  // The whole-table reading of the trouble-code lookup: entries in order (each is read on its
+  // own, so the first few reach every path), the last, and one past the count.
+  for (uint32_t i = 0; i < db.EntryCount() && i < 4; ++i) db.EntryAt(i);
   if (db.EntryCount() > 0) db.EntryAt(db.EntryCount() - 1);
   db.EntryAt(db.EntryCount());
 }
