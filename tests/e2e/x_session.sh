@@ -11,7 +11,9 @@ x_session_start() {
   PIDS=()
   trap x_session_stop EXIT
   exec 5>"$WORK/display"
-  Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+  # No key auto-repeat: on a loaded machine xdotool's release of a key can come later than the
+  # repeat delay, and the repeats would press whatever has the focus on the next screen.
+  Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp -r >"$log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$WORK/display")"

@@ -80,7 +80,10 @@ class TileButton : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: animateClick(); return;
+      case Qt::Key_Enter:
+        // Enter held down opens the tile once: its repeats would press on in the next screen.
+        if (!event->isAutoRepeat()) animateClick();
+        return;
       case Qt::Key_Left:
       case Qt::Key_Right:
       case Qt::Key_Up:

@@ -97,7 +97,14 @@ shot() {
   fi
   import -window root "$SHOTS/$1.png"
 }
-keys() { xdotool key --window "$WINDOW" "$@"; }
+# xdotool sends a key through the X server's input while the window has the X focus, and as an
+# event of the window only otherwise. When the focus changes between a key's press and its release
+# (a click, a screen opening), the server can be left holding the key down and then drops its next
+# press; so each key is released once more through the server (a key that is up is not affected).
+keys() {
+  xdotool key --window "$WINDOW" "$@"
+  xdotool keyup "$@"
+}
 
 trace "screen 286"
 WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)

@@ -30,7 +30,9 @@ TEST(ViewFactory, EveryRowGetsAViewNamedAfterItsClass) {
     EXPECT_EQ(view->objectName().toStdString(), row.className);
     EXPECT_EQ(qobject_cast<CPlaceholderView*>(view.get()) == nullptr, hasOwnView(row.id)) << row.id;
     // A request row without a view of its own has an answer to give in its place.
-    if (row.request != core::kNoRequest && !hasOwnView(row.id)) EXPECT_GT(row.leave.length, 0) << row.id;
+    if (row.request != core::kNoRequest && !hasOwnView(row.id)) {
+      EXPECT_GT(row.leave.length, 0) << row.id;
+    }
   }
 }
 
