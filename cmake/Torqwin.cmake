@@ -56,12 +56,12 @@ function(torqwin_test name)
 endfunction()
 
 # A libFuzzer entry point (LLVMFuzzerTestOneInput). With TORQWIN_FUZZ (clang) it becomes a real
-# libFuzzer binary, and <build>/fuzz-info/<name> lists its source folder and its seed files for
-# scripts/fuzz.sh; otherwise it is linked with a replay driver that runs a bounded, seeded
+# libFuzzer binary, and <build>/fuzz-info/<name> lists its source folder, its seed files and its
+# MAX_LEN (the longest input that matters to it, when given) for scripts/fuzz.sh; otherwise it is linked with a replay driver that runs a bounded, seeded
 # mutation loop, registered as a CTest test so every test run exercises it. The inputs kept in
 # the folder's "regressions" subfolder (faults found by fuzzing, minimised) are replayed first.
 function(torqwin_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS;SEEDS" ${ARGN})
   file(GLOB regressions CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/regressions/*)
   list(SORT regressions)
   if(TORQWIN_FUZZ)
@@ -71,6 +71,9 @@ function(torqwin_fuzz_target name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY TORQWIN_FUZZ_TARGETS ${name})
     set(info "dir ${CMAKE_CURRENT_SOURCE_DIR}\n")
+    if(ARG_MAX_LEN)
+      string(APPEND info "max_len ${ARG_MAX_LEN}\n")
+    endif()
     foreach(seed IN LISTS ARG_SEEDS regressions)
       string(APPEND info "seed ${seed}\n")
     endforeach()

@@ -30,6 +30,8 @@ for bin in $(cat build/fuzz/fuzz-targets.txt); do
   log=build/fuzz/logs/$name.log
   mkdir -p "$corpus" "$seeds" "$artifacts" "$(dirname "$log")"
   sourceDir=$(awk '$1 == "dir" { print $2 }' "$info")
+  # The longest input that matters to the target, where it says (libFuzzer's 4 KiB otherwise).
+  maxLen=$(awk '$1 == "max_len" { print "-max_len=" $2 }' "$info")
   awk '$1 == "seed" { print $2 }' "$info" | while read -r seed; do
     [ -f "$seed" ] && cp -f "$seed" "$seeds/"
   done
@@ -37,7 +39,7 @@ for bin in $(cat build/fuzz/fuzz-targets.txt); do
   # The rate is counted on the CPU time the target had (one core), so other work on the machine
   # does not lower it; libFuzzer's own figure (wall clock) is printed beside it.
   set +e
-  cpu=$( { TIMEFORMAT='%U %S'; time "$bin" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
+  cpu=$( { TIMEFORMAT='%U %S'; time "$bin" $maxLen -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
              -artifact_prefix="$artifacts" "$corpus" "$seeds" >"$log" 2>&1; } 2>&1 )
   rc=$?
   set -e

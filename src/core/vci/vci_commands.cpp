@@ -67,16 +67,48 @@ uint8_t VehicleFamilyByte(std::string_view makeName) {
   return family;
 }
 
-std::string BcdDigits(uint8_t byte) { return std::to_string(byte >> 4) + std::to_string(byte & 0x0F); }
+namespace {
+
+// The decimal digits of both nibbles of `byte`, high first; a nibble above 9 (not BCD) is
+// written as its number, "10" to "15".
+void AppendBcd(std::string& out, uint8_t byte) {
+  for (int digit : {byte >> 4, byte & 0x0F}) {
+    if (digit >= 10) {
+      out.push_back('1');
+      digit -= 10;
+    }
+    out.push_back(static_cast<char>('0' + digit));
+  }
+}
+
+// The BCD digits of reply[first], reply[first + 1] ... in order, `separator` before the bytes
+// whose index is in `before` (0: none).
+std::string BcdText(std::span<const uint8_t> reply, size_t first, size_t count, char separator, size_t before1,
+                    size_t before2 = 0) {
+  std::string out;
+  out.reserve(2 * count + 2);
+  for (size_t i = first; i < first + count; ++i) {
+    if (i == before1 || i == before2) out.push_back(separator);
+    AppendBcd(out, reply[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BcdDigits(uint8_t byte) {
+  std::string out;
+  AppendBcd(out, byte);
+  return out;
+}
 
 std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
   if (reply.size() < kDeviceInfoMinLength) return std::nullopt;
   DeviceInfo info;
   info.capabilityWord = static_cast<uint16_t>(reply[1] << 8 | reply[2]);
-  info.hardwareVersion = BcdDigits(reply[1]) + BcdDigits(reply[2]) + "." + BcdDigits(reply[3]) + BcdDigits(reply[4]);
-  info.softwareVersion = BcdDigits(reply[5]) + BcdDigits(reply[6]) + "." + BcdDigits(reply[7]) + BcdDigits(reply[8]);
-  info.productionDate =
-      BcdDigits(reply[9]) + BcdDigits(reply[10]) + "/" + BcdDigits(reply[11]) + "/" + BcdDigits(reply[12]);
+  info.hardwareVersion = BcdText(reply, 1, 4, '.', 3);
+  info.softwareVersion = BcdText(reply, 5, 4, '.', 7);
+  info.productionDate = BcdText(reply, 9, 4, '/', 11, 12);
   info.serialNumber = TextUpToZero(reply.subspan(13));
   return info;
 }
@@ -84,7 +116,7 @@ std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
 std::optional<LoaderInfo> ParseLoaderInfo(std::span<const uint8_t> reply) {
   if (reply.size() < kDeviceInfoMinLength) return std::nullopt;
   LoaderInfo info;
-  info.loaderVersion = BcdDigits(reply[3]) + BcdDigits(reply[4]);
+  info.loaderVersion = BcdText(reply, 3, 2, 0, 0);
   info.serialNumber = TextUpToZero(reply.subspan(5, 10));
   return info;
 }
