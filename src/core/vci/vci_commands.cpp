@@ -81,10 +81,10 @@ void AppendBcd(std::string& out, uint8_t byte) {
   }
 }
 
-// The BCD digits of reply[first], reply[first + 1] ... in order, `separator` before the bytes
-// whose index is in `before` (0: none).
-std::string BcdText(std::span<const uint8_t> reply, size_t first, size_t count, char separator, size_t before1,
-                    size_t before2 = 0) {
+// The BCD digits of the four bytes reply[first] ... reply[first + 3], `separator` before the
+// bytes at index `before1` and `before2` (0: no second one).
+std::string BcdText(std::span<const uint8_t> reply, size_t first, char separator, size_t before1, size_t before2 = 0) {
+  constexpr size_t count = 4;
   std::string out;
   out.reserve(2 * count + 2);
   for (size_t i = first; i < first + count; ++i) {
@@ -106,9 +106,9 @@ std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
   if (reply.size() < kDeviceInfoMinLength) return std::nullopt;
   DeviceInfo info;
   info.capabilityWord = static_cast<uint16_t>(reply[1] << 8 | reply[2]);
-  info.hardwareVersion = BcdText(reply, 1, 4, '.', 3);
-  info.softwareVersion = BcdText(reply, 5, 4, '.', 7);
-  info.productionDate = BcdText(reply, 9, 4, '/', 11, 12);
+  info.hardwareVersion = BcdText(reply, 1, '.', 3);
+  info.softwareVersion = BcdText(reply, 5, '.', 7);
+  info.productionDate = BcdText(reply, 9, '/', 11, 12);
   info.serialNumber = TextUpToZero(reply.subspan(13));
   return info;
 }
@@ -116,7 +116,8 @@ std::optional<DeviceInfo> ParseDeviceInfo(std::span<const uint8_t> reply) {
 std::optional<LoaderInfo> ParseLoaderInfo(std::span<const uint8_t> reply) {
   if (reply.size() < kDeviceInfoMinLength) return std::nullopt;
   LoaderInfo info;
-  info.loaderVersion = BcdText(reply, 3, 2, 0, 0);
+  AppendBcd(info.loaderVersion, reply[3]);
+  AppendBcd(info.loaderVersion, reply[4]);
   info.serialNumber = TextUpToZero(reply.subspan(5, 10));
   return info;
 }
