@@ -57,9 +57,10 @@ endfunction()
 
 # A libFuzzer entry point (LLVMFuzzerTestOneInput). With TORQWIN_FUZZ (clang) it becomes a real
 # libFuzzer binary, and <build>/fuzz-info/<name> lists its source folder, its seed files and its
-# MAX_LEN (the longest input that matters to it, when given) for scripts/fuzz.sh; otherwise it is linked with a replay driver that runs a bounded, seeded
-# mutation loop, registered as a CTest test so every test run exercises it. The inputs kept in
-# the folder's "regressions" subfolder (faults found by fuzzing, minimised) are replayed first.
+# MAX_LEN (the longest input that matters to it, when given) for scripts/fuzz.sh; otherwise it
+# is linked with a replay driver that runs a bounded, seeded mutation loop, registered as a CTest
+# test so every test run exercises it. The inputs kept in the folder's "regressions" subfolder
+# (faults found by fuzzing, minimised) are replayed first.
 function(torqwin_fuzz_target name)
   cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS;SEEDS" ${ARGN})
   file(GLOB regressions CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/regressions/*)

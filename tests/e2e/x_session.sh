@@ -11,8 +11,8 @@ x_session_start() {
   PIDS=()
   trap x_session_stop EXIT
   exec 5>"$WORK/display"
-  # No key auto-repeat: on a loaded machine xdotool's release of a key can come later than the
-  # repeat delay, and the repeats would press whatever has the focus on the next screen.
+  # No key auto-repeat: a key the server holds down (its release late on a loaded machine, or
+  # sent to the window only) would repeat into whatever has the focus on the next screen.
   Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp -r >"$log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done

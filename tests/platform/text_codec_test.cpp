@@ -33,7 +33,7 @@ TEST(TextCodecTest, Utf16LeToUtf8) {
       {"three-byte", bytes({0x03, 0x21}), "\xE2\x84\x83"},
       {"pair", bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},
       {"high half at the end", bytes({'A', 0, 0x3D, 0xD8}), "A\xEF\xBF\xBD"},
-      {"high half before a non-low", bytes({0x3D, 0xD8, 'A', 0}), "\xEF\xBF\xBD" "A"},
+      {"high half before a non-low", bytes({0x3D, 0xD8, 'A', 0}), std::string("\xEF\xBF\xBD") + "A"},
       {"low half alone", bytes({0x00, 0xDE}), "\xEF\xBF\xBD"},
       {"all three-byte units", bytes({0xFF, 0xFF, 0x00, 0xD8}), "\xEF\xBF\xBF\xEF\xBF\xBD"},
   };

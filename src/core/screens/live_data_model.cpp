@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint8_t kTextItemsNibble = 8;
 
-
 }  // namespace
 
 LiveDataModel::LiveDataModel(IScreenChannel& channel, MultiList& list, TextDecoder decoder, CsvLogger* csv)
@@ -116,9 +115,8 @@ void LiveDataModel::LoadRequest() {
 }
 
 bool LiveDataModel::RowsShow(const std::vector<ResolvedItem>& items) const {
-  return std::equal(items.begin(), items.end(), rows_.begin(), rows_.end(), [](const ResolvedItem& x, const Row& r) {
-    return x.name == r.item.name && x.unit == r.item.unit;
-  });
+  return std::equal(items.begin(), items.end(), rows_.begin(), rows_.end(),
+                    [](const ResolvedItem& x, const Row& r) { return x.name == r.item.name && x.unit == r.item.unit; });
 }
 
 void LiveDataModel::SetRows(std::vector<ResolvedItem> items) {
