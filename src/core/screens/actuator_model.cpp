@@ -56,6 +56,10 @@ void ActuatorModel::LoadRequest() {
   bool keepRows = false;
   // Every item is read, so the help text after them is found even when more than 300 came.
   if (TextItems()) {
+    // An item takes three texts of at least their terminator each.
+    const size_t fit = std::min(static_cast<size_t>(count), reader.Remaining() / 3);
+    items.reserve(fit);
+    values.reserve(fit);
     for (int i = 0; i < sent; ++i) {
       const auto name = reader.ReadCString();
       const auto value = name ? reader.ReadCString() : std::nullopt;
@@ -67,23 +71,25 @@ void ActuatorModel::LoadRequest() {
     }
   } else {
     const IdItems read = ReadIdItems(reader, sent, count, keyMode);
+    values.reserve(read.values.size());
     for (std::string_view value : read.values) values.push_back(DecodeWith(decoder_, value));
     // The keys are looked up again only when they changed (the screen looks the same).
     cacheUsed_ = !resolver_.Empty() && resolver_.Matches(read.keys, read.unitKeys);
     if (!cacheUsed_ && !resolver_.Resolve(read.keys, read.unitKeys, keyMode, {}))
       keepRows = true;  // rows keep their content
-    if (!keepRows) items = resolver_.Items();
   }
+  // Text items are this request's; looked-up items stay the resolver's.
+  const std::vector<ResolvedItem>& shownItems = TextItems() ? items : resolver_.Items();
 
   if (!keepRows) {
-    const int rows = static_cast<int>(std::min(items.size(), values.size()));
+    const int rows = static_cast<int>(std::min(shownItems.size(), values.size()));
     if (list_.RowCount() != rows) {
       list_.Clear();
       for (int i = 0; i < rows; ++i) list_.AddRow();
     }
     bool anyUnit = false;
     for (int i = 0; i < rows; ++i) {
-      const ResolvedItem& item = items[static_cast<size_t>(i)];
+      const ResolvedItem& item = shownItems[static_cast<size_t>(i)];
       const std::string unit = ConvertUnitName(item.unit);
       anyUnit = anyUnit || !unit.empty();
       list_.SetColumns(std::max(3, list_.ColumnCount()));

@@ -64,7 +64,7 @@ void LiveDataModel::LoadRequest() {
     // An item takes three strings of at least their terminator each.
     const size_t fit = std::min(static_cast<size_t>(used), reader.Remaining() / 3);
     std::vector<ResolvedItem> items;
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;  // payload bytes, decoded when a row takes them
     items.reserve(fit);
     values.reserve(fit);
     for (int i = 0; i < used; ++i) {
@@ -73,10 +73,11 @@ void LiveDataModel::LoadRequest() {
       const auto unit = value ? reader.ReadCString() : std::nullopt;
       if (!unit) break;
       items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
-      values.push_back(DecodeWith(decoder_, *value));
+      values.push_back(*value);
     }
     if (!RowsShow(items) || unitMode_ != GetUnitMode()) SetRows(std::move(items));
-    for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i) SetValue(i, values[i]);
+    for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i)
+      SetValue(i, DecodedView(decoder_, values[i], decoded_));
   } else {
     // The values stay payload bytes (views into the display buffer) until a row takes them.
     const IdItems read = ReadIdItems(reader, used, used, req.keyMode);

@@ -35,7 +35,8 @@ void MultiSelectModel::SetUpList() {
 }
 
 void MultiSelectModel::Mark(int row) {
-  for (int r = 0; r < list_.RowCount(); ++r) list_.SetCellText(r, 0, "");
+  // One row carries the marker: the row marked before gives it up.
+  if (selectedRow_ >= 0 && selectedRow_ != row) list_.SetCellText(selectedRow_, 0, "");
   list_.SetCellText(row, 0, kMultiSelectMarker);
   selectedRow_ = row;
 }

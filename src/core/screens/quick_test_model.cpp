@@ -54,6 +54,9 @@ void QuickTestModel::LoadRequest() {
 
   // Every row is read to find where the rows end; the list keeps the first 300.
   std::vector<std::pair<std::string, std::string>> rows;
+  // A row takes two texts of at least their terminator each.
+  rows.reserve(
+      std::min({static_cast<size_t>(count), static_cast<size_t>(MultiList::kMaxRows), reader.Remaining() / 2}));
   for (size_t i = 0; i < count && !reader.AtEnd(); ++i) {
     std::string left = ReadRequestText(reader, decoder_);
     std::string right = reader.AtEnd() ? std::string() : ReadRequestText(reader, decoder_);

@@ -32,6 +32,8 @@ void SpecialFuncModel::LoadRequest() {
   list_.SetColumns(3);
   if (mode == kTextRowsMode) {
     std::vector<std::array<std::string, 3>> rows;
+    // A row takes three texts of at least their terminator each.
+    rows.reserve(std::min(static_cast<size_t>(shown), reader.Remaining() / 3));
     for (int i = 0; i < rowCount; ++i) {
       const auto name = reader.ReadCString();
       const auto value = name ? reader.ReadCString() : std::nullopt;

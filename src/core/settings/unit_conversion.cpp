@@ -1,5 +1,6 @@
 #include "core/settings/unit_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -55,8 +56,29 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool ImperialMode() { return GetUnitMode() == kUnitImperial; }
 
+constexpr size_t kLongestUnit = [] {
+  size_t longest = 0;
+  for (const UnitRow& row : kUnitTable) longest = std::max({longest, row.metric.size(), row.imperial.size()});
+  return longest;
+}();
+
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first bytes (lower case) that begin a unit of the table, on either side.
+constexpr std::array<bool, 256> kUnitStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const UnitRow& row : kUnitTable) {
+    starts[static_cast<unsigned char>(LowerAscii(row.metric[0]))] = true;
+    starts[static_cast<unsigned char>(LowerAscii(row.imperial[0]))] = true;
+  }
+  return starts;
+}();
+
 // Index of the first row whose unit on the "from" side equals `unit`, or -1.
 int FindRow(std::string_view unit) {
+  // Most items have no unit, or one the table does not know: no row to compare.
+  if (unit.empty() || unit.size() > kLongestUnit || !kUnitStarts[static_cast<unsigned char>(LowerAscii(unit[0]))])
+    return -1;
   const bool imperial = ImperialMode();
   for (size_t i = 0; i < kUnitTable.size(); ++i) {
     const std::string_view from = imperial ? kUnitTable[i].metric : kUnitTable[i].imperial;

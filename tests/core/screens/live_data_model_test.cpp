@@ -120,6 +120,7 @@ TEST_F(LiveDataModelTest, UnitConversionOfValuesAndUnits) {
       {kUnitImperial, "\xC2\xB0kw", "20", "20", "deg kw"},
       {kUnitImperial, "km/h", "----", "----", "mph"},
       {kUnitMetric, "km/h", " 100 ", "100", "km/h"},
+      {kUnitMetric, "km/h", "\xFF", "", "km/h"},  // a value the decoder cannot read shows empty
   };
   for (const auto& c : cases) {
     SetUnitMode(c.mode);

@@ -153,6 +153,13 @@ TEST_F(MultiSelectTest, SingleSelectionAnswersInByteThree) {
   Show(r);
   EXPECT_EQ(model.SelectedRow(), 10);
   EXPECT_EQ(list.GetCellText(10, 0), kMultiSelectMarker);
+
+  r.bits = {0x40, 0x20};  // rows 1 and 10 sent selected, and room for more than one
+  r.max = 5;
+  Show(r);
+  EXPECT_EQ(model.SelectedRow(), 10) << "the last row sent selected is the selection";
+  EXPECT_EQ(list.GetCellText(1, 0), "") << "one marker";
+  EXPECT_EQ(list.GetCellText(10, 0), kMultiSelectMarker);
   ASSERT_TRUE(model.Back());
   EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMultiSelect, 0x02, 0x00, 0x0C, 0x00, 0x00}))
       << "bytes 4-7 keep N and P of the request";

@@ -115,6 +115,10 @@ TEST_F(UnitConversionTest, Names) {
       {kUnitMetric, "", "\u00B0n.OT", "deg n.OT"},
       {kUnitMetric, "", "\u00B0v.OT", "deg v.OT"},
       {kUnitImperial, "", "KPA", "Bar"},
+      {kUnitMetric, "", "BAR", "kPa"},
+      {kUnitMetric, "", "FEET/H", "m/h"},       // the longest unit of the table
+      {kUnitMetric, "", "feet/hr", "feet/hr"},  // one byte longer: not in the table
+      {kUnitMetric, "", "", ""},
       {kUnitMetric, "", "rpm", "rpm"},
   };
   for (const auto& c : cases) {
