@@ -12,9 +12,14 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-10}
 PATTERN=${2:-}
 MERGE_FROM_SECONDS=60
-# A smaller quarantine and shorter allocation stacks than AddressSanitizer's defaults: freed
-# memory is still held back for thousands of inputs, and each input costs far fewer page faults.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=8}
+# A smaller quarantine than AddressSanitizer's default: freed memory is still held back for
+# thousands of inputs, and each input costs far fewer page faults. Allocation stacks are not
+# recorded: unwinding through a library built without frame pointers (jsoncpp, say) gives a new,
+# meaningless stack for nearly every allocation, and the store of them grew without end (from
+# 76 MB to 490 MB over 10 minutes of the online-answer target); recording none also makes every
+# allocation cheaper (that target ran 14% faster). A fault found is replayed by CTest, whose build
+# reports it with full allocation stacks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=0}
 cmake --preset fuzz >/dev/null
 # Only the fuzz targets (and the libraries and seed tools they use), not the demo folder.
 targets=$(xargs -n1 basename < build/fuzz/fuzz-targets.txt)
