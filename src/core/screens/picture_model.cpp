@@ -66,6 +66,12 @@ MessageModel::PressResult PictureModel::PressSlot(int slot) {
   return MessageModel::PressResult::None;
 }
 
+int PictureModel::ChoosePoint(int index) {
+  if (!answer_.Open() || index < 0 || index >= static_cast<int>(points_.size())) return -1;
+  answer_.SendByte(static_cast<uint8_t>(kPicturePointBit | index));
+  return index;
+}
+
 int PictureModel::ClickAt(int x, int y, int width, int height) {
   if (!answer_.Open()) return -1;
   for (size_t i = 0; i < points_.size(); ++i) {

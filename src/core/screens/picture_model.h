@@ -41,6 +41,9 @@ class PictureModel {
   // point (in request order) within kPictureHitPixels in both x and y answers 0x80 | its index.
   // Returns the index, or -1 when no point was hit or nothing was answered.
   int ClickAt(int x, int y, int width, int height);
+  // A point chosen by keyboard: answers 0x80 | index as its click does. Returns the index, or -1
+  // for no such point or when nothing was answered.
+  int ChoosePoint(int index);
   // Command 3001: the blinking stops; no answer.
   void Back() { blinking_ = false; }
 

@@ -186,6 +186,9 @@ bool FunctionButtons::Read(ByteReader& reader, uint16_t count) {
 
 KeyMailboxQueue::Result KeyMailboxQueue::Press(uint8_t key) {
   if (queue_.empty() && PostKeyInto(channel_.Buffer(), key) == key && key != 0) return Result::Posted;
+  // The same key pressed again while it waits last in the queue (held or hammered) is the same
+  // press: it would only fire late once more.
+  if (!queue_.empty() && queue_.back() == key) return Result::Queued;
   if (queue_.size() >= kCapacity) return Result::Full;
   queue_.push_back(key);
   Pump();

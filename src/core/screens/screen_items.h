@@ -137,6 +137,8 @@ class KeyMailboxQueue {
 
   explicit KeyMailboxQueue(IScreenChannel& channel) : channel_(channel) {}
 
+  // Posts `key` when the mailbox is free and nothing waits; else queues it behind the others,
+  // unless the last waiting key is the same one (the queue keeps only distinct consecutive keys).
   Result Press(uint8_t key);
   // Posts the oldest waiting key when the mailbox is free; returns how many keys still wait.
   size_t Pump();

@@ -93,7 +93,12 @@ void SpecialFuncModel::LoadRequest() {
   }
 
   // A press kept from a time when no request was waiting is delivered with this request, even
-  // one that would wait.
+  // one that would wait, but only when this request shows the buttons it was pressed on: on
+  // another question it would answer what the technician did not choose.
+  if (answerByte_ != kSpecialKeyNone && !SameButtons(pressedOn_, buttons_.Buttons())) {
+    answerByte_ = kSpecialKeyNone;
+    pressDropped_ = true;
+  }
   if (answerAtOnce_ || answerByte_ != kSpecialKeyNone) {
     answer_.SendByte(answerByte_);
     answerByte_ = kSpecialKeyNone;
@@ -112,8 +117,22 @@ bool SpecialFuncModel::PressButton(int k) {
   if (!answerAtOnce_ && answer_.Open()) {
     answer_.SendByte(answerByte_);
     answerByte_ = kSpecialKeyNone;
+  } else {
+    pressedOn_ = buttons_.Buttons();  // kept: for a request that shows these buttons
   }
   return true;
+}
+
+bool SpecialFuncModel::TakeDroppedPress() {
+  const bool dropped = pressDropped_;
+  pressDropped_ = false;
+  return dropped;
+}
+
+bool SpecialFuncModel::SameButtons(const std::vector<FunctionButton>& a, const std::vector<FunctionButton>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FunctionButton& x, const FunctionButton& y) {
+    return x.key == y.key && x.caption == y.caption && x.enabled == y.enabled;
+  });
 }
 
 }  // namespace torqwin::core

@@ -42,6 +42,9 @@ class SpecialFuncModel {
   bool Waiting() const { return answer_.Open(); }
   uint8_t AnswerByte() const { return answerByte_; }
   bool KeyCacheUsed() const { return cacheUsed_; }
+  // True once after a request dropped a kept press because it shows other buttons than the
+  // press was made on (the key was not sent).
+  bool TakeDroppedPress();
 
  private:
   ScreenAnswer answer_;
@@ -58,6 +61,10 @@ class SpecialFuncModel {
   int high_ = 100;
   int position_ = 0;
   bool cacheUsed_ = false;
+  std::vector<FunctionButton> pressedOn_;  // the buttons shown when the kept press was made
+  bool pressDropped_ = false;
+
+  static bool SameButtons(const std::vector<FunctionButton>& a, const std::vector<FunctionButton>& b);
 };
 
 }  // namespace torqwin::core

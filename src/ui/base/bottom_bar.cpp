@@ -34,7 +34,9 @@ void CBottomBar::SetBottomButton(int id) {
   b->setBitmaps((*bitmaps)[0], (*bitmaps)[1], (*bitmaps)[2]);
   const QString label = cmd::label(id);
   b->setText(label);
-  b->setToolTip(label.isEmpty() && id == 3128 ? QStringLiteral("Snapshot") : label);
+  // The snapshot also answers a key of its own (the frame's F11).
+  b->setToolTip(id == cmd::kSnapshot ? (label.isEmpty() ? QStringLiteral("Snapshot") : label) + QStringLiteral(" (F11)")
+                                     : label);
   b->setAccessibleName(b->toolTip());
   b->setLabelFont(UiFonts::sized(13, true));
   b->setFixedSize(kButtonWidth, kButtonHeight);

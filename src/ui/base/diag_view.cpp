@@ -1,6 +1,7 @@
 #include "ui/base/diag_view.h"
 
 #include <QPixmap>
+#include <algorithm>
 
 #include "core/app/trace.h"
 #include "core/catalogue/vehicle_catalogue.h"
@@ -39,7 +40,12 @@ CMultiCtrl* CDiagView::ensureList() {
     list_->setDecoder(databaseTextDecoder());
     list_->setGeometry(listRect());
     list_->show();
-    connect(list_, &CMultiCtrl::pageChanged, this, &CDiagView::UpdatePagingButtons);
+    connect(list_, &CMultiCtrl::pageChanged, this, &CDiagView::refreshPagingButtons);
+    // Page keys, the wheel and moving past a page's edge page as the paging buttons do.
+    list_->setPager([this](int direction) {
+      const int command = direction > 0 ? cmd::kPageDown : cmd::kPageUp;
+      if (isCommandEnabled(command)) onCommand(command);
+    });
   }
   return list_;
 }
@@ -70,6 +76,10 @@ bool CDiagView::IsCurrentRequest() const {
 
 void CDiagView::UpdatePagingButtons() {
   for (int id : {cmd::kPageUp, cmd::kPageDown, cmd::kOk, cmd::kPrint}) EnableCommand(id, false);
+  refreshPagingButtons();
+}
+
+void CDiagView::refreshPagingButtons() {
   if (list_ == nullptr) return;
   EnableCommand(cmd::kPageUp, !list_->IsFirstPage());
   EnableCommand(cmd::kPageDown, !list_->IsLastPage());
@@ -84,17 +94,29 @@ void CDiagView::onBack() {
 
 void CDiagView::onPageUp() {
   if (list_ != nullptr) list_->PageUp();
-  UpdatePagingButtons();
+  refreshPagingButtons();
 }
 
 void CDiagView::onPageDown() {
   if (list_ != nullptr) list_->PageDown();
-  UpdatePagingButtons();
+  refreshPagingButtons();
 }
 
 void CDiagView::resizeEvent(QResizeEvent* event) {
   CFormViewEx::resizeEvent(event);
   if (list_ != nullptr) list_->setGeometry(listRect());
+  coverList();
+}
+
+void CDiagView::setBottomCover(int pixels) {
+  bottomCover_ = std::max(0, pixels);
+  coverList();
+}
+
+void CDiagView::coverList() {
+  if (list_ == nullptr) return;
+  const int coverTop = height() - bottomCover_;
+  list_->setCoveredBottom(bottomCover_ > 0 ? std::max(0, list_->geometry().bottom() + 1 - coverTop) : 0);
 }
 
 }  // namespace torqwin::ui

@@ -23,6 +23,8 @@ class CDiagView : public CFormViewEx {
 
   void OnActivateScreen() override;
   bool hasBack() const override { return true; }
+  // The list counts as its page only the rows above the covered strip.
+  void setBottomCover(int pixels) override;
 
   void LoadRequest() override = 0;
   virtual void SendAnswer() { ReleaseChannel(); }
@@ -31,6 +33,8 @@ class CDiagView : public CFormViewEx {
   bool IsCurrentRequest() const;
   // 3002-3005 off; then 3002 on when the list is not on its first page, 3003 when not on its last.
   void UpdatePagingButtons();
+  // After a page change: 3002 and 3003 as above; OK and Print keep their state.
+  void refreshPagingButtons();
 
   CMultiCtrl* list() const { return list_; }
   int requestCode() const { return requestCode_; }
@@ -53,8 +57,11 @@ class CDiagView : public CFormViewEx {
   void loadVehicleLogo();
 
   core::IScreenChannel& channel_;
+  void coverList();
+
   CMultiCtrl* list_ = nullptr;
   int requestCode_ = -1;
+  int bottomCover_ = 0;
 };
 
 }  // namespace torqwin::ui

@@ -1,5 +1,6 @@
 #include "ui/base/form_view_ex.h"
 
+#include <QHideEvent>
 #include <QPainter>
 
 #include "core/app/display_app.h"
@@ -127,6 +128,13 @@ void CFormViewEx::onMainPage() {
   if (frame_ == nullptr || !frame_->confirmTopBarNavigation()) return;
   frame_->AbortDiagnosis();
   frame_->SwitchScreen(core::screen::kMainPage, true);
+}
+
+void CFormViewEx::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A spontaneous hide comes from the window system (the window minimised); the frame's own
+  // switch hides the screen itself.
+  if (!event->spontaneous()) leaveScreen();
 }
 
 void CFormViewEx::onSnapshot() {

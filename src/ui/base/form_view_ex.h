@@ -50,11 +50,18 @@ class CFormViewEx : public QWidget {
   }
   // Closes the screen's manual viewer, if it has one open (exit of the program).
   virtual void closeViewer() {}
+  // The frame's help information bar covers the bottom `pixels` of this screen (0: nothing).
+  virtual void setBottomCover(int pixels) { (void)pixels; }
 
   // The screen's title (the view's window text).
   QString screenTitle() const { return windowTitle(); }
 
  protected:
+  // The screen is left: the frame has switched to another screen, or the window is being taken
+  // down. Minimising the window hides the screen without leaving it: what runs here goes on.
+  virtual void leaveScreen() {}
+  void hideEvent(QHideEvent* event) override;
+
   // The screen's own title strip across the top (accent mark, title elided to fit, rule below),
   // for screens of zone A that have no guide bar.
   void paintTitleHeader(QPainter& p, int headerHeight) const;

@@ -34,6 +34,9 @@ class IFrameContext {
   virtual CFormViewEx* activeView() const = 0;
   // A screen's title or navigation path in the guide bar.
   virtual void SetGuideText(const QString& text) = 0;
+  // A warning in the guide bar in place of the path ("Key not sent ..."); the path comes back
+  // when another screen comes.
+  virtual void warnInGuide(const QString& text) { SetGuideText(text); }
   virtual void setTitleText(const QString& text) = 0;
   // The help information bar's text (shown where the screen table shows that bar).
   virtual void setHelpText(const QString& text) = 0;

@@ -9,6 +9,7 @@
 #include "core/catalogue/selection_model.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 namespace {
@@ -23,6 +24,7 @@ constexpr int kLogoHeight = 96;
 CIconGrid::CIconGrid(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CIconGrid"));
   setFocusPolicy(Qt::StrongFocus);
+  markDrawsOwnFocus(this);
 }
 
 void CIconGrid::setPage(core::SelectionPage* page) {

@@ -6,6 +6,7 @@
 
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -13,6 +14,7 @@ CPageTabBar::CPageTabBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CPageTabBar"));
   setFixedWidth(kWidth);
   setFocusPolicy(Qt::TabFocus);
+  markDrawsOwnFocus(this);
 }
 
 void CPageTabBar::setLabels(const QStringList& labels) {

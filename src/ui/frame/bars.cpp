@@ -15,6 +15,7 @@
 #include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -31,6 +32,7 @@ class NavButton : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    markDrawsOwnFocus(this);
   }
   int command() const { return entry_.command; }
   void setCurrent(bool on) {
@@ -148,6 +150,8 @@ CTopBar::CTopBar(QWidget* parent) : ChromeBar(parent) {
     auto* b = new NavButton(e, false, this);
     b->setFixedSize(52, 52);
     connect(b, &NavButton::clicked, this, [this, c = e.command] { emit navigate(c); });
+    // The screen recorder has a key of its own (the frame's F12).
+    if (e.command == kScreenRecorderCommand) b->setToolTip(b->toolTip() + QStringLiteral(" (F12)"));
     entries_.push_back(b);
   }
 }

@@ -49,6 +49,7 @@ class CTopBar : public ChromeBar {
  public:
   explicit CTopBar(QWidget* parent = nullptr);
   QAbstractButton* entry(int command) const;
+  static constexpr int kScreenRecorderCommand = 1108;  // its entry also answers F12
  signals:
   void navigate(int command);
 

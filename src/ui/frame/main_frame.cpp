@@ -9,6 +9,7 @@
 
 #include "core/app/display_app.h"
 #include "core/app/trace.h"
+#include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
@@ -30,6 +31,7 @@
 #include "ui/resources/theme.h"
 #include "ui/screens/rds_view.h"
 #include "ui/screens/view_factory.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 namespace {
@@ -127,6 +129,7 @@ void CMainFrame::createBars() {
   titleBar_ = new CTextBar(QStringLiteral("CTitleBar"), theme::kTitleBarHeight, this);
   leftGuide_ = new CLeftGuideBar(this);
   leftGuide_->hide();
+  focusRing_ = new FocusRing(this);
   for (ChromeBar* bar : {static_cast<ChromeBar*>(topBar_), static_cast<ChromeBar*>(middleLeft_)}) {
     bar->setDragMovesWindow(options_.windowedScreen);
   }
@@ -173,6 +176,7 @@ void CMainFrame::layoutFrame() {
   placeHelpInfo(core::FindScreen(currentId_));
   titleBar_->setGeometry(zoneB_.left(), zoneB_.top(), zoneB_.width(), kTitleBarHeight);
   for (auto& [id, view] : views_) view->setGeometry(zone(zones_[id]));
+  updateHelpInfo();
 }
 
 void CMainFrame::placeHelpInfo(const core::ScreenRow* row) {
@@ -225,7 +229,6 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
     storeFlag_ = row->store;
     buttonBar_->setVisible(row->buttonBar);
     placeHelpInfo(row);
-    helpInfo_->setVisible(row->helpInfo != core::HelpInfo::Hidden);
     middleLeft_->refresh(screenId);
   }
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
@@ -245,6 +248,11 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   if (screenId != core::screen::kLiveData && screenId != core::screen::kReplay &&
       screenId != core::screen::kRecorderInfo) {
     if (auto* live = qobject_cast<CRdsView*>(view(core::screen::kLiveData))) live->endBehind();
+  }
+  updateHelpInfo();
+  if (pathBeforeWarning_) {  // a warning belongs to the screen it was given on
+    guide_->setPath(*pathBeforeWarning_);
+    pathBeforeWarning_.reset();
   }
   guide_->setTitle(next->windowTitle());
   if (initialise) next->OnActivateScreen();
@@ -281,6 +289,8 @@ void CMainFrame::SetNavigationBusy(bool busy) {
   middleLeft_->setBusy(busy);
   bottomBar_->setBusy(busy);
   leftGuide_->setBusy(busy);
+  // No diagnosis runs (request 254, an abort, the program gone): the make's logo goes with it.
+  if (!busy) middleLeft_->setLogo(QPixmap());
 }
 
 std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdString(); }
@@ -288,11 +298,36 @@ std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdStri
 void CMainFrame::ClearNavigationTrail() { repairInfo_.trail().ClearTrail(); }
 
 void CMainFrame::SetGuideText(const QString& text) {
+  pathBeforeWarning_.reset();
   guide_->setPath(text);
   update();
 }
 
-void CMainFrame::setHelpText(const QString& text) { helpInfo_->setText(text); }
+void CMainFrame::warnInGuide(const QString& text) {
+  if (!pathBeforeWarning_) pathBeforeWarning_ = guide_->path();
+  guide_->setPath(text);
+  update();
+}
+
+void CMainFrame::setHelpText(const QString& text) {
+  helpInfo_->setText(text);
+  updateHelpInfo();
+}
+
+void CMainFrame::updateHelpInfo() {
+  const core::ScreenRow* row = core::FindScreen(currentId_);
+  // Over the bottom of zone B the bar covers the screen's own rows: there it shows only with text.
+  // In its own strip below zone D it stays, empty too (Ctrl + double-click on it shows the
+  // diagnostic information).
+  const bool shown = row != nullptr && row->zone != core::Zone::Whole && row->helpInfo != core::HelpInfo::Hidden &&
+                     (row->helpInfo != core::HelpInfo::BottomOfZoneB || !helpInfo_->text().isEmpty());
+  helpInfo_->setVisible(shown);
+  if (active_ == nullptr) return;
+  const QRect view = active_->geometry();
+  const QRect bar = helpInfo_->geometry();
+  const bool covers = shown && bar.intersects(view);
+  active_->setBottomCover(covers ? view.bottom() + 1 - bar.top() : 0);
+}
 
 void CMainFrame::setBottomSet(std::span<const int> commands) {
   bottomBar_->ClearButtons();
@@ -402,6 +437,7 @@ void CMainFrame::navigate(int command, ChromeBar* bar) {
     case cmd::kDictionary: openProgram("tools\\Dictionary\\Dictionary.exe", messageBox_); break;
     case cmd::kStoreCategory:
       if (messageBox_.PopMessage(core::TextOr(kTextStoreCategory, "Show all software in the online store?")) == 1) {
+        core::SetCurrentCategory(0);  // all software
         SwitchScreen(core::screen::kSoftwareStore, true);
       }
       break;
@@ -425,9 +461,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != this) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  // Seen before the focus widget: F1-F10 press the button bar's buttons by position.
+  // Seen before the focus widget: F1-F10 press the button bar's buttons by position, once for a
+  // key held down.
   if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
-    pressFunctionKey(key->key() - Qt::Key_F1 + 1);
+    if (!key->isAutoRepeat()) pressFunctionKey(key->key() - Qt::Key_F1 + 1);
+    return true;
+  }
+  // The chrome's direct keys, named in the buttons' tooltips: F11 the snapshot (bottom bar), F12
+  // the screen recorder (top bar).
+  if ((key->key() == Qt::Key_F11 || key->key() == Qt::Key_F12) && key->modifiers() == Qt::NoModifier) {
+    if (key->isAutoRepeat()) return true;
+    if (key->key() == Qt::Key_F11 && bottomBar_->isVisible()) onCommand(cmd::kSnapshot);
+    QAbstractButton* recorder = topBar_->entry(CTopBar::kScreenRecorderCommand);
+    if (key->key() == Qt::Key_F12 && topBar_->isVisible() && recorder != nullptr && recorder->isEnabled())
+      navigate(CTopBar::kScreenRecorderCommand, topBar_);
     return true;
   }
   // Enter presses the focused button everywhere (check boxes and push buttons too).

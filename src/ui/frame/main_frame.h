@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/channel/screen_host.h"
 #include "core/screens/navigation_trail.h"
@@ -24,6 +25,7 @@ class CButtonBar;
 class CTopGuide;
 class CTextBar;
 class CLeftGuideBar;
+class FocusRing;
 class CFormViewEx;
 class DisplayChannelBridge;
 class ChromeBar;
@@ -67,6 +69,10 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void SetGuideText(const QString& text) override;
   void setTitleText(const QString& text) override;
   void setHelpText(const QString& text) override;
+  void warnInGuide(const QString& text) override;
+  // Shows or hides the help information bar for the current screen and its text, and tells the
+  // screen which strip of it the bar covers.
+  void updateHelpInfo();
   core::IMessageBox& messageBox() override { return messageBox_; }
   core::IReportPrinter* reportPrinter() override;
   QWidget* mainWindow() override { return this; }
@@ -86,6 +92,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   CMiddleLeftBar* middleLeftBar() const { return middleLeft_; }
   CTopGuide* guide() const { return guide_; }
   CTextBar* helpInfoBar() const { return helpInfo_; }
+  FocusRing* focusRing() const { return focusRing_; }
   CTextBar* titleBar() const { return titleBar_; }
   QWidget* lineBar(int index) const;  // 0 top line, 1 bottom line, 2 left column, 3 right column
   // Zones as computed from the bars ('W' whole client area, 'A'-'D').
@@ -135,6 +142,8 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   CButtonBar* buttonBar_ = nullptr;
   CTextBar* helpInfo_ = nullptr;
   CTopGuide* guide_ = nullptr;
+  FocusRing* focusRing_ = nullptr;
+  std::optional<QString> pathBeforeWarning_;  // the guide's path while a warning stands in it
   CTextBar* titleBar_ = nullptr;
   CLeftGuideBar* leftGuide_ = nullptr;
   CRepairInfoView repairInfo_;

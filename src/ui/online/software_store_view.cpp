@@ -233,8 +233,7 @@ void CSoftwareStoreView::showDetails(int row) {
   if (frame() != nullptr) frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
 }
 
-void CSoftwareStoreView::hideEvent(QHideEvent* event) {
-  CFormViewEx::hideEvent(event);
+void CSoftwareStoreView::leaveScreen() {
   // Leaving the store stops its download; nothing half-done is installed.
   if (pipeline_.Running() || model_->Busy()) {
     pipeline_.Stop();

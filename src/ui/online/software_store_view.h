@@ -44,7 +44,7 @@ class CSoftwareStoreView : public CSoftwareListView {
 
  protected:
   void onOtherCommand(int id) override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
   void layoutWidgets() override;
 
  private:

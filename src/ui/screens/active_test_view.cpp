@@ -104,7 +104,7 @@ void CActiveTestView::onOtherCommand(int id) {
   const auto result = model_.PressButton(index);
   if (result == core::ActuatorModel::PressResult::Queued && !keyPump_.isActive()) keyPump_.start();
   if (result == core::ActuatorModel::PressResult::QueueFull) {
-    frame()->SetGuideText(tr("Key not sent: the diagnostic program has not read the earlier keys yet."));
+    frame()->warnInGuide(tr("Key not sent: the diagnostic program has not read the earlier keys yet."));
   }
 }
 
@@ -118,10 +118,9 @@ void CActiveTestView::choose(int row) {
   list()->update();
 }
 
-void CActiveTestView::hideEvent(QHideEvent* event) {
+void CActiveTestView::leaveScreen() {
   keyPump_.stop();
   model_.Leave();
-  CDiagView::hideEvent(event);
 }
 
 }  // namespace torqwin::ui

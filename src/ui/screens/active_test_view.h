@@ -26,7 +26,7 @@ class CActiveTestView : public CDiagView {
  protected:
   core::MultiList* modelList() override { return &rows_; }
   void onOtherCommand(int id) override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
 
  private:
   void connectWidgets();

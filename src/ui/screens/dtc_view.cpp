@@ -91,9 +91,8 @@ void CDtcView::onBack() {
   model_.Back();
 }
 
-void CDtcView::hideEvent(QHideEvent* event) {
+void CDtcView::leaveScreen() {
   parseTimer_.stop();  // a request left unparsed is not drawn on another screen
-  CDiagView::hideEvent(event);
 }
 
 }  // namespace torqwin::ui

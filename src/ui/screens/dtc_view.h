@@ -28,7 +28,7 @@ class CDtcView : public CDiagView {
   void onBack() override;
   void onPrint() override;
   void onSavePdf() override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
 
  private:
   void connectWidgets();

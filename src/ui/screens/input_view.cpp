@@ -14,11 +14,18 @@
 namespace torqwin::ui {
 
 QValidator::State InputTypeValidator::validate(QString& input, int& pos) const {
+  // What the edit changed lies between the part it kept at the start and at the end.
+  const qsizetype shorter = std::min(input.size(), held_.size());
+  qsizetype head = 0;
+  while (head < shorter && input.at(head) == held_.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < shorter - head && input.at(input.size() - 1 - tail) == held_.at(held_.size() - 1 - tail)) ++tail;
   QString kept;
   kept.reserve(input.size());
   int keptBeforeCursor = 0;
-  for (int i = 0; i < input.size(); ++i) {
-    if (!core::InputModel::Allows(type_, input.at(i).unicode())) continue;
+  for (qsizetype i = 0; i < input.size(); ++i) {
+    const bool typed = i >= head && i < input.size() - tail;
+    if (typed && !core::InputModel::Allows(type_, input.at(i).unicode())) continue;
     kept.append(input.at(i));
     if (i < pos) ++keptBeforeCursor;
   }
@@ -47,7 +54,10 @@ void CInputView::createWidgets() {
   edit_->setValidator(validator_);
 }
 
-void CInputView::connectWidgets() { connect(edit_, &QLineEdit::returnPressed, this, &CInputView::onOk); }
+void CInputView::connectWidgets() {
+  connect(edit_, &QLineEdit::returnPressed, this, &CInputView::onOk);
+  connect(edit_, &QLineEdit::textChanged, validator_, &InputTypeValidator::setHeld);
+}
 
 void CInputView::resizeEvent(QResizeEvent* event) {
   CDiagView::resizeEvent(event);
@@ -76,12 +86,14 @@ void CInputView::updateWidgets() {
   if (windowTitle() != title) setWindowTitle(title);
   frame()->setTitleText(title);
   validator_->setType(model_.Type());
-  // The initial value passes the same filter, so that the field only ever holds what the type
-  // allows (setText itself is not validated).
-  QString text = QString::fromStdString(model_.Text());
-  int cursor = static_cast<int>(text.size());
-  validator_->validate(text, cursor);
-  if (edit_->text() != text) edit_->setText(text);
+  // The program's initial value is shown as it was sent: the field passes setText through the
+  // validator, which keeps what the field is given to hold. OK without a change answers it
+  // unchanged.
+  const QString text = QString::fromStdString(model_.Text());
+  if (edit_->text() != text) {
+    validator_->setHeld(text);
+    edit_->setText(text);
+  }
   EnableCommand(cmd::kOk, model_.Open());
   EnableCommand(cmd::kBack, model_.Open());
   frame()->refreshCommandStates();

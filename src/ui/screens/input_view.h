@@ -14,16 +14,20 @@ class QLineEdit;
 
 namespace torqwin::ui {
 
-// Drops the characters an input type does not allow from whatever reaches the field.
+// Drops the characters an input type does not allow from what is typed or pasted into the
+// field. The text the field held before (the program's initial value included) stays as it is.
 class InputTypeValidator : public QValidator {
   Q_OBJECT
  public:
   explicit InputTypeValidator(QObject* parent = nullptr) : QValidator(parent) {}
   void setType(char type) { type_ = type; }
+  // The field's text now (connected to its textChanged).
+  void setHeld(const QString& text) { held_ = text; }
   State validate(QString& input, int& pos) const override;
 
  private:
   char type_ = 0;
+  QString held_;
 };
 
 class CInputView : public CDiagView {

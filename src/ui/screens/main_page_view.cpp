@@ -19,6 +19,7 @@
 #include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -32,6 +33,7 @@ class TileButton : public QAbstractButton {
     setToolTip(label);
     setAccessibleName(label);
     setFocusPolicy(Qt::StrongFocus);
+    markDrawsOwnFocus(this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }

@@ -1,5 +1,6 @@
 #include "ui/screens/picture_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,8 +9,10 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/theme.h"
 #include "ui/screens/request_title.h"
 #include "ui/screens/slot_buttons.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -17,6 +20,8 @@ namespace torqwin::ui {
 
 PictureArea::PictureArea(const core::PictureModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  markDrawsOwnFocus(this);
 }
 
 QPoint PictureArea::pointAt(int index) const {
@@ -28,12 +33,64 @@ void PictureArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (!picture_.isNull()) painter.drawImage(QPoint(0, 0), picture_);
-  if (!blinkOn_) return;
   const int half = core::kPictureMarkerHalf;
-  for (int i = 0; i < static_cast<int>(model_.Points().size()); ++i) {
-    const QPoint c = pointAt(i);
-    painter.fillRect(QRect(c.x() - half, c.y() - half, 2 * half, 2 * half), Qt::white);
+  if (blinkOn_) {
+    for (int i = 0; i < pointCount(); ++i) {
+      const QPoint c = pointAt(i);
+      painter.fillRect(QRect(c.x() - half, c.y() - half, 2 * half, 2 * half), Qt::white);
+    }
   }
+  // The focus ring stays through the blink, so a person sees which point Enter chooses.
+  if (const int focused = focusedPoint(); focused >= 0 && focused < pointCount()) {
+    const QPoint c = pointAt(focused);
+    const int ring = half + 6;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::kAccent, 3));
+    painter.drawEllipse(c, ring, ring);
+  }
+}
+
+bool PictureArea::moveFocus(int step) {
+  const int next = focusedPoint_ + step;
+  if (next < 0 || next >= pointCount()) return false;
+  focusedPoint_ = next;
+  update();
+  return true;
+}
+
+void PictureArea::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: moveFocus(-1); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: moveFocus(+1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat() && focusedPoint_ >= 0 && focusedPoint_ < pointCount()) emit pointChosen(focusedPoint_);
+      break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+bool PictureArea::focusNextPrevChild(bool next) {
+  // Tab goes from point to point; past the last (or before the first) it leaves the area.
+  if (moveFocus(next ? +1 : -1)) return true;
+  return QWidget::focusNextPrevChild(next);
+}
+
+void PictureArea::focusInEvent(QFocusEvent* event) {
+  if (focusedPoint_ >= pointCount()) focusedPoint_ = 0;
+  if (event->reason() == Qt::BacktabFocusReason && pointCount() > 0) focusedPoint_ = pointCount() - 1;
+  if (event->reason() == Qt::TabFocusReason) focusedPoint_ = 0;
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PictureArea::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void PictureArea::mousePressEvent(QMouseEvent* event) {
@@ -65,6 +122,7 @@ void CPictureView::connectWidgets() {
   });
   connect(area_, &PictureArea::released, this,
           [this](QPoint at) { model_.ClickAt(at.x(), at.y(), area_->width(), area_->height()); });
+  connect(area_, &PictureArea::pointChosen, this, [this](int index) { model_.ChoosePoint(index); });
   // The bar lays its shown buttons out; the picture screen then places them by its own rule.
   if (CButtonBar* bar = frame()->buttonBar()) {
     connect(bar, &CButtonBar::laidOut, this, [this] {
@@ -100,9 +158,8 @@ void CPictureView::resizeEvent(QResizeEvent* event) {
   placeArea();
 }
 
-void CPictureView::hideEvent(QHideEvent* event) {
+void CPictureView::leaveScreen() {
   blink_.stop();  // the picture blinks while its screen is shown
-  CDiagView::hideEvent(event);
 }
 
 void CPictureView::LoadRequest() {
@@ -119,8 +176,12 @@ void CPictureView::LoadRequest() {
   area_->setBlinkOn(true);
   blink_.start();
   updateWidgets();
+  area_->resetFocusedPoint();
   SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
-  if (first != nullptr && model_.Slots()[0].shown) first->setFocus(Qt::OtherFocusReason);
+  if (first != nullptr && model_.Slots()[0].shown)
+    first->setFocus(Qt::OtherFocusReason);
+  else if (!model_.Points().empty())
+    area_->setFocus(Qt::OtherFocusReason);
 }
 
 void CPictureView::updateWidgets() {

@@ -13,7 +13,8 @@
 namespace torqwin::ui {
 
 // The picture area: black, the picture at the top left, white squares on the points while the
-// blink phase is on. A press and release on it report the release point.
+// blink phase is on. A press and release on it report the release point. By keyboard, Tab and
+// the arrow keys move a focus ring from point to point and Enter or Space chooses it.
 class PictureArea : public QWidget {
   Q_OBJECT
  public:
@@ -23,20 +24,33 @@ class PictureArea : public QWidget {
   bool blinkOn() const { return blinkOn_; }
   // A point's centre in the area's pixels.
   QPoint pointAt(int index) const;
+  // The point the keyboard focus ring is on (-1: none; a new request starts at the first).
+  int focusedPoint() const { return hasFocus() ? focusedPoint_ : -1; }
+  void resetFocusedPoint() { focusedPoint_ = 0; }
 
  signals:
   void released(QPoint position);
+  void pointChosen(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  int pointCount() const { return static_cast<int>(model_.Points().size()); }
+  // Moves the ring by `step` points; false at either end (Tab then leaves the area).
+  bool moveFocus(int step);
+
   const core::PictureModel& model_;
   QImage picture_;
   bool blinkOn_ = true;
   bool pressed_ = false;
+  int focusedPoint_ = 0;
 };
 
 class CPictureView : public CDiagView {
@@ -60,7 +74,7 @@ class CPictureView : public CDiagView {
   void onBack() override;
   QRect listRect() const override { return QRect(); }
   void resizeEvent(QResizeEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
 
  private:
   void createWidgets();

@@ -161,7 +161,7 @@ void CRdsView::selectRow(int row) {
 void CRdsView::keyResult(core::KeyMailboxQueue::Result result) {
   if (result == core::KeyMailboxQueue::Result::Queued && !keyPump_.isActive()) keyPump_.start();
   if (result == core::KeyMailboxQueue::Result::Full) {
-    frame()->SetGuideText(tr("Key not sent: the diagnostic program has not read the earlier keys yet."));
+    frame()->warnInGuide(tr("Key not sent: the diagnostic program has not read the earlier keys yet."));
   }
 }
 
@@ -266,13 +266,12 @@ void CRdsView::showEvent(QShowEvent* event) {
   CDiagView::showEvent(event);
 }
 
-void CRdsView::hideEvent(QHideEvent* event) {
+void CRdsView::leaveScreen() {
   // Leaving the screen (another screen, an abort, request 254, exit) ends what runs here: a
   // recording, CSV logging, graphs and waiting keys. Behind the recordings and replay screens
   // the live data keeps running (the frame calls endBehind when yet another screen comes). The
   // frame is not asked which screen comes: at exit it is already being taken down.
   if (!keptBehind_) leave();
-  CDiagView::hideEvent(event);
 }
 
 void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {

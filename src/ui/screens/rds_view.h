@@ -65,7 +65,7 @@ class CRdsView : public CDiagView {
   void onSavePdf() override;
   void onHome() override;
   void onOtherCommand(int id) override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
   void showEvent(QShowEvent* event) override;
 
  private:

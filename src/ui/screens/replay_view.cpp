@@ -152,9 +152,6 @@ void CReplayView::onHome() {
   CDiagView::onHome();
 }
 
-void CReplayView::hideEvent(QHideEvent* event) {
-  stop();
-  CDiagView::hideEvent(event);
-}
+void CReplayView::leaveScreen() { stop(); }
 
 }  // namespace torqwin::ui

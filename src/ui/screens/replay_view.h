@@ -46,7 +46,7 @@ class CReplayView : public CDiagView {
   void onSavePdf() override;
   void onHome() override;
   void onOtherCommand(int id) override;
-  void hideEvent(QHideEvent* event) override;
+  void leaveScreen() override;
 
  private:
   void connectWidgets();

@@ -24,7 +24,11 @@ void CSelectFileView::createWidgets() { ensureList(); }
 
 void CSelectFileView::connectWidgets() {
   connect(list(), &CMultiCtrl::rowClicked, this, &CSelectFileView::click);
-  connect(list(), &CMultiCtrl::rowActivated, this, &CSelectFileView::click);
+  // Enter (or Space) on the focus row chooses that file: selected and answered as OK answers it.
+  connect(list(), &CMultiCtrl::rowActivated, this, [this](int row) {
+    click(row);
+    if (model_.OkEnabled()) onOk();
+  });
   // Paging keys on the list: OK keeps the state the clicks gave it.
   connect(list(), &CMultiCtrl::pageChanged, this, &CSelectFileView::updateWidgets);
 }

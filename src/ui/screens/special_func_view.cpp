@@ -63,6 +63,8 @@ void CSpecialFuncView::OnActivateScreen() {
 
 void CSpecialFuncView::LoadRequest() {
   model_.LoadRequest();
+  if (model_.TakeDroppedPress())
+    frame()->warnInGuide(tr("Key not sent: the diagnostic program asked another question before it read the key."));
   updateWidgets();
 }
 

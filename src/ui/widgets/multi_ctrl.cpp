@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/app/trace.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -25,14 +27,26 @@ CMultiCtrl::CMultiCtrl(QWidget* parent, core::MultiList* list) : QWidget(parent)
   setFont(UiFonts::bold20());
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
+  markDrawsOwnFocus(this);
 }
 
 CMultiCtrl::~CMultiCtrl() = default;
 
 void CMultiCtrl::Clear() {
   list_->Clear();
-  current_ = 0;
+  setCurrent(0);
   update();
+}
+
+int CMultiCtrl::currentRow() const {
+  const int first = list_->FirstRowOfPage();
+  if (currentPageFirst_ == first && current_ >= first && current_ < first + list_->RowsOnPage()) return current_;
+  return first;
+}
+
+void CMultiCtrl::setCurrent(int row) {
+  current_ = row;
+  currentPageFirst_ = list_->FirstRowOfPage();
 }
 
 bool CMultiCtrl::AddRow() { return list_->AddRow(); }
@@ -86,7 +100,7 @@ void CMultiCtrl::Select(int row, bool redraw) {
 
 bool CMultiCtrl::PageUp(bool redraw) {
   const bool more = list_->PageUp();
-  current_ = list_->FirstRowOfPage();
+  setCurrent(list_->FirstRowOfPage());
   if (redraw) update();
   emit pageChanged();
   return more;
@@ -94,7 +108,7 @@ bool CMultiCtrl::PageUp(bool redraw) {
 
 bool CMultiCtrl::PageDown(bool redraw) {
   const bool more = list_->PageDown();
-  current_ = list_->FirstRowOfPage();
+  setCurrent(list_->FirstRowOfPage());
   if (redraw) update();
   emit pageChanged();
   return more;
@@ -139,7 +153,7 @@ void CMultiCtrl::setRowHeight(int pixels) {
 }
 
 void CMultiCtrl::syncPageCapacity() {
-  const int room = height() - headerHeight();
+  const int room = height() - headerHeight() - coveredBottom_;
   const int capacity = std::min(maxRowsPerPage_, std::max(1, room / rowHeight_));
   const int before = list_->RowsOnPage();
   const int first = list_->FirstRowOfPage();
@@ -147,6 +161,14 @@ void CMultiCtrl::syncPageCapacity() {
   // Taller rows (an inline graph) take their height from the page.
   list_->SetPageHeight(room, rowHeight_);
   if (before != list_->RowsOnPage() || first != list_->FirstRowOfPage()) emit pageChanged();
+}
+
+void CMultiCtrl::setCoveredBottom(int pixels) {
+  pixels = std::clamp(pixels, 0, height());
+  if (pixels == coveredBottom_) return;
+  coveredBottom_ = pixels;
+  syncPageCapacity();
+  update();
 }
 
 void CMultiCtrl::setMaxRowsPerPage(int rows) {
@@ -199,20 +221,19 @@ bool CMultiCtrl::HitTest(const QPoint& point, int* row) {
   if (hit < 0) return false;
   if (row != nullptr) *row = hit;
   const bool selected = list_->ClickRow(hit);
-  current_ = hit;
+  setCurrent(hit);
   update();
   return selected;
 }
 
 void CMultiCtrl::setCurrentRow(int row) {
-  current_ = std::clamp(row, 0, std::max(0, list_->RowCount() - 1));
+  setCurrent(std::clamp(row, 0, std::max(0, list_->RowCount() - 1)));
   update();
 }
 
 void CMultiCtrl::moveCurrent(int row) {
   if (list_->RowCount() == 0) return;
   row = std::clamp(row, 0, list_->RowCount() - 1);
-  current_ = row;
   bool paged = false;
   while (row < list_->FirstRowOfPage() && list_->PageIndex() > 0) {
     list_->PageUp();
@@ -222,8 +243,10 @@ void CMultiCtrl::moveCurrent(int row) {
     list_->PageDown();
     paged = true;
   }
+  setCurrent(row);
   if (paged) emit pageChanged();
   update();
+  core::Trace("row " + GetCellText(row, 0).toStdString());  // the end-to-end walk finds rows by their text
   emit focusRowMoved(row);
 }
 
@@ -237,6 +260,7 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
                     : list_->Alignment() == 2 ? Qt::AlignRight
                                               : Qt::AlignLeft;
   constexpr int kPad = 14;
+  const int focus = currentRow();
 
   if (hasHeader()) {
     const QRect header(0, 0, width(), rowHeight_);
@@ -285,7 +309,7 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
       p.setPen(theme::kLine);
       p.drawLine(full.bottomLeft(), full.bottomRight());
     }
-    if (hasFocus() && row == current_) {
+    if (hasFocus() && row == focus) {
       p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
       p.drawRect(full.adjusted(2, 2, -2, -2));
     }
@@ -304,37 +328,90 @@ void CMultiCtrl::resizeEvent(QResizeEvent* event) {
 void CMultiCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   setFocus(Qt::MouseFocusReason);
-  emit rowClicked(rowAt(event->position().toPoint()));
+  const int row = rowAt(event->position().toPoint());
+  if (row >= 0) {
+    setCurrent(row);
+    update();
+  }
+  emit rowClicked(row);
 }
 
-void CMultiCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  emit rowClicked(rowAt(event->position().toPoint()));
-}
+// The press before it has acted on the row: a double-click is one click, not two.
+void CMultiCtrl::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void CMultiCtrl::keyPressEvent(QKeyEvent* event) {
+  const int current = currentRow();
+  const int first = list_->FirstRowOfPage();
+  const int last = first + list_->RowsOnPage() - 1;
   switch (event->key()) {
-    case Qt::Key_Up: moveCurrent(current_ - 1); break;
-    case Qt::Key_Down: moveCurrent(current_ + 1); break;
-    case Qt::Key_Home: moveCurrent(0); break;
-    case Qt::Key_End: moveCurrent(list_->RowCount() - 1); break;
-    case Qt::Key_PageUp: moveCurrent(std::max(0, list_->FirstRowOfPage() - list_->PageCapacity())); break;
-    case Qt::Key_PageDown: moveCurrent(list_->FirstRowOfPage() + list_->RowsOnPage()); break;
+    case Qt::Key_Up:
+      if (current == first && first > 0 && pager_)
+        page(-1);
+      else
+        moveCurrent(current - 1);
+      break;
+    case Qt::Key_Down:
+      if (current == last && last + 1 < list_->RowCount() && pager_)
+        page(+1);
+      else
+        moveCurrent(current + 1);
+      break;
+    case Qt::Key_Home:
+      if (pager_)
+        moveCurrent(first);
+      else
+        moveCurrent(0);
+      break;
+    case Qt::Key_End:
+      if (pager_)
+        moveCurrent(last);
+      else
+        moveCurrent(list_->RowCount() - 1);
+      break;
+    case Qt::Key_PageUp:
+      if (pager_)
+        page(-1);
+      else
+        moveCurrent(std::max(0, first - list_->PageCapacity()));
+      break;
+    case Qt::Key_PageDown:
+      if (pager_)
+        page(+1);
+      else
+        moveCurrent(first + list_->RowsOnPage());
+      break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (current_ >= 0 && current_ < list_->RowCount()) emit rowActivated(current_);
+      if (event->isAutoRepeat()) break;  // a held key acts once
+      if (current >= 0 && current < list_->RowCount()) {
+        setCurrent(current);
+        emit rowActivated(current);
+      }
       break;
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
 }
 
+void CMultiCtrl::page(int direction) {
+  if (pager_) {
+    pager_(direction);
+  } else if (direction > 0) {
+    if (!list_->IsLastPage()) PageDown();
+  } else {
+    if (!list_->IsFirstPage()) PageUp();
+  }
+  update();
+  core::Trace("row " + GetCellText(currentRow(), 0).toStdString());
+  emit focusRowMoved(currentRow());
+}
+
 void CMultiCtrl::wheelEvent(QWheelEvent* event) {
   if (event->angleDelta().y() < 0) {
-    if (!list_->IsLastPage()) PageDown();
+    if (!list_->IsLastPage()) page(+1);
   } else if (event->angleDelta().y() > 0) {
-    if (!list_->IsFirstPage()) PageUp();
+    if (!list_->IsFirstPage()) page(-1);
   }
   event->accept();
 }

@@ -59,8 +59,13 @@ class CMultiCtrl : public QWidget {
   // The row at `point` without selecting, -1 when none.
   int rowAt(const QPoint& point) const;
 
-  int currentRow() const { return current_; }
+  // The keyboard focus row: the row last clicked or moved to while its page is shown; after
+  // any change of page (buttons, keys, wheel, the program's paging) the first row of the page.
+  int currentRow() const;
   void setCurrentRow(int row);
+  // Paging asked for by a key or the wheel (+1 down, -1 up) goes to `pager` when one is set (the
+  // screen pages as its paging buttons do); without one the list pages by itself.
+  void setPager(std::function<void(int direction)> pager) { pager_ = std::move(pager); }
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int pixels);
   // Makes the page capacity match the control's height now (done on every resize and paint).
@@ -71,12 +76,14 @@ class CMultiCtrl : public QWidget {
   QRect cellRect(int row, int column) const;
   // A page shows at most this many rows (the live-data screen: 20).
   void setMaxRowsPerPage(int rows);
+  // Another widget covers the bottom `pixels` of the list: a page holds only the rows above it.
+  void setCoveredBottom(int pixels);
   // Draws what a taller row shows below its text (an inline graph): painter, row, area.
   using RowExtraPainter = std::function<void(QPainter&, int, const QRect&)>;
   void setRowExtraPainter(RowExtraPainter painter) { rowExtraPainter_ = std::move(painter); }
 
  signals:
-  // A left-button press or double-click on the rows; `row` is -1 outside them.
+  // A left-button press on the rows (the press of a double-click only); `row` is -1 outside them.
   void rowClicked(int row);
   // Enter or Space on the focus row.
   void rowActivated(int row);
@@ -99,6 +106,8 @@ class CMultiCtrl : public QWidget {
   int columnLeft(int column) const;
   int columnWidth(int column) const;
   void moveCurrent(int row);
+  void setCurrent(int row);
+  void page(int direction);
   int rowTop(int row) const;
 
   std::unique_ptr<core::MultiList> own_;
@@ -107,8 +116,11 @@ class CMultiCtrl : public QWidget {
   std::vector<double> widths_;  // shares of the width, one per column
   int rowHeight_ = 46;
   int current_ = 0;
+  int currentPageFirst_ = 0;  // the first row of the page shown when current_ was set
   int maxRowsPerPage_ = core::MultiList::kMaxRows;
+  int coveredBottom_ = 0;
   RowExtraPainter rowExtraPainter_;
+  std::function<void(int)> pager_;
 };
 
 }  // namespace torqwin::ui

@@ -7,6 +7,7 @@
 #include "ui/resources/art_registry.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -15,6 +16,7 @@ SkinButton::SkinButton(int commandId, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  markDrawsOwnFocus(this);
 }
 
 void SkinButton::setBitmaps(int normal, int pressed, int disabled) {

@@ -91,11 +91,16 @@ TEST_F(ActuatorModelTest, MailboxModeAnswersAtOnceAndPostsButtonKeys) {
   EXPECT_EQ(model.PressButton(2), ActuatorModel::PressResult::Posted);
   EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, 3, 0x55}));
   EXPECT_EQ(model.PressButton(0), ActuatorModel::PressResult::Queued);
+  // Start held or hammered while it waits is one press; Stop pressed after it is kept.
+  EXPECT_EQ(model.PressButton(0), ActuatorModel::PressResult::Queued);
+  EXPECT_EQ(model.WaitingKeys(), 1u);
+  EXPECT_EQ(model.PressButton(2), ActuatorModel::PressResult::Queued);
+  EXPECT_EQ(model.WaitingKeys(), 2u);
   // The next request posts the waiting key once the program has taken the first.
   channel.bytes[0xFFFD] = 1;
   Load(0x80, ActuatorRequest(kThree, {{"Pump", "on", ""}}));
   EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{2, 1, 1, 0x55}));
-  EXPECT_EQ(model.WaitingKeys(), 0u);
+  EXPECT_EQ(model.WaitingKeys(), 1u);
   EXPECT_EQ(channel.releases, 2);
 }
 
@@ -207,6 +212,32 @@ TEST_F(SpecialFuncModelTest, WaitModeAnswersTheButtonOnce) {
   Load(0x8F, p);
   EXPECT_EQ(channel.At(0, 5)[4], 0);
   EXPECT_EQ(channel.releases, 2);
+}
+
+// A kept press answers only a request that shows the buttons it was pressed on; on another
+// question it is dropped, once, and the screen is told.
+TEST_F(SpecialFuncModelTest, AKeptPressGoesOnlyToARequestWithTheSameButtons) {
+  const auto question = SpecialRequest({{TextN(1), 0}, {TextN(2), 0}}, 0, {}, "", 0, 100, 0);
+  const auto other = SpecialRequest({{TextN(3), 0}, {TextN(2), 0}}, 0, {}, "", 0, 100, 0);
+  // Wait mode: the press after the answer is kept; the next request asks something else.
+  Load(0xFF, question);
+  EXPECT_TRUE(model.PressButton(1));
+  EXPECT_TRUE(model.PressButton(0));
+  EXPECT_EQ(channel.releases, 1);
+  Load(0xFF, other);
+  EXPECT_TRUE(model.Waiting());
+  EXPECT_EQ(channel.releases, 1);
+  EXPECT_TRUE(model.TakeDroppedPress());
+  EXPECT_FALSE(model.TakeDroppedPress());
+  // At once: a press kept for the same buttons goes with the next request, not to another one.
+  Load(0x00, question);
+  EXPECT_TRUE(model.PressButton(1));
+  Load(0x00, question);
+  EXPECT_EQ(channel.At(0, 5)[4], 1);
+  EXPECT_TRUE(model.PressButton(1));
+  Load(0x00, other);
+  EXPECT_EQ(channel.At(0, 5)[4], kSpecialKeyNone);
+  EXPECT_TRUE(model.TakeDroppedPress());
 }
 
 TEST_F(SpecialFuncModelTest, ProgressRangeAndPositionAreClamped) {

@@ -268,9 +268,15 @@ TEST_F(LiveDataModelTest, EndPagingAsksBeyondTheEndsAndPostsKeysThroughTheQueue)
   EXPECT_TRUE(model.Buttons().pageUp);
   EXPECT_EQ(model.PageUp(), KeyMailboxQueue::Result::Posted);
   EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, kMailboxPageUp, 0x55}));
-  // The program has not taken the key: the next presses wait.
+  // The program has not taken the key: the next presses wait; the same key again right behind
+  // itself is not queued twice.
   EXPECT_EQ(model.PageDown(), KeyMailboxQueue::Result::Queued);
-  for (size_t i = 2; i <= KeyMailboxQueue::kCapacity; ++i) EXPECT_EQ(model.PageDown(), KeyMailboxQueue::Result::Queued);
+  EXPECT_EQ(model.PageDown(), KeyMailboxQueue::Result::Queued);
+  EXPECT_EQ(model.WaitingKeys(), 1u);
+  for (size_t i = 2; i <= KeyMailboxQueue::kCapacity; ++i) {
+    EXPECT_EQ(i % 2 == 0 ? model.PageUp() : model.PageDown(), KeyMailboxQueue::Result::Queued);
+  }
+  EXPECT_EQ(model.WaitingKeys(), KeyMailboxQueue::kCapacity);
   EXPECT_EQ(model.PageDown(), KeyMailboxQueue::Result::Full);
   Send(0x00, IdRequest(items, 0, true));
   EXPECT_EQ(Answer()[4], kLiveKeyAfterLast);

@@ -61,6 +61,18 @@ TEST_F(PictureTest, PointsAreHitByXAndY) {
   }
 }
 
+// A point chosen by keyboard answers as its click: once, and only a point that exists.
+TEST_F(PictureTest, PointsChosenByKeyboardAnswerTheirIndexOnce) {
+  for (const int index : {-1, 3}) {
+    Show(3, {{50, 10}, {50, 80}, {20, 40}});
+    EXPECT_EQ(model.ChoosePoint(index), -1) << index;
+    EXPECT_TRUE(model.Open());
+  }
+  EXPECT_EQ(model.ChoosePoint(2), 2);
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestPicture, 0x00, 0x82}));
+  EXPECT_EQ(model.ChoosePoint(0), -1) << "answered once";
+}
+
 TEST_F(PictureTest, AtMostTenPointsAndCountsLargerThanPresent) {
   std::vector<std::pair<uint16_t, uint16_t>> twelve;
   for (uint16_t i = 0; i < 12; ++i) twelve.push_back({static_cast<uint16_t>(i * 8), 50});

@@ -1,12 +1,15 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/channel_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -62,7 +65,7 @@ TEST_F(FrameTest, BarsFollowTheScreen) {
   const Case cases[] = {
       {286, false, false, false, false, 'W'}, {137, true, true, false, false, 'B'},
       {161, true, true, true, false, 'C'},    {164, true, true, true, false, 'C'},
-      {166, true, true, true, true, 'D'},     {160, true, true, false, true, 'B'},
+      {166, true, true, true, true, 'D'},     {160, true, true, false, false, 'B'},
       {505, true, false, false, false, 'A'},  {295, true, false, false, false, 'A'},
       {138, true, true, false, false, 'B'},   {305, true, true, false, false, 'A'},
       {168, true, true, true, false, 'C'},
@@ -87,6 +90,12 @@ TEST_F(FrameTest, BarsFollowTheScreen) {
       EXPECT_EQ(frame.helpInfoBar()->geometry(), frame.helpInfoCreatedRect());
     }
   }
+  // Over the bottom of zone B (multiple selection) the help bar shows only while it has text.
+  frame.SwitchScreen(160, true);
+  frame.setHelpText(QStringLiteral("Select up to three options."));
+  EXPECT_TRUE(shown(frame.helpInfoBar()));
+  frame.setHelpText(QString());
+  EXPECT_FALSE(shown(frame.helpInfoBar()));
   frame.SwitchScreen(446, true);
   EXPECT_TRUE(frame.storeFlag());
   frame.SwitchScreen(137, true);
@@ -230,6 +239,66 @@ TEST_F(FrameTest, TheLogoLeavesEveryNavigationEntryVisible) {
   EXPECT_LE(last->geometry().bottom(), bar->height() - 84);
   frame.setVehicleLogo(QPixmap());
   EXPECT_GT(last->geometry().bottom(), bar->height() - 84);
+}
+
+// The make's logo belongs to a running diagnosis: it leaves with the end of it.
+TEST_F(FrameTest, TheLogoLeavesWhenNoDiagnosisRuns) {
+  frame.SwitchScreen(137, true);
+  frame.SetNavigationBusy(true);
+  QPixmap logo(128, 96);
+  logo.fill(Qt::blue);
+  frame.setVehicleLogo(logo);
+  ASSERT_FALSE(frame.middleLeftBar()->logo().isNull());
+  frame.SetNavigationBusy(false);  // request 254, an abort, the program gone
+  EXPECT_TRUE(frame.middleLeftBar()->logo().isNull());
+}
+
+// "Software categories" (1184): Yes shows all the software (category 0) in the store; No
+// changes nothing.
+TEST_F(FrameTest, SoftwareCategoriesShowAllSoftwareOnlyAfterYes) {
+  for (const int answer : {2, 1}) {
+    SCOPED_TRACE(answer);
+    frame.SwitchScreen(286, true);
+    core::SetCurrentCategory(3);
+    box.answers = {answer};
+    frame.navigate(1184);
+    EXPECT_EQ(core::CurrentCategory(), answer == 1 ? 0 : 3);
+    EXPECT_EQ(frame.GetCurrentScreenId(), answer == 1 ? 446 : 286);
+  }
+}
+
+// A warning in the guide ("Key not sent") stands until another screen comes, then the path is
+// back.
+TEST_F(FrameTest, AGuideWarningLastsUntilTheNextScreen) {
+  frame.SwitchScreen(161, true);
+  frame.SetGuideText(QStringLiteral("Demo>>Engine"));
+  frame.warnInGuide(QStringLiteral("Key not sent"));
+  frame.warnInGuide(QStringLiteral("Key not sent"));
+  EXPECT_EQ(frame.guide()->path(), QStringLiteral("Key not sent"));
+  frame.SwitchScreen(137, true);
+  EXPECT_EQ(frame.guide()->path(), QStringLiteral("Demo>>Engine"));
+}
+
+// The snapshot (F11) and the screen recorder (F12) have keys of their own, named in their
+// tooltips.
+TEST_F(FrameTest, SnapshotAndScreenRecorderHaveDirectKeys) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const std::string previous = platform::GetProgramFolder();
+  platform::SetProgramFolder(home.path().toStdString() + "/");
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  frame.SwitchScreen(137, true);
+  ASSERT_NE(frame.bottomBar()->button(3128), nullptr);
+  EXPECT_TRUE(frame.bottomBar()->button(3128)->toolTip().endsWith(QStringLiteral("(F11)")));
+  EXPECT_TRUE(frame.topBar()->entry(1108)->toolTip().endsWith(QStringLiteral("(F12)")));
+  QTest::keyClick(frame.view(137), Qt::Key_F11);
+  const QStringList shots = QDir(home.path() + "/Snapshot").entryList({QStringLiteral("*.png")});
+  QTest::keyClick(frame.view(137), Qt::Key_F12);
+  const int screen = frame.GetCurrentScreenId();
+  platform::SetProgramFolder(previous);
+  EXPECT_EQ(shots.size(), 1);
+  EXPECT_EQ(screen, 493);
 }
 
 TEST_F(FrameTest, EnterPressesTheFocusedButton) {

@@ -1,9 +1,11 @@
 // The trouble-code, live-data, progress, actuator-test and special-function views built alone
 // with the fake frame and a plain buffer: requests in, clicks and commands as a person gives
 // them, answer bytes and the key mailbox out.
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "core/screens/fake_channel.h"
@@ -104,6 +106,40 @@ TEST_F(DiagViewsTest, LiveDataKeysGraphTheRowTheFocusMovedTo) {
   EXPECT_NE(view.model().Graph(1), nullptr);
 }
 
+// Down past a page's last row and the wheel page through the program exactly as the Page Down
+// button does; Enter and the graph button then act on the shown page's focus row.
+TEST_F(DiagViewsTest, LiveDataKeysAndWheelPageThroughTheProgramAndActOnTheShownPage) {
+  CRdsView view(&frame, channel);
+  frame.activate(&view);
+  Request(channel, 20, 0x80, LiveText(30, 0));
+  view.LoadRequest();
+  CMultiCtrl* list = view.list();
+  const int rows = list->list().RowsOnPage();
+  ASSERT_LT(rows, 30);
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center());
+  for (int i = 1; i < rows - 1; ++i) QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->FirstRowOfPage(), 0);
+  EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  QTest::keyClick(list, Qt::Key_Down);  // past the page's last row
+  EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, core::kMailboxPageDown, 0x55}));
+  ASSERT_EQ(list->FirstRowOfPage(), rows);
+  Request(channel, 20, 0x80, LiveText(30, 1));
+  view.LoadRequest();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(list->SelectedRow(), rows);
+  view.onCommand(CRdsView::kWave);
+  EXPECT_NE(view.model().Graph(rows), nullptr);
+  EXPECT_EQ(view.model().Graph(1), nullptr);
+
+  std::fill(channel.bytes.begin() + 0xFFFC, channel.bytes.end(), uint8_t{0});
+  QWheelEvent up(QPointF(list->rect().center()), QPointF(list->mapToGlobal(list->rect().center())), {}, {0, 120},
+                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list, &up);
+  EXPECT_EQ(channel.At(0xFFFC, 4), (std::vector<uint8_t>{1, 0, core::kMailboxPageUp, 0x55}));
+  EXPECT_EQ(list->FirstRowOfPage(), 0);
+  EXPECT_EQ(list->currentRow(), 0);
+}
+
 TEST_F(DiagViewsTest, LiveDataCsvLoggingStopsWhenTheScreenIsLeft) {
   CRdsView view(&frame, channel);
   frame.activate(&view);
@@ -183,39 +219,6 @@ TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
   EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, 110, 0xFF, 2}));
   view.onCommand(3019);
   EXPECT_EQ(channel.releases, 1);
-}
-
-// With TORQWIN_SHOT_DIR set, the live-data screen with a graph and the special-function screen
-// are saved as pictures at 1024 x 640 and 1920 x 1020 to look at.
-TEST_F(DiagViewsTest, Pictures) {
-  const QString dir = qEnvironmentVariable("TORQWIN_SHOT_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TORQWIN_SHOT_DIR not set";
-  for (const QSize size : {QSize(1024, 640), QSize(1920, 1020)}) {
-    const QString suffix = QStringLiteral("_%1.png").arg(size.width());
-    CRdsView live(&frame, channel);
-    frame.activate(&live);
-    live.resize(size);
-    Request(channel, 20, 0x80, LiveText(12, 0));
-    live.LoadRequest();
-    QTest::mouseClick(live.list(), Qt::LeftButton, {}, live.list()->rowRect(2).center());
-    live.onCommand(CRdsView::kWave);
-    for (int t = 1; t < 40; ++t) {
-      Request(channel, 20, 0x80, LiveText(12, (t * 7) % 23));
-      live.LoadRequest();
-    }
-    live.grab().save(dir + QStringLiteral("/live") + suffix);
-    CSpecialFuncView special(&frame, channel);
-    frame.activate(&special);
-    special.resize(size);
-    auto p = WithButtons(2, {0, 0});
-    p.push_back(0);
-    AppendU16(p, 0);
-    AppendString(p, "Resetting the service interval ...");
-    AppendU16(p, 0), AppendU16(p, 100), AppendU16(p, 40);
-    Request(channel, 110, 0x00, p);
-    special.LoadRequest();
-    special.grab().save(dir + QStringLiteral("/special") + suffix);
-  }
 }
 
 }  // namespace

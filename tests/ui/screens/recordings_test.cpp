@@ -2,9 +2,13 @@
 // main window: requests 20 are written into the display buffer as the dispatcher leaves them,
 // the test presses the buttons a technician presses, and the files in "Playback/", the lists,
 // the replayed frames and graphs and the answers to the requests that keep coming are checked.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -221,6 +225,89 @@ TEST_F(RecordingsTest, LeavingLiveDataWhileRecordingSavesACompleteRecording) {
   EXPECT_EQ(record.ChannelCount(), 2u);
   EXPECT_EQ(record.FrameCount(), 5u);  // one frame a request after the start
   EXPECT_EQ(record.Value(4, 1), "108");
+}
+
+// Minimising the window is not leaving the screen: a recording goes on while the window is
+// minimised and restored and is saved whole when stopped; a replay runs on to its last frame.
+TEST_F(RecordingsTest, MinimisingTheWindowEndsNeitherARecordingNorAReplay) {
+  LiveTick(3, 0);
+  live()->onCommand(CRdsView::kRecord);
+  for (int tick = 1; tick <= 4; ++tick) LiveTick(3, tick);
+  frame.showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(live()->model().Recording());
+  for (int tick = 5; tick <= 9; ++tick) LiveTick(3, tick);
+  frame.showNormal();
+  QApplication::processEvents();
+  for (int tick = 10; tick <= 13; ++tick) LiveTick(3, tick);
+  ASSERT_TRUE(live()->model().Recording());
+  live()->onCommand(CRdsView::kRecord);
+  ASSERT_EQ(index().Count(), 1u);
+  core::CDSRecord record;
+  ASSERT_TRUE(record.Load(index().PathOf(0)));
+  EXPECT_EQ(record.FrameCount(), 13u);
+
+  live()->onCommand(CRdsView::kPlay);
+  QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
+  recordings()->onCommand(3004);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  frame.showMinimized();
+  QApplication::processEvents();
+  EXPECT_TRUE(replay()->timerActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().Paused(); }, 10000));
+  EXPECT_TRUE(replay()->windowTitle().startsWith(QStringLiteral(" 13/13"))) << replay()->windowTitle().toStdString();
+  frame.showNormal();
+}
+
+// F7 (Record) held down acts once: the auto-repeated presses do not stop and start it again.
+TEST_F(RecordingsTest, AHeldFunctionKeyPressesItsButtonOnce) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  LiveTick(3, 0);
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  for (const bool repeat : {false, true, true, true}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(target, &press);
+  }
+  EXPECT_TRUE(live()->model().Recording());
+  live()->onCommand(CRdsView::kRecord);
+}
+
+// Paging a replay by button, key or wheel keeps Print and Save PDF available.
+TEST_F(RecordingsTest, PrintAndSavePdfStayAvailableWhenAReplayIsPaged) {
+  LiveTick(4, 0);
+  live()->onCommand(CRdsView::kRecord);
+  for (int tick = 1; tick <= 3; ++tick) LiveTick(4, tick);
+  live()->onCommand(CRdsView::kRecord);
+  ASSERT_TRUE(box.texts.empty()) << box.texts.front();
+  ASSERT_EQ(index().Count(), 1u);
+  live()->onCommand(CRdsView::kPlay);
+  ASSERT_EQ(recordings()->list()->RowCount(), 1);
+  QTest::mouseClick(recordings()->list(), Qt::LeftButton, {}, recordings()->list()->rowRect(0).center());
+  recordings()->onCommand(3004);
+  ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);
+  CMultiCtrl* list = replay()->list();
+  ASSERT_FALSE(list->IsLastPage());
+  ASSERT_TRUE(replay()->isCommandEnabled(cmd::kPrint));
+  const auto wheel = [list](int delta) {
+    QWheelEvent event(QPointF(list->rect().center()), QPointF(list->mapToGlobal(list->rect().center())), {}, {0, delta},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &event);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> pagings{
+      {"the wheel down", [&] { wheel(-120); }},
+      {"the Page Up key", [&] { QTest::keyClick(list, Qt::Key_PageUp); }},
+      {"the Page Down button", [&] { replay()->onCommand(3003); }},
+  };
+  for (const auto& [how, page] : pagings) {
+    SCOPED_TRACE(how);
+    const int before = list->FirstRowOfPage();
+    page();
+    EXPECT_NE(list->FirstRowOfPage(), before);
+    EXPECT_TRUE(replay()->isCommandEnabled(cmd::kPrint));
+    EXPECT_TRUE(replay()->isCommandEnabled(cmd::kSavePdf));
+  }
 }
 
 TEST_F(RecordingsTest, OnlyTheCurrentVehicleIsListedAndDeleteAsksFirst) {

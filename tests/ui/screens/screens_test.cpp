@@ -4,10 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
@@ -18,7 +19,9 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
+#include "ui/layout_check.h"
 #include "ui/own_channel.h"
+#include "ui/screens/dtc_view.h"
 #include "ui/screens/input_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
@@ -242,16 +245,19 @@ TEST_F(ScreensTest, TypeZeroAndNineAnswerAtOnce) {
   EXPECT_TRUE(Slot(0)->isEnabled());
 }
 
-// Pictures of the main screens at both sizes, written under the build folder for review.
-void Shoot(CMainFrame& frame, const QString& name) {
-  const QString dir = QStringLiteral(TORQWIN_BUILD_DIR "/screenshots");
-  QDir().mkpath(dir);
-  frame.grab().save(dir + "/" + name + ".png");
+// What a person would check on each screen at both window sizes (tests/ui/layout_check.h).
+void CheckLayout(CMainFrame& frame, const QString& name) {
+  frame.activateWindow();
+  QApplication::processEvents();
+  const std::vector<std::string> faults = test::LayoutFaults(&frame);
+  std::string list;
+  for (const std::string& fault : faults) list += "\n  " + fault;
+  EXPECT_TRUE(faults.empty()) << name.toStdString() << ":" << list;
 }
 
-void ShootAll(ScreensTest& t, CMainFrame& frame, const QString& size,
+void CheckAll(ScreensTest& t, CMainFrame& frame, const QString& size,
               const std::function<void(uint8_t, int, const std::vector<uint8_t>&)>& dispatch) {
-  Shoot(frame, "main_page_" + size);
+  CheckLayout(frame, "main_page_" + size);
   core::SetVehicleTitle("Demo Motors");
   frame.navigationTrail().ClearTrail();
   dispatch(0, 137,
@@ -260,22 +266,22 @@ void ShootAll(ScreensTest& t, CMainFrame& frame, const QString& size,
   QTest::mouseClick(static_cast<CMenuView*>(frame.view(137))->list(), Qt::LeftButton, {},
                     static_cast<CMenuView*>(frame.view(137))->list()->rowRect(0).center());
   dispatch(0, 137, Menu(Numbered(60, "Function with a fairly long name to show how rows handle text, number "), 2));
-  Shoot(frame, "menu_" + size);
+  CheckLayout(frame, "menu_" + size);
   dispatch(60, 164,
            Message(0x0045,
                    "The engine control module will be reset to its factory adaptation values.\n"
                    "Make sure the ignition is on and the engine is off before you continue.",
                    "ECU reset"));
-  Shoot(frame, "message_" + size);
+  CheckLayout(frame, "message_" + size);
   frame.SwitchScreen(295, true);
-  Shoot(frame, "placeholder_" + size);
+  CheckLayout(frame, "settings_" + size);
   frame.SwitchScreen(161, true);
-  Shoot(frame, "button_bar_" + size);
+  CheckLayout(frame, "live_data_bar_" + size);
   (void)t;
 }
 
-TEST_F(ScreensTest, Screenshots1024) {
-  ShootAll(*this, frame, "1024x700", [this](uint8_t c, int s, const std::vector<uint8_t>& p) { Dispatch(c, s, p); });
+TEST_F(ScreensTest, LayoutOfMenusAndMessages1024) {
+  CheckAll(*this, frame, "1024x700", [this](uint8_t c, int s, const std::vector<uint8_t>& p) { Dispatch(c, s, p); });
 }
 
 class WideScreensTest : public ScreensTest {
@@ -283,8 +289,8 @@ class WideScreensTest : public ScreensTest {
   WideScreensTest() : ScreensTest(QSize(1920, 1080)) {}
 };
 
-TEST_F(WideScreensTest, Screenshots1920) {
-  ShootAll(*this, frame, "1920x1080", [this](uint8_t c, int s, const std::vector<uint8_t>& p) { Dispatch(c, s, p); });
+TEST_F(WideScreensTest, LayoutOfMenusAndMessages1920) {
+  CheckAll(*this, frame, "1920x1080", [this](uint8_t c, int s, const std::vector<uint8_t>& p) { Dispatch(c, s, p); });
 }
 
 // ---- Input, selection and information screens ------------------------------------------------
@@ -384,12 +390,20 @@ TEST_F(ScreensTest, InputFiltersTypingAndPastingAndChecksTheRange) {
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 70, 0x00, 0x01, '1', '2', 0x00}));
 
-  Dispatch(70, 167, Input('a', "AB1"));  // letters only, both cases; the initial value is filtered too
-  EXPECT_EQ(edit->text(), "AB");
+  // Letters only, both cases. The program's initial value is shown and answered as it was sent;
+  // only what is typed is filtered.
+  Dispatch(70, 167, Input('a', "AB1"));
+  EXPECT_EQ(edit->text(), "AB1");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 70, 0x00, 0x01, 'A', 'B', '1', 0x00}));
+  Dispatch(70, 167, Input('a', "AB1"));
   QTest::keyClicks(edit, "c-D");
-  EXPECT_EQ(edit->text(), "ABcD");
+  EXPECT_EQ(edit->text(), "AB1cD");
+  edit->setCursorPosition(1);
+  QTest::keyClicks(edit, "x2");
+  EXPECT_EQ(edit->text(), "AxB1cD");
   QTest::keyClick(view, Qt::Key_Escape);
-  EXPECT_EQ(Bytes(0, 10), (std::vector<uint8_t>{0x00, 0x0A, 70, 0x00, 0x02, 'A', 'B', 'c', 'D', 0x00}));
+  EXPECT_EQ(Bytes(0, 12), (std::vector<uint8_t>{0x00, 0x0C, 70, 0x00, 0x02, 'A', 'x', 'B', '1', 'c', 'D', 0x00}));
 }
 
 TEST_F(ScreensTest, MultipleSelectionByKeyboard) {
@@ -458,6 +472,125 @@ TEST_F(ScreensTest, FileSelectionAndItsAnswerAtOnce) {
   EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 160, 0xFF, 0x01, 0x01, 0x00, 0x00}));
 }
 
+// Mouse and keyboard together, as a person uses them: the row a key acts on is the row last
+// clicked or moved to, and after any page change the first row of the shown page.
+std::vector<uint8_t> Files(int count) {
+  std::vector<uint8_t> p;
+  AppendU16(p, 0);
+  AppendString(p, "Stored recordings");
+  p.push_back(0);
+  AppendU16(p, static_cast<uint16_t>(count));
+  for (int i = 0; i < count; ++i) AppendString(p, "REC_" + std::to_string(i) + ".TXT");
+  AppendString(p, "");
+  return p;
+}
+
+TEST_F(ScreensTest, FileSelectionClickThenEnterAnswersTheClickedRow) {
+  Dispatch(160, 506, Files(12), 0xFF);
+  auto* view = static_cast<CSelectFileView*>(frame.view(506));
+  CMultiCtrl* list = view->list();
+  const int last = list->list().RowsOnPage() - 1;  // the first page's last row
+  ASSERT_GT(last, 1);
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(last).center());
+  EXPECT_FALSE(Released()) << "a click only selects";
+  QTest::keyClick(list, Qt::Key_Return);  // Enter answers the clicked row
+  ASSERT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{0x00, 0x08, 160, 0xFF, 0x01, static_cast<uint8_t>(last), 0x00, 0x00}));
+}
+
+TEST_F(ScreensTest, MultipleSelectionPagingMovesTheFocusToTheShownPage) {
+  Dispatch(40, 160, Selection(Numbered(30, "Option "), {0, 0, 0, 0}, 30));
+  auto* view = static_cast<CMultSelectView*>(frame.view(160));
+  CMultiCtrl* list = view->list();
+  const int capacity = list->list().RowsOnPage();
+  ASSERT_LT(capacity, 30);
+  QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(2).center());  // row 2 on
+  ASSERT_TRUE(list->IsSelected(2));
+  struct Step {
+    const char* how;
+    std::function<void()> page;
+    int firstRow;
+  };
+  const auto wheel = [list](int delta) {
+    QWheelEvent event(QPointF(list->rect().center()), QPointF(list->mapToGlobal(list->rect().center())), {}, {0, delta},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &event);
+  };
+  const std::vector<Step> steps{
+      {"the Page Down button", [&] { view->onCommand(3003); }, capacity},
+      {"the wheel up", [&] { wheel(120); }, 0},
+      {"the Page Down key", [&] { QTest::keyClick(list, Qt::Key_PageDown); }, capacity},
+      {"Page Up by button", [&] { view->onCommand(3002); }, 0},
+      {"the wheel down", [&] { wheel(-120); }, capacity},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.how);
+    const bool before = list->IsSelected(step.firstRow);
+    step.page();
+    ASSERT_EQ(list->FirstRowOfPage(), step.firstRow);
+    EXPECT_EQ(list->currentRow(), step.firstRow);
+    QTest::keyClick(list, Qt::Key_Space);  // toggles the first row of the shown page
+    EXPECT_NE(list->IsSelected(step.firstRow), before);
+    EXPECT_TRUE(list->IsSelected(2));  // the row clicked on the first page is untouched
+  }
+  // Down past the page's last row goes on to the next page's first row.
+  view->onCommand(3002);
+  list->setFocus();
+  for (int i = 0; i < capacity; ++i) QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->FirstRowOfPage(), capacity);
+  EXPECT_EQ(list->currentRow(), capacity);
+}
+
+// A double-click is one click: it toggles a row once. The press of the second click comes from
+// the window system, as with a real mouse.
+TEST_F(ScreensTest, MultipleSelectionDoubleClickTogglesOnce) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  Dispatch(40, 160, Selection(Numbered(6, "Option "), {0}, 6));
+  CMultiCtrl* list = static_cast<CMultSelectView*>(frame.view(160))->list();
+  const QPoint at = list->mapTo(&frame, list->rowRect(3).center());
+  QTest::mouseDClick(frame.windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(list->IsSelected(3));
+  QTest::mouseDClick(frame.windowHandle(), Qt::LeftButton, {}, at, 600);
+  EXPECT_FALSE(list->IsSelected(3));
+}
+
+// Paging the trouble codes by button, key or wheel keeps Print and Save PDF available.
+TEST_F(ScreensTest, TroubleCodesKeepPrintAndSavePdfWhenPaged) {
+  std::vector<uint8_t> p;
+  AppendU16(p, 30);
+  AppendString(p, "Engine");
+  for (int i = 0; i < 30; ++i) {
+    for (const std::string& cell :
+         {"P0" + std::to_string(100 + i), std::string("Circuit fault"), std::string("Stored")})
+      AppendString(p, cell);
+  }
+  Dispatch(10, 138, p, 0x80);
+  auto* view = static_cast<CDtcView*>(frame.view(138));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->parsePending(); }, 5000));
+  CMultiCtrl* list = view->list();
+  ASSERT_EQ(list->RowCount(), 30);
+  ASSERT_TRUE(view->isCommandEnabled(3005));
+  const auto wheel = [list](int delta) {
+    QWheelEvent event(QPointF(list->rect().center()), QPointF(list->mapToGlobal(list->rect().center())), {}, {0, delta},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &event);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> pagings{
+      {"the Page Down button", [&] { view->onCommand(3003); }},
+      {"the Page Up key", [&] { QTest::keyClick(list, Qt::Key_PageUp); }},
+      {"the wheel down", [&] { wheel(-120); }},
+  };
+  for (const auto& [how, page] : pagings) {
+    SCOPED_TRACE(how);
+    const int before = list->FirstRowOfPage();
+    page();
+    EXPECT_NE(list->FirstRowOfPage(), before);
+    EXPECT_TRUE(view->isCommandEnabled(3005));
+    EXPECT_TRUE(view->isCommandEnabled(3140));
+  }
+}
+
 TEST_F(ScreensTest, InformationTableAnswersBackOnce) {
   std::vector<uint8_t> p;
   AppendU16(p, 2);
@@ -507,6 +640,28 @@ TEST_F(ScreensTest, ClickingAPicturePointAnswersItsIndex) {
   EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 90, 0x00, 0x02}));
 }
 
+// The points by keyboard: Tab from the OK button reaches the picture, the arrows move the focus
+// ring (drawn whatever the blink phase), Enter answers the ringed point.
+TEST_F(ScreensTest, PicturePointsAreChosenByKeyboard) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  Dispatch(90, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
+  auto* view = static_cast<CPictureView*>(frame.view(168));
+  PictureArea* area = view->area();
+  EXPECT_EQ(area->focusedPoint(), -1);  // Enter still presses the focused OK button
+  area->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(area->focusedPoint(), 0);
+  QTest::keyClick(area, Qt::Key_Right);
+  QTest::keyClick(area, Qt::Key_Right);
+  QTest::keyClick(area, Qt::Key_Right);  // stays on the last point
+  QTest::keyClick(area, Qt::Key_Left);
+  EXPECT_EQ(area->focusedPoint(), 1);
+  EXPECT_FALSE(Released());
+  QTest::keyClick(area, Qt::Key_Return);
+  EXPECT_TRUE(Released());
+  EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 90, 0x00, 0x81}));
+}
+
 TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -543,14 +698,14 @@ TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
   EXPECT_EQ(view->heading()->geometry(), view->rect());
 }
 
-void ShootInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
+void CheckInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
                       const std::function<void(uint8_t, int, const std::vector<uint8_t>&, uint8_t)>& dispatch) {
   dispatch(70, 167, Input('9', "50", "0", "100"), 0);
-  Shoot(frame, "input_" + size);
+  CheckLayout(frame, "input_" + size);
   dispatch(40, 160, Selection(Numbered(12, "Option fitted to the vehicle "), {0xC0, 0x40}, 4), 0);
-  Shoot(frame, "multi_select_" + size);
+  CheckLayout(frame, "multi_select_" + size);
   dispatch(40, 160, Selection(Numbered(6, "Engine code "), {0x04}, 1), 1);
-  Shoot(frame, "single_select_" + size);
+  CheckLayout(frame, "single_select_" + size);
   std::vector<uint8_t> info;
   AppendU16(info, 4);
   AppendString(info, "ECU identification");
@@ -558,26 +713,26 @@ void ShootInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
        {"Part number", "04E 906 027 JT", "Software version", "4125", "Hardware version", "H13", "Coding", "0000072"})
     AppendString(info, s);
   dispatch(50, 158, info, 0);
-  Shoot(frame, "info_table_" + size);
+  CheckLayout(frame, "info_table_" + size);
   frame.SwitchScreen(286, true);
   dispatch(100, 159, QuickTest(1, 8), 0);
-  Shoot(frame, "quick_test_" + size);
+  CheckLayout(frame, "quick_test_" + size);
   dispatch(90, 168, Picture(3, {{15, 25}, {50, 45}, {80, 70}}), 0);
-  Shoot(frame, "picture_" + size);
+  CheckLayout(frame, "picture_" + size);
   dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}, {"Next layout", 4}, {"Done", 4}}, 10), 0);
-  Shoot(frame, "state_table_" + size);
+  CheckLayout(frame, "state_table_" + size);
   dispatch(120, 10056, State(12, {{"Start", 4}, {"Done", 4}}, 0), 0);
-  Shoot(frame, "state_text_" + size);
+  CheckLayout(frame, "state_text_" + size);
   (void)t;
 }
 
-TEST_F(ScreensTest, InfoScreensScreenshots1024) {
-  ShootInfoScreens(*this, frame, "1024x700",
+TEST_F(ScreensTest, LayoutOfInputAndInformationScreens1024) {
+  CheckInfoScreens(*this, frame, "1024x700",
                    [this](uint8_t c, int s, const std::vector<uint8_t>& p, uint8_t f) { Dispatch(c, s, p, f); });
 }
 
-TEST_F(WideScreensTest, InfoScreensScreenshots1920) {
-  ShootInfoScreens(*this, frame, "1920x1080",
+TEST_F(WideScreensTest, LayoutOfInputAndInformationScreens1920) {
+  CheckInfoScreens(*this, frame, "1920x1080",
                    [this](uint8_t c, int s, const std::vector<uint8_t>& p, uint8_t f) { Dispatch(c, s, p, f); });
 }
 
