@@ -90,6 +90,25 @@ TEST_F(DtcModelTest, SingleKeyRowsFollowTheCodeTextAndStepRules) {
   EXPECT_FALSE(model.HelpTable());  // no "EN_DTC_H.db"
 }
 
+// A description of up to 150 bytes is shown whole; a longer one is cut to 147 bytes and "...".
+TEST_F(DtcModelTest, DescriptionsAreCutOnlyPast150Bytes) {
+  const std::vector<std::pair<size_t, std::string>> cases{
+      {149, std::string(149, 'e')}, {150, std::string(150, 'e')}, {151, std::string(147, 'e') + "..."}};
+  std::vector<std::pair<ItemKey, std::vector<std::string>>> records;
+  auto p = Header(static_cast<uint16_t>(cases.size()), "Engine");
+  for (const auto& [length, shown] : cases) {
+    const ItemKey key = Key(0, 0, 0, 0, 0x07, static_cast<uint8_t>(length));
+    records.push_back({key, {"P07" + std::to_string(length), std::string(length, 'e')}});
+    AppendKey(p, key), AppendString(p, "");
+  }
+  WriteDb("EN_DTC.DB", records);
+  Show(0, p);
+  ASSERT_EQ(list.RowCount(), static_cast<int>(cases.size()));
+  for (size_t row = 0; row < cases.size(); ++row) {
+    EXPECT_EQ(Cell(static_cast<int>(row), 1), cases[row].second) << cases[row].first << " bytes";
+  }
+}
+
 TEST_F(DtcModelTest, TwoKeyModeLooksUpTheDescriptionAndRebuildsMarkedCodes) {
   WriteDat("FAULT_EN.dat", {{kP0100, "P0100 body"}, {kDescA, "Door open"}});
   auto p = Header(4, "");

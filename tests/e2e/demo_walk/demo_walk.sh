@@ -106,9 +106,64 @@ keys() {
   xdotool keyup "$@"
 }
 
+# Moves the focus of the shown list to the row that reads `text`: Up to the top, then Down, each
+# move traced by the shell as "row <text>", so a new row in the demo program cannot shift it.
+on_row() {
+  local text=$1 key=Up last="" n line deadline
+  for _ in $(seq 200); do
+    n=$(grep -c '^row ' "$TORQWIN_TRACE" || true)
+    keys "$key"
+    deadline=$((SECONDS + STEP_TIMEOUT))
+    until [ "$(grep -c '^row ' "$TORQWIN_TRACE" || true)" -gt "$n" ]; do
+      kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while looking for the row \"$text\""
+      [ $SECONDS -ge $deadline ] && fail "the focus did not move on $key while looking for \"$text\""
+      sleep 0.02
+    done
+    line=$(grep '^row ' "$TORQWIN_TRACE" | tail -1)
+    [ "$line" = "row $text" ] && return 0
+    if [ "$line" = "$last" ]; then                 # the first or the last row
+      [ "$key" = Down ] && fail "no row \"$text\" in the list"
+      key=Down
+    fi
+    last=$line
+  done
+  fail "no row \"$text\" in the list"
+}
+
+# The number of times `line` is in the trace so far.
+trace_count() { grep -cxF -- "$1" "$TORQWIN_TRACE" || true; }
+# Chooses the row that reads `text` (choose <screen id> <text>) with Enter and waits for the next
+# load of screen `id`.
+choose() {
+  on_row "$2"
+  local n
+  n=$(trace_count "load $1")
+  keys Return
+  trace "load $1" $((n + 1))
+}
+
 trace "screen 286"
 WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)
 [ -n "$WINDOW" ] || fail "no window titled Tracmon"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
+# A click at a place of the window. The bars and the screens' zones stand at fixed distances from
+# its edges: a diagnostic screen's list begins 122 pixels from the top, in rows of 46 pixels, and
+# the bottom bar's buttons are 104 pixels apart from the right edge.
+click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+# The centre of list row `row` (from 0) of a diagnostic screen, below a header row when `header`
+# is 1.
+row_y() { echo $((122 + 46 * ${2:-0} + 46 * $1 + 22)); }
+# The centre of the bottom bar's button `k` (from 0) of the diagnostic screens' seven.
+bottom_x() { echo $((WIDTH - 7 * 104 + 104 * $1 + 48)); }
+# Waits until the glob `pattern` (quoted) matches a file.
+wait_file() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until compgen -G "$1" >/dev/null; do
+    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $1"
+    [ $SECONDS -ge $deadline ] && fail "no $1 within ${STEP_TIMEOUT}s"
+    sleep 0.1
+  done
+}
 shot 01-main-page
 
 keys Return                                  # first tile: vehicle selection
@@ -125,7 +180,8 @@ maker "start of diagnosis answered"
 grep -q '^logo ' "$TORQWIN_TRACE" || fail "the menu screen shows no logo of the make"
 shot 04-demo-menu                            # the make's logo beside the menu, its name in the guide
 
-keys Return                                  # first system
+on_row "Engine control module"
+keys Return
 maker 'menu "": Engine control module'
 trace "load 137" 2
 shot 05-sub-menu
@@ -146,8 +202,9 @@ maker 'menu "": Back'
 trace "load 164" $((n164 + 1))
 shot 06-end-question
 
+n=$(trace_count "message box")
 keys Return                                  # Yes: the program sends the end of diagnosis
-trace "message box"                          # "pull out the VCI", held until it is closed
+trace "message box" $((n + 1))               # "pull out the VCI", held until it is closed
 shot 07-end-notice
 keys Return
 maker "end of diagnosis"
@@ -162,8 +219,9 @@ shot 08-main-page-again
 # Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
 
+n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm
-trace "message box" 2
+trace "message box" $((n + 1))
 shot 09-exit-question
 # The shell may close its window between the key's press and release; the exit status below
 # is what counts.

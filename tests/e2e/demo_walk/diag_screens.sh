@@ -1,6 +1,6 @@
-# Segment of demo_walk.sh (sourced while the demo program's system menu is shown, focus on
-# "Input and information screens"): the trouble-code, live-data, actuator-test, special-function
-# and progress screens and a message of the gallery, keyboard only, one screenshot each. Every
+# Segment of demo_walk.sh (sourced while the demo program's system menu is shown): the
+# trouble-code, live-data, actuator-test, special-function and progress screens and a message of
+# the gallery, keyboard only, one screenshot each. Rows are chosen by their text (on_row). Every
 # step waits for the shell's trace ("load <screen>", "drawn 138") or for what the demo program
 # prints.
 
@@ -13,21 +13,29 @@ keys_then_loads() {
   [ $# -gt 0 ] && keys "$@"
   trace "load $id" $((n + count))
 }
-# The screens' menu opens with its first row focused each time.
 diag_menu() { keys_then_load 137 "$@"; }
 
-diag_menu Down Return                                 # "Diagnostic screens"
+choose 137 "Diagnostic screens"
 maker 'menu "": Diagnostic screens'
 shot 21-diag-menu
 
 n=$(trace_count "drawn 138")
-keys_then_load 138 Return                             # read trouble codes (two pages)
+choose 138 "Read trouble codes"                     # two pages
 trace "drawn 138" $((n + 1))
 shot 22-trouble-codes
+# The second page, then Save PDF: paging leaves it available; the report is saved whole.
+keys Next
+n=$(trace_count "message box")
+click "$(bottom_x 3)" $((HEIGHT - 33))                # Save PDF
+trace "message box" $((n + 1))
+wait_file "$WORK/home/Report/*.pdf"
+pdftotext "$(compgen -G "$WORK/home/Report/*.pdf" | head -1)" - | grep -q P0100 || fail "the saved report lacks P0100"
+keys Return
 diag_menu Escape
 maker "trouble codes: Back"
 
-keys_then_loads 161 5 Down Down Return                # live data of the engine, refreshed
+on_row "Live data: engine"
+keys_then_loads 161 5 Return                          # refreshed by the program
 keys Down                                             # the second row, then its graph (F8)
 keys_then_loads 161 30 F8
 shot 23-live-data-graph
@@ -36,7 +44,8 @@ maker "live data: Back"
 
 # Live data of four items recorded for a few refreshes, found on the recordings screen (249)
 # and replayed (162) while the live data goes on behind; Back returns to the live data.
-keys_then_loads 161 3 Down Down Down Down Down Down Down Down Down Return
+on_row "Live data: four items"
+keys_then_loads 161 3 Return
 maker 'menu "Diagnostic screens": Live data: four items'
 keys_then_loads 161 10 F7                             # Record
 shot 29-live-data-recording
@@ -53,7 +62,8 @@ keys Escape                                           # back to the live data
 trace "screen 161" $((n + 1))
 diag_menu Escape
 
-keys_then_loads 166 2 Down Down Down Down Down Return # actuator test, mailbox mode
+on_row "Actuator test: fuel pump"
+keys_then_loads 166 2 Return                          # mailbox mode
 keys F10                                              # Start
 maker "actuator: mailbox key 1"
 keys_then_loads 166 2
@@ -63,7 +73,7 @@ maker "actuator: mailbox key 2"
 diag_menu F7                                          # Back (the fourth button)
 maker "actuator: mailbox key 4"
 
-keys_then_load 10046 Down Down Down Down Down Down Down Return  # service reset
+choose 10046 "Service reset"
 shot 25-special-function
 n=$(trace_count "load 10046")
 keys F10                                              # Start
@@ -74,7 +84,8 @@ diag_menu F10                                         # Continue
 maker "service reset: done, answer 0"
 
 n=$(trace_count "load 164")
-keys_then_loads 165 3 Down Down Down Down Down Down Down Down Return  # progress
+on_row "Erase adaptation (progress)"
+keys_then_loads 165 3 Return
 shot 27-progress now
 # The run ends with its message (Cancel is not pressed: on a slow machine the press could land on
 # that message instead; the process tests cover Cancel).
@@ -84,8 +95,8 @@ diag_menu Return
 diag_menu Escape                                      # back to the system menu
 maker 'menu "Diagnostic screens": Back'
 
-keys_then_load 137 Up Up Return                       # "Message gallery"
-keys_then_load 164 Down Down Return                   # type 3: OK / Cancel
+choose 137 "Message gallery"
+choose 164 "Type 3: OK / Cancel"
 shot 28-message
 keys_then_load 164 Return                             # OK
 maker 'menu "Message gallery": Type 3: OK / Cancel'

@@ -1,9 +1,7 @@
-# Segment of demo_walk.sh (sourced while the demo program's system menu is shown, focus on its
-# first row): the input, selection and information screens, keyboard only, one screenshot each.
-# Every step waits for the shell's trace ("load <screen>") or for what the demo program prints.
+# Segment of demo_walk.sh (sourced while the demo program's system menu is shown): the input,
+# selection and information screens, keyboard only, one screenshot each. Rows are chosen by their
+# text (on_row). Every step waits for the shell's trace ("load <screen>") or for what the demo program prints.
 
-# The number of times `line` is in the trace so far.
-trace_count() { grep -cxF -- "$1" "$TORQWIN_TRACE" || true; }
 # Presses keys, then waits for the next `line` in the trace ("load 137", "screen 510").
 keys_then() {
   local line=$1 n
@@ -18,13 +16,13 @@ keys_then_load() {
   shift
   keys_then "load $id" "$@"
 }
-# Back to the screens' menu: `row` is where the choice was, Down moves on to the next row.
+# Back to the screens' menu.
 menu_row() { keys_then_load 137 "$@"; }
 
-keys_then_load 137 Down Down Down Down Return          # "Input and information screens"
+choose 137 "Input and information screens"
 shot 10-info-menu
 
-keys_then_load 167 Return                             # a number from 0 to 100
+choose 167 "Input: number 0-100"
 keys ctrl+a 4 x 2                                     # the letter is filtered out
 shot 11-input
 keys_then_load 164 Return
@@ -32,28 +30,39 @@ maker 'Idle speed offset: The screen answered OK with "42".'
 shot 12-input-answer
 menu_row Return
 
-keys_then_load 160 Down Down Down Down Return         # multiple selection
+# Mouse and keyboard together: a click takes "Cruise control" off and moves the focus there, Down
+# and Enter put the next row on, Accept (OK) answers.
+choose 160 "Multiple selection"
 shot 13-multiple-selection
-keys_then_load 164 Escape
-maker "Options fitted: The selection was left with Back; nothing changed."
+click 300 "$(row_y 1)"                                # "Cruise control"
+keys Down Return                                      # "Xenon headlights"
+n=$(trace_count "load 164")
+click "$(bottom_x 0)" $((HEIGHT - 33))                # Accept
+trace "load 164" $((n + 1))
+maker "Options fitted: Options now fitted:"
+options=$(grep -A3 -xF "MAKER: Options fitted: Options now fitted:" "$OUT/shell.log" | tail -3 | tr '\n' ';')
+[ "$options" = "- Air conditioning;- Xenon headlights;- Alarm system;" ] || fail "options answered: $options"
 menu_row Return
 
-keys_then_load 506 Down Down Return                   # the file list
+# A click on a file, then Enter answers that file.
+choose 506 "File list"
 shot 14-file-list
-keys_then_load 164 Escape
-maker "Stored recordings: No recording was chosen."
+click 300 "$(row_y 2 1)"                              # "REC_2026_04_02.TXT", below the header
+keys_then_load 164 Return
+maker "Stored recordings: Replaying REC_2026_04_02.TXT."
 menu_row Return
 
-keys_then_load 164 Down Return                        # the empty file selection: answered at once
+choose 164 "Empty file selection"                # answered at once
 maker "Stored recordings: No recordings are stored: the empty list was answered at once."
 menu_row Return
 
-keys_then_load 158 Down Return                        # ECU identification
+choose 158 "ECU identification"
 shot 15-information-table
 menu_row Escape
 
+on_row "Quick test"
 n=$(trace_count "load 159")
-keys Down Return                                      # the quick test, polled by the program
+keys Return                                           # the quick test, polled by the program
 trace "load 159" $((n + 4))
 shot 16-quick-test
 keys F10                                              # Stop: the program shows it in the title
@@ -62,13 +71,13 @@ trace "load 159" $((n + 2))
 shot 17-quick-test-stopped
 menu_row Escape
 
-keys_then_load 168 Down Return                        # the picture with three points
+choose 168 "Picture"                             # three marker points
 shot 18-picture
 keys_then_load 164 Return                             # OK (the focused slot button)
 maker "Engine bay: OK pressed on the picture."
 menu_row Return
 
-keys_then_load 10056 Down Return                      # state screens, polled by the program
+choose 10056 "State screens"                     # polled by the program
 shot 19-state-table
 keys F8                                               # "Next layout"
 maker "state screen: action 18"

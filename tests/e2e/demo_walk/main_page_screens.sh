@@ -7,17 +7,6 @@
 # places from the window's corners); the rest is keyboard only. Every step waits for the shell's
 # trace or for files the shell writes.
 
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
-click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
-# Waits until the glob `pattern` (quoted) matches a file.
-wait_file() {
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  until compgen -G "$1" >/dev/null; do
-    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $1"
-    [ $SECONDS -ge $deadline ] && fail "no $1 within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
 # Waits until `file` holds at least `count` lines containing `text`.
 wait_count() {
   local deadline=$((SECONDS + STEP_TIMEOUT))

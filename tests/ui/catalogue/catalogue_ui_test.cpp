@@ -156,46 +156,6 @@ TEST_F(SelectionTest, EmptyCatalogueSendsTheUserToTheStore) {
   EXPECT_EQ(core::CurrentCategory(), 0);
 }
 
-// Pictures of the splash, the vehicle selection and the launch screen over the demo program
-// folder, for a person to look at: TORQWIN_SCREENSHOT_DIR=<folder> test_ui_catalogue.
-TEST_F(SelectionTest, Screenshots) {
-  const char* out = std::getenv("TORQWIN_SCREENSHOT_DIR");
-  if (out == nullptr) GTEST_SKIP() << "TORQWIN_SCREENSHOT_DIR not set";
-  const std::string dir = std::string(out) + "/";
-  std::filesystem::copy(TORQWIN_DEMO_DIR, folder_,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(core::LoadSettings(folder_ + "Config.xml"));
-  core::CatalogueOptions options;
-  options.programFolder = folder_;
-  core::Catalogue().SetOptions(options);
-  core::Catalogue().SetScanFinished(false);
-  {
-    ui::CStartDlg::Options splashOptions;
-    splashOptions.tickMs = 400;
-    ui::CStartDlg splash(splashOptions);
-    splash.show();
-    QTest::qWait(300);
-    splash.grab().save(QString::fromStdString(dir + "splash.png"));
-    waitFor([&] { return !splash.isVisible(); });
-  }
-  ui::CMakerView* view = showSelection();
-  QTest::keyClick(view->grid(), Qt::Key_Right);
-  frame_->grab().save(QString::fromStdString(dir + "selection.png"));
-  press(3003);
-  frame_->grab().save(QString::fromStdString(dir + "selection-page2.png"));
-  press(3002);
-  for (int i = 0; i < view->model().Page(0)->grid.ItemCount(); ++i) {
-    if (view->model().Page(0)->buttons[static_cast<size_t>(i)].make == "DEMO") clickItem(view->grid(), i);
-  }
-  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
-  waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); });
-  frame_->grab().save(QString::fromStdString(dir + "launch.png"));
-  launch->SetStatusLine("Downloading communication program...", true);
-  launch->SetProgressVisible(true);
-  launch->progressBar()->setValue(42);
-  frame_->grab().save(QString::fromStdString(dir + "launch-download.png"));
-}
-
 TEST_F(SelectionTest, FirstMainPageDisplayRemovesChineseTextsAndTheTextServiceKnowsTheLanguages) {
   for (const char* name : {"SysString/STRRES.cn", "SysString/STRRES.TW", "SysString/STRRES.en", "SysString/STRRES.de"})
     write(name, "x");

@@ -22,22 +22,21 @@
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
 #include "ui/online/update_dlg.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A program folder made from the build's demo folder, pointed at a demo server.
+// A program folder with the build's demo settings, pointed at a demo server; the demo makes
+// are copied only by the test that needs them installed (copyDemoMakes).
 class OnlineUiTest : public ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    const std::string demo = std::string(TORQWIN_BUILD_DIR) + "/demo/";
-    ASSERT_TRUE(fs::exists(demo + "LOGO/KORSA.BMP")) << "demo folder not built";
-    for (const char* part : {"Config.xml", "LOGO", "SCAN"}) {
-      fs::copy(demo + part, folder_ + part, fs::copy_options::recursive);
-    }
+    ASSERT_TRUE(fs::exists(demo() + "LOGO/KORSA.BMP")) << "demo folder not built";
+    fs::copy(demo() + "Config.xml", folder_ + "Config.xml");
     ASSERT_NE(server_.port(), 0);
     ASSERT_TRUE(core::LoadSettings(folder_ + "Config.xml"));
     const std::string port = std::to_string(server_.port());
@@ -52,6 +51,13 @@ class OnlineUiTest : public ShellFixture {
     core::Catalogue().SetOptions(options);
     core::Catalogue().RescanCatalogue();
     core::Catalogue().SetAppVersion(8.9f);
+  }
+
+  static std::string demo() { return std::string(TORQWIN_BUILD_DIR) + "/demo/"; }
+  // The demo makes and their logos, installed in the program folder and scanned.
+  void copyDemoMakes() {
+    for (const char* part : {"LOGO", "SCAN"}) fs::copy(demo() + part, folder_ + part, fs::copy_options::recursive);
+    core::Catalogue().RescanCatalogue();
   }
 
   // Runs the event loop until `done` holds (generous limit; the test fails when it never does).
@@ -95,14 +101,19 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
 TEST_F(OnlineUiTest, AFailedClientDownloadNeverStartsTheUpdater) {
   server_.setFaults(R"({"Tracmon_V9.0.7z":"truncated"})");
   int starts = 0;
+  std::vector<bool> bars;
   ui::CUpdateDlg::Hooks hooks;
   hooks.startUpdater = [&](const core::UpdaterStart&, std::string*) { return ++starts > 0; };
+  hooks.setBarsEnabled = [&](bool enabled) { bars.push_back(enabled); };
   ui::CUpdateDlg page(box_, hooks);
   page.open();
   page.check();
   page.onUpdate();
-  ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Downloaded; }));
-  QTest::qWait(50);
+  // The bars come back once the page has decided on the downloaded package: that decision
+  // would have started the updater.
+  ASSERT_TRUE(waitFor([&] { return bars.size() == 2; }));
+  EXPECT_EQ(page.model().State(), core::ClientUpdateState::Downloaded);
+  EXPECT_EQ(bars, (std::vector<bool>{false, true}));
   EXPECT_EQ(starts, 0);
   EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
 }
@@ -120,7 +131,10 @@ TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
 // The real shell: the store installs Korsa by keyboard, the vehicle selection lists it after the
 // rescan, and the management screen deletes it again after a confirmation.
 TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
+  copyDemoMakes();
   ui::CMainFrame& frame = makeFrame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
   auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
   ASSERT_NE(store, nullptr);
@@ -139,6 +153,10 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Down);
   EXPECT_EQ(grid->focusedIndex(), 2);
+  // The focused row is ringed where a person can see it.
+  QWidget* row = grid->textLabel(2)->parentWidget();
+  ASSERT_EQ(frame.focusRing()->target(), row);
+  EXPECT_TRUE(frame.focusRing()->geometry().contains(QRect(row->mapTo(&frame, QPoint(0, 0)), row->size())));
   QTest::keyClick(grid, Qt::Key_Return);
   EXPECT_TRUE(store->model().Busy());
   // Busy mode: software management (which deletes makes) cannot be opened from the top bar.

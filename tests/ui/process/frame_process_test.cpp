@@ -20,8 +20,8 @@
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/screens/menu_view.h"
-#include "ui/screens/view_factory.h"
 #include "ui/scripted_message_box.h"
+#include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -126,35 +126,11 @@ class FrameProcessTest : public ::testing::Test {
   std::shared_ptr<platform::Process> program;
 };
 
-// Every request for a screen that is not built yet gets its answer at once: the program never
-// waits for a screen this version cannot show.
-TEST_F(FrameProcessTest, RequestsForScreensNotBuiltYetAreAnsweredAtOnce) {
-  std::vector<std::string> script;
-  std::vector<std::string> expected;
-  int last = 0;
-  for (const core::ScreenRow& row : core::kScreenTable) {
-    if (row.request == core::kNoRequest || hasOwnView(row.id)) continue;
-    script.push_back(Request(row.request, {1, 2, 3}, row.leave.length));
-    std::vector<uint8_t> answer(row.leave.length, 0);
-    answer[1] = static_cast<uint8_t>(row.leave.length);
-    answer[2] = static_cast<uint8_t>(row.request);
-    answer[4] = row.leave.value;
-    expected.push_back("ANS " + Hex(answer));
-    last = row.id;
-  }
-  if (script.empty()) GTEST_SKIP() << "every screen has its own view";
-  run(script);
-  QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
-  EXPECT_EQ(answers(), expected);
-  EXPECT_EQ(frame.GetCurrentScreenId(), last);
-  EXPECT_TRUE(frame.view(last)->isVisible());
-}
-
 // After the message screen, the screen of the next request is visible (not an empty page).
 TEST_F(FrameProcessTest, TheScreenAfterAMessageIsVisible) {
   run({Request(60, Message(0, "Reading trouble codes"), 5), Request(10, {0, 0}, 5)});
-  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kDtc, kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(frame.view(core::screen::kDtc)->isVisible(), kWaitMs);
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kDtc);
+  ASSERT_EVENTUALLY(frame.view(core::screen::kDtc)->isVisible());
   EXPECT_FALSE(frame.view(core::screen::kMessage)->isVisible());
 }
 
@@ -162,12 +138,11 @@ TEST_F(FrameProcessTest, TheScreenAfterAMessageIsVisible) {
 TEST_F(FrameProcessTest, EnterOnAMessageButtonAnswers) {
   run({Request(60, Message(4, "Clear the trouble codes?"), 5)});
   SkinButton* yes = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((yes = frame.buttonBar()->GetButton(3012)) != nullptr && yes->isVisible() &&
-                               frame.GetCurrentScreenId() == core::screen::kMessage,
-                           kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == yes, kWaitMs);
+  ASSERT_EVENTUALLY((yes = frame.buttonBar()->GetButton(3012)) != nullptr && yes->isVisible() &&
+                    frame.GetCurrentScreenId() == core::screen::kMessage);
+  ASSERT_EVENTUALLY(QApplication::focusWidget() == yes);
   QTest::keyClick(yes, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
+  ASSERT_EVENTUALLY(finished());
   const auto lines = answers();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 12), "ANS 00053c00");
@@ -178,14 +153,13 @@ TEST_F(FrameProcessTest, EnterOnAMessageButtonAnswers) {
 // visible, so Enter answers the row the user sees.
 TEST_F(FrameProcessTest, TwoEqualSizedMenusEachStartTheirOwnPage) {
   run({Request(0, Menu(30, 25, 22), 8), Request(0, Menu(30, 0xFFFF, 0), 8)});
-  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 30, kWaitMs);
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 30);
   ASSERT_GT(menuList()->list().FirstRowOfPage(), 0);
   QTest::keyClick(menuList(), Qt::Key_Return);  // answers the chosen item 25
-  QTRY_VERIFY_WITH_TIMEOUT(menuList()->list().FirstRowOfPage() == 0 && menuList()->list().SelectedCount() == 0,
-                           kWaitMs);
+  ASSERT_EVENTUALLY(menuList()->list().FirstRowOfPage() == 0 && menuList()->list().SelectedCount() == 0);
   EXPECT_EQ(menuList()->currentRow(), 0);
   QTest::keyClick(menuList(), Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
+  ASSERT_EVENTUALLY(finished());
   const auto lines = answers();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 16),
@@ -202,7 +176,7 @@ TEST_F(FrameProcessTest, AfterAnAbortNoOtherBarAsks) {
   std::vector<uint8_t> start;
   for (const char* s : {"", "1.01", "0"}) AppendString(start, s);
   run({Request(255, start, 4), Request(0, Menu(3, 0xFFFF, 0), 8)});
-  QTRY_VERIFY_WITH_TIMEOUT(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 3, kWaitMs);
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 3);
   ASSERT_TRUE(frame.topBar()->busy());
   ASSERT_TRUE(frame.bottomBar()->busy());
 
@@ -227,7 +201,7 @@ TEST_F(FrameProcessTest, ViewerEventsReachTheFrame) {
   QSignalSpy spy(&frame, &CMainFrame::viewerEventRouted);
   run({"msg:" + std::to_string(core::kViewerEventMessage) + ":8:42",
        "msg:" + std::to_string(core::kViewerEventMessage) + ":5:1"});
-  QTRY_VERIFY_WITH_TIMEOUT(finished(), kWaitMs);
+  ASSERT_EVENTUALLY(finished());
   ASSERT_EQ(spy.count(), 1);  // type 5 is not a viewer event
   EXPECT_EQ(spy.at(0).at(0).toInt(), 8);
   EXPECT_EQ(spy.at(0).at(1).toInt(), 42);

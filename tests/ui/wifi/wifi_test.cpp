@@ -229,6 +229,18 @@ TEST_F(WifiTest, NotInRangeAndNoNetworkAtAll) {
   EXPECT_EQ(core::JoinWifiNetwork(service_, kSerial, {}), core::kWifiNotInRange);
 }
 
+// The VCI's network with another network after it in the same scan list: the match stands,
+// in range and then connected.
+TEST_F(WifiTest, TheVciNetworkStaysFoundWhenAnotherFollowsItInTheScan) {
+  startMock();
+  const QString dev = mock_.addWifiDevice(QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"));
+  mock_.addAccessPoint(dev, QStringLiteral("vci"), QString::fromLatin1(kSerial), 0x400);
+  mock_.addAccessPoint(dev, QStringLiteral("other"), QStringLiteral("Cafe"), 0x400);
+  EXPECT_EQ(core::QueryWifiState(service_, kSerial), core::kWifiInRange);
+  EXPECT_EQ(core::JoinWifiNetwork(service_, kSerial, {}), core::kWifiConnected);
+  EXPECT_EQ(core::QueryWifiState(service_, kSerial), core::kWifiConnected);
+}
+
 TEST_F(WifiTest, TwoAdaptersKeepTheBestResult) {
   startMock();
   const QString first = mock_.addWifiDevice(QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"));
