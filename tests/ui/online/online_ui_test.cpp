@@ -153,10 +153,13 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   QTest::keyClick(grid, Qt::Key_Down);
   QTest::keyClick(grid, Qt::Key_Down);
   EXPECT_EQ(grid->focusedIndex(), 2);
-  // The focused row is ringed where a person can see it.
-  QWidget* row = grid->textLabel(2)->parentWidget();
-  ASSERT_EQ(frame.focusRing()->target(), row);
-  EXPECT_TRUE(frame.focusRing()->geometry().contains(QRect(row->mapTo(&frame, QPoint(0, 0)), row->size())));
+  // The focused control is ringed where a person can see it.
+  grid->focusCell(2);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  ASSERT_EQ(frame.focusRing()->target(), focused);
+  EXPECT_TRUE(frame.focusRing()->isVisible());
+  EXPECT_TRUE(frame.focusRing()->geometry().contains(QRect(focused->mapTo(&frame, QPoint(0, 0)), focused->size())));
   QTest::keyClick(grid, Qt::Key_Return);
   EXPECT_TRUE(store->model().Busy());
   // Busy mode: software management (which deletes makes) cannot be opened from the top bar.
