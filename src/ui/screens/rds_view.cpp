@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/app/trace.h"
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
@@ -213,9 +214,16 @@ void CRdsView::onOtherCommand(int id) {
       list()->update();
       break;
     case kRecord: {
+      const size_t frames = recorder_->Record().FrameCount();
       const auto result = model_.ToggleRecording();
-      if (result == core::LiveDataModel::RecordResult::Started) autoStop_.start();
-      if (result == core::LiveDataModel::RecordResult::Stopped) autoStop_.stop();
+      if (result == core::LiveDataModel::RecordResult::Started) {
+        autoStop_.start();
+        core::Trace("recording started");
+      }
+      if (result == core::LiveDataModel::RecordResult::Stopped) {
+        autoStop_.stop();
+        core::Trace("recording stopped " + std::to_string(frames));
+      }
       if (result == core::LiveDataModel::RecordResult::TooMany &&
           frame()->messageBox().PopMessage(core::TextOr(core::kTextTooManyToRecord,
                                                         "Too many items to record, Please go back to list page and "

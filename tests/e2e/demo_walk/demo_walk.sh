@@ -155,6 +155,15 @@ click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
 row_y() { echo $((122 + 46 * ${2:-0} + 46 * $1 + 22)); }
 # The centre of the bottom bar's button `k` (from 0) of the diagnostic screens' seven.
 bottom_x() { echo $((WIDTH - 7 * 104 + 104 * $1 + 48)); }
+# Waits until `file` holds at least `count` lines containing `text` (a pattern of grep).
+wait_count() {
+  local deadline=$((SECONDS + STEP_TIMEOUT))
+  until [ "$(grep -c -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ]; do
+    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $2 in $1"
+    [ $SECONDS -ge $deadline ] && fail "no $2 (x$3) in $1 within ${STEP_TIMEOUT}s"
+    sleep 0.1
+  done
+}
 # Waits until the glob `pattern` (quoted) matches a file.
 wait_file() {
   local deadline=$((SECONDS + STEP_TIMEOUT))

@@ -49,7 +49,19 @@ keys_then_loads 161 3 Return
 maker 'menu "Diagnostic screens": Live data: four items'
 keys_then_loads 161 10 F7                             # Record
 shot 29-live-data-recording
-keys_then_loads 161 2 F7                              # Stop: the recording is saved
+# Minimised and restored while recording (the window's state set as a window manager sets it):
+# the recording goes on, and F7 afterwards stops it with every frame.
+window_state="$(dirname "${BASH_SOURCE[0]}")/../window_state.py"
+python3 "$window_state" "$WINDOW" iconic
+keys_then_loads 161 10
+python3 "$window_state" "$WINDOW" normal
+keys_then_loads 161 2
+n=$(grep -c '^recording stopped ' "$TORQWIN_TRACE" || true)
+keys F7                                               # Stop: the recording is saved
+wait_count "$TORQWIN_TRACE" '^recording stopped ' $((n + 1))
+frames=$(grep '^recording stopped ' "$TORQWIN_TRACE" | tail -1 | cut -d' ' -f3)
+[ "$frames" -ge 20 ] || fail "the recording kept $frames frames of 22 refreshes"
+keys_then_loads 161 2
 keys F9                                               # the recordings screen
 trace "screen 249"
 shot 30-recordings

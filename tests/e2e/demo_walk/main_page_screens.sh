@@ -7,15 +7,6 @@
 # places from the window's corners); the rest is keyboard only. Every step waits for the shell's
 # trace or for files the shell writes.
 
-# Waits until `file` holds at least `count` lines containing `text`.
-wait_count() {
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  until [ "$(grep -c -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ]; do
-    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for $2 in $1"
-    [ $SECONDS -ge $deadline ] && fail "no $2 (x$3) in $1 within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
 # Presses keys, then waits for the next switch to screen `id`.
 keys_then_screen() {
   local id=$1
