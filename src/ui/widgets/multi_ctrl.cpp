@@ -245,9 +245,7 @@ void CMultiCtrl::moveCurrent(int row) {
   }
   setCurrent(row);
   if (paged) emit pageChanged();
-  update();
-  core::Trace("row " + GetCellText(row, 0).toStdString());  // the end-to-end walk finds rows by their text
-  emit focusRowMoved(row);
+  focusMoved();
 }
 
 void CMultiCtrl::paintEvent(QPaintEvent*) {
@@ -345,13 +343,13 @@ void CMultiCtrl::keyPressEvent(QKeyEvent* event) {
   const int last = first + list_->RowsOnPage() - 1;
   switch (event->key()) {
     case Qt::Key_Up:
-      if (current == first && first > 0 && pager_)
+      if (current == first && pager_)  // the screen's paging decides whether a page lies before
         page(-1);
       else
         moveCurrent(current - 1);
       break;
     case Qt::Key_Down:
-      if (current == last && last + 1 < list_->RowCount() && pager_)
+      if (current == last && pager_)  // also where the program holds the next page, not the list
         page(+1);
       else
         moveCurrent(current + 1);
@@ -402,9 +400,14 @@ void CMultiCtrl::page(int direction) {
   } else {
     if (!list_->IsFirstPage()) PageUp();
   }
+  focusMoved();
+}
+
+void CMultiCtrl::focusMoved() {
   update();
-  core::Trace("row " + GetCellText(currentRow(), 0).toStdString());
-  emit focusRowMoved(currentRow());
+  const int row = currentRow();
+  core::Trace("row " + GetCellText(row, 0).toStdString());  // the end-to-end walk finds rows by their text
+  emit focusRowMoved(row);
 }
 
 void CMultiCtrl::wheelEvent(QWheelEvent* event) {

@@ -108,6 +108,8 @@ class CMultiCtrl : public QWidget {
   void moveCurrent(int row);
   void setCurrent(int row);
   void page(int direction);
+  // Repaints and tells the screen (and the trace) where the focus row is now.
+  void focusMoved();
   int rowTop(int row) const;
 
   std::unique_ptr<core::MultiList> own_;
