@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libtinyxml2-dev libjsoncpp-dev libmcrypt-dev libssl-dev libcurl4-openssl-dev libarchive-dev
+  libtinyxml2-dev libjsoncpp-dev libmcrypt-dev libssl-dev libcurl4-openssl-dev libarchive-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core

@@ -7,6 +7,7 @@
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
+#include "platform/crash_handler.h"
 #include "platform/process.h"
 
 namespace torqwin::core {
@@ -103,6 +104,7 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   // The buffer address is taken anew for every request.
   const std::span<uint8_t> buf = channel_.Buffer();
   const uint8_t code = buf[kOffsetCode];
+  platform::SetCrashRequest(code);
   switch (code) {
     case 253:
       WriteTextAnswer(buf);

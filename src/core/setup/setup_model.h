@@ -13,15 +13,26 @@ namespace torqwin::core {
 
 class SettingsStore;
 
-enum class SetupEntry { Language, VciConnect, RunMode, UnitSelection, WindowSize, Log, Update, SystemInformation };
+enum class SetupEntry {
+  Language,
+  VciConnect,
+  RunMode,
+  UnitSelection,
+  WindowSize,
+  Log,
+  Update,
+  SystemInformation,
+  LinkCheck,
+};
 
 struct SetupEntryInfo {
   SetupEntry entry;
   uint32_t textId;
   const char* fallback;
 };
-// The side list, in its order.
-inline constexpr std::array<SetupEntryInfo, 8> kSetupEntries{{
+// The side list, in its order. "Link check" (why the VCI does not answer) follows the entries of
+// the original list.
+inline constexpr std::array<SetupEntryInfo, 9> kSetupEntries{{
     {SetupEntry::Language, 0x10080008, "Language"},
     {SetupEntry::VciConnect, 0x20000261, "VCI Connect"},
     {SetupEntry::RunMode, 0x1008000A, "Run Mode"},
@@ -30,6 +41,7 @@ inline constexpr std::array<SetupEntryInfo, 8> kSetupEntries{{
     {SetupEntry::Log, 0x10080037, "log"},
     {SetupEntry::Update, 0x20000005, "Update"},
     {SetupEntry::SystemInformation, 0x10080004, "System Information"},
+    {SetupEntry::LinkCheck, 0x100A3400, "Link check"},
 }};
 
 // One installed language on the language page.
@@ -58,7 +70,8 @@ class SetupModel {
   void Open(const std::string& programFolder);
   void Select(SetupEntry entry) { visible_ = entry; }
   SetupEntry Visible() const { return visible_; }
-  // The pages confirm applies; "System Information", "Update" and "VCI Connect" have their own.
+  // The pages confirm applies; "System Information", "Update", "VCI Connect" and "Link check" have
+  // their own buttons.
   bool ConfirmEnabled() const;
 
   // Two-button pages: true when the second button (Demo, Imperial, 1094, Close) is checked.

@@ -192,11 +192,18 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
     }
     switch (receiver.Feed(b)) {
       case FrameReceiver::Event::None: break;
-      case FrameReceiver::Event::BadLength: TraceText("bad length verify\r\n"); break;
-      case FrameReceiver::Event::BadSum: TraceText("bad verify\r\n"); break;
+      case FrameReceiver::Event::BadLength:
+        ++counters_.badLengths;
+        TraceText("bad length verify\r\n");
+        break;
+      case FrameReceiver::Event::BadSum:
+        ++counters_.badSums;
+        TraceText("bad verify\r\n");
+        break;
       case FrameReceiver::Event::TooLong: return kReceiveTooLong;
       case FrameReceiver::Event::KeepAlive:
         // Keep-alive: the VCI is busy and asks for more time.
+        ++counters_.keepAlives;
         TraceText("wait frame\r\n");
         start = TickMs();
         break;
@@ -205,6 +212,7 @@ int VciLink::ReceiveFrame(uint8_t* buffer, int capacity) {
         return static_cast<int>(receiver.PayloadLength());
     }
   }
+  ++counters_.timeouts;
   return kReceiveTimeout;
 }
 

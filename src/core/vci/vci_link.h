@@ -29,6 +29,15 @@ inline constexpr uint32_t kDefaultReplyTimeoutMs = 2000;
 inline constexpr int kReceiveTimeout = -1;
 inline constexpr int kReceiveTooLong = -12;
 
+// What the receiver met since the counters were last reset: frames skipped for a wrong sum or a
+// wrong length complement, waits that ended without a reply, keep-alives that restarted a wait.
+struct LinkCounters {
+  uint32_t badSums = 0;
+  uint32_t badLengths = 0;
+  uint32_t timeouts = 0;
+  uint32_t keepAlives = 0;
+};
+
 struct LinkOptions {
   // Full path of the link library; empty = "Link.so" in the program folder.
   std::string libraryPath;
@@ -67,6 +76,8 @@ class VciLink {
   uint32_t TimeoutMs() const { return timeoutMs_; }
   void SetTimeoutMs(uint32_t timeoutMs) { timeoutMs_ = timeoutMs; }
   const std::string& LoadError() const { return loadError_; }
+  const LinkCounters& Counters() const { return counters_; }
+  void ResetCounters() { counters_ = {}; }
 
  private:
   void TraceText(std::string_view text) const;
@@ -80,6 +91,7 @@ class VciLink {
   TorqwinLinkConnection* connection_ = nullptr;
   TorqwinDestroyInstanceFn destroy_ = nullptr;
   std::string loadError_;
+  LinkCounters counters_;
 };
 
 // Reads reply frames one byte at a time: waits for the start marker, checks the length against

@@ -1,6 +1,7 @@
 #include "ui/app/shell.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 #include "core/app/display_app.h"
@@ -8,12 +9,16 @@
 #include "core/channel/dispatcher.h"
 #include "core/launch/launch_model.h"
 #include "core/screens/screen_table.h"
+#include "core/support/crash_reports.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/wifi/wireless.h"
+#include "platform/crash_handler.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/support/support_bundle_task.h"
+#include "ui/support/support_commands.h"
 #include "ui/wifi/nm_wireless_service.h"
 
 namespace torqwin::ui {
@@ -29,6 +34,9 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   core::CDisplayApp::InitCore(argc, argv, messageBox);
   core::SetVehicleDataMessageBox(&messageBox);
   const auto& values = core::CDisplayApp::Values();
+  // From here on a fatal signal leaves a report in "Crash/" of the program folder.
+  platform::InstallCrashHandler(
+      {core::CrashFolder(values.programFolder), SupportBundleTask::shellVersion(), values.buildText});
   UiFonts::init(QString::fromStdString(values.fontFaceName));
   QApplication::setFont(UiFonts::defaultText());
 
@@ -65,6 +73,9 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
     QCoreApplication::exit(0);
   });
   if (hooks.started) hooks.started(frame);
+  // A report left by a crash of an earlier run is offered once the main page shows.
+  QTimer::singleShot(0, &frame,
+                     [&frame, &messageBox, &values] { offerCrashReports(&frame, messageBox, values.programFolder); });
 
   const int code = QApplication::exec();
   core::SetRestartHandler({});
@@ -77,6 +88,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
 }  // namespace
 
 int shellMain(int argc, char* argv[], const ShellHooks& hooks) {
+  // "--link-check" and "--support-bundle FILE" run without a window.
+  if (const auto code = runSupportCommand(argc, argv)) return *code;
   const int code = runShell(argc, argv, hooks);
   if (!core::RestartRequested()) return code;
   // Only returns when the new program could not be started; the reason has been reported.

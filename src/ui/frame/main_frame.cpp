@@ -19,6 +19,7 @@
 #include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
+#include "platform/crash_handler.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
@@ -215,6 +216,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   CFormViewEx* previous = active_;
   const int previousId = currentId_;
   active_ = next;
+  platform::SetCrashScreen(screenId);
 
   titleBar_->hide();
   helpInfo_->hide();

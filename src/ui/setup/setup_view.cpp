@@ -24,6 +24,8 @@
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/update_dlg.h"
 #include "ui/setup/check_connect_dlg.h"
+#include "ui/support/link_check_page.h"
+#include "ui/support/support_bundle_task.h"
 
 namespace torqwin::ui {
 
@@ -67,6 +69,16 @@ CSetupView::CSetupView(IFrameContext* frame, QWidget* parent) : CSetupView(frame
 
 CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent, UpdaterStarter startUpdater)
     : CFormViewEx(core::screen::kSettings, frame, parent), model_(store), startUpdater_(std::move(startUpdater)) {
+  setWindowTitle(text(0x10000102, "System settings"));
+  createWidgets();
+  connectWidgets();
+}
+
+CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, SupportHooks hooks, QWidget* parent)
+    : CFormViewEx(core::screen::kSettings, frame, parent),
+      model_(store),
+      linkCheckOptions_(std::move(hooks.linkCheck)),
+      bundlePathChooser_(std::move(hooks.choosePath)) {
   setWindowTitle(text(0x10000102, "System settings"));
   createWidgets();
   connectWidgets();
@@ -136,9 +148,17 @@ void CSetupView::createWidgets() {
         readVersions_->setAutoDefault(true);
         v->addWidget(new QLabel(text(0x10080013, "Information"), page));
         v->addWidget(readVersions_, 0, Qt::AlignLeft);
+        supportBundle_ = new QPushButton(text(0x100A3485, "Save support bundle..."), page);
+        supportBundle_->setObjectName(QStringLiteral("supportBundleButton"));
+        supportBundle_->setAutoDefault(true);
+        v->addWidget(supportBundle_, 0, Qt::AlignLeft);
         v->addStretch();
         break;
       }
+      case core::SetupEntry::LinkCheck:
+        linkCheck_ = new LinkCheckPage(linkCheckOptions_, this);
+        page = linkCheck_;
+        break;
       case core::SetupEntry::Update: page = createUpdatePage(); break;
       case core::SetupEntry::VciConnect:
         if (frame() != nullptr) {
@@ -182,6 +202,11 @@ void CSetupView::connectWidgets() {
   connect(languageArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWidgets(); });
   if (checkConnect_ != nullptr)
     connect(checkConnect_, &CCheckConnectDlg::navigationEnabledChanged, list_, &QWidget::setEnabled);
+  connect(linkCheck_, &LinkCheckPage::runningChanged, this, [this](bool running) {
+    list_->setEnabled(!running);
+    if (frame() != nullptr) frame()->setNavigationEnabled(!running);
+  });
+  connect(supportBundle_, &QPushButton::clicked, this, [this] { saveSupportBundle(); });
   connect(readVersions_, &QPushButton::clicked, this, [this] {
     CDiagnoseVerInfoDlg dialog(this);
     dialog.exec();
@@ -270,7 +295,22 @@ void CSetupView::OnActivateScreen() {
   list_->setFocus();
 }
 
+void CSetupView::saveSupportBundle() {
+  if (frame() == nullptr) return;
+  SupportBundleTask::Options options;
+  options.choosePath = bundlePathChooser_;
+  // A link check run on its page goes into the bundle; otherwise the bundle runs one.
+  if (linkCheck_ != nullptr) options.linkReport = linkCheck_->reportText();
+  options.loaderWaitMs = linkCheckOptions_.loaderWaitMs;
+  SupportBundleTask::start(this, frame()->messageBox(), std::move(options));
+}
+
 void CSetupView::onBack() {
+  // Escape while the link check runs stops it; the screen stays until it has stopped.
+  if (linkCheck_ != nullptr && linkCheck_->running()) {
+    linkCheck_->stopCheck();
+    return;
+  }
   // Escape while the VCI Connect page connects: the page keeps the screen until it is done.
   if (checkConnect_ != nullptr && checkConnect_->busy()) return;
   CFormViewEx::onBack();

@@ -14,6 +14,8 @@
 
 #include "core/setup/setup_model.h"
 #include "ui/base/form_view_ex.h"
+#include "ui/support/link_check_page.h"
+#include "ui/support/support_bundle_task.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -31,6 +33,7 @@ namespace torqwin::ui {
 
 class CCheckConnectDlg;
 class CUpdateDlg;
+class LinkCheckPage;
 
 class CSetupView : public CFormViewEx {
   Q_OBJECT
@@ -41,6 +44,12 @@ class CSetupView : public CFormViewEx {
   CSetupView(IFrameContext* frame, QWidget* parent = nullptr);
   CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent = nullptr,
              UpdaterStarter startUpdater = {});
+  // The link check page's options and the support bundle's file chooser, for tests.
+  struct SupportHooks {
+    LinkCheckPage::Options linkCheck;
+    SupportBundleTask::PathChooser choosePath;
+  };
+  CSetupView(IFrameContext* frame, core::SettingsStore& store, SupportHooks hooks, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
   bool hasBack() const override { return true; }
@@ -55,6 +64,11 @@ class CSetupView : public CFormViewEx {
   const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
   QPushButton* readVersionsButton() const { return readVersions_; }
   CCheckConnectDlg* checkConnectPage() const { return checkConnect_; }
+  LinkCheckPage* linkCheckPage() const { return linkCheck_; }
+  QPushButton* supportBundleButton() const { return supportBundle_; }
+  // System Information's button: asks where and saves the support bundle (tests set the chooser
+  // and the link check's options before the screen is created; see SupportBundleTask).
+  void saveSupportBundle();
   CUpdateDlg* updatePage() const { return update_; }
   // Message 3011 of the Update page (the updater has been started): a running diagnosis ends and
   // the shell ends through its exit sequence; the updater starts it again.
@@ -89,6 +103,10 @@ class CSetupView : public CFormViewEx {
   CCheckConnectDlg* checkConnect_ = nullptr;
   UpdaterStarter startUpdater_;
   CUpdateDlg* update_ = nullptr;
+  LinkCheckPage::Options linkCheckOptions_;
+  SupportBundleTask::PathChooser bundlePathChooser_;
+  LinkCheckPage* linkCheck_ = nullptr;
+  QPushButton* supportBundle_ = nullptr;
 };
 
 }  // namespace torqwin::ui

@@ -193,7 +193,7 @@ TEST_F(SetupTest, ConfirmIsOffOnPagesWithTheirOwnButtons) {
   for (const auto& info : kSetupEntries) {
     model_.Select(info.entry);
     const bool own = info.entry == SetupEntry::VciConnect || info.entry == SetupEntry::Update ||
-                     info.entry == SetupEntry::SystemInformation;
+                     info.entry == SetupEntry::SystemInformation || info.entry == SetupEntry::LinkCheck;
     EXPECT_EQ(model_.ConfirmEnabled(), !own) << info.fallback;
     const auto before = stored();
     if (own) {

@@ -113,10 +113,10 @@ TEST_F(SetupViewsTest, WorkshopEditSaveAndFailedWriteFromTheKeyboard) {
 TEST_F(SetupViewsTest, SideListOrderWithEveryEntryEnabled) {
   CSetupView view(&frame_, store_);
   frame_.activate(&view);
-  ASSERT_EQ(view.sideList()->count(), 8);
-  const QStringList expected{"Language",    "VCI Connect", "Run Mode", "Unit Selection",
-                             "Window Size", "log",         "Update",   "System Information"};
-  for (int i = 0; i < 8; ++i) {
+  ASSERT_EQ(view.sideList()->count(), 9);
+  const QStringList expected{"Language", "VCI Connect", "Run Mode",           "Unit Selection", "Window Size",
+                             "log",      "Update",      "System Information", "Link check"};
+  for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
     const QListWidgetItem* item = view.sideList()->item(i);
     EXPECT_EQ(item->text(), expected[i]);

@@ -1,0 +1,55 @@
+#include "core/support/crash_reports.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/settings/settings_store.h"
+#include "platform/crash_handler.h"
+
+namespace torqwin::core {
+namespace {
+
+constexpr const char* kKey = "COMMON\\CRASH";
+constexpr const char* kName = "LASTOFFERED";
+
+std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+std::string CrashFolder(const std::string& programFolder) {
+  std::string folder = programFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + platform::kCrashFolderName + "/";
+}
+
+std::vector<std::string> ListCrashReports(const std::string& programFolder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(CrashFolder(programFolder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(platform::kCrashReportPrefix) || !name.ends_with(".txt")) continue;
+    if (!it->is_regular_file(ec)) continue;
+    out.push_back(it->path().string());
+  }
+  std::sort(out.begin(), out.end(),
+            [](const std::string& a, const std::string& b) { return fileName(a) < fileName(b); });
+  return out;
+}
+
+std::vector<std::string> UnofferedCrashReports(const std::string& programFolder, const SettingsStore& settings) {
+  const std::string last = settings.ReadString(kKey, kName, "");
+  std::vector<std::string> out;
+  for (auto& path : ListCrashReports(programFolder))
+    if (fileName(path) > last) out.push_back(std::move(path));
+  return out;
+}
+
+bool MarkCrashReportsOffered(const std::vector<std::string>& reports, SettingsStore& settings) {
+  if (reports.empty()) return true;
+  std::string newest;
+  for (const auto& path : reports) newest = std::max(newest, fileName(path));
+  return settings.WriteString(kKey, kName, newest);
+}
+
+}  // namespace torqwin::core
