@@ -196,8 +196,8 @@ bool parseMapLine(const char* line, const char* end, MapLine& m) {
   ++p;
   if (end - p < 5) return false;
   m.executable = p[2] == 'x';
-  p += 5;
-  if (p >= end || *p != ' ') return false;
+  p += 4;
+  if (*p != ' ') return false;
   ++p;
   if (!parseHex(p, end, m.offset)) return false;
   // Device and inode, then blanks before the path (if any).
