@@ -340,7 +340,9 @@ class Doctor {
     Add(txt::Get(txt::kErrors), clean ? CheckStatus::Pass : CheckStatus::Warning,
         txt::Get(txt::kCounters, {std::to_string(c.badSums), std::to_string(c.badLengths), std::to_string(c.timeouts),
                                   std::to_string(report_.retries)}),
-        clean ? "" : txt::Get(txt::kCountersFix));
+        clean                                 ? ""
+        : c.badSums == 0 && c.badLengths == 0 ? txt::Get(txt::kCountersLostFix)
+                                              : txt::Get(txt::kCountersFix));
   }
 
   void Abort(VciLink& link) {

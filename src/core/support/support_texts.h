@@ -94,6 +94,8 @@ inline constexpr Text kPingsNone{0x100A345D, "none of %1 pings answered"};
 inline constexpr Text kPingsFix{
     0x100A345E, "The link loses replies: use a shorter cable or another USB port, and check the other rows"};
 inline constexpr Text kCounters{0x100A345F, "bad sums %1, bad lengths %2, time-outs %3, retries %4"};
+inline constexpr Text kCountersLostFix{
+    0x100A3461, "Replies are lost or late: check the cable and the VCI's power, and the other rows"};
 inline constexpr Text kCountersFix{
     0x100A3460, "Bytes are garbled on the way: another program or ModemManager may be using the port"};
 

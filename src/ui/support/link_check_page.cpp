@@ -64,6 +64,7 @@ void LinkCheckPage::startCheck() {
   core::LinkDoctorOptions doctor;
   doctor.bus = options_.bus.get();
   doctor.loaderWaitMs = options_.loaderWaitMs;
+  doctor.replyTimeoutMs = options_.replyTimeoutMs;
   doctor.cancel = &cancel_;
   doctor.progress = [this](const std::string& step) {
     const QString line = text(kTextRunning, "Checking...") + QLatin1Char(' ') + QString::fromStdString(step);

@@ -24,6 +24,7 @@ class LinkCheckPage : public QWidget {
   struct Options {
     std::shared_ptr<core::ILinkBus> bus;  // null: DBusLinkBus on the system bus
     uint32_t loaderWaitMs = 1300;
+    uint32_t replyTimeoutMs = core::kDefaultReplyTimeoutMs;
   };
   explicit LinkCheckPage(QWidget* parent = nullptr);
   LinkCheckPage(Options options, QWidget* parent = nullptr);
