@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/app/restart.h"
+#include "core/app/trace.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
@@ -255,6 +256,7 @@ void CSetupView::selectEntry(core::SetupEntry entry) {
     list_->setCurrentRow(index);
   }
   pages_->setCurrentIndex(index);
+  core::Trace(std::string("row ") + core::kSetupEntries[static_cast<size_t>(index)].fallback);
   if (entry == core::SetupEntry::Update && update_ != nullptr) update_->open();
   updateWidgets();
   if (entry == core::SetupEntry::VciConnect && checkConnect_ != nullptr) checkConnect_->prepare();

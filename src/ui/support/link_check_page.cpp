@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/texts/res_api.h"
 #include "ui/support/dbus_link_bus.h"
@@ -91,6 +92,7 @@ void LinkCheckPage::finish(core::LinkReport report) {
   check_->setText(text(kTextCheck, "Check the link"));
   emit runningChanged(false);
   emit checkFinished();
+  core::Trace("ready link check");
 }
 
 }  // namespace torqwin::ui

@@ -57,4 +57,6 @@ keys Tab Return                                       # Connect: the page joins 
 wait_count "$WORK/home/Commlog.dat" "LinkMode" $((n + 1))   # its status logged and shown
 shot 40-vci-connect-status
 keys_then_screen 286 Escape
+# The link check and System Information of the settings screen.
+source "$(dirname "${BASH_SOURCE[0]}")/support_screens.sh"
 keys Up                                               # back to the first row of tiles

@@ -32,6 +32,7 @@
 #include "ui/screens/st_view.h"
 #include "ui/screens/ver_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/setup/setup_view.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -275,6 +276,11 @@ void CheckAll(ScreensTest& t, CMainFrame& frame, const QString& size,
   CheckLayout(frame, "message_" + size);
   frame.SwitchScreen(295, true);
   CheckLayout(frame, "settings_" + size);
+  auto* setup = static_cast<CSetupView*>(frame.view(295));
+  setup->selectEntry(core::SetupEntry::LinkCheck);
+  CheckLayout(frame, "settings_link_check_" + size);
+  setup->selectEntry(core::SetupEntry::SystemInformation);
+  CheckLayout(frame, "settings_system_information_" + size);
   frame.SwitchScreen(161, true);
   CheckLayout(frame, "live_data_bar_" + size);
   (void)t;
