@@ -44,29 +44,26 @@ bool IsSecretName(std::string_view name) {
 std::optional<std::string> RedactSettingsXml(std::string_view xml, std::vector<std::string>* secrets) {
   tinyxml2::XMLDocument doc;
   if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) return std::nullopt;
-  // Comments may quote values as well: they are dropped.
-  for (tinyxml2::XMLNode* node = doc.FirstChild(); node != nullptr;) {
-    tinyxml2::XMLNode* next = node->NextSibling();
-    if (node->ToComment()) doc.DeleteChild(node);
-    node = next;
-  }
+  // Only the elements, their attributes and their texts are kept: comments, declarations and
+  // unknown constructs may quote values as well, and are dropped wherever they stand.
   std::vector<tinyxml2::XMLElement*> stack{doc.RootElement()};
   while (!stack.empty()) {
     tinyxml2::XMLElement* e = stack.back();
     stack.pop_back();
     for (tinyxml2::XMLNode* node = e->FirstChild(); node != nullptr;) {
       tinyxml2::XMLNode* next = node->NextSibling();
-      if (node->ToComment())
-        e->DeleteChild(node);
-      else if (tinyxml2::XMLElement* child = node->ToElement())
+      if (tinyxml2::XMLElement* child = node->ToElement())
         stack.push_back(child);
+      else if (!node->ToText())
+        e->DeleteChild(node);
       node = next;
     }
   }
   redact(doc.RootElement(), false, secrets);
   tinyxml2::XMLPrinter printer;
-  doc.Print(&printer);
-  return std::string(printer.CStr(), static_cast<size_t>(std::max(0, printer.CStrSize() - 1)));
+  doc.RootElement()->Accept(&printer);
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+         std::string(printer.CStr(), static_cast<size_t>(std::max(0, printer.CStrSize() - 1)));
 }
 
 std::string ScrubSecrets(std::string text, const std::vector<std::string>& secrets) {

@@ -151,6 +151,20 @@ TEST(RedactionTest, SecretNames) {
     EXPECT_FALSE(IsSecretName(name)) << name;
 }
 
+TEST(RedactionTest, OnlyTheRootElementTreeIsKept) {
+  // A second top-level element, a declaration and unknown constructs can carry values too.
+  std::vector<std::string> secrets;
+  const auto out = RedactSettingsXml(
+      "<?xml version=\"1.0\" note=\"decl-Secret1\"?><CONFIG><A PASSWORD=\"p4ssword\"/><!ENTITY x \"ent-Secret2\">"
+      "</CONFIG><OTHER PASSWORD=\"second-Root3\"/>",
+      &secrets);
+  ASSERT_TRUE(out.has_value());
+  for (const char* s : {"decl-Secret1", "p4ssword", "ent-Secret2", "second-Root3"})
+    EXPECT_EQ(out->find(s), std::string::npos) << s << " in " << *out;
+  EXPECT_NE(out->find("<A PASSWORD=\"***\"/>"), std::string::npos) << *out;
+  EXPECT_FALSE(RedactSettingsXml("<CONFIG><A>", nullptr).has_value()) << "not well-formed";
+}
+
 TEST(RedactionTest, ScrubReplacesSecretsOfFourCharactersAndMore) {
   EXPECT_EQ(ScrubSecrets("a abc b", {"abc"}), "a abc b") << "three characters stay";
   EXPECT_EQ(ScrubSecrets("a abcd b abcd", {"abcd"}), "a *** b ***");
