@@ -9,6 +9,8 @@
 // person can change the fault while the diagnosis runs. --value pins the data bytes a mode-01
 // parameter answers with (--value 0C=FFFF). It ends on SIGTERM or SIGINT, and when its parent
 // process dies.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -97,17 +99,17 @@ int openPty(std::string& slavePath, int& slaveFd) {
 
 bool parseValue(const std::string& text, SimOptions& options) {
   const size_t eq = text.find('=');
-  if (eq == std::string::npos || eq == 0 || (text.size() - eq - 1) % 2 != 0 || text.size() - eq - 1 > 8) return false;
-  char* end = nullptr;
-  const unsigned long pid = std::strtoul(text.substr(0, eq).c_str(), &end, 16);
-  if (*end != 0 || pid > 0xFF) return false;
+  const std::string pidText = text.substr(0, eq == std::string::npos ? 0 : eq);
+  const std::string bytesText = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+  const auto hex = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  };
+  if (!hex(pidText) || pidText.size() > 2 || !hex(bytesText) || bytesText.size() % 2 != 0 || bytesText.size() > 8)
+    return false;
   std::vector<uint8_t> bytes;
-  for (size_t i = eq + 1; i < text.size(); i += 2) {
-    const unsigned long b = std::strtoul(text.substr(i, 2).c_str(), &end, 16);
-    if (*end != 0) return false;
-    bytes.push_back(static_cast<uint8_t>(b));
-  }
-  options.pinned[static_cast<uint8_t>(pid)] = bytes;
+  for (size_t i = 0; i < bytesText.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(bytesText.substr(i, 2), nullptr, 16)));
+  options.pinned[static_cast<uint8_t>(std::stoul(pidText, nullptr, 16))] = bytes;
   return true;
 }
 

@@ -250,14 +250,21 @@ class Diagnosis {
       const char* request;
       const char* kind;
     } kModes[] = {{"03", "Stored"}, {"07", "Pending"}, {"0A", "Permanent"}};
+    bool answered = false;
     for (const auto& m : kModes) {
       const ElmResult result = Request(m.request);
       if (result.status == ElmStatus::NoData) continue;  // an older car without this service
       if (result.status != ElmStatus::Ok) return Failed(result, title);
+      answered = true;
       for (const EcuAnswer& ecu : result.ecus)
         for (const auto& frame : ecu.frames)
           for (const std::string& code : DtcsOfFrame(frame, Can()))
             rows.push_back({code, Description(code), T(m.kind) + ", " + T("ECU %1", ecu.header)});
+    }
+    if (!answered) {
+      ElmResult none;
+      none.status = ElmStatus::NoData;
+      return Failed(none, title);
     }
     env_.log("trouble codes: " + std::to_string(rows.size()));
     if (rows.empty()) return Tell(T("No trouble codes are stored, pending or permanent."), title);
