@@ -466,7 +466,7 @@ class Diagnosis {
     static constexpr struct {
       const char* request;
       const char* name;
-    } kItems[] = {{"090A", "ECU name"}, {"0904", "Calibration ID"}, {"0906", "Calibration verification number"}};
+    } kItems[] = {{"090A", "ECU name"}, {"0904", "Calibration ID"}, {"0906", "CVN"}};
     for (const auto& item : kItems) {
       if (!session_) break;
       const ElmResult r = Request(item.request);

@@ -1,6 +1,6 @@
 # Segment of demo_walk.sh (sourced on the main page): the OBD-II make on the America page,
 # started without the VCI, against torqwin-elmsim (TORQWIN_OBD_DEVICE): its trouble codes, the
-# clear question answered No, live data with a graph, the VIN; then the end of the diagnosis and
+# clear question answered No, live data with a graph, the VIN, the freeze frame, readiness; then the end of the diagnosis and
 # back to the main page. Keyboard only, one screenshot each.
 
 # The number of lines the OBD-II program printed so far that read `line`.
@@ -61,6 +61,12 @@ maker "live data: Back"
 
 choose 158 "Vehicle information"
 shot 46-obd-vehicle-information
+n=$(trace_count "load 137")
+keys Escape
+trace "load 137" $((n + 1))
+
+choose 158 "Freeze frame"
+shot 49-obd-freeze-frame
 n=$(trace_count "load 137")
 keys Escape
 trace "load 137" $((n + 1))

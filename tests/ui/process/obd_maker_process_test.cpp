@@ -50,12 +50,15 @@ class ObdMakerProcessTest : public ::testing::Test {
 
   // The make's English folder with its code table, as the launch leaves it: the vehicle data
   // directory of the program. The program is started with the simulator's device.
-  void startMaker(const std::string& device) {
+  void startMaker(const std::string& device, const std::string& language = "EN",
+                  const QString& firstItem = "Trouble codes") {
     ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path en = folder.filePath("OBD-II/EN").toStdString();
-    std::filesystem::create_directories(en);
-    std::filesystem::copy_file(TORQWIN_SOURCE_DIR "/resources/obd-ii/EN/DTC.txt", en / "DTC.txt");
-    core::Channel().vehicleDataDirectory = en.string() + "/";
+    const std::filesystem::path resources = TORQWIN_SOURCE_DIR "/resources/obd-ii/" + language;
+    const std::filesystem::path data = folder.filePath(QString::fromStdString("OBD-II/" + language)).toStdString();
+    std::filesystem::create_directories(data);
+    for (const char* file : {"DTC.txt", "TEXTS.txt"})
+      if (std::filesystem::exists(resources / file)) std::filesystem::copy_file(resources / file, data / file);
+    core::Channel().vehicleDataDirectory = data.string() + "/";
     std::string error;
     ASSERT_TRUE(frame.startChannel(&error)) << error;
     logPath = folder.filePath("maker.log").toStdString();
@@ -64,7 +67,7 @@ class ObdMakerProcessTest : public ::testing::Test {
         "", &error);
     ASSERT_NE(maker, nullptr) << error;
     core::Channel().diagnosticProcess = maker;
-    ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+    ASSERT_EVENTUALLY(menuShows(firstItem));
   }
   std::string makerLog() const {
     std::ifstream in(logPath);
@@ -148,6 +151,28 @@ TEST_F(ObdMakerProcessTest, CodesClearedAfterConfirmationLiveValuesAtBoundariesA
   QTest::keyClick(codes(7)->list(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(menuShows("Trouble codes"));
 
+  // The freeze frame the first code stored, and the monitors before clearing.
+  auto* info = static_cast<CVerView*>(frame.view(158));
+  const auto infoRow = [info](const QString& name) {
+    for (int row = 0; row < info->list()->RowCount(); ++row)
+      if (info->list()->GetCellText(row, 0) == name) return info->list()->GetCellText(row, 1);
+    return QString("(no row %1)").arg(name);
+  };
+  ASSERT_TRUE(clickItem("Freeze frame"));
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 158 && info->model().Open() && info->list()->RowCount() == 6);
+  EXPECT_EQ(infoRow("Trouble code that stored it"), "P0301");
+  EXPECT_EQ(infoRow("Engine speed"), "1550 rpm");
+  EXPECT_EQ(infoRow("Engine coolant temperature"), "20 \u00B0C");
+  QTest::keyClick(info->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_TRUE(clickItem("Readiness monitors"));
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 158 && info->model().Open() && info->list()->RowCount() > 0);
+  EXPECT_EQ(infoRow("MIL (ECU 7E8)"), "On");
+  EXPECT_EQ(infoRow("Catalyst (ECU 7E8)"), "Complete");
+  EXPECT_EQ(infoRow("Stored trouble codes (ECU 7E9)"), "2");
+  QTest::keyClick(info->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+
   // Clearing asks first and says what else it resets; No clears nothing.
   ASSERT_TRUE(clickItem("Clear trouble codes"));
   ASSERT_EVENTUALLY(messageStartsWith("Clear the trouble codes of all control units?"));
@@ -169,9 +194,20 @@ TEST_F(ObdMakerProcessTest, CodesClearedAfterConfirmationLiveValuesAtBoundariesA
   QTest::keyClick(codes(1)->list(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(menuShows("Trouble codes"));
 
+  // After clearing: no freeze frame, the monitors have to run again, the MIL is off.
+  ASSERT_TRUE(clickItem("Freeze frame"));
+  ASSERT_EVENTUALLY(messageShows("No freeze frame is stored."));
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_TRUE(clickItem("Readiness monitors"));
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 158 && info->model().Open() && info->list()->RowCount() > 0);
+  EXPECT_EQ(infoRow("MIL (ECU 7E8)"), "Off");
+  EXPECT_EQ(infoRow("Catalyst (ECU 7E8)"), "Not complete");
+  QTest::keyClick(info->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+
   // The VIN, assembled from three frames.
   ASSERT_TRUE(clickItem("Vehicle information"));
-  auto* info = static_cast<CVerView*>(frame.view(158));
   ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 158 && info->model().Open() && info->list()->RowCount() > 0);
   EXPECT_EQ(info->list()->GetCellText(0, 0), "VIN");
   EXPECT_EQ(info->list()->GetCellText(0, 1), "1T0RQW1N5PA000042");
@@ -238,6 +274,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"garbled", "The adapter's answer could not be read."},
                       FaultCase{"silent", "The adapter does not answer."}),
     [](const auto& info) { return std::string(info.param.fault); });
+
+// The German folder: the program's texts and the code descriptions in German, values unchanged.
+TEST_F(ObdMakerProcessTest, GermanFolderShowsGermanTexts) {
+  test::ElmSimProcess sim({"--ecus", "1"});
+  ASSERT_TRUE(sim.ok());
+  ASSERT_NO_FATAL_FAILURE(startMaker(sim.device(), "DE", "Fehlercodes"));
+  EXPECT_EQ(list()->GetCellText(8, 0), "Diagnose beenden");
+  ASSERT_TRUE(clickItem("Fehlercodes"));
+  ASSERT_EVENTUALLY(codes(5) != nullptr);
+  EXPECT_EQ(codes(5)->list()->GetCellText(0, 1), "Verbrennungsaussetzer Zylinder 1");
+  EXPECT_EQ(codes(5)->list()->GetCellText(0, 2), "Gespeichert, Steuergerät 7E8");
+  EXPECT_EQ(codes(5)->list()->GetCellText(4, 2), "Permanent, Steuergerät 7E8");
+  QTest::keyClick(codes(5)->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Fehlercodes"));
+  ASSERT_TRUE(clickItem("Diagnose beenden"));
+  ASSERT_EVENTUALLY(messageShows("Die OBD-II-Diagnose beenden?"));
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  ASSERT_EVENTUALLY(maker && !maker->Running());
+  EXPECT_EQ(maker->ExitCode(), std::optional<int>(0));
+}
 
 TEST_F(ObdMakerProcessTest, AdapterThatCannotBeOpenedPointsToTheSettings) {
   ASSERT_NO_FATAL_FAILURE(startMaker("/dev/nonexistent-obd-adapter"));
