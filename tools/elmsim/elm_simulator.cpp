@@ -55,8 +55,8 @@ ElmSimulator::ElmSimulator(SimOptions options) : options_(std::move(options)) {
   engine.stored = {0x0301, 0x0420, 0x0133};
   engine.pending = {0x0171};
   engine.permanent = {0x0420};
-  engine.pids = {0x01, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D, 0x0F, 0x10, 0x11, 0x1F,
-                 0x21, 0x2F, 0x31, 0x33, 0x42, 0x46, 0x4D, 0x4E, 0x5C};
+  engine.pids = {0x01, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C, 0x0D, 0x0F, 0x10, 0x11,
+                 0x1F, 0x21, 0x2F, 0x31, 0x33, 0x42, 0x46, 0x4D, 0x4E, 0x5C};
   ecus_.push_back(engine);
   if (options_.ecus > 1) {
     Ecu gearbox;
@@ -276,11 +276,13 @@ std::optional<std::vector<uint8_t>> ElmSimulator::Answer(size_t e, const std::ve
       switch (pid) {
         case 0x00: out.insert(out.end(), {0x54, 0x40, 0x00, 0x00}); return out;
         case 0x02: out.push_back(1), AppendText(out, kVin, 17); return out;
-        case 0x04:
-          out.push_back(2), AppendText(out, "TQENG-0815-A", 16), AppendText(out, "TQEMS-4711", 16);
+        case 0x04: out.push_back(2), AppendText(out, "TQENG-0815-A", 16), AppendText(out, "TQEMS-4711", 16); return out;
+        case 0x06:
+          out.push_back(2), out.insert(out.end(), {0x1A, 0x2B, 0x3C, 0x4D, 0x00, 0x00, 0xBE, 0xEF});
           return out;
-        case 0x06: out.push_back(2), out.insert(out.end(), {0x1A, 0x2B, 0x3C, 0x4D, 0x00, 0x00, 0xBE, 0xEF}); return out;
-        case 0x0A: out.push_back(1), AppendText(out, e == 0 ? "ECM-EngineControl" : "TCM-TransmissionCtrl", 20); return out;
+        case 0x0A:
+          out.push_back(1), AppendText(out, e == 0 ? "ECM-EngineControl" : "TCM-TransmissionCtrl", 20);
+          return out;
         default: return std::nullopt;
       }
     }

@@ -102,7 +102,8 @@ bool parseValue(const std::string& text, SimOptions& options) {
   const std::string pidText = text.substr(0, eq == std::string::npos ? 0 : eq);
   const std::string bytesText = eq == std::string::npos ? std::string() : text.substr(eq + 1);
   const auto hex = [](const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
   };
   if (!hex(pidText) || pidText.size() > 2 || !hex(bytesText) || bytesText.size() % 2 != 0 || bytesText.size() > 8)
     return false;

@@ -116,9 +116,9 @@ ElmStatus StatusOfWords(std::string_view cleanedText) {
   if (t == "STOPPED") return ElmStatus::Stopped;
   if (t.find("UNABLE TO CONNECT") != std::string::npos) return ElmStatus::UnableToConnect;
   if (t.rfind("BUS INIT", 0) == 0 && t.find("ERROR") != std::string::npos) return ElmStatus::BusInit;
-  static constexpr std::string_view kBusWords[] = {"BUS ERROR",  "CAN ERROR", "BUS BUSY",  "DATA ERROR", "<DATA ERROR",
-                                                   "FB ERROR",   "LV RESET",  "BUFFER FULL", "<RX ERROR", "RX ERROR",
-                                                   "ACT ALERT",  "ERR"};
+  static constexpr std::string_view kBusWords[] = {"BUS ERROR",   "CAN ERROR", "BUS BUSY",  "DATA ERROR",
+                                                   "<DATA ERROR", "FB ERROR",  "LV RESET",  "BUFFER FULL",
+                                                   "<RX ERROR",   "RX ERROR",  "ACT ALERT", "ERR"};
   for (std::string_view word : kBusWords)
     if (t.rfind(word, 0) == 0) return ElmStatus::BusError;
   return ElmStatus::Ok;

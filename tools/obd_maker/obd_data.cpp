@@ -25,11 +25,11 @@ double AbsoluteLoad(const uint8_t* d) { return U16(d) * 100.0 / 255.0; }
 double Lambda(const uint8_t* d) { return U16(d) * 2.0 / 65536.0; }
 double CatalystTemperature(const uint8_t* d) { return U16(d) / 10.0 - 40.0; }
 double FuelRate(const uint8_t* d) { return U16(d) / 20.0; }
-double EvapPressure(const uint8_t* d) {
-  return static_cast<int16_t>(static_cast<uint16_t>(d[0] << 8 | d[1])) / 4.0;
-}
+double EvapPressure(const uint8_t* d) { return static_cast<int16_t>(static_cast<uint16_t>(d[0] << 8 | d[1])) / 4.0; }
 
-constexpr const char* kDegC = "\xC2\xB0" "C";
+constexpr const char* kDegC =
+    "\xC2\xB0"
+    "C";
 
 constexpr PidInfo kPids[] = {
     {0x04, 1, "Calculated engine load", "%", 1, Percent},
@@ -209,11 +209,10 @@ std::optional<Readiness> DecodeReadiness(std::span<const uint8_t> data) {
     return incomplete ? MonitorState::Incomplete : MonitorState::Complete;
   };
   static constexpr const char* kContinuous[] = {"Misfire", "Fuel system", "Comprehensive components"};
-  for (int i = 0; i < 3; ++i)
-    r.monitors.push_back({kContinuous[i], state(data[1] & (1 << i), data[1] & (0x10 << i))});
-  static constexpr const char* kSpark[] = {"Catalyst",       "Heated catalyst", "Evaporative system",
-                                           "Secondary air system", "A/C refrigerant", "Oxygen sensor",
-                                           "Oxygen sensor heater", "EGR system"};
+  for (int i = 0; i < 3; ++i) r.monitors.push_back({kContinuous[i], state(data[1] & (1 << i), data[1] & (0x10 << i))});
+  static constexpr const char* kSpark[] = {
+      "Catalyst",        "Heated catalyst", "Evaporative system",   "Secondary air system",
+      "A/C refrigerant", "Oxygen sensor",   "Oxygen sensor heater", "EGR system"};
   static constexpr const char* kCompression[] = {"NMHC catalyst",      "NOx/SCR monitor", nullptr,
                                                  "Boost pressure",     nullptr,           "Exhaust gas sensor",
                                                  "Particulate filter", "EGR/VVT system"};

@@ -64,8 +64,8 @@ class Diagnosis {
     env_.log("start of diagnosis answered");
     settings_ = ReadAdapterSettings(MakeFolder());
 
-    const std::vector<std::string> items{T("Trouble codes"),      T("Clear trouble codes"), T("Live data"),
-                                         T("Freeze frame"),       T("Readiness monitors"),  T("Vehicle information"),
+    const std::vector<std::string> items{T("Trouble codes"),       T("Clear trouble codes"), T("Live data"),
+                                         T("Freeze frame"),        T("Readiness monitors"),  T("Vehicle information"),
                                          T("Adapter information"), T("Adapter settings"),    T("End diagnosis")};
     int16_t selection = -1;
     for (;;) {
@@ -100,9 +100,9 @@ class Diagnosis {
   }
 
  private:
-  static constexpr const char* kMenuNames[] = {"trouble codes", "clear",       "live data",
-                                               "freeze frame",  "readiness",   "vehicle information",
-                                               "adapter",       "settings",    "end"};
+  static constexpr const char* kMenuNames[] = {"trouble codes", "clear",     "live data",
+                                               "freeze frame",  "readiness", "vehicle information",
+                                               "adapter",       "settings",  "end"};
 
   std::string T(std::string_view english, std::string_view arg = {}) const { return texts_(english, arg); }
 
@@ -219,6 +219,11 @@ class Diagnosis {
   // A request; on a failure that ends the connection the session is dropped so the next use
   // connects again.
   ElmResult Request(const std::string& hex) {
+    if (!session_) {  // the connection ended earlier in this screen's work
+      ElmResult gone;
+      gone.status = ElmStatus::Silent;
+      return gone;
+    }
     ElmResult result = session_->Request(hex);
     if (result.status == ElmStatus::Silent) session_.reset();
     return result;
@@ -279,8 +284,9 @@ class Diagnosis {
       const size_t row = U16At(*answer, 6);
       if (row >= rows.size()) continue;
       const CodeRow& r = rows[row];
-      const std::string kind = IsManufacturerSpecific(r.code) ? T("Its meaning is set by the vehicle manufacturer.")
-                                                              : T("A generic code: its meaning is the same on every car.");
+      const std::string kind = IsManufacturerSpecific(r.code)
+                                   ? T("Its meaning is set by the vehicle manufacturer.")
+                                   : T("A generic code: its meaning is the same on every car.");
       if (!Tell(r.code + ": " + r.description + "\n" + r.status + "\n\n" + kind, title)) return false;
     }
   }
@@ -523,8 +529,8 @@ class Diagnosis {
     line_.reset();
     const bool saved = WriteAdapterSettings(MakeFolder(), settings_);
     env_.log("settings: " + settings_.device + " " + std::to_string(settings_.baud));
-    return Tell(saved ? T("The adapter settings have been saved: %1", settings_.device + ", " +
-                                                                         std::to_string(settings_.baud) + " Bd")
+    return Tell(saved ? T("The adapter settings have been saved: %1",
+                          settings_.device + ", " + std::to_string(settings_.baud) + " Bd")
                       : T("The adapter settings could not be saved."),
                 title);
   }
@@ -564,8 +570,7 @@ std::string StatusMessage(ElmStatus status) {
     case ElmStatus::Silent:
       return "The adapter does not answer. Check that it is plugged in and switched on, and that the device and "
              "speed under Adapter settings are right.";
-    case ElmStatus::Garbled:
-      return "The adapter's answer could not be read. Check the speed under Adapter settings.";
+    case ElmStatus::Garbled: return "The adapter's answer could not be read. Check the speed under Adapter settings.";
     case ElmStatus::Invalid: break;
   }
   return "The request failed.";

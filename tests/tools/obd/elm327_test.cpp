@@ -73,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"?\r", ElmStatus::Unknown}, WordCase{"STOPPED\r", ElmStatus::Stopped},
                       WordCase{"SEARCHING...\rUNABLE TO CONNECT\r", ElmStatus::UnableToConnect},
                       WordCase{"BUS INIT: ...ERROR\r", ElmStatus::BusInit},
-                      WordCase{"BUS INIT: ...OK\r7E803410D32", ElmStatus::Ok}, WordCase{"CAN ERROR", ElmStatus::BusError},
-                      WordCase{"7E8#1@K\rZ!", ElmStatus::Garbled}, WordCase{"7E80", ElmStatus::Garbled},
-                      WordCase{"7E8084100", ElmStatus::Garbled},  // length beyond the frame
+                      WordCase{"BUS INIT: ...OK\r7E803410D32", ElmStatus::Ok},
+                      WordCase{"CAN ERROR", ElmStatus::BusError}, WordCase{"7E8#1@K\rZ!", ElmStatus::Garbled},
+                      WordCase{"7E80", ElmStatus::Garbled},
+                      WordCase{"7E8084100", ElmStatus::Garbled},   // length beyond the frame
                       WordCase{"7E803470100", ElmStatus::NoData},  // another service's frame only
                       WordCase{"", ElmStatus::NoData}));
 
@@ -133,8 +134,8 @@ TEST(ElmSession, SetUpSearchesTheProtocolAndReadsBothControlUnits) {
   ElmSession session(line);
   const ElmResult open = session.Open();
   ASSERT_EQ(open.status, ElmStatus::Ok);
-  EXPECT_EQ(line.commands, (std::vector<std::string>{"ATZ", "ATE0", "ATL0", "ATS0", "ATH1", "ATSP0", "0100", "ATDPN",
-                                                     "ATDP"}));
+  EXPECT_EQ(line.commands,
+            (std::vector<std::string>{"ATZ", "ATE0", "ATL0", "ATS0", "ATH1", "ATSP0", "0100", "ATDPN", "ATDP"}));
   EXPECT_EQ(session.AdapterVersion(), "ELM327 v1.5");
   EXPECT_EQ(session.ProtocolName(), "AUTO, ISO 15765-4 (CAN 11/500)");
   EXPECT_EQ(session.CurrentFraming(), Framing::Can11);
@@ -213,16 +214,14 @@ TEST_P(FaultModeTest, EveryFaultEndsWithItsStatusInTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FaultModeTest,
-                         ::testing::Values(FaultCase{"none", ElmStatus::Ok}, FaultCase{"slow", ElmStatus::Ok},
-                                           FaultCase{"nodata", ElmStatus::NoData},
-                                           FaultCase{"unknown", ElmStatus::Unknown},
-                                           FaultCase{"stopped", ElmStatus::Stopped},
-                                           FaultCase{"unable", ElmStatus::UnableToConnect},
-                                           FaultCase{"businit", ElmStatus::BusInit},
-                                           FaultCase{"garbled", ElmStatus::Garbled},
-                                           FaultCase{"silent", ElmStatus::Silent}),
-                         [](const auto& info) { return std::string(info.param.fault); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FaultModeTest,
+    ::testing::Values(FaultCase{"none", ElmStatus::Ok}, FaultCase{"slow", ElmStatus::Ok},
+                      FaultCase{"nodata", ElmStatus::NoData}, FaultCase{"unknown", ElmStatus::Unknown},
+                      FaultCase{"stopped", ElmStatus::Stopped}, FaultCase{"unable", ElmStatus::UnableToConnect},
+                      FaultCase{"businit", ElmStatus::BusInit}, FaultCase{"garbled", ElmStatus::Garbled},
+                      FaultCase{"silent", ElmStatus::Silent}),
+    [](const auto& info) { return std::string(info.param.fault); });
 
 TEST(SerialLine, MissingDeviceAndUnusualSpeedAreRefused) {
   std::string error;

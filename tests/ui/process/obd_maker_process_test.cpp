@@ -63,8 +63,9 @@ class ObdMakerProcessTest : public ::testing::Test {
     ASSERT_TRUE(frame.startChannel(&error)) << error;
     logPath = folder.filePath("maker.log").toStdString();
     maker = platform::Process::Start(
-        "/bin/sh", {"-c", "TORQWIN_OBD_DEVICE=\"$2\" exec \"$0\" >\"$1\" 2>&1", TORQWIN_OBD_MAKER_PATH, logPath, device},
-        "", &error);
+        "/bin/sh",
+        {"-c", "TORQWIN_OBD_DEVICE=\"$2\" exec \"$0\" >\"$1\" 2>&1", TORQWIN_OBD_MAKER_PATH, logPath, device}, "",
+        &error);
     ASSERT_NE(maker, nullptr) << error;
     core::Channel().diagnosticProcess = maker;
     ASSERT_EVENTUALLY(menuShows(firstItem));
@@ -109,8 +110,7 @@ class ObdMakerProcessTest : public ::testing::Test {
   // The trouble-code table once drawn.
   CDtcView* codes(int rows) {
     auto* dtc = static_cast<CDtcView*>(frame.view(138));
-    return frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() == rows ? dtc
-                                                                                                         : nullptr;
+    return frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() == rows ? dtc : nullptr;
   }
 
   test::ScriptedMessageBox box;
@@ -134,8 +134,7 @@ TEST_F(ObdMakerProcessTest, CodesClearedAfterConfirmationLiveValuesAtBoundariesA
       {"P0301", "Misfire detected in cylinder 1", "Stored, ECU 7E8"},
       {"P0420", "Catalyst efficiency below threshold, bank 1", "Stored, ECU 7E8"},
       {"P0133", "Oxygen sensor, bank 1 sensor 1: slow response", "Stored, ECU 7E8"},
-      {"P0700", "Transmission control system: fault reported (read the transmission control unit)",
-       "Stored, ECU 7E9"},
+      {"P0700", "Transmission control system: fault reported (read the transmission control unit)", "Stored, ECU 7E9"},
       {"P1745", "manufacturer-specific", "Stored, ECU 7E9"},
       {"P0171", "Fuel mixture too lean, bank 1", "Pending, ECU 7E8"},
       {"P0420", "Catalyst efficiency below threshold, bank 1", "Permanent, ECU 7E8"}};
@@ -274,6 +273,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"garbled", "The adapter's answer could not be read."},
                       FaultCase{"silent", "The adapter does not answer."}),
     [](const auto& info) { return std::string(info.param.fault); });
+
+// The adapter falls silent in the middle of a diagnosis: the program says so instead of waiting,
+// and once the adapter answers again the next entry connects anew.
+TEST_F(ObdMakerProcessTest, AdapterFallingSilentMidDiagnosisThenBack) {
+  ASSERT_TRUE(folder.isValid());
+  const std::string faultFile = folder.filePath("fault").toStdString();
+  test::ElmSimProcess sim({"--fault-file", faultFile});
+  ASSERT_TRUE(sim.ok());
+  ASSERT_NO_FATAL_FAILURE(startMaker(sim.device()));
+  ASSERT_TRUE(clickItem("Trouble codes"));
+  ASSERT_EVENTUALLY(codes(7) != nullptr);
+  QTest::keyClick(codes(7)->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+
+  std::ofstream(faultFile) << "silent\n";
+  ASSERT_TRUE(clickItem("Live data"));
+  ASSERT_EVENTUALLY(messageStartsWith("The adapter does not answer."));
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+
+  std::ofstream(faultFile) << "none\n";
+  ASSERT_TRUE(clickItem("Trouble codes"));
+  ASSERT_EVENTUALLY(codes(7) != nullptr);
+  QTest::keyClick(codes(7)->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_NO_FATAL_FAILURE(endDiagnosis());
+}
 
 // The German folder: the program's texts and the code descriptions in German, values unchanged.
 TEST_F(ObdMakerProcessTest, GermanFolderShowsGermanTexts) {
