@@ -301,6 +301,29 @@ TEST_F(ObdMakerProcessTest, AdapterFallingSilentMidDiagnosisThenBack) {
   ASSERT_NO_FATAL_FAILURE(endDiagnosis());
 }
 
+// The adapter settings: device and speed chosen as single selections, kept in the make folder.
+TEST_F(ObdMakerProcessTest, AdapterSettingsChosenAndKeptInTheMakeFolder) {
+  test::ElmSimProcess sim({});
+  ASSERT_TRUE(sim.ok());
+  ASSERT_NO_FATAL_FAILURE(startMaker(sim.device()));
+  ASSERT_TRUE(clickItem("Adapter settings"));
+  auto* select = static_cast<CMultSelectView*>(frame.view(160));
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 160 && select->model().Open() && select->model().SingleMode());
+  ASSERT_TRUE(clickRowWithText(select->list(), 1, "/dev/rfcomm0"));
+  select->onCommand(3004);
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 160 && select->model().Open() &&
+                    select->list()->GetCellText(0, 1) == "38400 Bd");
+  ASSERT_TRUE(clickRowWithText(select->list(), 1, "115200 Bd"));
+  select->onCommand(3004);
+  ASSERT_EVENTUALLY(messageShows("The adapter settings have been saved: /dev/rfcomm0, 115200 Bd"));
+  std::ifstream in(folder.filePath("OBD-II/ADAPTER.txt").toStdString());
+  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(saved, "DEVICE=/dev/rfcomm0\nBAUD=115200\n");
+  QTest::mouseClick(slot(0), Qt::LeftButton);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_NO_FATAL_FAILURE(endDiagnosis());
+}
+
 // The German folder: the program's texts and the code descriptions in German, values unchanged.
 TEST_F(ObdMakerProcessTest, GermanFolderShowsGermanTexts) {
   test::ElmSimProcess sim({"--ecus", "1"});
