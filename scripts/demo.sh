@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the shell and runs it on the bundled demo program folder, with a simulated VCI on a
-# pseudo-terminal, the demo software server on 127.0.0.1 for the store and the client update, and
-# the demo feedback server (FTP on 127.0.0.1) that the feedback screen uploads to.
+# Builds the shell and runs it on the bundled demo program folder, with a simulated VCI and a
+# simulated OBD-II adapter on pseudo-terminals, the demo software server on 127.0.0.1 for the
+# store and the client update, and the demo feedback server (FTP on 127.0.0.1) that the feedback
+# screen uploads to.
 # Usage: bash scripts/demo.sh
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) the end-to-end walk (tests/e2e/demo_walk)
 # drives the shell under Xvfb through every screen of the demo vehicle, once in the 1024 x 700
@@ -32,6 +33,7 @@ fi
 RUN=$(mktemp -d)
 cleanup() {
   [ -n "${SIM:-}" ] && kill "$SIM" 2>/dev/null || true
+  [ -n "${ELM:-}" ] && kill "$ELM" 2>/dev/null || true
   [ -n "${SERVER:-}" ] && kill "$SERVER" 2>/dev/null || true
   [ -n "${FTP:-}" ] && kill "$FTP" 2>/dev/null || true
   rm -rf "$RUN"
@@ -45,6 +47,14 @@ SIM=$!
 for _ in $(seq 100); do [ -s "$RUN/vci" ] && break; sleep 0.05; done
 export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$RUN/vci")
 echo "Simulated VCI on $TORQWIN_VCI_DEVICE"
+
+# The simulated OBD-II adapter (an ELM327 on a car with two control units) for the OBD-II make on
+# the America page; TORQWIN_OBD_DEVICE stands in for the make's adapter settings (docs/obd.md).
+"$DEMO/torqwin-elmsim" --pty --ready-file "$RUN/elm" >/dev/null &
+ELM=$!
+for _ in $(seq 100); do [ -s "$RUN/elm" ] && break; sleep 0.05; done
+export TORQWIN_OBD_DEVICE=$(sed -n 's/^PTY //p' "$RUN/elm")
+echo "Simulated OBD-II adapter on $TORQWIN_OBD_DEVICE"
 
 # The demo software server on 127.0.0.1: the software store and the client update of the demo
 # folder talk to it ("COMMON\SERVER" is pointed at it). Without it the demo still runs; the store

@@ -126,6 +126,13 @@ std::optional<Description> ReadDescription(const std::string& path) {
   return ParseDescription(DecodeLaunchText(*bytes, Utf16Mark::BothBytes));
 }
 
+bool HasOwnLink(const std::string& makeFolder) {
+  if (makeFolder.empty()) return false;
+  std::string folder = makeFolder;
+  if (folder.back() != '/' && folder.back() != '\\') folder.push_back(platform::kSeparator);
+  return platform::FileExists(platform::ResolvePath(kOwnLinkMarker, folder));
+}
+
 std::string LastFolderName(std::string_view folder) {
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.remove_suffix(1);
   const size_t slash = folder.find_last_of("/\\");

@@ -63,6 +63,12 @@ struct Description {
 std::optional<Description> ParseDescription(std::string_view text);
 std::optional<Description> ReadDescription(const std::string& path);
 
+// The marker of a make whose diagnostic program brings its own link to the vehicle (an OBD-II
+// adapter of its own, say): a file of this name in the make folder, matched without regard to
+// case. Its content is not read. The launch then starts the program without the VCI steps.
+inline constexpr const char* kOwnLinkMarker = "OWNLINK.txt";
+bool HasOwnLink(const std::string& makeFolder);
+
 // The last name of a folder path ("/x/SCAN/EUROPE/BENZ/" -> "BENZ").
 std::string LastFolderName(std::string_view folder);
 

@@ -175,6 +175,12 @@ int LaunchModel::RequestStart() {
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
   if (Channel().diagnosticProcess) return kLaunchDone;
 
+  ownLink_ = OwnLink();
+  if (ownLink_) {
+    WriteCommLog(vehicleName_ + ": the diagnostic program brings its own link; no VCI steps");
+    view_.SetStatusLine(Text(kTextLaunching, "Launching the diagnostic program..."), true);
+    return AfterConnect();
+  }
   view_.SetStatusLine(Text(kTextDownloading, "Downloading communication program..."), true);
   if (demo_) return AfterConnect();
 
@@ -221,7 +227,7 @@ int LaunchModel::ConnectFailed() {
 
 int LaunchModel::AfterConnect() {
   Channel().launchFlag = 1;
-  if (demo_) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
+  if (SkipsVci()) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   return RestartLoader();
 }
 
@@ -249,7 +255,7 @@ int LaunchModel::CheckMaker() {
     view_.SetNavigationEnabled(true);
     return Finish();
   }
-  if (!demo_) {
+  if (!SkipsVci()) {
     if (!GetLink().OpenLink()) {
       WriteCommLog("GetSerialNumber(nIndex) OpenPort() error");
     } else {
@@ -275,13 +281,14 @@ int LaunchModel::AfterDeviceInfo() {
       GetLink().AbortLink();
     }
   }
+  if (ownLink_) return Next(Step::Download, env_.timings.timerStepMs);
   linkVersion_ = LinkImageFileVersion(LinkImagePath());
   view_.SetStatusLine(Text(kTextDownloading, "Downloading communication program..."), true);
   return Next(Step::Download, env_.timings.timerStepMs);
 }
 
 int LaunchModel::Download() {
-  if (!demo_) {
+  if (!SkipsVci()) {
     commands_.SetVehicleDataDirectory(VehicleDataDirectory());
     const bool ok = commands_.Download(linkVersion_) && commands_.SelectVehicleFamily(Make());
     if (!ok) {
@@ -302,7 +309,7 @@ int LaunchModel::Download() {
 int LaunchModel::StartTimer() {
   view_.SetProgress(0);
   // The diagnostic program opens the VCI itself.
-  if (!demo_) GetLink().AbortLink();
+  if (!SkipsVci()) GetLink().AbortLink();
   return Next(Step::StartProcess, env_.timings.beforeStartWaitMs);
 }
 

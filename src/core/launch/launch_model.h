@@ -3,6 +3,9 @@
 // connects to the VCI, brings its communication program up to date, selects the vehicle family,
 // frees the VCI and starts the make's diagnostic program "MAKER.exe".
 //
+// A make whose program brings its own link (docs/launch.md) skips the VCI steps: the same
+// checks, status lines, trail and end, but no link is opened and no firmware written.
+//
 // The start runs as a chain of steps on the user-interface thread. Every call that starts or
 // continues it returns the delay after which the view calls advance() again (a single-shot
 // timer), or kLaunchDone: the pauses the VCI needs between steps (200, 2000, 100, 300, 500 ms)
@@ -130,6 +133,9 @@ class LaunchModel {
   int RequestStart();
   int Advance();
   bool Starting() const { return step_ != Step::Idle; }
+  // The make's program brings its own link ("OWNLINK.txt" in the make folder): the start
+  // touches no VCI and goes straight to starting it.
+  bool OwnLink() const { return HasOwnLink(makeFolder_); }
   // The texts shown in the status line.
   std::string Text(uint32_t id, std::string_view fallback) const;
 
@@ -175,7 +181,9 @@ class LaunchModel {
   bool manualAvailable_ = false;
   ManualViewer manualViewer_ = ManualViewer::Invalid;
   uint32_t linkVersion_ = 0;
-  bool demo_ = false;  // run mode of the request in progress
+  bool demo_ = false;     // run mode of the request in progress
+  bool ownLink_ = false;  // the request in progress leaves the VCI alone (own link)
+  bool SkipsVci() const { return demo_ || ownLink_; }
   Step step_ = Step::Idle;
 };
 

@@ -379,7 +379,7 @@ TEST(DemoFolder, ListsEveryMakeOfTheThreeCategories) {
   VehicleCatalogue catalogue(&settings, options);
   catalogue.RescanCatalogue();
 
-  EXPECT_EQ(catalogue.VehicleCount(kSlotVehicle), 31u);
+  EXPECT_EQ(catalogue.VehicleCount(kSlotVehicle), 32u);
   EXPECT_EQ(catalogue.GroupCount(kSlotVehicle), 3u);
   EXPECT_EQ(catalogue.VehicleCount(kSlotExpertDss), 3u);
   EXPECT_EQ(catalogue.VehicleCount(kSlotMaintenance), 4u);
@@ -399,6 +399,16 @@ TEST(DemoFolder, ListsEveryMakeOfTheThreeCategories) {
       EXPECT_EQ(entry->description, "");  // no description file
     }
   }
+  // The OBD-II make, whose folder name has a hyphen, on the America page.
+  ASSERT_GE(catalogue.RegionGroupCount(kSlotVehicle), 3u);
+  const auto& america = *catalogue.RegionGroup(kSlotVehicle, 2);
+  bool obd = false;
+  for (const auto& entry : america.entries) {
+    if (entry->make != "OBD-II") continue;
+    obd = true;
+    EXPECT_EQ(entry->description, "OBD-II diagnosis for any car V1.00");
+  }
+  EXPECT_TRUE(obd) << "OBD-II on the America page";
 }
 
 TEST_F(CatalogueFolder, FileFindComparesUpperCasedNamesSoUnderscoreFollowsLetters) {

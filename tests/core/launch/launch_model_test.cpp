@@ -184,6 +184,56 @@ TEST_F(LaunchModelTest, DemoModeAsksFirstSendsNothingToTheVciAndStillStartsMaker
   EXPECT_EQ(folder_.read("sim.image"), "");
 }
 
+// A make whose program brings its own link: no frame reaches the VCI, no question is asked,
+// and the program starts with the same status line and channel values as after a VCI start.
+TEST_F(LaunchModelTest, OwnLinkMarkerSkipsTheVciStepsAndStartsMaker) {
+  folder_.write("SCAN/EUROPE/BENZ/ownlink.txt", "");  // any letter case
+  writeMaker();
+  startSim({"--pages", "8:3"});
+  auto model = makeModel();
+  EXPECT_TRUE(model->OwnLink());
+
+  runStart(*model);
+
+  EXPECT_TRUE(waitForMaker());
+  EXPECT_TRUE(payloads().empty()) << "frames sent to the VCI";
+  EXPECT_EQ(folder_.read("sim.image"), "");
+  EXPECT_TRUE(box_.texts.empty());
+  EXPECT_EQ(Channel().diagnosticProcess, view_.started);
+  EXPECT_EQ(Channel().launchFlag, 1);
+  EXPECT_EQ(view_.status, "Launching the diagnostic program...");
+  EXPECT_TRUE(view_.progress.empty() || view_.progress.back() == 0);
+  const auto log = folder_.commLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Benz: the diagnostic program brings its own link; no VCI steps"),
+            log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "ConnectBlueTooth() start"), log.end());
+}
+
+// The marker counts only in the make folder: one in the language folder is not the make's, and
+// a make with the marker but without its program says so like any make.
+TEST_F(LaunchModelTest, OwnLinkMarkerOnlyInTheMakeFolderAndMakerStillRequired) {
+  folder_.write("SCAN/EUROPE/BENZ/EN/OWNLINK.txt", "");
+  startSim({"--pages", "8:3"});
+  {
+    auto model = makeModel();
+    EXPECT_FALSE(model->OwnLink());
+    runStart(*model);
+    EXPECT_EQ(view_.status, "  Diagnostic program MAKER.exe not found!");
+  }
+  const auto connects = [this] {
+    const auto log = folder_.commLog();
+    return std::count(log.begin(), log.end(), "ConnectBlueTooth() start");
+  };
+  EXPECT_EQ(connects(), 1) << "the VCI steps ran";
+  folder_.write("SCAN/EUROPE/BENZ/OWNLINK.txt", "");
+  auto model = makeModel();
+  view_.status.clear();
+  runStart(*model);
+  EXPECT_EQ(view_.status, "  Diagnostic program MAKER.exe not found!");
+  EXPECT_EQ(connects(), 1) << "the VCI steps ran again";
+  EXPECT_FALSE(view_.started);
+}
+
 TEST_F(LaunchModelTest, BluetoothSettingOtherThanYOrNFailsTheConnection) {
   WriteSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "X");
   writeMaker();

@@ -38,6 +38,11 @@ cp -a "$DEMO_SRC" "$WORK/home"
 PIDS+=($!)
 for _ in $(seq 100); do [ -s "$WORK/vci" ] && break; sleep 0.1; done
 export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$WORK/vci")
+# The simulated OBD-II adapter of the OBD-II make (obd_screens.sh), also on a pseudo-terminal.
+"$WORK/home/torqwin-elmsim" --pty --ready-file "$WORK/elm" >"$OUT/elmsim.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$WORK/elm" ] && break; sleep 0.1; done
+export TORQWIN_OBD_DEVICE=$(sed -n 's/^PTY //p' "$WORK/elm")
 
 # NetworkManager for the VCI Connect page: python3-dbusmock's template on a private bus (both
 # buses of the shell), with a Wi-Fi adapter that sees the demo VCI's network.
@@ -224,6 +229,9 @@ trace "screen 131" 2
 keys Escape                                  # and to the main page
 trace "screen 286" 2
 shot 08-main-page-again
+
+# The OBD-II make, launched without the VCI, against the simulated adapter.
+source "$(dirname "${BASH_SOURCE[0]}")/obd_screens.sh"
 
 # Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
