@@ -157,6 +157,7 @@ class LaunchModel {
   int Download();
   int StartTimer();
   int StartProcess();
+  void NotifySessionStart();
   int ConnectFailed();
   int Finish();
   int Next(Step step, int delayMs);
@@ -175,7 +176,8 @@ class LaunchModel {
   bool manualAvailable_ = false;
   ManualViewer manualViewer_ = ManualViewer::Invalid;
   uint32_t linkVersion_ = 0;
-  bool demo_ = false;  // run mode of the request in progress
+  std::optional<DeviceInfo> deviceInfo_;  // read during the start request (not in demonstration)
+  bool demo_ = false;                     // run mode of the request in progress
   Step step_ = Step::Idle;
 };
 

@@ -8,8 +8,10 @@
 #include "core/channel/dispatcher.h"
 #include "core/launch/launch_model.h"
 #include "core/screens/screen_table.h"
+#include "core/sessions/session_recorder.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/wifi/wireless.h"
+#include "platform/paths.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
@@ -43,6 +45,9 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   NmWirelessService wireless;
   core::SetWirelessService(&wireless);
 
+  // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
+  core::Channel().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
+
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
   CMainFrame frame(messageBox, options);
@@ -67,6 +72,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   if (hooks.started) hooks.started(frame);
 
   const int code = QApplication::exec();
+  core::AbortDiagnosis();           // recorded as the end of a diagnosis still running
+  core::Channel().session.reset();  // what is queued is written first
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);
