@@ -42,41 +42,39 @@ void SessionRecorder::OnSessionEvent(SessionEvent event) {
   switch (event.kind) {
     case SessionEventKind::None: return;
     case SessionEventKind::Start:
-      if (open_) Queue(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "a new diagnosis started"));
-      held_.clear();
+      if (open_) {
+        SessionEvent end = MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "a new diagnosis started");
+        end.timeMs = event.timeMs;
+        Queue(std::move(end));
+      }
       vins_.clear();
+      lastScreen_ = {};
       open_ = true;
       Queue(std::move(event));
       return;
     default: break;
   }
-  if (!open_) return;
   switch (event.kind) {
     case SessionEventKind::Vin:
       if (!vins_.insert(event.text).second) return;
-      held_.push_back(std::move(event));
-      return;
-    case SessionEventKind::Codes: held_.push_back(std::move(event)); return;
-    case SessionEventKind::Screen: {
-      std::vector<SessionEvent> held = std::move(held_);
-      held_.clear();
-      const std::string trail = event.detail;
-      Queue(std::move(event));
-      for (SessionEvent& h : held) {
-        // The system of a trouble-code list: where the user came from, else the list's title.
-        if (h.kind == SessionEventKind::Codes && h.detail.empty()) h.detail = trail.empty() ? h.text : trail;
-        Queue(std::move(h));
-      }
-      return;
-    }
+      break;
+    case SessionEventKind::Codes:
+      // The system of a trouble-code list: where the user came from, else the list's title.
+      if (event.detail.empty()) event.detail = lastScreen_.detail.empty() ? event.text : lastScreen_.detail;
+      break;
+    case SessionEventKind::Screen:
+      // A screen refreshed (live data, a menu shown again) is the same screen: written once.
+      if (event.request == lastScreen_.request && event.text == lastScreen_.text && event.detail == lastScreen_.detail)
+        return;
+      lastScreen_ = event;
+      break;
     case SessionEventKind::End:
-      for (SessionEvent& h : held_) Queue(std::move(h));
-      held_.clear();
+      lastScreen_ = {};
       open_ = false;
-      Queue(std::move(event));
-      return;
-    default: Queue(std::move(event)); return;
+      break;
+    default: break;
   }
+  Queue(std::move(event));
 }
 
 void SessionRecorder::Queue(SessionEvent event) {

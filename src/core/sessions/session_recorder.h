@@ -5,9 +5,10 @@
 // crash or a power cut loses at most the event being written.
 //
 // A Start event opens a new session folder (a session still open is ended as an abort first);
-// End closes it; events outside a session are dropped. Events a screen raises while it loads its
-// request (trouble codes, VINs) are written after the screen event of that request, which the
-// dispatcher sends once the screen is loaded. A VIN is written once per session.
+// End closes it; events outside a session are dropped. A VIN is written once per session, and a
+// screen refreshed with the same title and trail (live data, an actuator test) once until
+// another screen comes. A trouble-code list without a system gets the navigation trail of the
+// last screen (the way the user came to it).
 #pragma once
 
 #include <condition_variable>
@@ -53,7 +54,7 @@ class SessionRecorder : public ISessionObserver {
   std::string programFolder_;
   Clock clock_;
   bool open_ = false;
-  std::vector<SessionEvent> held_;
+  SessionEvent lastScreen_;
   std::set<std::string> vins_;
 
   mutable std::mutex mutex_;

@@ -104,7 +104,7 @@ void CDataManageView::createWidgets() {
   pictures_->installEventFilter(this);
   pictures_->viewport()->installEventFilter(this);
   pictures_->hide();
-  sessions_ = new CSessionsPage(frame(), platform::GetProgramFolder(), this);
+  sessions_ = new CSessionsPage(frame(), std::string(), this);
   sessions_->hide();
   thumbnailTimer_ = new QTimer(this);
   thumbnailTimer_->setInterval(0);

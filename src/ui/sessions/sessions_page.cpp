@@ -95,6 +95,10 @@ CSessionsPage::CSessionsPage(IFrameContext* frame, std::string programFolder, QW
   updateWidgets();
 }
 
+std::string CSessionsPage::programFolder() const {
+  return programFolder_.empty() ? platform::GetProgramFolder() : programFolder_;
+}
+
 void CSessionsPage::createWidgets() {
   list_ = makeTree("sessionList",
                    {QStringLiteral("Vehicle"), QStringLiteral("VIN"), QStringLiteral("Start"),
@@ -205,7 +209,7 @@ std::vector<int> CSessionsPage::chosenRows() const {
 void CSessionsPage::refresh() {
   const int generation = ++generation_;
   auto result = std::make_shared<std::vector<core::SessionSummary>>();
-  const std::string folder = programFolder_;
+  const std::string folder = programFolder();
   runOffUiThread(
       this, [result, folder] { *result = core::ListSessions(folder); },
       [this, result, generation] {
@@ -280,7 +284,7 @@ void CSessionsPage::deleteSession(int row) {
   const core::SessionSummary s = sessions_[static_cast<size_t>(row)];
   const std::string name = (!s.vehicle.empty() ? s.vehicle : s.make) + ", " + core::SessionTimeText(s.startMs);
   if (frame_ == nullptr || frame_->messageBox().PopMessage("Delete the session " + name + "?", {2}) != 1) return;
-  if (!core::DeleteSession(programFolder_, s.folder)) tell("The session could not be deleted: " + s.folder);
+  if (!core::DeleteSession(programFolder(), s.folder)) tell("The session could not be deleted: " + s.folder);
   showList();
   refresh();
 }

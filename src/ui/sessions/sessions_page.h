@@ -26,6 +26,7 @@ class IFrameContext;
 class CSessionsPage : public QWidget {
   Q_OBJECT
  public:
+  // `programFolder` empty: the program folder of the moment.
   CSessionsPage(IFrameContext* frame, std::string programFolder, QWidget* parent);
 
   // Reads the list again (off the user-interface thread); listLoaded() follows.
@@ -65,6 +66,7 @@ class CSessionsPage : public QWidget {
   void updateWidgets();
   void fillList();
   void tell(const std::string& text);
+  std::string programFolder() const;
 
   IFrameContext* frame_;
   std::string programFolder_;

@@ -53,13 +53,14 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 0, "before any start"));  // dropped
   recorder.OnSessionEvent(startEvent("Demo Motors"));
   EXPECT_TRUE(recorder.Open());
-  // A screen's own events come while it loads its request, before the screen event of it.
-  recorder.OnSessionEvent(codesEvent({{"P0100", "MAF", "Current"}}));
+  // The information table gives its VIN while it loads, before the dispatcher's screen event;
+  // the trouble-code screen draws its list after it.
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine->Read codes"));
+  recorder.OnSessionEvent(codesEvent({{"P0100", "MAF", "Current"}}));
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));  // once only
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));
+  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));         // once only
+  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));  // refreshed
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
   EXPECT_FALSE(recorder.Open());
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 0, "after the end"));  // dropped
@@ -82,7 +83,6 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
   const std::vector<std::pair<K, std::string>> expected{{K::Start, ""},
                                                         {K::Screen, "Trouble codes"},
                                                         {K::Codes, "Engine control module"},
-                                                        {K::Screen, "ECU identification"},
                                                         {K::Vin, "WVWZZZAUZKW012345"},
                                                         {K::Screen, "ECU identification"},
                                                         {K::End, kSessionEndNormal}};
@@ -95,7 +95,7 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
 TEST_F(SessionRecorderTest, ANewStartEndsTheOpenSessionAndTakesAFolderOfItsOwn) {
   SessionRecorder recorder(root_, [] { return int64_t{1798977600000}; });  // both in the same second
   recorder.OnSessionEvent(startEvent("Demo Motors"));
-  recorder.OnSessionEvent(codesEvent({}));  // held for a screen that never came: written at the end
+  recorder.OnSessionEvent(codesEvent({}));
   recorder.Flush();
   const std::string first = recorder.Folder();
   recorder.OnSessionEvent(startEvent("Demo Motors"));
@@ -105,9 +105,11 @@ TEST_F(SessionRecorderTest, ANewStartEndsTheOpenSessionAndTakesAFolderOfItsOwn) 
   EXPECT_NE(first, second);
   EXPECT_EQ(second, first.substr(0, first.size() - 1) + " (2)/");
   const auto events = eventsOf(first);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[1].kind, SessionEventKind::End);
-  EXPECT_EQ(events[1].text, kSessionEndAbort);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].detail, "Engine control module");  // no screen before it: its own title
+  EXPECT_EQ(events[2].kind, SessionEventKind::End);
+  EXPECT_EQ(events[2].text, kSessionEndAbort);
+  EXPECT_EQ(events[2].timeMs, 1798977600000);
   EXPECT_EQ(eventsOf(second).size(), 2u);
   EXPECT_EQ(ListSessions(root_).size(), 2u);
 }
