@@ -92,6 +92,11 @@ bool DeleteFolderTree(const std::string& path);
 // A target marked read-only (no write permission bit) is never replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Appends `bytes` at the end of `path` (created when missing) and waits until they are on the
+// disk, so a crash or a power cut right after loses nothing of them. False when not all of
+// them could be written.
+bool AppendAndSync(const std::string& path, std::string_view bytes);
+
 // Reads a whole file. False when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace torqwin::demo {
@@ -97,7 +99,26 @@ std::string helpFor(const std::string& code) {
   return code + ": no repair help is stored for this code.";
 }
 
+bool g_codesCleared = false;
+std::string g_clearedMarker;
+
+// After "Clear trouble codes": the repaired codes are gone, one has come back as pending, one is
+// new, the rest are still there.
+std::vector<DemoCodeEntry> codesAfterClearing() {
+  return {
+      {code(0, 0x0420), "Pending", "P0420"}, {code(0, 0x0998), "Pending", "SAE:P0998"}, {code(1, 0x0040), "Stored", ""},
+      {code(3, 0x0100), "Intermittent", ""}, {code(0, 0x0118), "Stored", "P0118"},
+  };
+}
+
 bool readCodes(const DiagChannel& c) {
+  if (g_codesCleared) {
+    const auto entries = codesAfterClearing();
+    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest("Engine control module", entries));
+    if (!key) return false;
+    c.log("trouble codes (after clearing): " + std::string(*key == 255 ? "row" : "Back"));
+    return true;
+  }
   // Known codes, an unknown code with its "SAE:" text, empty statuses, and enough rows for two pages.
   // A row without a code text is followed by a known code (the screen tries the next six bytes
   // as a key), so the unknown code comes after a row that carries its code text.
@@ -443,5 +464,19 @@ bool DiagnosticScreens(const DiagChannel& c) {
     if (!alive) return false;
   }
 }
+
+void ClearCodes() {
+  g_codesCleared = true;
+  if (!g_clearedMarker.empty()) std::ofstream(g_clearedMarker) << "cleared\n";
+}
+
+void StartCodesState(const std::string& markerFile) {
+  g_clearedMarker = markerFile;
+  std::error_code ec;
+  g_codesCleared = !markerFile.empty() && std::filesystem::exists(markerFile, ec);
+  if (g_codesCleared) std::filesystem::remove(markerFile, ec);
+}
+
+bool CodesCleared() { return g_codesCleared; }
 
 }  // namespace torqwin::demo

@@ -26,6 +26,13 @@ struct DiagChannel {
 // The menu of the diagnostic screens; false when the shell has gone.
 bool DiagnosticScreens(const DiagChannel& channel);
 
+// "Clear trouble codes" of the demo: the engine's codes read afterwards are those left after a
+// repair. `markerFile` keeps a clearing for the next run of the program (empty: this run only);
+// a run that finds it starts cleared and removes it, so the run after shows every code again.
+void StartCodesState(const std::string& markerFile);
+void ClearCodes();
+bool CodesCleared();
+
 // Request builders, also used by the tests and the fuzz seeds.
 struct DemoCodeEntry {
   DemoKey code;

@@ -132,8 +132,11 @@ bool systemMenu(Session& s, const std::string& system) {
       case 0: answer = s.message(1, "No trouble codes are stored in this module.", "Read trouble codes"); break;
       case 1:
         answer = s.message(4, "Clear all trouble codes of this module?", "Clear trouble codes");
-        if (answer && *answer == 3)
+        if (answer && *answer == 3) {
+          // The engine's codes, read from "Diagnostic screens", are then those left after a repair.
+          if (system == "Engine control module") ClearCodes();
           answer = s.message(1, "The trouble codes have been cleared.", "Clear trouble codes");
+        }
         break;
       case 2:
         answer = s.message(1 | kPrintBit,
@@ -179,8 +182,15 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
   appendString(start, "DEMO");
   appendString(start, "1.01");
   appendString(start, "0");
-  if (!s.raw(255, start)) return 1;
+  const auto started = send(255, start, 0);
+  if (!started) return 1;
   log("start of diagnosis answered");
+  // The answer starts with the vehicle data directory: a clearing of the trouble codes is kept
+  // there for the next run.
+  std::string directory;
+  for (size_t i = 4; i < started->size() && (*started)[i] != 0; ++i) directory += static_cast<char>((*started)[i]);
+  StartCodesState(directory.empty() ? std::string() : directory + "/DEMO_CODES_CLEARED");
+  if (CodesCleared()) log("trouble codes were cleared in the last run");
 
   std::vector<std::string> systems{"Engine control module", "Anti-lock braking system",      "Airbag (SRS)",
                                    "Message gallery",       "Input and information screens", "End diagnosis"};

@@ -11,6 +11,8 @@ class Process;
 
 namespace torqwin::core {
 
+class ISessionObserver;
+
 struct ChannelValues {
   std::string vehicleDataDirectory;  // folder of the running vehicle software
   std::string runMode = "0";         // "0" diagnose, "1" demo
@@ -21,6 +23,9 @@ struct ChannelValues {
   std::string diagnosticInfoText;  // request 130
   std::shared_ptr<platform::Process> diagnosticProcess;
   std::shared_ptr<platform::Process> screenRecorderProcess;
+  // The record of the running diagnosis (core/sessions): the shell installs its recorder at
+  // start-up; the dispatcher and the screens tell it what happens through NotifySession.
+  std::shared_ptr<ISessionObserver> session;
 };
 
 ChannelValues& Channel();

@@ -3,6 +3,7 @@
 #include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
+#include "core/sessions/session_event.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
@@ -143,6 +144,8 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   // A screen that keeps the request while it is current (playback, recordings) leaves the
   // request to the screen it belongs to.
   host_.LoadRequest(LoaderOfRequest(code));
+  NotifySession(
+      MakeSessionEvent(SessionEventKind::Screen, code, host_.CurrentScreenTitle(), host_.NavigationTrailText()));
 }
 
 void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
@@ -179,6 +182,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
 }
 
 void RequestDispatcher::HandleEnd() {
+  NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
   host_.SetNavigationBusy(false);
   Channel().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
@@ -194,7 +198,8 @@ void RequestDispatcher::HandleEnd() {
 void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
   const std::string raw = PayloadString(buf, kOffsetPayload + 2);
   const std::string text = DecodeDatabaseText(raw).value_or(std::string());
-  messageBox_.PopMessage(text);
+  const int button = messageBox_.PopMessage(text);
+  NotifySession(MakeSessionEvent(SessionEventKind::Message, 101, text, button == 1 ? "OK" : "Cancel"));
   // The buffer is read again: the box ran a nested event loop.
   channel_.WriteByteAnswer(2);
   channel_.ReleaseChannel();
@@ -203,6 +208,7 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
 void AbortDiagnosis() {
   ChannelValues& values = Channel();
   if (!values.diagnosticProcess) return;
+  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "the diagnosis was left"));
   values.diagnosticProcess->Terminate();
   values.diagnosticProcess->WaitFor(500);
   values.diagnosticProcess.reset();

@@ -22,6 +22,10 @@ class IScreenHost {
   virtual std::string MainWindowTitle() const = 0;
   // Clears the menu navigation trail (after an abort).
   virtual void ClearNavigationTrail() = 0;
+  // For the record of the diagnosis: the title of the current screen and the navigation trail
+  // (items joined with "->"). A host without them records empty texts.
+  virtual std::string CurrentScreenTitle() const { return {}; }
+  virtual std::string NavigationTrailText() const { return {}; }
 };
 
 }  // namespace torqwin::core

@@ -10,6 +10,7 @@
 #include "core/channel/dispatcher.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
+#include "core/sessions/session_event.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
@@ -64,6 +65,7 @@ std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform
   std::string status = process->ExitDescription();
   // Ended without request 254: nobody else frees the channel. The program has gone, so the abort
   // only releases the semaphore, resets the buffer, drops waiting requests and clears the trail.
+  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
   AbortDiagnosis();
   if (IScreenHost* host = CurrentScreenHost()) host->SetNavigationBusy(false);
   WriteCommLog(std::string("MAKER.exe ended without finishing the diagnosis: ") + status);
@@ -174,6 +176,7 @@ int LaunchModel::RequestStart() {
   }
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
   if (Channel().diagnosticProcess) return kLaunchDone;
+  deviceInfo_.reset();
 
   ownLink_ = OwnLink();
   if (ownLink_) {
@@ -272,6 +275,7 @@ int LaunchModel::AfterDeviceInfo() {
     const auto reply = commands_.ReadDeviceInfo();
     std::optional<DeviceInfo> info;
     if (reply) info = ParseDeviceInfo(*reply);
+    deviceInfo_ = info;
     if (info) {
       WriteCommLog("00 01 second send ok");
       commands_.SetCapabilityWord(info->capabilityWord);
@@ -313,6 +317,23 @@ int LaunchModel::StartTimer() {
   return Next(Step::StartProcess, env_.timings.beforeStartWaitMs);
 }
 
+// The record of this diagnosis begins: the vehicle, its software and the VCI.
+void LaunchModel::NotifySessionStart() {
+  SessionEvent start;
+  start.kind = SessionEventKind::Start;
+  std::string software = versions_.empty() ? std::string() : versions_.front().line;
+  while (!software.empty() && software.front() == ' ') software.erase(0, 1);
+  std::string serial = deviceInfo_ ? deviceInfo_->serialNumber : std::string();
+  if (serial.empty()) serial = ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
+  start.fields = {{kSessionMake, Make()},
+                  {kSessionVehicle, vehicleName_},
+                  {kSessionSoftware, software},
+                  {kSessionVciSerial, serial},
+                  {kSessionVciHardware, deviceInfo_ ? deviceInfo_->hardwareVersion : std::string()},
+                  {kSessionVciFirmware, deviceInfo_ ? deviceInfo_->softwareVersion : std::string()}};
+  NotifySession(std::move(start));
+}
+
 int LaunchModel::StartProcess() {
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
@@ -325,6 +346,7 @@ int LaunchModel::StartProcess() {
   int errorNumber = 0;
   std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
+    NotifySessionStart();
     Channel().diagnosticProcess = process;
     view_.DiagnosticProgramStarted(process);
   } else {

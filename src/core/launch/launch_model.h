@@ -163,6 +163,7 @@ class LaunchModel {
   int Download();
   int StartTimer();
   int StartProcess();
+  void NotifySessionStart();
   int ConnectFailed();
   int Finish();
   int Next(Step step, int delayMs);
@@ -181,6 +182,7 @@ class LaunchModel {
   bool manualAvailable_ = false;
   ManualViewer manualViewer_ = ManualViewer::Invalid;
   uint32_t linkVersion_ = 0;
+  std::optional<DeviceInfo> deviceInfo_;  // read during the start request (not in demonstration)
   bool demo_ = false;     // run mode of the request in progress
   bool ownLink_ = false;  // the request in progress leaves the VCI alone (own link)
   bool SkipsVci() const { return demo_ || ownLink_; }

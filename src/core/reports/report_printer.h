@@ -4,6 +4,7 @@
 // live-data and replay screens call it through this interface.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ReportContent {
   std::vector<std::string> headings;           // the list's column headings
   std::vector<std::vector<std::string>> rows;  // UTF-8 cells; line breaks are kept
   std::vector<ReportPicture> pictures;         // optional
+  // A report of a diagnosis recorded earlier names its own vehicle and path in the header
+  // (otherwise the header shows the current vehicle and the frame's navigation trail).
+  std::optional<std::string> vehicle;
+  std::optional<std::string> menuPath;
 };
 
 enum class ReportResult {

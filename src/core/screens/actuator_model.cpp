@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
 
 namespace torqwin::core {
@@ -105,6 +106,11 @@ void ActuatorModel::LoadRequest() {
   const std::string helpText = help ? DecodeWith(decoder_, *help) : std::string();
   helpChanged_ = !helpText.empty() && helpText != help_;
   if (helpChanged_) help_ = helpText;
+  // The message that follows a press is its result, in the record of the diagnosis.
+  if (helpChanged_ && resultPending_) {
+    resultPending_ = false;
+    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestActuatorTest, help_));
+  }
 
   if (waitMode_) {
     list_.Select(MultiList::kClearSelection);
@@ -125,6 +131,9 @@ ActuatorModel::PressResult ActuatorModel::PressButton(int index) {
   if (index < 0 || index >= static_cast<int>(buttons.size()) || !buttons[static_cast<size_t>(index)].enabled) {
     return PressResult::Ignored;
   }
+  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestActuatorTest,
+                                 buttons[static_cast<size_t>(index)].caption, title_));
+  resultPending_ = true;
   if (waitMode_) return answer_.SendByte(static_cast<uint8_t>(index)) ? PressResult::Answered : PressResult::Ignored;
   switch (keys_.Press(static_cast<uint8_t>(index + 1))) {
     case KeyMailboxQueue::Result::Posted: return PressResult::Posted;

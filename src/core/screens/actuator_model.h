@@ -70,6 +70,7 @@ class ActuatorModel {
   std::string help_;
   bool helpChanged_ = false;
   bool cacheUsed_ = false;
+  bool resultPending_ = false;  // a press waits for the program's next message
 };
 
 }  // namespace torqwin::core

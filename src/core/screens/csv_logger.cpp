@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/sessions/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::core {
@@ -32,7 +33,9 @@ void CsvLogger::Start() {
 
 std::string CsvLogger::Stop() {
   on_ = false;
+  const bool wrote = file_ != nullptr;
   CloseFile();
+  if (wrote) NotifySession(MakeSessionEvent(SessionEventKind::CsvLog, 0, path_));
   return path_;
 }
 

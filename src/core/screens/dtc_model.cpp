@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/screens/screen_items.h"
+#include "core/sessions/session_event.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "platform/paths.h"
@@ -93,6 +94,10 @@ void DtcModel::LoadRequest() {
   else
     ParseCodeRows(reader, count);
   FillList();
+  SessionEvent codes = MakeSessionEvent(SessionEventKind::Codes, kRequestTroubleCodes, title_);
+  codes.codes.reserve(rows_.size());
+  for (const Row& row : rows_) codes.codes.push_back({row.code, row.text, row.status});
+  NotifySession(std::move(codes));
 }
 
 void DtcModel::ParseTextRows(ByteReader& reader, uint16_t count) {

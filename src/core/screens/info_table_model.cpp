@@ -6,6 +6,7 @@
 
 #include "core/common/byte_cursor.h"
 #include "core/screens/request_text.h"
+#include "core/sessions/session_event.h"
 
 namespace torqwin::core {
 namespace {
@@ -46,6 +47,11 @@ void InfoTableModel::LoadRequest() {
   for (int i = 0; i < count; ++i) {
     list_.SetCellText(i, 0, rows[static_cast<size_t>(i)].first);
     list_.SetCellText(i, 1, rows[static_cast<size_t>(i)].second);
+  }
+  // A value that looks like a VIN names the vehicle in the record of the diagnosis.
+  for (const auto& [name, value] : rows) {
+    if (LooksLikeVin(value))
+      NotifySession(MakeSessionEvent(SessionEventKind::Vin, kRequestInfoTable, std::string(TrimmedVin(value)), name));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/common/byte_cursor.h"
+#include "core/sessions/session_event.h"
+#include "core/texts/res_api.h"
 
 namespace torqwin::core {
 namespace {
@@ -187,6 +189,7 @@ MessageModel::PressResult MessageModel::PressSlot(int slot) {
       answer_ = s.value;
       SendAnswer();
       result = PressResult::Answered;
+      NotifySession(MakeSessionEvent(SessionEventKind::Message, kRequestMessage, text_, TextOr(s.labelId, s.fallback)));
     } else if (slot == helpSlot_) {
       result = PressResult::Help;
     } else if (slot == printSlot_) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
 
 namespace torqwin::core {
@@ -82,6 +83,11 @@ void SpecialFuncModel::LoadRequest() {
   const auto message = reader.ReadCString();
   message_ = message ? DecodeWith(decoder_, *message) : std::string();
   if (message_.empty()) message_ = "1";
+  // The first new message after a press is its result, in the record of the diagnosis.
+  if (resultPending_ && message_ != "1" && message_ != messageAtPress_) {
+    resultPending_ = false;
+    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestSpecialFunction, message_));
+  }
 
   const auto low = reader.ReadU16be();
   const auto high = reader.ReadU16be();
@@ -113,6 +119,10 @@ bool SpecialFuncModel::ButtonEnabled(int k) const {
 
 bool SpecialFuncModel::PressButton(int k) {
   if (!ButtonEnabled(k)) return false;
+  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestSpecialFunction,
+                                 buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
+  resultPending_ = true;
+  messageAtPress_ = message_;
   answerByte_ = static_cast<uint8_t>(k);  // the button base is 0
   if (!answerAtOnce_ && answer_.Open()) {
     answer_.SendByte(answerByte_);

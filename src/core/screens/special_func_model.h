@@ -65,6 +65,8 @@ class SpecialFuncModel {
   bool pressDropped_ = false;
 
   static bool SameButtons(const std::vector<FunctionButton>& a, const std::vector<FunctionButton>& b);
+  bool resultPending_ = false;  // a press waits for the program's next message
+  std::string messageAtPress_;
 };
 
 }  // namespace torqwin::core

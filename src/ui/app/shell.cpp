@@ -9,10 +9,12 @@
 #include "core/channel/dispatcher.h"
 #include "core/launch/launch_model.h"
 #include "core/screens/screen_table.h"
+#include "core/sessions/session_recorder.h"
 #include "core/support/crash_reports.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/wifi/wireless.h"
 #include "platform/crash_handler.h"
+#include "platform/paths.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
@@ -51,6 +53,9 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   NmWirelessService wireless;
   core::SetWirelessService(&wireless);
 
+  // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
+  core::Channel().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
+
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
   CMainFrame frame(messageBox, options);
@@ -78,6 +83,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
                      [&frame, &messageBox, &values] { offerCrashReports(&frame, messageBox, values.programFolder); });
 
   const int code = QApplication::exec();
+  core::AbortDiagnosis();           // recorded as the end of a diagnosis still running
+  core::Channel().session.reset();  // what is queued is written first
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);

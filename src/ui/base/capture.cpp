@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/screens/screen_capture.h"
+#include "core/sessions/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::ui {
@@ -62,6 +63,7 @@ QString saveSnapshot(QWidget* mainWindow) {
   const std::string path = core::SnapshotFileName(folder, localNow());
   if (!platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<size_t>(png.size()))))
     return {};
+  core::NotifySession(core::MakeSessionEvent(core::SessionEventKind::Snapshot, 0, path));
   // The data management screen rebuilds its picture page at its next visit.
   core::RefreshPictureList(folder);
   core::MarkPicturePageRefresh();

@@ -299,6 +299,12 @@ std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdStri
 
 void CMainFrame::ClearNavigationTrail() { repairInfo_.trail().ClearTrail(); }
 
+std::string CMainFrame::CurrentScreenTitle() const {
+  return active_ != nullptr ? active_->windowTitle().toStdString() : std::string();
+}
+
+std::string CMainFrame::NavigationTrailText() const { return repairInfo_.trail().TrailText(); }
+
 void CMainFrame::SetGuideText(const QString& text) {
   pathBeforeWarning_.reset();
   guide_->setPath(text);

@@ -35,6 +35,7 @@ class ReportPrinter;
 class CRepairInfoView {
  public:
   core::NavigationTrail& trail() { return trail_; }
+  const core::NavigationTrail& trail() const { return trail_; }
 
  private:
   core::NavigationTrail trail_;
@@ -60,6 +61,8 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void SetNavigationBusy(bool busy) override;
   std::string MainWindowTitle() const override;
   void ClearNavigationTrail() override;
+  std::string CurrentScreenTitle() const override;
+  std::string NavigationTrailText() const override;
 
   // IFrameContext
   CButtonBar* buttonBar() override { return buttonBar_; }

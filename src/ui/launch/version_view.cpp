@@ -30,6 +30,7 @@
 #include "ui/resources/art_registry.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
+#include "ui/sessions/sessions_page.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
@@ -116,6 +117,11 @@ void CVersionView::createWidgets() {
   versionInfo_->setBitmaps(409, 410, 0);
   versionInfo_->setText(QStringLiteral("VCI info"));
 
+  healthReport_ = new QPushButton(QStringLiteral("Health report"), this);
+  healthReport_->setObjectName(QStringLiteral("healthReportButton"));
+  healthReport_->setToolTip(QStringLiteral("The report of the diagnosis just made, for the customer"));
+  healthReport_->hide();
+
   demo_ = new QCheckBox(text(core::kTextDemo, "Demo"), this);
   demo_->setObjectName(QStringLiteral("demoCheck"));
   demo_->setFont(UiFonts::sized(16, true));
@@ -145,6 +151,7 @@ void CVersionView::createWidgets() {
 void CVersionView::connectWidgets() {
   connect(logo_, &QPushButton::clicked, this, [this] { onCommand(kLogoButtonId); });
   connect(manual_, &SkinButton::clicked, this, [this] { onCommand(kManualButtonId); });
+  connect(healthReport_, &QPushButton::clicked, this, [this] { offerHealthReport(frame(), this); });
   connect(versionInfo_, &SkinButton::clicked, this, &CVersionView::OnReadVer);
   connect(demo_, &QCheckBox::clicked, this, [this] { onCommand(kDemoCheckId); });
   connect(record_, &QCheckBox::clicked, this, [this] { onCommand(kRecordCheckId); });
@@ -183,6 +190,7 @@ void CVersionView::layoutWidgets() {
   // A long title wraps onto a second line.
   title_->setGeometry(l + 125, t + 66, std::max(0, labelWidth), 44);
   heading_->setGeometry(l + 10, t + 145, 450, 34);
+  healthReport_->setGeometry(r - 30 - 160, t + 148, 160, 36);
   body_->setGeometry(l + 10, t + 190, std::max(0, r - l - 20), std::max(0, b - t - 265));
   progress_->setGeometry(r - 380, b - 45, 355, 30);
   // On a narrow window the status line ends where the progress bar begins.
@@ -237,6 +245,9 @@ void CVersionView::OnActivateScreen() {
   status_->hide();
   progress_->hide();
   manual_->show();
+  // The end of a diagnosis of this make offers its health report.
+  healthReport_->setVisible(!diagnosedMake_.empty() && diagnosedMake_ == model_->MakeFolder() &&
+                            !core::Channel().diagnosticProcess);
   setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
   layoutWidgets();
   versionTimer_->start(kTimerStepMs);
@@ -343,6 +354,8 @@ void CVersionView::SetProgress(int value) {
 void CVersionView::DiagnosticProgramStarted(const std::shared_ptr<platform::Process>& process) {
   // The diagnosis starts: the menus' guide names the vehicle.
   core::SetVehicleTitle(model_->VehicleName());
+  diagnosedMake_ = model_->MakeFolder();
+  healthReport_->hide();
   stopWatching();
   watched_ = process;
   exitSeen_ = false;

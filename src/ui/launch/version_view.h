@@ -55,6 +55,8 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   SkinButton* manualButton() const { return manual_; }
   SkinButton* versionInfoButton() const { return versionInfo_; }
   QPushButton* logoButton() const { return logo_; }
+  // After a diagnosis of this make: the health report of its session (ui/sessions).
+  QPushButton* healthReportButton() const { return healthReport_; }
   QLabel* descriptionTitle() const { return title_; }
   QPlainTextEdit* descriptionBody() const { return body_; }
   bool watchingProgram() const { return static_cast<bool>(watched_); }
@@ -100,6 +102,8 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   std::unique_ptr<core::LaunchModel> model_;
   CPageTabBar* tabs_ = nullptr;
   QPushButton* logo_ = nullptr;
+  QPushButton* healthReport_ = nullptr;
+  std::string diagnosedMake_;  // the make folder of the last diagnosis started here
   QLabel* name_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* heading_ = nullptr;

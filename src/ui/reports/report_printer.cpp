@@ -99,15 +99,15 @@ void paintOp(QPainter& painter, const core::ReportDrawOp& op, const QtReportFont
 
 }  // namespace
 
-core::ReportHeader makeReportHeader(const std::string& title, const std::string& menuPath, std::time_t now) {
+core::ReportHeader makeReportHeader(const core::ReportContent& content, const std::string& menuPath, std::time_t now) {
   core::ReportHeader header;
-  header.title = title;
+  header.title = content.title;
   header.workshop = core::ReadWorkshopInfo(core::Settings());
   std::tm local{};
   localtime_r(&now, &local);
   header.dateTime = core::ReportDateTimeText(local);
-  header.vehicle = core::VehicleTitle();
-  header.menuPath = menuPath;
+  header.vehicle = content.vehicle.value_or(core::VehicleTitle());
+  header.menuPath = content.menuPath.value_or(menuPath);
   return header;
 }
 
@@ -181,7 +181,7 @@ core::ReportResult ReportPrinter::PrintReport(const core::ReportContent& content
     case DialogResult::Print: break;
   }
   const core::ReportHeader header =
-      makeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
+      makeReportHeader(content, menuPath_ ? menuPath_() : std::string(), std::time(nullptr));
   QString error;
   if (!paintReport(printer, header, content, faceName(), &error)) {
     // The Part's printer gave up silently; the technician is told instead of waiting for paper.
@@ -213,7 +213,7 @@ core::ReportResult ReportPrinter::SaveReportPdf(const core::ReportContent& conte
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setOutputFileName(part);
-  const core::ReportHeader header = makeReportHeader(content.title, menuPath_ ? menuPath_() : std::string(), now);
+  const core::ReportHeader header = makeReportHeader(content, menuPath_ ? menuPath_() : std::string(), now);
   QString error;
   if (!paintReport(printer, header, content, faceName(), &error)) return fail(platform::JoinPath(folder, name), error);
 

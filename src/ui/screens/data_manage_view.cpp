@@ -23,12 +23,14 @@
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
 #include "core/screens/screen_capture.h"
+#include "core/sessions/session_file.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/online/software_btn.h"
+#include "ui/sessions/sessions_page.h"
 
 namespace torqwin::ui {
 
@@ -102,6 +104,8 @@ void CDataManageView::createWidgets() {
   pictures_->installEventFilter(this);
   pictures_->viewport()->installEventFilter(this);
   pictures_->hide();
+  sessions_ = new CSessionsPage(frame(), std::string(), this);
+  sessions_->hide();
   thumbnailTimer_ = new QTimer(this);
   thumbnailTimer_->setInterval(0);
 }
@@ -155,6 +159,10 @@ void CDataManageView::fillEntries() {
     entries_.push_back(Page::Apps);
     labels << QString::fromStdString(core::TextOr(kTextApp, "APP"));
   }
+  if (core::HasSessions(platform::GetProgramFolder())) {
+    entries_.push_back(Page::Sessions);
+    labels << QStringLiteral("Sessions");
+  }
   tabs_->setLabels(labels);
 }
 
@@ -164,6 +172,11 @@ void CDataManageView::showEntry(int index) {
   tabs_->setCurrent(shown_ == Page::None ? -1 : index);
   const bool apps = shown_ == Page::Apps;
   pictures_->setVisible(shown_ == Page::Pictures);
+  sessions_->setVisible(shown_ == Page::Sessions);
+  if (shown_ == Page::Sessions) {
+    sessions_->showList();
+    sessions_->refresh();
+  }
   grid_->setVisible(apps);
   switch_->setVisible(apps);
   button_->setVisible(apps);
@@ -342,6 +355,7 @@ void CDataManageView::layoutWidgets() {
   const int left = CPageTabBar::kWidth + 10;
   pictures_->setGeometry(left, kHeaderHeight + 6, std::max(0, width() - 10 - left),
                          std::max(0, height() - kHeaderHeight - 12));
+  sessions_->setGeometry(pictures_->geometry());
 }
 
 }  // namespace torqwin::ui

@@ -20,6 +20,8 @@ class QTimer;
 
 namespace torqwin::ui {
 
+class CSessionsPage;
+
 // The picture page's own viewer, used when the system cannot open a picture.
 class CBrowsePngDlg : public QDialog {
   Q_OBJECT
@@ -37,7 +39,7 @@ class CDataManageView : public CSoftwareListView {
   static constexpr int kCellWidth = 260;
   static constexpr int kCellHeight = 270;
   static constexpr int kDeleteMarkSize = 30;
-  enum class Page { None, Pictures, Apps };
+  enum class Page { None, Pictures, Apps, Sessions };
 
   explicit CDataManageView(IFrameContext* frame, QWidget* parent = nullptr);
 
@@ -56,6 +58,7 @@ class CDataManageView : public CSoftwareListView {
   // Opens picture `row` (the system's viewer, else the built-in one).
   void openPicture(int row);
   CBrowsePngDlg* viewer() const { return viewer_; }
+  CSessionsPage* sessionsPage() const { return sessions_; }
 
  protected:
   void onOtherCommand(int id) override;
@@ -81,6 +84,7 @@ class CDataManageView : public CSoftwareListView {
   Page shown_ = Page::None;
   bool picturesBuilt_ = false;
   QPointer<CBrowsePngDlg> viewer_;
+  CSessionsPage* sessions_ = nullptr;  // the recorded diagnoses (ui/sessions)
 };
 
 }  // namespace torqwin::ui

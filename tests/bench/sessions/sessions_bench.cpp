@@ -1,0 +1,95 @@
+// What recording a diagnosis costs. On the user-interface thread an event is only built, stamped
+// and queued (the writer thread encodes and writes it): the screen event the dispatcher sends
+// after every screen request, and a trouble-code list of 300 rows. The writer's own cost per
+// event (JSON line, append, sync to the disk) is measured apart; it never waits on the UI.
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+
+#include "core/channel/channel_values.h"
+#include "core/sessions/session_event.h"
+#include "core/sessions/session_file.h"
+#include "core/sessions/session_recorder.h"
+#include "platform/paths.h"
+
+using namespace torqwin;
+using namespace torqwin::core;
+
+namespace {
+
+std::string TempHome() {
+  std::string tmpl = "/tmp/torqwin-bench-sessions-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr) return "/tmp/";
+  return tmpl + "/";
+}
+
+// A recorder installed as the shell installs it, with a session open.
+struct Installed {
+  Installed() : home(TempHome()) {
+    recorder = std::make_shared<SessionRecorder>(home);
+    Channel().session = recorder;
+    SessionEvent start;
+    start.kind = SessionEventKind::Start;
+    start.fields = {{kSessionMake, "DEMO"}, {kSessionVehicle, "Demo Motors"}};
+    NotifySession(start);
+  }
+  ~Installed() {
+    NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+    Channel().session.reset();
+    recorder.reset();
+    platform::DeleteFolderTree(home);
+  }
+  std::string home;
+  std::shared_ptr<SessionRecorder> recorder;
+};
+
+// The writer is given time to catch up outside the measured part, so the queue stays short.
+void CatchUp(benchmark::State& state, SessionRecorder& recorder, int64_t n) {
+  if (n % 256 != 0) return;
+  state.PauseTiming();
+  recorder.Flush();
+  state.ResumeTiming();
+}
+
+void BM_SessionScreenEvent(benchmark::State& state) {
+  Installed installed;
+  const std::string title = "Live Data";
+  const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
+  int64_t n = 0;
+  for (auto _ : state) {
+    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 20, title, trail));
+    CatchUp(state, *installed.recorder, ++n);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SessionScreenEvent);
+
+void BM_SessionCodesEvent300(benchmark::State& state) {
+  Installed installed;
+  std::vector<SessionCode> codes;
+  for (int i = 0; i < 300; ++i)
+    codes.push_back({"P0" + std::to_string(100 + i), "Mass air flow circuit range", "Stored"});
+  int64_t n = 0;
+  for (auto _ : state) {
+    SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, 10, "Engine control module");
+    e.codes = codes;  // the model copies its rows into the event
+    NotifySession(std::move(e));
+    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine"));
+    CatchUp(state, *installed.recorder, ++n);
+  }
+}
+BENCHMARK(BM_SessionCodesEvent300);
+
+void BM_SessionWriteOneEvent(benchmark::State& state) {
+  const std::string home = TempHome();
+  const std::string file = home + kSessionEventsFile;
+  SessionEvent e = MakeSessionEvent(SessionEventKind::Screen, 20, "Live Data", "Engine control module->Live data");
+  for (auto _ : state) platform::AppendAndSync(file, EncodeSessionEvent(e) + "\n");
+  platform::DeleteFolderTree(home);
+}
+BENCHMARK(BM_SessionWriteOneEvent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
