@@ -136,11 +136,13 @@ class DictionaryTest : public ::testing::Test {
 
   // "<id>:<EN text>|<DE text>" of the first matches.
   std::vector<std::string> found(const std::string& term, size_t limit = 3) const {
+    const auto& languages = dictionary_.Languages();
+    const size_t de = static_cast<size_t>(std::find(languages.begin(), languages.end(), "DE") - languages.begin());
     std::vector<std::string> out;
     for (const auto& r : dictionary_.Search(term, limit)) {
       char id[16];
       std::snprintf(id, sizeof id, "%08X", r.id);
-      out.push_back(std::string(id) + ":" + r.texts[0] + "|" + r.texts[1]);
+      out.push_back(std::string(id) + ":" + r.texts[0] + "|" + (de < r.texts.size() ? r.texts[de] : "?"));
     }
     return out;
   }
@@ -149,10 +151,19 @@ class DictionaryTest : public ::testing::Test {
 };
 
 TEST_F(DictionaryTest, EveryInstalledLanguageSideBySide) {
-  EXPECT_EQ(dictionary_.Languages(), (std::vector<std::string>{"EN", "DE"}));
-  Dictionary german;
-  german.Load(TORQWIN_DEMO_DIR, "DE");
-  EXPECT_EQ(german.Languages(), (std::vector<std::string>{"DE", "EN"}));
+  // The chosen language first, then the program folder's others in discovery order.
+  EXPECT_EQ(dictionary_.Languages(),
+            (std::vector<std::string>{"EN", "CZ", "DE", "FR", "IT", "JP", "PL", "PT", "RU", "SP", "TR"}));
+  Dictionary russian;
+  russian.Load(TORQWIN_DEMO_DIR, "RU");
+  EXPECT_EQ(russian.Languages(),
+            (std::vector<std::string>{"RU", "CZ", "DE", "EN", "FR", "IT", "JP", "PL", "PT", "SP", "TR"}));
+  // A Russian word finds the text in every language.
+  const auto rows = russian.Search("Руководство", 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, 0x10090007u);
+  EXPECT_EQ(rows[0].texts[3], "Manual");
+  EXPECT_EQ(rows[0].texts[6], "\u30DE\u30CB\u30E5\u30A2\u30EB");  // マニュアル
 }
 
 TEST_F(DictionaryTest, SearchTable) {
