@@ -163,8 +163,10 @@ TEST(LookupProgramsTest, TroubleCodeLookupFindsCodesInEveryMakeOfTheDemoFolder) 
   const QStringList home = {"--home", TORQWIN_DEMO_DIR};
   ProgramRun run = runProgram(TORQWIN_DTC_QUERY, home + QStringList{"--print", "p0101"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.lines.size(), 3);
+  EXPECT_EQ(run.lines.size(), 6);  // Alden in EN and DE, the demo car in EN, FR, JP and RU
   EXPECT_TRUE(run.lines.contains("Demo car\tEN\tP0101\tMass or volume air flow circuit range/performance"));
+  EXPECT_TRUE(run.lines.contains(
+      QString::fromUtf8("Demo car\tRU\tP0101\tЦепь датчика расхода воздуха: выход за диапазон/характеристика")));
   EXPECT_TRUE(run.lines.contains("Alden\tDE\tP0101\tLuftmassenmesser Signal unplausibel"));
 
   run = runProgram(TORQWIN_DTC_QUERY, home + QStringList{"--print", "P9999"});
