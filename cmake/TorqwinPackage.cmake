@@ -21,9 +21,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time rather than linked, so the shared-library scan cannot see them: the X11 and
-# Wayland platform plugins of Qt. The desktop opens manuals, pictures and reports via xdg-open.
+# Wayland platform plugins of Qt, and the fonts that draw the shipped languages (Cyrillic, Greek and
+# the Latin extensions in fonts-noto-core; Japanese and Chinese in fonts-noto-cjk). The desktop
+# opens manuals, pictures and reports via xdg-open.
 # libudev1 lists the serial devices for the link check (named here as well as found by the scan).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libudev1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libudev1, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -9,7 +9,7 @@ PACKAGES=(
   libtinyxml2-dev libjsoncpp-dev libmcrypt-dev libssl-dev libcurl4-openssl-dev libarchive-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev
-  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   python3 python3-pyftpdlib python3-dbusmock dbus dbus-x11 clang-format poppler-utils
   dpkg-dev file desktop-file-utils
   locales

@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -575,6 +576,7 @@ std::string pdfOf(const std::vector<std::string>& lines) {
 
 struct MakeRow {
   std::string category, region, make, shape, colour, accent, encoding, english, german;
+  std::vector<std::pair<std::string, std::string>> others;  // (language code, description)
   int line = 0;
 };
 
@@ -607,6 +609,16 @@ bool readMakes(const fs::path& path, std::vector<MakeRow>& rows) {
     }
     if (parts.size() > 1) r.english = parts[1];
     if (parts.size() > 2) r.german = parts[2];
+    for (size_t i = 3; i < parts.size(); ++i) {
+      const std::string& p = parts[i];
+      const bool code = p.size() > 3 && std::isupper(static_cast<unsigned char>(p[0])) &&
+                        std::isupper(static_cast<unsigned char>(p[1])) && p[2] == ':';
+      if (!code || r.encoding != "utf16") {
+        std::cerr << path.string() << ":" << number << ": expected \"XX: description\" of a utf16 make\n";
+        return false;
+      }
+      r.others.emplace_back(p.substr(0, 2), trim(p.substr(3)));
+    }
     rows.push_back(std::move(r));
   }
   return true;
@@ -676,6 +688,7 @@ int main(int argc, char** argv) {
     fs::create_directories(makeFolder / "EN", ec);
     if (r.encoding != "none") ok &= writeFile(makeFolder / "EN" / "EN.txt", descriptionBytes(r.english, r.encoding));
     if (!r.german.empty()) ok &= writeFile(makeFolder / "DE" / "DE.txt", descriptionBytes(r.german, r.encoding));
+    for (const auto& [code, text] : r.others) ok &= writeFile(makeFolder / code / (code + ".txt"), descriptionBytes(text, r.encoding));
   }
 
   std::string manual;
@@ -688,7 +701,13 @@ int main(int argc, char** argv) {
   for (std::string l; std::getline(ms, l);) lines.push_back(latin1(trim(l)));
   ok &= writeFile(out / "SCAN" / "EUROPE" / "DEMO" / "EN" / "DEMO_EN.pdf", pdfOf(lines));
   ok &= writeFile(out / "logo" / "start.gif", splashGif());
-  ok &= writeFile(out / "SCAN" / "EUROPE" / "DEMO" / "EN" / "PICTURE" / "ENGINE.BMP", enginePicture());
+  // The picture screen's engine bay, in every language folder of the demo make.
+  std::vector<std::string> demoLanguages{"EN"};
+  for (const auto& r : rows)
+    if (r.make == "DEMO")
+      for (const auto& other : r.others) demoLanguages.push_back(other.first);
+  for (const auto& code : demoLanguages)
+    ok &= writeFile(out / "SCAN" / "EUROPE" / "DEMO" / code / "PICTURE" / "ENGINE.BMP", enginePicture());
   if (!ok) std::cerr << "writing below " << out.string() << " failed\n";
   return ok ? 0 : 1;
 }

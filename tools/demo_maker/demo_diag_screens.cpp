@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "demo_texts.h"
+
 namespace torqwin::demo {
 namespace {
 
@@ -93,10 +95,10 @@ struct Engine {
 // ---- Trouble codes ------------------------------------------------------------------------------
 
 std::string helpFor(const std::string& code) {
-  if (code == "P0100") return "P0100: check the air flow sensor connector and its 5 V supply.";
-  if (code == "P0300") return "P0300: check spark plugs, ignition coils and injectors of all cylinders.";
-  if (code == "P0420") return "P0420: check the catalytic converter and the downstream oxygen sensor.";
-  return code + ": no repair help is stored for this code.";
+  if (code == "P0100") return "P0100: " + Tr("check the air flow sensor connector and its 5 V supply.");
+  if (code == "P0300") return "P0300: " + Tr("check spark plugs, ignition coils and injectors of all cylinders.");
+  if (code == "P0420") return "P0420: " + Tr("check the catalytic converter and the downstream oxygen sensor.");
+  return code + ": " + Tr("no repair help is stored for this code.");
 }
 
 bool g_codesCleared = false;
@@ -106,15 +108,16 @@ std::string g_clearedMarker;
 // new, the rest are still there.
 std::vector<DemoCodeEntry> codesAfterClearing() {
   return {
-      {code(0, 0x0420), "Pending", "P0420"}, {code(0, 0x0998), "Pending", "SAE:P0998"}, {code(1, 0x0040), "Stored", ""},
-      {code(3, 0x0100), "Intermittent", ""}, {code(0, 0x0118), "Stored", "P0118"},
+      {code(0, 0x0420), Tr("Pending"), "P0420"},      {code(0, 0x0998), Tr("Pending"), "SAE:P0998"},
+      {code(1, 0x0040), Tr("Stored"), ""},            {code(3, 0x0100), Tr("Intermittent"), ""},
+      {code(0, 0x0118), Tr("Stored"), "P0118"},
   };
 }
 
 bool readCodes(const DiagChannel& c) {
   if (g_codesCleared) {
     const auto entries = codesAfterClearing();
-    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest("Engine control module", entries));
+    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest(Tr("Engine control module"), entries));
     if (!key) return false;
     c.log("trouble codes (after clearing): " + std::string(*key == 255 ? "row" : "Back"));
     return true;
@@ -123,23 +126,28 @@ bool readCodes(const DiagChannel& c) {
   // A row without a code text is followed by a known code (the screen tries the next six bytes
   // as a key), so the unknown code comes after a row that carries its code text.
   std::vector<DemoCodeEntry> entries{
-      {code(0, 0x0100), "Current", ""}, {code(0, 0x0171), "Stored", ""},
-      {code(0, 0x0300), "", "P0300"},   {code(0, 0x0999), "Pending", "SAE:P0999"},
-      {code(0, 0x0301), "Stored", ""},  {code(0, 0x0302), "Stored", ""},
-      {code(0, 0x0420), "", ""},        {code(1, 0x0035), "Current", ""},
-      {code(1, 0x0040), "Stored", ""},  {code(3, 0x0100), "Intermittent", ""},
+      {code(0, 0x0100), Tr("Current"), ""},
+      {code(0, 0x0171), Tr("Stored"), ""},
+      {code(0, 0x0300), "", "P0300"},
+      {code(0, 0x0999), Tr("Pending"), "SAE:P0999"},
+      {code(0, 0x0301), Tr("Stored"), ""},
+      {code(0, 0x0302), Tr("Stored"), ""},
+      {code(0, 0x0420), "", ""},
+      {code(1, 0x0035), Tr("Current"), ""},
+      {code(1, 0x0040), Tr("Stored"), ""},
+      {code(3, 0x0100), Tr("Intermittent"), ""},
   };
   const std::vector<std::string> shown{"P0100", "P0171", "P0300", "P0999", "P0301",
                                        "P0302", "P0420", "C0035", "C0040", "U0100"};
   for (int i = 0; i < 14; ++i) {
     const uint16_t digits = static_cast<uint16_t>(0x0101 + (i % 2 ? 0x12 : 0));  // P0101, P0113
-    entries.push_back({code(0, digits), "History " + std::to_string(i + 1), ""});
+    entries.push_back({code(0, digits), Tr("History") + " " + std::to_string(i + 1), ""});
   }
   // The last row carries a code text, so nothing after it is read as a row.
-  entries.push_back({code(0, 0x0118), "Stored", "P0118"});
+  entries.push_back({code(0, 0x0118), Tr("Stored"), "P0118"});
   for (;;) {
     std::vector<uint8_t> answer;
-    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest("Engine control module", entries), &answer);
+    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest(Tr("Engine control module"), entries), &answer);
     if (!key) return false;
     if (*key != 255) {
       c.log("trouble codes: Back");
@@ -148,7 +156,7 @@ bool readCodes(const DiagChannel& c) {
     const size_t row = static_cast<size_t>(answer[6] << 8 | answer[7]);
     c.log("trouble codes: row " + std::to_string(row));
     const std::string codeText = row < shown.size() ? shown[row] : row + 1 == entries.size() ? "P0118" : "P0101";
-    if (!message(c, helpFor(codeText), "Repair help")) return false;
+    if (!message(c, helpFor(codeText), Tr("Repair help"))) return false;
   }
 }
 
@@ -157,19 +165,19 @@ bool readBodyCodes(const DiagChannel& c) {
   // entry carries its raw text and a marked code text.
   std::vector<uint8_t> p;
   appendU16(p, 4);
-  appendString(p, "Airbag (SRS)");
+  appendString(p, Tr("Airbag (SRS)"));
   p.push_back(0xFE);
   p.push_back(0x00);
   appendString(p, "DEMO");
-  appendKey(p, code(2, 0x0001)), appendKey(p, code(2, 0x0010)), appendString(p, "Current");
+  appendKey(p, code(2, 0x0001)), appendKey(p, code(2, 0x0010)), appendString(p, Tr("Current"));
   appendKey(p, code(2, 0x0020)), appendKey(p, code(2, 0x0050)), appendString(p, "");
   appendKey(p, code(2, 0x0077)), appendKey(p, kUndefinedEntry), appendString(p, "9A12"), appendString(p, "SAE:3FFE");
-  appendKey(p, code(2, 0x0099)), appendKey(p, code(2, 0x0098)), appendString(p, "Stored"), appendString(p, "B0099");
+  appendKey(p, code(2, 0x0099)), appendKey(p, code(2, 0x0098)), appendString(p, Tr("Stored")), appendString(p, "B0099");
   for (;;) {
     const auto key = ask(c, 10, kCodeRows, p);
     if (!key) return false;
     if (*key != 255) return true;
-    if (!message(c, "No repair help is stored for the airbag system.", "Repair help")) return false;
+    if (!message(c, Tr("No repair help is stored for the airbag system."), Tr("Repair help"))) return false;
   }
 }
 
@@ -188,8 +196,9 @@ bool liveEngine(const DiagChannel& c) {
       const int n = group * 5 + i + 1;
       items.push_back({item(static_cast<uint8_t>(n)), units[n - 1], engine.value(n)});
     }
-    const auto key = ask(
-        c, 20, 0x00, LiveDataRequest(true, 1, 0, 0, false, group ? "Engine data (2/2)" : "Engine data (1/2)", items));
+    const auto key =
+        ask(c, 20, 0x00,
+            LiveDataRequest(true, 1, 0, 0, false, Tr(group ? "Engine data (2/2)" : "Engine data (1/2)"), items));
     if (!key) return false;
     if (const auto posted = c.takeKey()) c.log("live data: mailbox key " + std::to_string(*posted));
     ++engine.tick;
@@ -224,7 +233,7 @@ bool liveAllItems(const DiagChannel& c) {
       items.push_back({item(static_cast<uint8_t>(n)), {}, engine.value(n)});
     }
     std::vector<uint8_t> answer;
-    const auto key = ask(c, 20, 0x01, LiveDataRequest(false, 0, kTotal, first, true, "All items", items), &answer);
+    const auto key = ask(c, 20, 0x01, LiveDataRequest(false, 0, kTotal, first, true, Tr("All items"), items), &answer);
     if (!key) return false;
     c.takeKey();
     ++engine.tick;
@@ -439,13 +448,14 @@ std::vector<uint8_t> ProgressRequest(uint8_t position, const std::string& messag
 }
 
 bool DiagnosticScreens(const DiagChannel& c) {
-  const std::vector<std::string> items{"Read trouble codes",          "Read trouble codes (airbag, two tables)",
-                                       "Live data: engine",           "Live data: all items",
-                                       "Live data: text items",       "Actuator test: fuel pump",
-                                       "Actuator test: choose",       "Service reset",
-                                       "Erase adaptation (progress)", "Live data: four items"};
+  std::vector<std::string> items;
+  for (const char* english :
+       {"Read trouble codes", "Read trouble codes (airbag, two tables)", "Live data: engine", "Live data: all items",
+        "Live data: text items", "Actuator test: fuel pump", "Actuator test: choose", "Service reset",
+        "Erase adaptation (progress)", "Live data: four items"})
+    items.push_back(Tr(english));
   for (;;) {
-    const auto choice = menu(c, "Diagnostic screens", items);
+    const auto choice = menu(c, Tr("Diagnostic screens"), items);
     if (!choice) return false;
     if (*choice == kMenuBack) return true;
     bool alive = true;

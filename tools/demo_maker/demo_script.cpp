@@ -5,6 +5,7 @@
 
 #include "demo_diag_screens.h"
 #include "demo_info_screens.h"
+#include "demo_texts.h"
 
 namespace torqwin::demo {
 namespace {
@@ -47,6 +48,12 @@ class Session {
     return send_(101, p, 0).has_value();
   }
   bool raw(uint8_t code, const std::vector<uint8_t>& payload) { return send_(code, payload, 0).has_value(); }
+  // The start of diagnosis; its answer names the user's language, which the program's texts follow.
+  auto start(const std::vector<uint8_t>& payload) {
+    auto answer = send_(255, payload, 0);
+    if (answer) SetDemoLanguage(LanguageOfStartAnswer(*answer));
+    return answer;
+  }
 
  private:
   const Transport& send_;
@@ -119,8 +126,8 @@ bool gallery(Session& s) {
 }
 
 bool systemMenu(Session& s, const std::string& system) {
-  const std::vector<std::string> functions{"Read trouble codes", "Clear trouble codes", "ECU identification",
-                                           "Adaptation reset"};
+  const std::vector<std::string> functions{Tr("Read trouble codes"), Tr("Clear trouble codes"),
+                                           Tr("ECU identification"), Tr("Adaptation reset")};
   int16_t selection = -1;
   for (;;) {
     const auto choice = s.menu(system, functions, selection);
@@ -129,25 +136,26 @@ bool systemMenu(Session& s, const std::string& system) {
     selection = static_cast<int16_t>(*choice);
     std::optional<uint8_t> answer;
     switch (*choice) {
-      case 0: answer = s.message(1, "No trouble codes are stored in this module.", "Read trouble codes"); break;
+      case 0: answer = s.message(1, Tr("No trouble codes are stored in this module."), Tr("Read trouble codes")); break;
       case 1:
-        answer = s.message(4, "Clear all trouble codes of this module?", "Clear trouble codes");
+        answer = s.message(4, Tr("Clear all trouble codes of this module?"), Tr("Clear trouble codes"));
         if (answer && *answer == 3) {
           // The engine's codes, read from "Diagnostic screens", are then those left after a repair.
-          if (system == "Engine control module") ClearCodes();
-          answer = s.message(1, "The trouble codes have been cleared.", "Clear trouble codes");
+          if (system == Tr("Engine control module")) ClearCodes();
+          answer = s.message(1, Tr("The trouble codes have been cleared."), Tr("Clear trouble codes"));
         }
         break;
       case 2:
         answer = s.message(1 | kPrintBit,
-                           "Part number: 04E 906 027 JT\nSoftware version: 4125\nHardware version: H13\n"
-                           "Coding: 0000072",
-                           "ECU identification");
+                           Tr("Part number: 04E 906 027 JT\nSoftware version: 4125\nHardware version: H13\n"
+                              "Coding: 0000072"),
+                           Tr("ECU identification"));
         break;
       default:
-        answer = s.message(22, "The adaptation values will be reset. Make sure the engine is off.", "Adaptation reset");
+        answer = s.message(22, Tr("The adaptation values will be reset. Make sure the engine is off."),
+                           Tr("Adaptation reset"));
         if (answer && *answer == 9)
-          answer = s.message(25, "The adaptation values have been reset.", "Adaptation reset");
+          answer = s.message(25, Tr("The adaptation values have been reset."), Tr("Adaptation reset"));
         break;
     }
     if (!answer) return false;
@@ -182,9 +190,10 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
   appendString(start, "DEMO");
   appendString(start, "1.01");
   appendString(start, "0");
-  const auto started = send(255, start, 0);
+  const auto started = s.start(start);
   if (!started) return 1;
   log("start of diagnosis answered");
+  if (DemoLanguage() != "EN") log("texts in " + DemoLanguage());
   // The answer starts with the vehicle data directory: a clearing of the trouble codes is kept
   // there for the next run.
   std::string directory;
@@ -192,10 +201,11 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
   StartCodesState(directory.empty() ? std::string() : directory + "/DEMO_CODES_CLEARED");
   if (CodesCleared()) log("trouble codes were cleared in the last run");
 
-  std::vector<std::string> systems{"Engine control module", "Anti-lock braking system",      "Airbag (SRS)",
-                                   "Message gallery",       "Input and information screens", "End diagnosis"};
+  std::vector<std::string> systems{
+      Tr("Engine control module"), Tr("Anti-lock braking system"),      Tr("Airbag (SRS)"),
+      Tr("Message gallery"),       Tr("Input and information screens"), Tr("End diagnosis")};
   const bool diagScreens = sendFlag && takeKey;
-  if (diagScreens) systems.insert(systems.end() - 1, "Diagnostic screens");
+  if (diagScreens) systems.insert(systems.end() - 1, Tr("Diagnostic screens"));
   const size_t diagScreensItem = diagScreens ? systems.size() - 2 : systems.size();
   int16_t selection = -1;
   for (;;) {
@@ -203,7 +213,7 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
     if (!choice) return 1;
     bool alive = true;
     if (*choice == kBack || *choice == systems.size() - 1) {
-      const auto answer = s.message(4, "End the diagnosis of this vehicle?", "Demo Motors");
+      const auto answer = s.message(4, Tr("End the diagnosis of this vehicle?"), "Demo Motors");
       if (!answer) return 1;
       if (*answer == 3) break;
       continue;

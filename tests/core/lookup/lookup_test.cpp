@@ -1,8 +1,10 @@
 // The trouble-code lookup and the dictionary over the demo program folder: the demo make's
-// English table, the second make's English and German tables and the shell's language files.
+// tables in English, French, Russian and Japanese, the second make's English and German tables
+// and the shell's language files.
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,15 +50,19 @@ TEST_F(TroubleCodeLookupTest, ReadsEveryTableOfEveryInstalledMakeAndLanguage) {
   std::vector<std::string> tables;
   for (const auto& t : index_->Tables()) tables.push_back(t.make + "/" + t.language + "/" + std::to_string(t.codes));
   std::sort(tables.begin(), tables.end());
-  EXPECT_EQ(tables, (std::vector<std::string>{"ALDEN/DE/3", "ALDEN/EN/4", "DEMO/EN/14"}));
-  EXPECT_EQ(index_->Size(), 21u);
+  EXPECT_EQ(tables, (std::vector<std::string>{"ALDEN/DE/3", "ALDEN/EN/4", "DEMO/EN/14", "DEMO/FR/14", "DEMO/JP/14",
+                                              "DEMO/RU/14"}));
+  EXPECT_EQ(index_->Size(), 63u);
   // The process-wide vehicle data values are those of before the load.
   EXPECT_EQ(GetVehicleDataDirectory(), "");
   EXPECT_EQ(GetVehicleDataLanguage(), "EN");
 }
 
 TEST_F(TroubleCodeLookupTest, SearchTable) {
-  const std::vector<std::string> p0101 = {"Alden/DE/P0101", "Alden/EN/P0101", "Demo car/EN/P0101"};
+  const std::vector<std::string> p0101 = {"Alden/DE/P0101",    "Alden/EN/P0101",    "Demo car/EN/P0101",
+                                          "Demo car/FR/P0101", "Demo car/JP/P0101", "Demo car/RU/P0101"};
+  const std::vector<std::string> c0035 = {"Alden/EN/C0035", "Demo car/EN/C0035", "Demo car/FR/C0035",
+                                          "Demo car/JP/C0035", "Demo car/RU/C0035"};
   struct Case {
     const char* query;
     std::vector<std::string> expected;
@@ -66,15 +72,18 @@ TEST_F(TroubleCodeLookupTest, SearchTable) {
       {"p0101", p0101},
       {"0101", p0101},
       {"  P0101 ", p0101},
-      {"C0035", {"Alden/EN/C0035", "Demo car/EN/C0035"}},
-      {"0035", {"Alden/EN/C0035", "Demo car/EN/C0035"}},
-      {"U0100", {"Demo car/EN/U0100"}},
+      {"C0035", c0035},
+      {"0035", c0035},
+      {"U0100", {"Demo car/EN/U0100", "Demo car/FR/U0100", "Demo car/JP/U0100", "Demo car/RU/U0100"}},
       {"P1234", {"Alden/DE/P1234", "Alden/EN/P1234"}},
       // Words of the description, without regard to case; every word must occur.
       {"misfire", {"Alden/EN/P0300", "Demo car/EN/P0300", "Demo car/EN/P0301", "Demo car/EN/P0302"}},
       {"MISFIRE cylinder 1", {"Demo car/EN/P0301"}},
       {"zylinder", {"Alden/DE/P0300"}},
       {"KRAFTSTOFFPUMPENRELAIS", {"Alden/DE/P1234"}},
+      {"cylindre", {"Demo car/FR/P0301", "Demo car/FR/P0302"}},
+      {"ПРОПУСКИ цилиндре", {"Demo car/RU/P0301", "Demo car/RU/P0302"}},
+      {"\u5931\u706B", {"Demo car/JP/P0300", "Demo car/JP/P0301", "Demo car/JP/P0302"}},  // 失火
       // Codes no make knows, a word no description holds, nothing typed.
       {"P9999", {}},
       {"9999", {}},
@@ -92,9 +101,14 @@ TEST_F(TroubleCodeLookupTest, SearchTable) {
 
 TEST_F(TroubleCodeLookupTest, RowsCarryTheDescriptionAndTheLimitIsKept) {
   const auto rows = index_->Search("U0100", 10);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].make, "DEMO");
-  EXPECT_EQ(rows[0].description, "Lost communication with engine control module");
+  ASSERT_EQ(rows.size(), 4u);
+  std::map<std::string, std::string> byLanguage;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.make, "DEMO");
+    byLanguage[row.language] = row.description;
+  }
+  EXPECT_EQ(byLanguage["EN"], "Lost communication with engine control module");
+  EXPECT_EQ(byLanguage["RU"], "Потеря связи с блоком управления двигателем");
 
   bool truncated = false;
   EXPECT_EQ(index_->Search("misfire", 3, &truncated).size(), 3u);
@@ -136,11 +150,13 @@ class DictionaryTest : public ::testing::Test {
 
   // "<id>:<EN text>|<DE text>" of the first matches.
   std::vector<std::string> found(const std::string& term, size_t limit = 3) const {
+    const auto& languages = dictionary_.Languages();
+    const size_t de = static_cast<size_t>(std::find(languages.begin(), languages.end(), "DE") - languages.begin());
     std::vector<std::string> out;
     for (const auto& r : dictionary_.Search(term, limit)) {
       char id[16];
       std::snprintf(id, sizeof id, "%08X", r.id);
-      out.push_back(std::string(id) + ":" + r.texts[0] + "|" + r.texts[1]);
+      out.push_back(std::string(id) + ":" + r.texts[0] + "|" + (de < r.texts.size() ? r.texts[de] : "?"));
     }
     return out;
   }
@@ -149,10 +165,19 @@ class DictionaryTest : public ::testing::Test {
 };
 
 TEST_F(DictionaryTest, EveryInstalledLanguageSideBySide) {
-  EXPECT_EQ(dictionary_.Languages(), (std::vector<std::string>{"EN", "DE"}));
-  Dictionary german;
-  german.Load(TORQWIN_DEMO_DIR, "DE");
-  EXPECT_EQ(german.Languages(), (std::vector<std::string>{"DE", "EN"}));
+  // The chosen language first, then the program folder's others in discovery order.
+  EXPECT_EQ(dictionary_.Languages(),
+            (std::vector<std::string>{"EN", "CZ", "DE", "FR", "IT", "JP", "PL", "PT", "RU", "SP", "TR"}));
+  Dictionary russian;
+  russian.Load(TORQWIN_DEMO_DIR, "RU");
+  EXPECT_EQ(russian.Languages(),
+            (std::vector<std::string>{"RU", "CZ", "DE", "EN", "FR", "IT", "JP", "PL", "PT", "SP", "TR"}));
+  // A Russian word finds the text in every language.
+  const auto rows = russian.Search("Руководство", 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, 0x10090007u);
+  EXPECT_EQ(rows[0].texts[3], "Manual");
+  EXPECT_EQ(rows[0].texts[6], "\u30DE\u30CB\u30E5\u30A2\u30EB");  // マニュアル
 }
 
 TEST_F(DictionaryTest, SearchTable) {

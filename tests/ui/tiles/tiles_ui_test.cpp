@@ -163,8 +163,10 @@ TEST(LookupProgramsTest, TroubleCodeLookupFindsCodesInEveryMakeOfTheDemoFolder) 
   const QStringList home = {"--home", TORQWIN_DEMO_DIR};
   ProgramRun run = runProgram(TORQWIN_DTC_QUERY, home + QStringList{"--print", "p0101"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.lines.size(), 3);
+  EXPECT_EQ(run.lines.size(), 6);  // Alden in EN and DE, the demo car in EN, FR, JP and RU
   EXPECT_TRUE(run.lines.contains("Demo car\tEN\tP0101\tMass or volume air flow circuit range/performance"));
+  EXPECT_TRUE(run.lines.contains(
+      QString::fromUtf8("Demo car\tRU\tP0101\tЦепь датчика расхода воздуха: выход за диапазон/характеристика")));
   EXPECT_TRUE(run.lines.contains("Alden\tDE\tP0101\tLuftmassenmesser Signal unplausibel"));
 
   run = runProgram(TORQWIN_DTC_QUERY, home + QStringList{"--print", "P9999"});
@@ -176,8 +178,11 @@ TEST(LookupProgramsTest, DictionaryShowsATermInEveryInstalledLanguage) {
   const ProgramRun run = runProgram(TORQWIN_DICTIONARY, {"--home", TORQWIN_DEMO_DIR, "--print", "Handbuch"});
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_GE(run.lines.size(), 2);
-  EXPECT_EQ(run.lines[0], "id\tEN\tDE");
-  EXPECT_EQ(run.lines[1], "0x10090007\tManual\tHandbuch");
+  EXPECT_EQ(run.lines[0], "id\tEN\tCZ\tDE\tFR\tIT\tJP\tPL\tPT\tRU\tSP\tTR");
+  EXPECT_EQ(
+      run.lines[1],
+      "0x10090007\tManual\tP\u0159\u00EDru\u010Dka\tHandbuch\tManuel\tManuale\t\u30DE\u30CB\u30E5\u30A2\u30EB\t"
+      "Instrukcja\tManual\t\u0420\u0443\u043A\u043E\u0432\u043E\u0434\u0441\u0442\u0432\u043E\tManual\tK\u0131lavuz");
 }
 
 }  // namespace
