@@ -24,9 +24,11 @@ bool IsValidIpcNamespace(std::string_view ns) {
   return true;
 }
 
+std::string DefaultIpcNamespace() { return "torqwin-" + std::to_string(::getuid()); }
+
 std::optional<std::string> IpcNamespace(std::string* error) {
   const char* env = std::getenv("TORQWIN_IPC_NAMESPACE");
-  std::string ns = (env && *env) ? env : "torqwin-" + std::to_string(::getuid());
+  std::string ns = (env && *env) ? env : DefaultIpcNamespace();
   if (!IsValidIpcNamespace(ns)) {
     SetError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
     return std::nullopt;

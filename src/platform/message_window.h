@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace torqwin::platform {
 
@@ -33,6 +34,10 @@ class PendingReply {
   friend class MessageWindow;
   std::shared_ptr<int> fd_;  // shared with the connection; -1 once it is closed
   bool answered_ = false;
+#ifdef _WIN32
+  void* peer_ = nullptr;  // the sender's answer window
+  int64_t sequence_ = 0;  // the sender's number of this message
+#endif
 };
 
 // The receiving side. All calls on one thread (the user-interface thread).
@@ -50,7 +55,9 @@ class MessageWindow {
   static std::unique_ptr<MessageWindow> Create(const std::string& title, std::string* error = nullptr);
 
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
-  // One descriptor to watch for readability; then call ProcessEvents.
+  // One descriptor to watch for readability; then call ProcessEvents. Windows: -1; the window's
+  // messages arrive in the creating thread's message queue (wait with MsgWaitForMultipleObjects,
+  // or let the thread's event loop dispatch them), and ProcessEvents hands them to the handler.
   int WaitFd() const { return epollFd_; }
   // Accepts connections and reads every waiting message; never blocks.
   void ProcessEvents();
@@ -69,6 +76,19 @@ class MessageWindow {
   std::string path_;
   std::map<int, std::shared_ptr<int>> connections_;
   Handler handler_;
+#ifdef _WIN32
+  friend struct WindowProcedure;
+  void* hwnd_ = nullptr;
+  struct Received {
+    WindowMessage message;
+    void* peer = nullptr;
+    int64_t sequence = 0;
+  };
+  std::vector<Received> inbox_;  // copied by the window procedure, handled by ProcessEvents
+  // A private message sent or posted straight to the window (SendMessage of another program):
+  // handled at once; its result is what the handler answers before it returns, else 1.
+  int64_t DeliverNow(const WindowMessage& message, bool sent);
+#endif
 };
 
 // The sending side: "find window" and send or post to it.
@@ -100,6 +120,11 @@ class MessageClient {
   bool SettleOwed(int64_t deadlineMs);
   int fd_ = -1;
   int owed_ = 0;  // answers of timed-out sends not read yet
+#ifdef _WIN32
+  void* target_ = nullptr;        // the window
+  void* answerWindow_ = nullptr;  // this side's message-only window that answers are posted to
+  int64_t sequence_ = 0;          // number of the last message sent
+#endif
 };
 
 // True when a window with this title is listening.

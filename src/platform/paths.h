@@ -8,7 +8,11 @@
 namespace torqwin::platform {
 
 // Folder separator of this platform.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
 
 // The name of the program folder below the user's data folder.
 inline constexpr const char* kUserDataName = "Torqwin";
@@ -81,6 +85,9 @@ bool PathExists(const std::string& path);
 
 // Creates every missing folder of `path`. False at the first failure.
 bool CreateFolderPath(const std::string& path);
+// Creates a new folder named `pattern` with its trailing "XXXXXX" replaced by characters that make
+// it unique (POSIX: mkdtemp, mode 0700). Returns its name, or empty when none could be made.
+std::string CreateUniqueFolder(std::string pattern);
 // Deletes every file and sub-folder below `path`, then `path`. False at the first failure.
 // Links are never followed, at the top or inside: a link inside is removed as a link, and a
 // `path` that is itself a link is refused (false, nothing deleted).

@@ -270,6 +270,8 @@ bool CreateFolderPath(const std::string& path) {
   return true;
 }
 
+std::string CreateUniqueFolder(std::string pattern) { return ::mkdtemp(pattern.data()) ? pattern : std::string(); }
+
 namespace {
 
 // Empties the folder open as `fd` (which it closes): every entry is examined without following

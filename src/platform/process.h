@@ -25,10 +25,14 @@ class Process {
   int Pid() const { return pid_; }
   // Becomes readable when the process has ended (watch it with the event loop).
   int ExitFd() const { return pidFd_; }
+#ifdef _WIN32
+  // The process handle, signalled when the process has ended (QWinEventNotifier, WaitFor...).
+  void* ExitHandle() const { return handle_; }
+#endif
   // Collects the exit status when the process has ended; never blocks.
   bool Poll();
   bool Running() { return !Poll(); }
-  // Ends the process at once (the exit code is not settable on this platform: it dies by SIGKILL).
+  // Ends the process at once (POSIX: it dies by SIGKILL; Windows: it ends with exit code 0).
   bool Terminate();
   // Waits up to `timeoutMs` for the end; true when it has ended.
   bool WaitFor(int timeoutMs);
@@ -40,7 +44,10 @@ class Process {
  private:
   Process() = default;
   int pid_ = -1;
-  int pidFd_ = -1;
+  int pidFd_ = -1;  // Windows: none (-1); the process handle below is the one to wait on
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#endif
   bool ended_ = false;
   std::optional<int> exitCode_;
   std::optional<int> exitSignal_;

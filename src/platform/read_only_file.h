@@ -38,7 +38,11 @@ class ReadOnlyFile {
 
  private:
   ReadOnlyFile() = default;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
   FileStamp stamp_;
 };
 

@@ -30,6 +30,9 @@ class SharedMemory {
   size_t size_ = 0;
   std::string objectName_;
   bool owner_ = false;
+#ifdef _WIN32
+  void* mapping_ = nullptr;  // the file-mapping object
+#endif
 };
 
 }  // namespace torqwin::platform

@@ -22,8 +22,13 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // UTF-8 text to UTF-16LE bytes (no terminator); invalid sequences become U+FFFD.
 std::string Utf8ToUtf16Le(std::string_view utf8);
 
-// The "system ANSI code page" of the running process: UTF-8 on this platform.
+// The "system ANSI code page" of the running process: UTF-8 on Linux; on Windows the process's
+// ANSI code page (CP_ACP), whatever it is set to.
+#ifdef _WIN32
+inline const char* kAnsiCharset = "CP_ACP";
+#else
 inline const char* kAnsiCharset = "UTF-8";
+#endif
 
 // True when `bytes` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);

@@ -29,7 +29,7 @@ void TerminateLeftOverDiagnosticProgram() {
   if (!ns) return;
   for (int pid : platform::FindProcessesByName("MAKER.EXE")) {
     const auto theirs = platform::ProcessEnvironmentValue(pid, "TORQWIN_IPC_NAMESPACE");
-    const std::string theirNs = theirs && !theirs->empty() ? *theirs : "torqwin-" + std::to_string(::getuid());
+    const std::string theirNs = theirs && !theirs->empty() ? *theirs : platform::DefaultIpcNamespace();
     if (theirNs == *ns) {
       platform::TerminateProcessId(pid);
       return;

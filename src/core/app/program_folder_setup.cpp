@@ -55,7 +55,7 @@ FillResult FillProgramFolder(const std::string& templateFolder, const std::strin
       break;
     }
     const fs::path relative = it->path().lexically_relative(from);
-    if (!withDemoVehicle && it.depth() == 0 && ::strcasecmp(relative.c_str(), kDemoVehicleFolder) == 0) {
+    if (!withDemoVehicle && it.depth() == 0 && ::strcasecmp(relative.string().c_str(), kDemoVehicleFolder) == 0) {
       it.disable_recursion_pending();
       continue;
     }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace torqwin::core {
 
 namespace {
@@ -124,7 +126,8 @@ InstallOutcome InstallArchive(const std::string& archivePath, const std::string&
   if (!fs::is_directory(target, ec)) return fail("no program folder " + targetFolder);
 
   std::string stagingTemplate = (target / ".install-XXXXXX").string();
-  if (!::mkdtemp(stagingTemplate.data())) return fail("cannot create a staging folder");
+  stagingTemplate = platform::CreateUniqueFolder(stagingTemplate);
+  if (stagingTemplate.empty()) return fail("cannot create a staging folder");
   const fs::path staging(stagingTemplate);
   struct StagingRemover {
     fs::path path;
@@ -167,7 +170,7 @@ InstallOutcome InstallArchive(const std::string& archivePath, const std::string&
       totalBytes += archive_entry_size(entry);
       if (totalBytes > limits.maxTotalBytes) return fail("the archive is too large");
     }
-    archive_entry_set_pathname(entry, (staging / relative).c_str());
+    archive_entry_set_pathname(entry, (staging / relative).string().c_str());
     // Only the permission bits of the archive are kept, never set-id bits.
     archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0777) | (type == AE_IFDIR ? 0700 : 0600));
     if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {

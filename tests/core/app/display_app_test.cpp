@@ -13,6 +13,7 @@
 #include "core/settings/text_encoding.h"
 #include "core/texts/res_api.h"
 #include "platform/named_semaphore.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +91,7 @@ TEST_F(DisplayAppTest, StartupWritesRunModeAndProductAndRemovesDebugFile) {
   EXPECT_EQ(core::DatabaseTextEncoding(), 1);
   // Saved at once: the file on disk has the written values.
   EXPECT_NE(readFile(home_ / "Config.xml").find("DISPLAYUINAME=\"Tracmon\""), std::string::npos);
-  EXPECT_EQ(core::CDisplayApp::Values().programFolder, home_.string() + "/");
+  EXPECT_EQ(core::CDisplayApp::Values().programFolder, home_.string() + platform::kSeparator);
 }
 
 TEST_F(DisplayAppTest, SemaphoreLeftTakenByACrashedRunStartsFree) {
@@ -101,6 +102,7 @@ TEST_F(DisplayAppTest, SemaphoreLeftTakenByACrashedRunStartsFree) {
   EXPECT_TRUE(core::Display().TryAcquire());
 }
 
+#ifndef _WIN32  // Windows gives no other process's environment: a shell of a test namespace ends none
 TEST_F(DisplayAppTest, LeftOverDiagnosticProgramOfThisNamespaceIsTerminated) {
   std::ofstream(home_ / "Config.xml") << "<R/>";
   fs::copy_file("/bin/sleep", home_ / "MAKER.exe");
@@ -116,5 +118,6 @@ TEST_F(DisplayAppTest, LeftOverDiagnosticProgramOfThisNamespaceIsTerminated) {
   foreign->Terminate();
   foreign->WaitFor(5000);
 }
+#endif
 
 }  // namespace

@@ -2,17 +2,22 @@
 // endpoint, semaphore, mapping), a child process is the diagnostic program.
 #include <chrono>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <semaphore.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#undef CreateSemaphore  // the system's macro; the display channel has a method of that name
+#else
+#include <dlfcn.h>
+#include <poll.h>
+#include <semaphore.h>
+#include <unistd.h>
+#endif
 
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
@@ -128,8 +133,14 @@ class ChannelProcessTest : public ::testing::Test {
     if (!child) return {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!child->Poll() && std::chrono::steady_clock::now() < deadline) {
+#ifdef _WIN32
+      // The window's messages come through this thread's message queue.
+      HANDLE exited = child->ExitHandle();
+      ::MsgWaitForMultipleObjects(1, &exited, FALSE, retryAt_ >= 0 ? retryAt_ : 50, QS_ALLINPUT);
+#else
       pollfd fds[2] = {{window_->WaitFd(), POLLIN, 0}, {child->ExitFd(), POLLIN, 0}};
       ::poll(fds, 2, retryAt_ >= 0 ? retryAt_ : 50);
+#endif
       if (retryAt_ >= 0) {
         retryAt_ = -1;
         dispatcher_->RetryPending();
@@ -318,6 +329,7 @@ TEST_F(ChannelProcessTest, PayloadStringWithoutTerminatorStopsAtBufferEnd) {
   EXPECT_EQ(core::Channel().vehicleDataDirectory.size(), core::kDisplayBufferSize - 4);
 }
 
+#ifndef _WIN32
 // The display semaphore is posted through sem_post: this process's own definition runs a hook
 // at that very moment, so a test sees the buffer exactly as the diagnostic program would find
 // it on waking, before the shell could write any further byte.
@@ -403,5 +415,6 @@ TEST_F(ChannelProcessTest, OwnAnswersAreCompleteWhenTheSemaphoreIsReleased) {
     EXPECT_EQ(sem->Value(), 1) << "free for the diagnostic program";
   }
 }
+#endif  // the release hook needs sem_post of the C library
 
 }  // namespace

@@ -17,8 +17,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
@@ -105,11 +109,19 @@ int main(int argc, char** argv) {
       client.Close();
     } else if (cmd == "die") {
       out.flush();
+#ifdef _WIN32
+      ::TerminateProcess(::GetCurrentProcess(), 137);
+#else
       ::raise(SIGKILL);
+#endif
     } else if (cmd == "hang") {
       out << "HANGING\n";
       out.flush();
+#ifdef _WIN32
+      for (;;) ::Sleep(INFINITE);
+#else
       for (;;) ::pause();
+#endif
     }
     out.flush();
   }

@@ -60,7 +60,9 @@ TEST_F(CommLogTest, ExistingLogOfOtherCaseIsAppendedNotTruncated) {
   write("commlog.dat", "old");
   torqwin::core::WriteCommLog("x", localTime(2024, 1, 2, 3, 4, 5));
   EXPECT_EQ(read("commlog.dat"), "old\r\n20240102-03:04:05\tx");
-  EXPECT_FALSE(fs::exists(dir_ / "Commlog.dat"));
+  // No second file of the system's spelling (looked for by name: a file system that ignores
+  // case finds the one file under both names).
+  for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename(), "Commlog.dat");
 }
 
 TEST_F(CommLogTest, UnwritableLogIsDroppedSilently) {

@@ -44,7 +44,12 @@ TEST(ScreenRecordings, ListedNewestFirstWithOnlyTheGifEndingStripped) {
     std::ofstream(home + "SCREENRECORD/" + name) << "x";
   }
   EXPECT_EQ(ListScreenRecordings(home), (std::vector<std::string>{"trip.1", "c", "b", "a"}));
+#ifdef _WIN32  // "\" and "/" both separate folders there
+  EXPECT_EQ(fs::path(ScreenRecordingPath(home, "trip.1")).lexically_normal(),
+            fs::path(home + "SCREENRECORD/trip.1.gif").lexically_normal());
+#else
   EXPECT_EQ(ScreenRecordingPath(home, "trip.1"), home + "SCREENRECORD/trip.1.gif");
+#endif
   fs::remove_all(home);
 }
 

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "core/settings/text_encoding.h"
 #include "platform/paths.h"
@@ -195,6 +197,7 @@ TEST(SettingsGlobal, FreeFunctionsUseTheProcessStore) {
   fs::remove_all(dir);
 }
 
+#ifndef _WIN32  // no per-process file size limit there
 // The file size limit stands in for a full disk: the temporary file takes `bytes` bytes, then
 // every further write fails. The old limit comes back at the end of the scope.
 class FileSizeLimit {
@@ -240,6 +243,7 @@ TEST_F(SettingsStoreTest, WriteThatFailsMidwayNeverReplacesTheFile) {
   ASSERT_TRUE(reloaded.Load(path_));
   EXPECT_EQ(reloaded.ReadInt("COMMON\\LOG", "FLAG", 5), 0);
 }
+#endif
 
 TEST_F(SettingsStoreTest, SavedFileHoldsExactlyTheDocument) {
   writeFile("<Config><COMMON/></Config>");

@@ -119,6 +119,22 @@ TEST(StrresSource, ParsesEscapesCommentsAndReportsBadLines) {
   EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 6, 7}));
 }
 
+// A command line for the system's shell, every word quoted, standard output to `output`.
+std::string shellCommand(std::initializer_list<std::string> words, const std::string& output = {}) {
+#ifdef _WIN32
+  // cmd.exe takes double quotes, and drops the outermost pair of a command that holds several.
+  std::string line = "\"";
+  for (const auto& w : words) line += "\"" + w + "\" ";
+  if (!output.empty()) line += "> \"" + output + "\"";
+  return line + "\"";
+#else
+  std::string line;
+  for (const auto& w : words) line += "'" + w + "' ";
+  if (!output.empty()) line += "> '" + output + "'";
+  return line;
+#endif
+}
+
 TEST(StrresTool, BuildThenDumpAndLoad) {
   texttest::ProgramFolder folder("tool");
   const std::string source = folder.path() + "de.txt";
@@ -128,11 +144,14 @@ TEST(StrresTool, BuildThenDumpAndLoad) {
   ASSERT_TRUE(torqwin::platform::WriteFileAtomically(source, text));
 
   const std::string tool = STRRES_TOOL;
-  ASSERT_EQ(std::system((tool + " build '" + source + "' '" + out + "'").c_str()), 0);
+  ASSERT_EQ(std::system(shellCommand({tool, "build", source, out}).c_str()), 0);
   const std::string dumped = folder.path() + "dump.txt";
-  ASSERT_EQ(std::system((tool + " dump '" + out + "' > '" + dumped + "'").c_str()), 0);
+  ASSERT_EQ(std::system(shellCommand({tool, "dump", out}, dumped).c_str()), 0);
   std::string dump;
   ASSERT_TRUE(torqwin::platform::ReadWholeFile(dumped, dump));
+#ifdef _WIN32  // the dump is a text file: its lines end in CR LF there
+  std::erase(dump, '\r');
+#endif
   EXPECT_EQ(dump, "0x10000001\tAbbrechen\n0x10000401\tZeile 1\\nZeile 2\n0x00000020\t\\sf\u00FChrend\n");
 
   torqwin::core::CResAPI::SetAppPath(folder.path());

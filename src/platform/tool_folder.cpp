@@ -1,9 +1,10 @@
+#include "platform/tool_folder.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/paths.h"
-#include "platform/tool_folder.h"
 
 namespace torqwin::platform {
 

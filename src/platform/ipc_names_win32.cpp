@@ -1,0 +1,57 @@
+#include <cstdlib>
+
+#include "platform/ipc_names.h"
+
+namespace torqwin::platform {
+
+namespace {
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+}  // namespace
+
+bool IsValidIpcNamespace(std::string_view ns) {
+  if (ns.empty() || ns.size() > 64) return false;
+  for (char c : ns) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Named objects and windows live in the logon session's own namespace ("Local\"): other users
+// cannot see them, and an outside diagnostic program finds them by the system's names.
+std::string DefaultIpcNamespace() { return {}; }
+
+std::optional<std::string> IpcNamespace(std::string* error) {
+  const char* env = std::getenv("TORQWIN_IPC_NAMESPACE");
+  if (!env || !*env) return DefaultIpcNamespace();
+  std::string ns = env;
+  if (!IsValidIpcNamespace(ns)) {
+    SetError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
+    return std::nullopt;
+  }
+  return ns;
+}
+
+std::optional<std::string> NamedObjectName(std::string_view name, std::string* error) {
+  auto ns = IpcNamespace(error);
+  if (!ns) return std::nullopt;
+  if (name.empty() || name.find('\\') != std::string_view::npos || name.find('/') != std::string_view::npos) {
+    SetError(error, "invalid object name");
+    return std::nullopt;
+  }
+  return "Local\\" + (ns->empty() ? std::string() : *ns + ".") + std::string(name);
+}
+
+std::optional<std::string> WindowFolder(bool, std::string* error) {
+  SetError(error, "window endpoints are windows on this system");
+  return std::nullopt;
+}
+
+std::optional<std::string> WindowSocketPath(std::string_view, bool create, std::string* error) {
+  return WindowFolder(create, error);
+}
+
+}  // namespace torqwin::platform
