@@ -29,6 +29,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/online/software_btn.h"
+#include "ui/resources/look.h"
 
 namespace torqwin::ui {
 
@@ -70,6 +71,7 @@ CBrowsePngDlg::CBrowsePngDlg(const QString& path, QWidget* parent) : QDialog(par
   area->setWidget(picture);
   layout->addWidget(area);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
+  look::styleTouchButton(close);
   close->setObjectName(QStringLiteral("button3012"));
   close->setDefault(true);
   layout->addWidget(close);

@@ -8,9 +8,11 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/screens/slot_buttons.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -91,9 +93,13 @@ void CMsgView::createWidgets() {
   // A focus stop of its own (after the answer buttons): arrow and page keys scroll a long text.
   scroll_->setFocusPolicy(Qt::StrongFocus);
   scroll_->setAccessibleName(QStringLiteral("Message text"));
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"
-                                        "QScrollArea:focus { border: 2px dotted %1; }")
-                             .arg(theme::kAccent.name()));
+  // The one focus mark (solid, accent, 3 px), drawn by the area itself: the ring would stand
+  // outside the view.
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: %2px solid transparent; }"
+                                        "QScrollArea:focus { border: %2px solid %1; }")
+                             .arg(theme::kAccent.name())
+                             .arg(look::kFocusWidth));
+  markDrawsOwnFocus(scroll_);
   text_ = new MessageText(scroll_->viewport());
   scroll_->setWidget(text_);
   scroll_->setGeometry(rect());

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 
 namespace torqwin::ui {
 
@@ -50,12 +51,15 @@ CReplaygifDlg::CReplaygifDlg(const QString& path, bool previousEnabled, bool nex
   hint_->resize(hint_->size() + QSize(15, 10));
   hint_->hide();
   list_ = new QPushButton(QStringLiteral("\u25A4"), this);
+  look::styleTouchButton(list_);
   list_->setObjectName(QStringLiteral("button3137"));
   list_->setEnabled(false);  // marks the centre
   previous_ = new QPushButton(QStringLiteral("\u25C0"), this);
+  look::styleTouchButton(previous_);
   previous_->setObjectName(QStringLiteral("button3002"));
   previous_->setEnabled(previousEnabled);
   next_ = new QPushButton(QStringLiteral("\u25B6"), this);
+  look::styleTouchButton(next_);
   next_->setObjectName(QStringLiteral("button3003"));
   next_->setEnabled(nextEnabled);
   for (QPushButton* b : {list_, previous_, next_}) {

@@ -23,6 +23,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/update_dlg.h"
+#include "ui/resources/look.h"
 #include "ui/setup/check_connect_dlg.h"
 
 namespace torqwin::ui {
@@ -96,6 +97,7 @@ void CSetupView::createWidgets() {
   auto* layout = new QHBoxLayout(this);
   list_ = new QListWidget(this);
   list_->setFixedWidth(240);
+  look::styleList(list_);
   for (const auto& info : core::kSetupEntries) {
     new QListWidgetItem(text(info.textId, info.fallback), list_);
   }
@@ -134,6 +136,7 @@ void CSetupView::createWidgets() {
         auto* v = new QVBoxLayout(page);
         readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
         readVersions_->setAutoDefault(true);
+        look::styleTouchButton(readVersions_);
         v->addWidget(new QLabel(text(0x10080013, "Information"), page));
         v->addWidget(readVersions_, 0, Qt::AlignLeft);
         v->addStretch();

@@ -232,8 +232,9 @@ n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm
 trace "message box" $((n + 1))
 shot 09-exit-question
-# The shell may close its window between the key's press and release; the exit status below
-# is what counts.
+# The question opens with "No" focused: Left reaches "Yes". The shell may close its window
+# between the key's press and release; the exit status below is what counts.
+keys Left
 keys Return 2>/dev/null || true
 deadline=$((SECONDS + STEP_TIMEOUT))
 while kill -0 "$SHELL_PID" 2>/dev/null; do
