@@ -13,6 +13,7 @@
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/wifi/nm_wireless_service.h"
 
@@ -43,6 +44,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   NmWirelessService wireless;
   core::SetWirelessService(&wireless);
 
+  look::setTextSize(values.textSize);  // before the frame is laid out: it scales by it
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
   CMainFrame frame(messageBox, options);

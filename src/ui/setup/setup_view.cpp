@@ -1,5 +1,6 @@
 #include "ui/setup/setup_view.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -127,6 +129,7 @@ void CSetupView::createWidgets() {
       case core::SetupEntry::WindowSize:
         page = twoButtonPage(info.entry, 1093, text(0x10080035, "Full screen"), 1094,
                              text(0x10080036, "Window (1024 x 700)"));
+        addTextSizeChoices(page);
         break;
       case core::SetupEntry::Log:
         page = twoButtonPage(info.entry, 1093, text(0x10080038, "Open"), 1094, text(0x10080039, "Close"));
@@ -156,6 +159,28 @@ void CSetupView::createWidgets() {
   }
 }
 
+void CSetupView::addTextSizeChoices(QWidget* page) {
+  // Below the window size: the text size, in three steps, applied on confirm without a restart.
+  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  const int at = layout->count() - 1;  // before the stretch
+  auto* heading = new QLabel(QStringLiteral("Text size"), page);
+  heading->setObjectName(QStringLiteral("TextSizeHeading"));
+  layout->insertSpacing(at, 12);
+  layout->insertWidget(at + 1, heading);
+  textSizeGroup_ = new QButtonGroup(page);
+  textSizeGroup_->setExclusive(true);
+  const QString captions[] = {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")};
+  auto* row = new QHBoxLayout;
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new ChoiceButton(captions[i], page);
+    button->setObjectName(QStringLiteral("TextSize%1").arg(i));
+    button->setMinimumHeight(look::kTouchTarget + 6);
+    textSizeGroup_->addButton(button, i);
+    row->addWidget(button);
+  }
+  layout->insertLayout(at + 2, row);
+}
+
 QWidget* CSetupView::createUpdatePage() {
   if (frame() == nullptr) return new QLabel(QStringLiteral("Not available in this version yet"), this);
   CUpdateDlg::Hooks hooks;
@@ -181,6 +206,7 @@ void CSetupView::connectWidgets() {
   connect(groups_[1], &QButtonGroup::idClicked, this, [this](int id) { model_.SetImperial(id == 1076); });
   connect(groups_[2], &QButtonGroup::idClicked, this, [this](int id) { model_.SetWindowed(id == 1094); });
   connect(groups_[3], &QButtonGroup::idClicked, this, [this](int id) { model_.SetLogOn(id == 1093); });
+  connect(textSizeGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.SetTextSize(id); });
   connect(languageGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.ChooseLanguage(id - 4000); });
   connect(languageArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWidgets(); });
   if (checkConnect_ != nullptr)
@@ -244,6 +270,7 @@ void CSetupView::updateWidgets() {
     const auto buttons = groups_[g]->buttons();
     if (buttons.size() == 2) (second[g] ? buttons[1] : buttons[0])->setChecked(true);
   }
+  if (QAbstractButton* size = textSizeGroup_->button(model_.TextSize())) size->setChecked(true);
   const int checked = model_.CheckedLanguage();
   if (checked >= 0 && checked < static_cast<int>(languageButtons_.size())) languageButtons_[checked]->setChecked(true);
 
@@ -283,6 +310,16 @@ void CSetupView::onBack() {
 void CSetupView::onOk() {
   if (!model_.ConfirmEnabled()) return;
   const auto result = model_.Confirm();
+  if (result.textSizeChanged) {
+    // The whole window is laid out again at the new size: rows and text follow at once.
+    look::setTextSize(model_.TextSize());
+    if (frame() != nullptr && frame()->mainWindow() != nullptr) {
+      QWidget* window = frame()->mainWindow();
+      QResizeEvent resize(window->size(), window->size());
+      QApplication::sendEvent(window, &resize);
+      window->update();
+    }
+  }
   // A restart has already been asked for; otherwise the side list starts again and the previous
   // screen shows.
   if (result.restart) return;

@@ -69,6 +69,8 @@ class CMultiCtrl : public QWidget {
   void setPager(std::function<void(int direction)> pager) { pager_ = std::move(pager); }
   // The row height in use: the screen's row height at the window's scale.
   int rowHeight() const;
+  // The row height the screen set, before the window's scale.
+  int baseRowHeight() const { return rowHeight_; }
   void setRowHeight(int pixels);
   // The cells of `column` show a status chip (icon, colour, text) of what `classify` makes of
   // their text; a text it calls Status::None stays plain. -1 turns chips off.
