@@ -180,7 +180,9 @@ QRect drawChip(QPainter& p, const QRect& cell, Status status, const QString& tex
 }
 
 void styleList(QAbstractItemView* view) {
-  view->setStyleSheet(QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3; }"
+  // No dotted item frame of the style's own: the focus ring marks the list, the selection its row.
+  view->setStyleSheet(QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
+                                     "outline: 0; }"
                                      "QAbstractItemView::item { min-height: %4px; padding: 0px 12px; "
                                      "border-bottom: 1px solid %3; }"
                                      "QAbstractItemView::item:selected { background: %5; color: %2; "

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
@@ -144,9 +145,19 @@ void CMsgView::LoadRequest() {
   frame()->setTitleText(title);
   updateWidgets();
   frame()->refreshCommandStates();
-  SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
-  if (first != nullptr && model_.Slots()[0].shown) first->setFocus(Qt::OtherFocusReason);
+  focusFirstSlot();
+  // The switch may show the screen only after the request is loaded, and a hidden button takes
+  // no focus: once more when the events of the switch are done, so the screen opens on a
+  // visibly focused answer.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && frame()->activeView() == this) focusFirstSlot();
+  });
   update();
+}
+
+void CMsgView::focusFirstSlot() {
+  SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
+  if (first != nullptr && model_.Slots()[0].shown && !first->hasFocus()) first->setFocus(Qt::OtherFocusReason);
 }
 
 void CMsgView::onMsgSlot(int slot) {

@@ -229,6 +229,8 @@ shot 08-main-page-again
 
 # Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
+# The settings' window-size page with the text size.
+source "$(dirname "${BASH_SOURCE[0]}")/look_screens.sh"
 
 n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm
