@@ -9,6 +9,7 @@
 #include "core/screens/screen_recorder_model.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
+#include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/pack_file.h"
@@ -82,6 +83,8 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
 
   v.printWay = ReadSettingInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2);
   v.windowedScreen = ReadSettingInt("COMMON\\SYSTEM", "SCREENMODE", 0) != 0;
+  v.textSize = TextSizeSetting::Clamp(
+      ReadSettingInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
   SetUnitMode(ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0));
 
   const StartupLanguage language = ResolveStartupLanguage(kProductNumber);

@@ -15,6 +15,7 @@ struct StartupValues {
   std::string buildText;        // "Build Aug 24 2017 10:25:56"
   int printWay = 2;             // "COMMON\DIAGNOSIS" / "PRINTWAY"
   bool windowedScreen = false;  // "COMMON\SYSTEM" / "SCREENMODE"
+  int textSize = 1;             // "COMMON\SYSTEM" / "TEXTSIZE" (TextSizeSetting)
   int displayMode = 1;
   int diagDebugFlag = 0;     // "COMMON\DEBUG" / "FOR_DIAG_DEBUG"
   std::string fontFaceName;  // read back from "COMMON\FONT" / "FACENAME"

@@ -7,8 +7,10 @@
 namespace torqwin::core {
 
 struct MessageBoxOptions {
-  int buttonCount = 2;    // 1 or 2
-  bool longText = false;  // long-text mode
+  int buttonCount = 2;     // 1 or 2
+  bool longText = false;   // long-text mode
+  bool noFocused = false;  // the box opens with the second button ("No") focused: a question
+                           // whose "Yes" ends the diagnosis or the program
 };
 
 class IMessageBox {

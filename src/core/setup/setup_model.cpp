@@ -5,6 +5,7 @@
 #include "core/app/restart.h"
 #include "core/channel/channel_values.h"
 #include "core/settings/settings_store.h"
+#include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -41,6 +42,8 @@ void SetupModel::Open(const std::string& programFolder) {
   demo_ = Channel().runMode == "1";
   imperial_ = GetUnitMode() != 0;
   windowed_ = ReadInt(kSystemKey, "SCREENMODE", 0) != 0;
+  textSize_ =
+      TextSizeSetting::Clamp(ReadInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
   logOn_ = ReadInt(kLogKey, "FLAG", 1) != 0;
 
   languages_.clear();
@@ -88,6 +91,14 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
       break;
     }
     case SetupEntry::WindowSize: {
+      const int storedSize =
+          TextSizeSetting::Clamp(ReadInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
+      const int size = TextSizeSetting::Clamp(textSize_);
+      if (size != storedSize) {
+        result.writeFailed = !store_.WriteInt(TextSizeSetting::kSection, TextSizeSetting::kKey, size);
+        result.textSizeChanged = !result.writeFailed;
+        if (result.writeFailed) break;
+      }
       const int stored = ReadInt(kSystemKey, "SCREENMODE", 0);
       if (windowed_ == (stored != 0)) break;
       result.writeFailed = !store_.WriteInt(kSystemKey, "SCREENMODE", windowed_ ? 1 : 0);

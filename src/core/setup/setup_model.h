@@ -58,9 +58,10 @@ SetupEntry TakeRequestedSetupEntry();
 class SetupModel {
  public:
   struct ConfirmResult {
-    bool applied = false;      // a page that confirm applies was visible
-    bool restart = false;      // a restart was asked for
-    bool writeFailed = false;  // a settings write failed: the old value stays, no restart
+    bool applied = false;          // a page that confirm applies was visible
+    bool restart = false;          // a restart was asked for
+    bool writeFailed = false;      // a settings write failed: the old value stays, no restart
+    bool textSizeChanged = false;  // the text size was stored anew: the shell redraws at it
   };
 
   explicit SetupModel(SettingsStore& store) : store_(store) {}
@@ -82,6 +83,9 @@ class SetupModel {
   void SetWindowed(bool windowed) { windowed_ = windowed; }
   bool Windowed() const { return windowed_; }
   void SetLogOn(bool on) { logOn_ = on; }
+  // The window-size page also holds the text size (TextSizeSetting): applied at once, no restart.
+  void SetTextSize(int size) { textSize_ = size; }
+  int TextSize() const { return textSize_; }
   bool LogOn() const { return logOn_; }
 
   const std::vector<SetupLanguage>& Languages() const { return languages_; }
@@ -103,6 +107,7 @@ class SetupModel {
   bool imperial_ = false;
   bool windowed_ = false;
   bool logOn_ = true;
+  int textSize_ = 1;
   std::vector<SetupLanguage> languages_;
   int checkedLanguage_ = -1;
 };

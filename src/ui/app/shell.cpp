@@ -18,6 +18,7 @@
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/support/support_bundle_task.h"
 #include "ui/support/support_commands.h"
@@ -56,6 +57,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
   core::Channel().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
 
+  look::setTextSize(values.textSize);  // before the frame is laid out: it scales by it
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
   CMainFrame frame(messageBox, options);

@@ -1,6 +1,7 @@
 #include "ui/base/bottom_bar.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/base/commands.h"
 #include "ui/resources/theme.h"
@@ -12,11 +13,45 @@ namespace {
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 52;
 constexpr int kGap = 8;
+
+// The common commands, left to right, each at its fixed place ("Exit" has no button).
+int slotOf(int id) {
+  int slot = 0;
+  for (int common : cmd::kStandardDiagnosticSet) {
+    if (!cmd::bottomBitmaps(common)) continue;
+    if (common == id) return slot;
+    ++slot;
+  }
+  return -1;
+}
+
 }  // namespace
 
 CBottomBar::CBottomBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CBottomBar"));
   setFixedHeight(theme::kBottomBarHeight);
+  for (int id : cmd::kStandardDiagnosticSet) {
+    const auto bitmaps = cmd::bottomBitmaps(id);
+    if (!bitmaps) continue;
+    auto* b = new SkinButton(id, this);
+    b->setObjectName(QStringLiteral("VacantSlot"));
+    b->setBitmaps((*bitmaps)[0], (*bitmaps)[1], (*bitmaps)[2]);
+    b->setText(cmd::label(id));
+    b->setLabelFont(UiFonts::sized(13, true));
+    b->setFixedSize(kButtonWidth, kButtonHeight);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setEnabled(false);
+    b->setAccessibleName(cmd::label(id) + QStringLiteral(" (not offered here)"));
+    b->hide();
+    vacant_.push_back(b);
+  }
+}
+
+SkinButton* CBottomBar::vacantSlot(int id) const {
+  for (SkinButton* b : vacant_) {
+    if (b->commandId() == id) return b;
+  }
+  return nullptr;
 }
 
 void CBottomBar::SetBottomButton(int id) {
@@ -60,6 +95,7 @@ void CBottomBar::ClearButtons() {
     b->deleteLater();
   }
   buttons_.clear();
+  layoutButtons();
 }
 
 void CBottomBar::refreshEnabled(const std::function<bool(int)>& isEnabled) {
@@ -76,13 +112,31 @@ void CBottomBar::setStatusText(const QString& text) {
   update();
 }
 
+int CBottomBar::slotsWidth() const {
+  if (buttons_.empty()) return 0;
+  int others = 0;
+  for (SkinButton* b : buttons_) others += slotOf(b->commandId()) < 0 ? 1 : 0;
+  return (static_cast<int>(vacant_.size()) + others) * (kButtonWidth + kGap);
+}
+
 void CBottomBar::layoutButtons() {
-  const int n = static_cast<int>(buttons_.size());
-  int x = width() - n * (kButtonWidth + kGap);
   const int y = (height() - kButtonHeight) / 2;
-  for (SkinButton* b : buttons_) {
-    b->move(x, y);
-    x += kButtonWidth + kGap;
+  const int common = static_cast<int>(vacant_.size());
+  const int firstCommon = width() - common * (kButtonWidth + kGap);
+  // A bar without buttons (the main page's) shows no vacant places either.
+  for (SkinButton* v : vacant_) {
+    v->move(firstCommon + slotOf(v->commandId()) * (kButtonWidth + kGap), y);
+    v->setVisible(!buttons_.empty() && button(v->commandId()) == nullptr);
+  }
+  int x = firstCommon;
+  for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
+    const int slot = slotOf((*it)->commandId());
+    if (slot >= 0) {
+      (*it)->move(firstCommon + slot * (kButtonWidth + kGap), y);
+    } else {
+      x -= kButtonWidth + kGap;
+      (*it)->move(x, y);
+    }
   }
 }
 
@@ -95,7 +149,7 @@ void CBottomBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme::kChrome);
   p.fillRect(QRect(0, 0, width(), 2), theme::kAccent);
-  const int right = width() - static_cast<int>(buttons_.size()) * (kButtonWidth + kGap) - kGap;
+  const int right = width() - slotsWidth() - kGap;
   int x = 16;
   p.setRenderHint(QPainter::Antialiasing);
   if (busy_) {

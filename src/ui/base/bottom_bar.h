@@ -1,7 +1,9 @@
 // CBottomBar: the dark bar along the bottom edge. Screens ask for its fixed command buttons with
-// SetBottomButton (Back, page up and down, OK, Print, snapshot, ...); they stand at the right in
-// the order asked for. The left end shows the status text and, while a diagnosis runs, the busy
-// mark.
+// SetBottomButton (Back, page up and down, OK, Print, snapshot, ...). The common commands each
+// have a fixed place at the right, in the order of the standard diagnostic set, whatever a
+// screen asks for: a common command the screen does not offer is shown as a disabled vacant
+// button, so Back and OK never move. Other commands stand left of them in the order asked for.
+// The left end shows the status text and, while a diagnosis runs, the busy mark.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +23,8 @@ class CBottomBar : public QWidget {
   // create nothing.
   void SetBottomButton(int id);
   SkinButton* button(int id) const;
+  // The disabled stand-in shown at a common command's place while it is not offered.
+  SkinButton* vacantSlot(int id) const;
   void ClearButtons();
   bool hasButtons() const { return !buttons_.empty(); }
   void refreshEnabled(const std::function<bool(int)>& isEnabled);
@@ -38,8 +42,10 @@ class CBottomBar : public QWidget {
 
  private:
   void layoutButtons();
+  int slotsWidth() const;
 
   std::vector<SkinButton*> buttons_;
+  std::vector<SkinButton*> vacant_;  // one per common command, shown where it is not offered
   bool busy_ = false;
   QString status_;
 };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <span>
 
+#include "ui/resources/look.h"
+
 namespace torqwin::core {
 class IMessageBox;
 class IReportPrinter;
@@ -38,6 +40,12 @@ class IFrameContext {
   // when another screen comes.
   virtual void warnInGuide(const QString& text) { SetGuideText(text); }
   virtual void setTitleText(const QString& text) = 0;
+  // A running state at the right of the title strip ("REC 00:12"); empty removes it. A screen
+  // switch removes it too.
+  virtual void setTitleBadge(const QString& text, look::Status status) {
+    (void)text;
+    (void)status;
+  }
   // The help information bar's text (shown where the screen table shows that bar).
   virtual void setHelpText(const QString& text) = 0;
   virtual core::IMessageBox& messageBox() = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/catalogue/selection_model.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/focus_ring.h"
@@ -73,8 +74,9 @@ void CIconGrid::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, 10, 10);
     p.fillPath(path, item == pressed_ ? theme::kSelection : theme::kRowAlt);
-    p.setPen(QPen(focused && hasFocus() ? theme::kAccent : theme::kLine, focused && hasFocus() ? 3 : 1));
+    p.setPen(QPen(theme::kLine, 1));
     p.drawPath(path);
+    if (focused && hasFocus()) look::drawFocusMark(p, card, 10);
 
     const QPixmap pm = logo(QString::fromStdString(button.logoPath));
     const QRect logoArea(card.left() + (card.width() - kLogoWidth) / 2, card.top() + 10, kLogoWidth, kLogoHeight);

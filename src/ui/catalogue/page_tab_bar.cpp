@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/focus_ring.h"
@@ -57,8 +58,7 @@ void CPageTabBar::paintEvent(QPaintEvent*) {
     }
   }
   if (hasFocus() && current_ >= 0) {
-    p.setPen(QPen(theme::kAccent, 2, Qt::DotLine));
-    p.drawRect(tabRect(current_).adjusted(2, 2, -2, -2));
+    look::drawFocusMark(p, tabRect(current_), 2);
   }
 }
 

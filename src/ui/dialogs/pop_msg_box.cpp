@@ -9,6 +9,7 @@ int PopMsgBox::PopMessage(const std::string& text, const core::MessageBoxOptions
   dlg.SetMessage(QString::fromStdString(text));
   dlg.SetButtonCount(options.buttonCount);
   dlg.SetLongTextMode(options.longText);
+  dlg.setSecondFocused(options.noFocused);
   return dlg.DoModal();
 }
 

@@ -22,6 +22,9 @@ constexpr int kBackground = 304;
 constexpr int kOneButtonBitmap = 320;
 constexpr int kButtonNormal = 407;
 constexpr int kButtonPressed = 408;
+constexpr int kButtonTop = 163;
+constexpr int kButtonWidth = 232;
+constexpr int kButtonHeight = 77;
 
 QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
 
@@ -86,16 +89,17 @@ void PopMsgDlg::updateWidgets() {
     text_->setFont(UiFonts::defaultText());
   }
   if (buttonCount_ == 1) {
+    // As large as each button of the two-button box, centred under the text.
     first_->setBitmaps(kOneButtonBitmap, kOneButtonBitmap, 0);
-    first_->setLabelFont(UiFonts::sized(15, true));
-    first_->setGeometry(173, 201, 130, 30);
+    first_->setLabelFont(UiFonts::sized(20, true));
+    first_->setGeometry((w - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight);
     second_->hide();
   } else {
     first_->setBitmaps(kButtonNormal, kButtonPressed, 0);
     first_->setLabelFont(UiFonts::sized(20, true));
-    first_->setGeometry(6, 163, 232, 77);
+    first_->setGeometry(6, kButtonTop, kButtonWidth, kButtonHeight);
     second_->setBitmaps(kButtonNormal, kButtonPressed, 0);
-    second_->setGeometry(240, 163, 232, 77);
+    second_->setGeometry(240, kButtonTop, kButtonWidth, kButtonHeight);
     second_->show();
   }
 }
@@ -133,7 +137,7 @@ void PopMsgDlg::showEvent(QShowEvent* event) {
   QRect area =
       anchor && anchor->isVisible() ? anchor->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
   if (area.isValid()) move(area.center() - rect().center());
-  first_->setFocus(Qt::OtherFocusReason);
+  (secondFocused_ && buttonCount_ == 2 ? second_ : first_)->setFocus(Qt::OtherFocusReason);
 }
 
 void PopMsgDlg::keyPressEvent(QKeyEvent* event) {

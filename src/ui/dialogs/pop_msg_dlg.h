@@ -27,6 +27,8 @@ class PopMsgDlg : public QDialog {
   int DoModal();
 
   int buttonCount() const { return buttonCount_; }
+  // The dialog opens with the second button focused (two buttons only).
+  void setSecondFocused(bool on) { secondFocused_ = on; }
   SkinButton* firstButton() const { return first_; }
   SkinButton* secondButton() const { return second_; }
   QLabel* textLabel() const { return text_; }
@@ -46,6 +48,7 @@ class PopMsgDlg : public QDialog {
   QLabel* text_ = nullptr;
   SkinButton* first_ = nullptr;
   SkinButton* second_ = nullptr;
+  bool secondFocused_ = false;
   int buttonCount_ = 2;
   bool longText_ = false;
 };

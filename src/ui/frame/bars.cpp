@@ -76,9 +76,16 @@ class NavButton : public QAbstractButton {
       const int lines = std::min(2, linesThatFit(font, textRect.height()));
       p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), font, textRect.width(), lines));
     } else {
-      const int icon = 28;
-      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), std::round(r.center().y() - icon / 2.0)),
+      // The icon with its name under it: an icon alone is a guess.
+      const int icon = 22;
+      const QFont font = UiFonts::sized(10, true);
+      p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 3),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
+      p.setFont(font);
+      p.setPen(ink);
+      const QRect textRect(int(r.left()) + 1, int(r.top()) + 3 + icon + 2, int(r.width()) - 2,
+                           int(r.height()) - icon - 5);
+      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), font, textRect.width(), 2));
     }
     if (hasFocus()) {
       p.setPen(QPen(theme::kAccent, 2, Qt::DotLine));
@@ -110,7 +117,12 @@ void ChromeBar::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
-// Each entry's label is its tooltip and accessible name (the bar shows icons only).
+// Top-bar entries: an icon with its name under it, a finger's size at least.
+constexpr int kTopEntryWidth = 70;
+constexpr int kTopEntryHeight = 58;
+constexpr int kTopEntryPitch = 72;
+
+// Each entry's label is also its tooltip and accessible name.
 constexpr NavEntry kTopEntries[] = {
     {1096, "expert", 0, "Expert functions"},
     {1178, "workshop", 0, "Workshop management"},
@@ -148,7 +160,7 @@ CTopBar::CTopBar(QWidget* parent) : ChromeBar(parent) {
   setFixedHeight(theme::kTopBarHeight);
   for (const NavEntry& e : kTopEntries) {
     auto* b = new NavButton(e, false, this);
-    b->setFixedSize(52, 52);
+    b->setFixedSize(kTopEntryWidth, kTopEntryHeight);
     connect(b, &NavButton::clicked, this, [this, c = e.command] { emit navigate(c); });
     // The screen recorder has a key of its own (the frame's F12).
     if (e.command == kScreenRecorderCommand) b->setToolTip(b->toolTip() + QStringLiteral(" (F12)"));
@@ -165,10 +177,10 @@ QAbstractButton* CTopBar::entry(int command) const {
 
 void CTopBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  int x = width() - 12 - static_cast<int>(entries_.size()) * 56;
+  int x = width() - 12 - static_cast<int>(entries_.size()) * kTopEntryPitch;
   for (NavButton* b : entries_) {
     b->move(x, (height() - b->height()) / 2);
-    x += 56;
+    x += kTopEntryPitch;
   }
 }
 
@@ -183,8 +195,9 @@ void CTopBar::paintEvent(QPaintEvent*) {
   p.setFont(UiFonts::sized(24, true));
   const QString title = window()->windowTitle();
   const int textLeft = 16 + logo + 12;
-  const int textRight = width() - 12 - static_cast<int>(entries_.size()) * 56 - 12;
-  p.drawText(QRect(textLeft, 0, std::max(0, textRight - textLeft), height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+  const int textRight = width() - 12 - static_cast<int>(entries_.size()) * kTopEntryPitch - 12;
+  p.drawText(QRect(textLeft, 0, std::max(0, textRight - textLeft), height()), Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, textRight - textLeft)));
   if (busy()) paintBusyDot(p, QPoint(16 + logo - 2, (height() - logo) / 2 + 4));
 }
 
@@ -272,13 +285,31 @@ void CTopGuide::setPath(const QString& path) {
   update();
 }
 
+void CTopGuide::setBadge(const QString& text, look::Status status) {
+  if (text == badge_ && status == badgeStatus_) return;
+  badge_ = text;
+  badgeStatus_ = status;
+  update();
+}
+
+QRect CTopGuide::badgeRect() const {
+  if (badge_.isEmpty()) return {};
+  const QSize size = look::chipSize(badge_, UiFonts::sized(17, true));
+  return QRect(width() - 12 - size.width(), (height() - size.height()) / 2, size.width(), size.height());
+}
+
 void CTopGuide::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme::kPage);
   p.fillRect(QRect(0, height() - 1, width(), 1), theme::kLine);
   p.fillRect(QRect(0, 10, 5, height() - 20), theme::kAccent);
   const int left = 18;
-  const int w = width() - left - 12;
+  int w = width() - left - 12;
+  if (!badge_.isEmpty()) {
+    const QRect chip = badgeRect();
+    look::drawChip(p, chip, badgeStatus_, badge_, UiFonts::sized(17, true), Qt::AlignLeft);
+    w = chip.left() - 16 - left;
+  }
   QFont titleFont = UiFonts::sized(20, true);
   p.setFont(titleFont);
   p.setPen(theme::kText);

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "ui/resources/look.h"
+
 namespace torqwin::ui {
 
 class SkinButton;
@@ -105,6 +107,12 @@ class CTopGuide : public QWidget {
   void setPath(const QString& path);
   QString title() const { return title_; }
   QString path() const { return path_; }
+  // A running state as a chip at the right end ("REC 00:12", "REPLAY 3 / 40"); an empty text
+  // removes it.
+  void setBadge(const QString& text, look::Status status);
+  QString badge() const { return badge_; }
+  look::Status badgeStatus() const { return badgeStatus_; }
+  QRect badgeRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -112,6 +120,8 @@ class CTopGuide : public QWidget {
  private:
   QString title_;
   QString path_;
+  QString badge_;
+  look::Status badgeStatus_ = look::Status::None;
 };
 
 // A one-line text bar (help information bar, title bar). A double-click inside its text while

@@ -29,6 +29,7 @@
 #include "ui/frame/bars.h"
 #include "ui/frame/external_programs.h"
 #include "ui/reports/report_printer.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/screens/rds_view.h"
 #include "ui/screens/view_factory.h"
@@ -158,6 +159,9 @@ void CMainFrame::layoutFrame() {
   const int w = width();
   const int h = height();
   using namespace theme;
+  // Text and rows grow with the window's height, so a large screen shows larger text, not
+  // only wider tables; the views take the scale as they are resized below.
+  look::setScale(look::scaleFor(h, look::textSize()));
   topBar_->setGeometry(0, 0, w, kTopBarHeight);
   bottomBar_->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
   middleLeft_->setGeometry(0, kTopBarHeight, kMiddleLeftWidth, h - kTopBarHeight - kBottomBarHeight);
@@ -219,6 +223,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   platform::SetCrashScreen(screenId);
 
   titleBar_->hide();
+  guide_->setBadge({}, look::Status::None);  // a running state belongs to the screen left
   helpInfo_->hide();
   buttonBar_->hide();
   const bool mainPage = row->zone == core::Zone::Whole;
@@ -345,6 +350,8 @@ void CMainFrame::setBottomSet(std::span<const int> commands) {
 
 bool CMainFrame::hasBottomSet() const { return bottomBar_->hasButtons(); }
 
+void CMainFrame::setTitleBadge(const QString& text, look::Status status) { guide_->setBadge(text, status); }
+
 void CMainFrame::setTitleText(const QString& text) {
   titleBar_->setText(text);
   if (active_ != nullptr) guide_->setTitle(active_->windowTitle());
@@ -356,7 +363,7 @@ bool CMainFrame::confirmBusy(ChromeBar* bar) {
       kTextBusy,
       "The diagnose application is running,and if some of the important operation in progress at this time,it is "
       "recommended to exit after the operation is complete.Are you sure to quit?");
-  if (messageBox_.PopMessage(text) != 1) return false;
+  if (messageBox_.PopMessage(text, {.noFocused = true}) != 1) return false;
   // The navigation goes on and aborts the diagnosis: no bar stays busy (no program runs).
   SetNavigationBusy(false);
   return true;
@@ -382,7 +389,8 @@ int CMainFrame::OnViewerEvent(int type, int value) {
 }
 
 void CMainFrame::exitProgram() {
-  if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?")) != 1) return;
+  if (messageBox_.PopMessage(core::TextOr(kTextExit, "Do you want to exit this program?"), {.noFocused = true}) != 1)
+    return;
   // The manuals, data management and feedback screens each close the manual viewer they have
   // open (a screen without one does nothing).
   if (core::ShowsManualViewer(currentId_)) view(currentId_)->closeViewer();

@@ -71,6 +71,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   CFormViewEx* activeView() const override { return active_; }
   void SetGuideText(const QString& text) override;
   void setTitleText(const QString& text) override;
+  void setTitleBadge(const QString& text, look::Status status) override;
   void setHelpText(const QString& text) override;
   void warnInGuide(const QString& text) override;
   // Shows or hides the help information bar for the current screen and its text, and tells the

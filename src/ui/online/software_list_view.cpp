@@ -12,6 +12,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/online/software_btn.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 
 namespace torqwin::ui {
@@ -25,6 +26,7 @@ CSoftwareListView::CSoftwareListView(int screenId, IFrameContext* frame, const Q
   switch_->setObjectName(QStringLiteral("switchBox"));
   switch_->setFont(UiFonts::sized(16, true));
   button_ = new QPushButton(buttonText, this);
+  look::styleTouchButton(button_);
   button_->setObjectName(QStringLiteral("actionButton"));
 }
 

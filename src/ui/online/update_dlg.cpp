@@ -16,6 +16,7 @@
 #include "core/online/store_model.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 
 namespace torqwin::ui {
@@ -55,6 +56,7 @@ void CUpdateDlg::createWidgets() {
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   update_ = new QPushButton(text(0x20000005, "Update"), this);
+  look::styleTouchButton(update_);
   update_->setObjectName(QStringLiteral("updateButton"));
   layout->addWidget(state_);
   layout->addWidget(details_);

@@ -21,6 +21,7 @@
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 
 namespace torqwin::ui {
 
@@ -121,6 +122,7 @@ void CFeedbackView::createWidgets() {
                                         text(0x20000195, "Clean")};
   for (size_t i = 0; i < buttons_.size(); ++i) {
     buttons_[i] = new QPushButton(captions[i], form_);
+    look::styleTouchButton(buttons_[i]);
     buttons_[i]->setObjectName(QString::number(kButtonIds[i]));
     buttons_[i]->setAutoDefault(true);  // Enter presses the focused button
     buttons_[i]->setMinimumWidth(120);

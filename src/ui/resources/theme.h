@@ -24,6 +24,13 @@ inline const QColor kButtonDisabled{0xF1, 0xF3, 0xF5};
 inline const QColor kDisabledText{0x9A, 0xA4, 0xAE};
 inline const QColor kMessageBackground{208, 230, 241};  // the message screen
 
+// Status colours of chips and badges (always with an icon or text as well).
+inline const QColor kFault{0xC6, 0x28, 0x28};    // red: a fault now
+inline const QColor kWarning{0xF2, 0xA9, 0x00};  // amber: pending
+inline const QColor kStored{0x6B, 0x75, 0x80};   // grey: stored, history
+inline const QColor kOk{0x2E, 0x7D, 0x32};       // green: checked and fine
+inline const QColor kRunning{0x1F, 0x6F, 0xB5};  // blue: in progress, switched on
+
 // Bar sizes in pixels (the zones of the main window are derived from them).
 inline constexpr int kTopBarHeight = 64;
 inline constexpr int kBottomBarHeight = 64;

@@ -1,5 +1,8 @@
 #include "ui/screens/active_test_view.h"
 
+#include <algorithm>
+
+#include "core/screens/quick_test_model.h"
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
@@ -8,6 +11,18 @@
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
+
+namespace {
+
+bool isStopCaption(const QString& caption) {
+  const QString stop = QString::fromStdString(core::TextOr(core::kTextStop, "Stop"));
+  return caption.compare(stop, Qt::CaseInsensitive) == 0 ||
+         caption.startsWith(QLatin1String("Stop"), Qt::CaseInsensitive) ||
+         caption.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 CActiveTestView::CActiveTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
     : CDiagView(kScreenId, frame, channel, parent),
       model_(channel, rows_, frame->navigationTrail(), databaseTextDecoder()) {
@@ -33,6 +48,7 @@ void CActiveTestView::OnActivateScreen() {
 }
 
 void CActiveTestView::connectWidgets() {
+  list()->setChipColumn(1, &look::resultStatus);  // an output switched on shows a blue "ON" chip
   connect(list(), &CMultiCtrl::rowClicked, this, &CActiveTestView::choose);
   connect(list(), &CMultiCtrl::rowActivated, this, &CActiveTestView::choose);
 }
@@ -63,10 +79,16 @@ void CActiveTestView::updateWidgets() {
     for (int i = 0; i < core::kMaxFunctionButtons; ++i) bar->ShowButton(core::kFirstFunctionCommand + i, i < count);
     barButtons_ = count;
   }
+  const bool anyDisabled =
+      std::any_of(buttons.begin(), buttons.end(), [](const auto& button) { return !button.enabled; });
   for (int i = 0; i < count; ++i) {
     const int id = core::kFirstFunctionCommand + i;
     const QString caption = QString::fromStdString(buttons[static_cast<size_t>(i)].caption);
-    if (SkinButton* b = bar->GetButton(id); b != nullptr && b->text() != caption) b->setText(caption);
+    if (SkinButton* b = bar->GetButton(id)) {
+      if (b->text() != caption) b->setText(caption);
+      // While an output runs (another button is off) its Stop stands out.
+      b->setEmphasised(isStopCaption(caption) && buttons[static_cast<size_t>(i)].enabled && anyDisabled);
+    }
   }
   list()->SetColumns(model_.Columns(), false);
   const auto widths = model_.ColumnWidths(list()->width());

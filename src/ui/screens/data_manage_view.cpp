@@ -30,6 +30,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/online/software_btn.h"
+#include "ui/resources/look.h"
 #include "ui/sessions/sessions_page.h"
 
 namespace torqwin::ui {
@@ -72,6 +73,7 @@ CBrowsePngDlg::CBrowsePngDlg(const QString& path, QWidget* parent) : QDialog(par
   area->setWidget(picture);
   layout->addWidget(area);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
+  look::styleTouchButton(close);
   close->setObjectName(QStringLiteral("button3012"));
   close->setDefault(true);
   layout->addWidget(close);

@@ -30,6 +30,9 @@ void CDtcView::OnActivateScreen() {
 }
 
 void CDtcView::connectWidgets() {
+  // The state column shows chips, and the focus row's whole description stands under the table.
+  list()->setChipColumn(2, &look::dtcStatus);
+  list()->setDetailStrip(true);
   connect(list(), &CMultiCtrl::rowClicked, this, &CDtcView::choose);
   connect(list(), &CMultiCtrl::rowActivated, this, &CDtcView::choose);
 }
@@ -50,8 +53,10 @@ void CDtcView::updateWidgets() {
   const QString title = model_.Title().empty()
                             ? QString::fromStdString(core::TextOr(core::kTextDtcTitle, "DTC information"))
                             : QString::fromStdString(model_.Title());
-  setWindowTitle(title);
-  frame()->setTitleText(title);
+  // The number of codes read stands in the title, so how many there are is seen before any row.
+  const QString counted = QStringLiteral("%1 (%2)").arg(title).arg(list()->RowCount());
+  setWindowTitle(counted);
+  frame()->setTitleText(counted);
   list()->SetColumns(model_.Columns(), false);
   const auto widths = model_.ColumnWidths(list()->width());
   for (size_t c = 0; c < widths.size(); ++c) list()->SetColumnWidth(static_cast<int>(c), widths[c], false);

@@ -16,6 +16,7 @@
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/art_registry.h"
+#include "ui/resources/look.h"
 #include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
@@ -58,8 +59,10 @@ class TileButton : public QAbstractButton {
     card.addRoundedRect(r, 16, 16);
     p.fillPath(card.translated(0, 4), QColor(0, 0, 0, 60));
     p.fillPath(card, isDown() ? theme::kSelection : theme::kPage);
-    if (hot) {
-      p.setPen(QPen(theme::kAccent, hasFocus() ? 4 : 3));
+    if (hasFocus()) {
+      look::drawFocusMark(p, r.toAlignedRect(), 16);
+    } else if (underMouse()) {
+      p.setPen(QPen(theme::kAccent, 2));
       p.drawPath(card);
     }
     const qreal circle = std::min(r.width(), r.height()) * 0.42;

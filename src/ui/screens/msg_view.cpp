@@ -3,14 +3,17 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/screens/slot_buttons.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -91,9 +94,13 @@ void CMsgView::createWidgets() {
   // A focus stop of its own (after the answer buttons): arrow and page keys scroll a long text.
   scroll_->setFocusPolicy(Qt::StrongFocus);
   scroll_->setAccessibleName(QStringLiteral("Message text"));
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"
-                                        "QScrollArea:focus { border: 2px dotted %1; }")
-                             .arg(theme::kAccent.name()));
+  // The one focus mark (solid, accent, 3 px), drawn by the area itself: the ring would stand
+  // outside the view.
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: %2px solid transparent; }"
+                                        "QScrollArea:focus { border: %2px solid %1; }")
+                             .arg(theme::kAccent.name())
+                             .arg(look::kFocusWidth));
+  markDrawsOwnFocus(scroll_);
   text_ = new MessageText(scroll_->viewport());
   scroll_->setWidget(text_);
   scroll_->setGeometry(rect());
@@ -138,9 +145,19 @@ void CMsgView::LoadRequest() {
   frame()->setTitleText(title);
   updateWidgets();
   frame()->refreshCommandStates();
-  SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
-  if (first != nullptr && model_.Slots()[0].shown) first->setFocus(Qt::OtherFocusReason);
+  focusFirstSlot();
+  // The switch may show the screen only after the request is loaded, and a hidden button takes
+  // no focus: once more when the events of the switch are done, so the screen opens on a
+  // visibly focused answer.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && frame()->activeView() == this) focusFirstSlot();
+  });
   update();
+}
+
+void CMsgView::focusFirstSlot() {
+  SkinButton* first = frame()->buttonBar()->GetButton(cmd::kMsgSlot0);
+  if (first != nullptr && model_.Slots()[0].shown && !first->hasFocus()) first->setFocus(Qt::OtherFocusReason);
 }
 
 void CMsgView::onMsgSlot(int slot) {

@@ -37,6 +37,7 @@ class CMsgView : public CDiagView {
   // Text, title and answer buttons from the model.
   void updateWidgets();
   void placeButtons();
+  void focusFirstSlot();
 
   core::MessageModel model_;
   QScrollArea* scroll_ = nullptr;

@@ -41,6 +41,8 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
   connect(&keyPump_, &QTimer::timeout, this, [this] {
     if (model_.PumpKeys() == 0) keyPump_.stop();
   });
+  recClock_.setInterval(1000);
+  connect(&recClock_, &QTimer::timeout, this, &CRdsView::updateRecordingBadge);
   autoStop_.setSingleShot(true);
   autoStop_.setInterval(core::kRecordAutoStopMs);
   connect(&autoStop_, &QTimer::timeout, this, [this] {
@@ -133,7 +135,9 @@ void CRdsView::updateButtons() {
   if (SkinButton* record = bar->GetButton(kRecord)) {
     record->setText(QString::fromStdString(model_.Recording() ? core::TextOr(core::kTextRecordStop, "Stop")
                                                               : core::TextOr(core::kTextRecordStart, "Record")));
+    record->setEmphasised(model_.Recording());
   }
+  updateRecordingBadge();
   if (SkinButton* csv = bar->GetButton(kCsvLog))
     csv->setText(QString::fromLatin1(model_.CsvOn() ? kCsvStop : kCsvStart));
   frame()->refreshCommandStates();
@@ -267,6 +271,25 @@ void CRdsView::leave() {
   autoStop_.stop();
   keyPump_.stop();
   model_.Leave();
+  updateRecordingBadge();
+}
+
+void CRdsView::updateRecordingBadge() {
+  if (!model_.Recording()) {
+    recClock_.stop();
+    if (recElapsed_.isValid()) {
+      recElapsed_.invalidate();
+      if (frame() != nullptr && frame()->activeView() == this) frame()->setTitleBadge({}, look::Status::None);
+    }
+    return;
+  }
+  if (!recElapsed_.isValid()) recElapsed_.start();
+  if (!recClock_.isActive()) recClock_.start();
+  if (frame() == nullptr || frame()->activeView() != this) return;
+  const qint64 seconds = recElapsed_.elapsed() / 1000;
+  frame()->setTitleBadge(
+      QStringLiteral("REC %1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')),
+      look::Status::Recording);
 }
 
 void CRdsView::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 // PDF" saves the same report.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -86,6 +87,10 @@ class CRdsView : public CDiagView {
   bool keptBehind_ = false;
   QTimer keyPump_;
   QTimer autoStop_;
+  // "REC" and the time since the recording started, in the title strip.
+  QTimer recClock_;
+  QElapsedTimer recElapsed_;
+  void updateRecordingBadge();
   QString title_;
   bool listConfigured_ = false;
 };

@@ -7,15 +7,19 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 
 #include "core/app/trace.h"
 #include "core/common/command_ids.h"
+#include "core/screens/replay_model.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 
 namespace torqwin::ui {
 
@@ -50,18 +54,49 @@ CReplaygifDlg::CReplaygifDlg(const QString& path, bool previousEnabled, bool nex
   hint_->resize(hint_->size() + QSize(15, 10));
   hint_->hide();
   list_ = new QPushButton(QStringLiteral("\u25A4"), this);
+  look::styleTouchButton(list_);
   list_->setObjectName(QStringLiteral("button3137"));
   list_->setEnabled(false);  // marks the centre
   previous_ = new QPushButton(QStringLiteral("\u25C0"), this);
+  look::styleTouchButton(previous_);
   previous_->setObjectName(QStringLiteral("button3002"));
   previous_->setEnabled(previousEnabled);
   next_ = new QPushButton(QStringLiteral("\u25B6"), this);
+  look::styleTouchButton(next_);
   next_->setObjectName(QStringLiteral("button3003"));
   next_->setEnabled(nextEnabled);
   for (QPushButton* b : {list_, previous_, next_}) {
     b->setFixedSize(72, 72);
     b->hide();
   }
+  // The strip: play/pause, where the recording stands, and a slider to go to a frame.
+  play_ = new QPushButton(this);
+  play_->setObjectName(QStringLiteral("PlayPause"));
+  play_->setFocusPolicy(Qt::TabFocus);
+  look::styleTouchButton(play_);
+  play_->setFixedSize(96, look::kTouchTarget);
+  position_ = new QSlider(Qt::Horizontal, this);
+  position_->setObjectName(QStringLiteral("PlaybackPosition"));
+  position_->setMinimumHeight(look::kTouchTarget);
+  position_->setFocusPolicy(Qt::TabFocus);
+  position_->setRange(0, std::max(0, movie_->frameCount() - 1));
+  frameLabel_ = new QLabel(this);
+  frameLabel_->setObjectName(QStringLiteral("PlaybackFrame"));
+  frameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connect(play_, &QPushButton::clicked, this, &CReplaygifDlg::togglePause);
+  connect(movie_, &QMovie::frameChanged, this, [this] { updateStrip(); });
+  connect(movie_, &QMovie::stateChanged, this, [this] { updateStrip(); });
+  // A frame chosen by dragging, a click on the groove or the arrow keys stays shown (paused).
+  const auto goTo = [this](int frame) {
+    if (movie_->state() == QMovie::Running) movie_->setPaused(true);
+    movie_->jumpToFrame(frame);
+    updateStrip();
+  };
+  connect(position_, &QSlider::sliderPressed, this, [this, goTo] { goTo(position_->sliderPosition()); });
+  connect(position_, &QSlider::sliderMoved, this, goTo);
+  connect(position_, &QSlider::actionTriggered, this, [this, goTo](int action) {
+    if (action != QAbstractSlider::SliderMove) goTo(position_->sliderPosition());
+  });
   connect(previous_, &QPushButton::clicked, this, [this] {
     hide();
     emit replayCommand(kPreviousCommand);
@@ -71,6 +106,26 @@ CReplaygifDlg::CReplaygifDlg(const QString& path, bool previousEnabled, bool nex
     emit replayCommand(kNextCommand);
   });
   movie_->start();
+  updateStrip();
+}
+
+void CReplaygifDlg::togglePause() {
+  if (movie_->state() == QMovie::NotRunning)
+    movie_->start();
+  else
+    movie_->setPaused(movie_->state() == QMovie::Running);
+  updateStrip();
+}
+
+void CReplaygifDlg::updateStrip() {
+  const bool running = movie_->state() == QMovie::Running;
+  play_->setText(running ? QString::fromStdString(core::TextOr(core::kTextReplayPause, "Pause"))
+                         : QString::fromStdString(core::TextOr(core::kTextReplayPlay, "Play")));
+  const int frames = movie_->frameCount();
+  if (frames > 0 && position_->maximum() != frames - 1) position_->setRange(0, frames - 1);
+  if (!position_->isSliderDown()) position_->setValue(std::max(0, movie_->currentFrameNumber()));
+  frameLabel_->setText(frames > 0 ? QStringLiteral("%1 / %2").arg(movie_->currentFrameNumber() + 1).arg(frames)
+                                  : QString());
 }
 
 void CReplaygifDlg::showButtons() {
@@ -78,7 +133,13 @@ void CReplaygifDlg::showButtons() {
 }
 
 void CReplaygifDlg::layoutButtons() {
-  area_->setGeometry(kHandleWidth, 0, std::max(0, width() - kHandleWidth), height());
+  const int strip = std::min(kStripHeight, height());
+  area_->setGeometry(kHandleWidth, 0, std::max(0, width() - kHandleWidth), std::max(0, height() - strip));
+  const int y = height() - strip + (strip - look::kTouchTarget) / 2;
+  play_->move(kHandleWidth + 8, y);
+  frameLabel_->setGeometry(width() - 8 - 110, y, 110, look::kTouchTarget);
+  position_->setGeometry(play_->geometry().right() + 16, y,
+                         std::max(0, frameLabel_->x() - 16 - play_->geometry().right() - 16), look::kTouchTarget);
   const int w = list_->width();
   const QPoint centre(width() / 2 - w / 2, height() / 2 - list_->height() / 2);
   list_->move(centre);
@@ -128,6 +189,9 @@ void CReplaygifDlg::keyPressEvent(QKeyEvent* event) {
       if (next_->isEnabled()) next_->click();
       return;
     case Qt::Key_Escape: emit replayCommand(kListCommand); return;
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat()) togglePause();
+      return;
     default: QWidget::keyPressEvent(event);
   }
 }

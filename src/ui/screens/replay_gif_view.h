@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QMovie;
 class QPushButton;
+class QSlider;
 class QScrollArea;
 class QTimer;
 
@@ -33,6 +34,10 @@ class CReplaygifDlg : public QWidget {
   QPushButton* previousButton() const { return previous_; }
   QPushButton* nextButton() const { return next_; }
   QPushButton* listButton() const { return list_; }
+  // The playback strip under the picture: play/pause and the position in the recording.
+  QPushButton* playButton() const { return play_; }
+  QSlider* positionSlider() const { return position_; }
+  static constexpr int kStripHeight = 60;
   // Message 0xC41: shows the three buttons.
   void showButtons();
 
@@ -49,7 +54,12 @@ class CReplaygifDlg : public QWidget {
 
  private:
   void layoutButtons();
+  void togglePause();
+  void updateStrip();
   QScrollArea* area_ = nullptr;
+  QPushButton* play_ = nullptr;
+  QSlider* position_ = nullptr;
+  QLabel* frameLabel_ = nullptr;
   QLabel* picture_ = nullptr;
   QLabel* hint_ = nullptr;
   QMovie* movie_ = nullptr;

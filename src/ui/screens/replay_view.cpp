@@ -1,6 +1,7 @@
 #include "ui/screens/replay_view.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/screens/live_data_model.h"
 #include "core/screens/navigation_trail.h"
@@ -63,6 +64,7 @@ void CReplayView::start() {
   UpdatePagingButtons();
   EnableCommand(cmd::kOk, false);
   enablePrint();
+  updateBadge();
   timer_.start();
   list()->update();
   frame()->refreshCommandStates();
@@ -74,7 +76,16 @@ void CReplayView::step() {
   setWindowTitle(title);
   if (frame()->activeView() == this) frame()->setTitleText(title);
   if (model_.Paused()) updateWidgets();  // the end: 3009 reads "Play" again
+  updateBadge();
   list()->update();
+}
+
+void CReplayView::updateBadge() {
+  // A replay never looks live: the badge names it and where it stands.
+  if (frame()->activeView() != this) return;
+  const int shown = std::max(0, model_.ShownFrame() + 1);
+  frame()->setTitleBadge(QStringLiteral("REPLAY %1 / %2").arg(shown).arg(model_.FrameCount()),
+                         model_.Paused() ? look::Status::Stored : look::Status::Running);
 }
 
 void CReplayView::updateWidgets() {
@@ -83,6 +94,7 @@ void CReplayView::updateWidgets() {
         kPause, QString::fromStdString(model_.Paused() ? core::TextOr(core::kTextReplayPlay, "Play")
                                                        : core::TextOr(core::kTextReplayPause, "Pause")));
   }
+  updateBadge();
   frame()->refreshCommandStates();
 }
 

@@ -51,6 +51,7 @@ class CReplayView : public CDiagView {
  private:
   void connectWidgets();
   void updateWidgets();
+  void updateBadge();
   void stop();
   // The report of 3005 and "Save as PDF", with the replay paused while it is made.
   void report(bool pdf);

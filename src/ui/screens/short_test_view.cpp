@@ -6,6 +6,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/screens/request_title.h"
 #include "ui/widgets/multi_ctrl.h"
+#include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 
@@ -19,6 +20,7 @@ CShortTestView::CShortTestView(IFrameContext* frame, core::IScreenChannel& chann
 void CShortTestView::createWidgets() { ensureList(); }
 
 void CShortTestView::connectWidgets() {
+  list()->setChipColumn(1, &look::resultStatus);  // a fault red, OK green, a running check blue
   connect(list(), &CMultiCtrl::rowClicked, this, &CShortTestView::click);
   connect(list(), &CMultiCtrl::rowActivated, this, &CShortTestView::click);
 }
@@ -46,6 +48,7 @@ void CShortTestView::updateWidgets() {
   const char* fallback = model_.ToggleOn() ? "Stop" : "Activate";
   bar->SetButtonLabel(kToggle, QString::fromStdString(core::TextOr(model_.ToggleLabel(), fallback)));
   if (model_.ToggleShown()) bar->setButtonEnabled(kToggle, model_.ToggleEnabled());
+  if (SkinButton* toggle = bar->GetButton(kToggle)) toggle->setEmphasised(model_.ToggleShown() && model_.ToggleOn());
   frame()->refreshCommandStates();
   list()->update();
 }

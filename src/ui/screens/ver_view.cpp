@@ -19,7 +19,7 @@ void CVerView::OnActivateScreen() {
   list()->SetColumns(2, false);
   list()->SetHeaderText(0, QString::fromStdString(core::TextOr(core::kTextNameHeader, "Name")));
   list()->SetHeaderText(1, QString::fromStdString(core::TextOr(core::kTextValueHeader, "Value")));
-  list()->setRowHeight(std::max(kMinRowHeight, list()->rowHeight()));
+  list()->setRowHeight(std::max(kMinRowHeight, list()->baseRowHeight()));
 }
 
 void CVerView::LoadRequest() {

@@ -1,5 +1,6 @@
 #include "ui/setup/setup_view.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -24,6 +26,7 @@
 #include "ui/base/frame_context.h"
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/update_dlg.h"
+#include "ui/resources/look.h"
 #include "ui/setup/check_connect_dlg.h"
 #include "ui/support/link_check_page.h"
 #include "ui/support/support_bundle_task.h"
@@ -109,6 +112,7 @@ void CSetupView::createWidgets() {
   auto* layout = new QHBoxLayout(this);
   list_ = new QListWidget(this);
   list_->setFixedWidth(240);
+  look::styleList(list_);
   for (const auto& info : core::kSetupEntries) {
     new QListWidgetItem(text(info.textId, info.fallback), list_);
   }
@@ -138,6 +142,7 @@ void CSetupView::createWidgets() {
       case core::SetupEntry::WindowSize:
         page = twoButtonPage(info.entry, 1093, text(0x10080035, "Full screen"), 1094,
                              text(0x10080036, "Window (1024 x 700)"));
+        addTextSizeChoices(page);
         break;
       case core::SetupEntry::Log:
         page = twoButtonPage(info.entry, 1093, text(0x10080038, "Open"), 1094, text(0x10080039, "Close"));
@@ -147,6 +152,7 @@ void CSetupView::createWidgets() {
         auto* v = new QVBoxLayout(page);
         readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
         readVersions_->setAutoDefault(true);
+        look::styleTouchButton(readVersions_);
         v->addWidget(new QLabel(text(0x10080013, "Information"), page));
         v->addWidget(readVersions_, 0, Qt::AlignLeft);
         supportBundle_ = new QPushButton(text(0x100A3485, "Save support bundle..."), page);
@@ -174,6 +180,28 @@ void CSetupView::createWidgets() {
   }
 }
 
+void CSetupView::addTextSizeChoices(QWidget* page) {
+  // Below the window size: the text size, in three steps, applied on confirm without a restart.
+  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  const int at = layout->count() - 1;  // before the stretch
+  auto* heading = new QLabel(QStringLiteral("Text size"), page);
+  heading->setObjectName(QStringLiteral("TextSizeHeading"));
+  layout->insertSpacing(at, 12);
+  layout->insertWidget(at + 1, heading);
+  textSizeGroup_ = new QButtonGroup(page);
+  textSizeGroup_->setExclusive(true);
+  const QString captions[] = {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")};
+  auto* row = new QHBoxLayout;
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new ChoiceButton(captions[i], page);
+    button->setObjectName(QStringLiteral("TextSize%1").arg(i));
+    button->setMinimumHeight(look::kTouchTarget + 6);
+    textSizeGroup_->addButton(button, i);
+    row->addWidget(button);
+  }
+  layout->insertLayout(at + 2, row);
+}
+
 QWidget* CSetupView::createUpdatePage() {
   if (frame() == nullptr) return new QLabel(QStringLiteral("Not available in this version yet"), this);
   CUpdateDlg::Hooks hooks;
@@ -199,6 +227,7 @@ void CSetupView::connectWidgets() {
   connect(groups_[1], &QButtonGroup::idClicked, this, [this](int id) { model_.SetImperial(id == 1076); });
   connect(groups_[2], &QButtonGroup::idClicked, this, [this](int id) { model_.SetWindowed(id == 1094); });
   connect(groups_[3], &QButtonGroup::idClicked, this, [this](int id) { model_.SetLogOn(id == 1093); });
+  connect(textSizeGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.SetTextSize(id); });
   connect(languageGroup_, &QButtonGroup::idClicked, this, [this](int id) { model_.ChooseLanguage(id - 4000); });
   connect(languageArea_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWidgets(); });
   if (checkConnect_ != nullptr)
@@ -268,6 +297,7 @@ void CSetupView::updateWidgets() {
     const auto buttons = groups_[g]->buttons();
     if (buttons.size() == 2) (second[g] ? buttons[1] : buttons[0])->setChecked(true);
   }
+  if (QAbstractButton* size = textSizeGroup_->button(model_.TextSize())) size->setChecked(true);
   const int checked = model_.CheckedLanguage();
   if (checked >= 0 && checked < static_cast<int>(languageButtons_.size())) languageButtons_[checked]->setChecked(true);
 
@@ -322,6 +352,16 @@ void CSetupView::onBack() {
 void CSetupView::onOk() {
   if (!model_.ConfirmEnabled()) return;
   const auto result = model_.Confirm();
+  if (result.textSizeChanged) {
+    // The whole window is laid out again at the new size: rows and text follow at once.
+    look::setTextSize(model_.TextSize());
+    if (frame() != nullptr && frame()->mainWindow() != nullptr) {
+      QWidget* window = frame()->mainWindow();
+      QResizeEvent resize(window->size(), window->size());
+      QApplication::sendEvent(window, &resize);
+      window->update();
+    }
+  }
   // A restart has already been asked for; otherwise the side list starts again and the previous
   // screen shows.
   if (result.restart) return;

@@ -99,6 +99,8 @@ class CSetupView : public CFormViewEx {
   QButtonGroup* languageGroup_ = nullptr;
   std::vector<QAbstractButton*> languageButtons_;
   std::array<QButtonGroup*, 4> groups_{};  // run mode, units, window size, log
+  QButtonGroup* textSizeGroup_ = nullptr;  // small, normal, large (on the window-size page)
+  void addTextSizeChoices(QWidget* page);
   QPushButton* readVersions_ = nullptr;
   CCheckConnectDlg* checkConnect_ = nullptr;
   UpdaterStarter startUpdater_;

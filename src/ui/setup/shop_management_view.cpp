@@ -12,6 +12,7 @@
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 
 namespace torqwin::ui {
 
@@ -58,6 +59,7 @@ void CShopmanagementView::createWidgets() {
   row->addStretch();
   for (size_t i = 0; i < buttons_.size(); ++i) {
     buttons_[i] = new QPushButton(captions[i], this);
+    look::styleTouchButton(buttons_[i]);
     buttons_[i]->setObjectName(QString::number(kButtonIds[i]));
     buttons_[i]->setAutoDefault(true);  // Enter presses the focused button
     buttons_[i]->setMinimumWidth(120);

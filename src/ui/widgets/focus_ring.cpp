@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 
 namespace torqwin::ui {
@@ -83,11 +84,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
 
 void FocusRing::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
-  p.setPen(QPen(theme::kAccent, 3));
-  p.drawPath(path);
+  look::drawFocusMark(p, rect().adjusted(1, 1, -1, -1), 6);
 }
 
 }  // namespace torqwin::ui

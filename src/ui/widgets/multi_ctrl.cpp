@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "core/app/trace.h"
+#include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/focus_ring.h"
@@ -144,7 +146,9 @@ bool CMultiCtrl::hasHeader() const {
   return false;
 }
 
-int CMultiCtrl::headerHeight() const { return hasHeader() ? rowHeight_ : 0; }
+int CMultiCtrl::headerHeight() const { return hasHeader() ? rowHeight() : 0; }
+
+int CMultiCtrl::rowHeight() const { return std::max(look::kMinRowHeight, look::scaled(rowHeight_)); }
 
 void CMultiCtrl::setRowHeight(int pixels) {
   rowHeight_ = std::max(16, pixels);
@@ -152,14 +156,60 @@ void CMultiCtrl::setRowHeight(int pixels) {
   update();
 }
 
+void CMultiCtrl::setChipColumn(int column, ChipClassifier classify) {
+  chipColumn_ = classify != nullptr ? column : -1;
+  classify_ = classify;
+  update();
+}
+
+void CMultiCtrl::setDetailStrip(bool on) {
+  if (detailStrip_ == on) return;
+  detailStrip_ = on;
+  syncPageCapacity();
+  update();
+}
+
+namespace {
+constexpr int kDetailHeight = 60;
+}  // namespace
+
+int CMultiCtrl::detailHeight() const {
+  if (!detailStrip_) return 0;
+  return look::scaled(kDetailHeight);  // two lines of the strip's text
+}
+
+QRect CMultiCtrl::detailRect() const {
+  if (!detailStrip_) return {};
+  return QRect(0, height() - coveredBottom_ - detailHeight(), width(), detailHeight());
+}
+
+QString CMultiCtrl::rowFullText(int row) const {
+  QStringList cells;
+  for (int c = 0; c < std::min(list_->ColumnCount(), core::MultiList::kCells); ++c) {
+    const QString text = GetCellText(row, c).trimmed();
+    if (!text.isEmpty()) cells << text;
+  }
+  return cells.join(QStringLiteral("  -  "));
+}
+
+void CMultiCtrl::applyScale() {
+  // Text follows the window's height (and the text size setting) as the rows do.
+  if (fontScale_ == look::scale()) return;
+  fontScale_ = look::scale();
+  QFont f = font();
+  f.setPixelSize(look::scaled(UiFonts::bold20().pixelSize()));
+  setFont(f);
+}
+
 void CMultiCtrl::syncPageCapacity() {
-  const int room = height() - headerHeight() - coveredBottom_;
-  const int capacity = std::min(maxRowsPerPage_, std::max(1, room / rowHeight_));
+  applyScale();
+  const int room = height() - headerHeight() - coveredBottom_ - detailHeight();
+  const int capacity = std::min(maxRowsPerPage_, std::max(1, room / rowHeight()));
   const int before = list_->RowsOnPage();
   const int first = list_->FirstRowOfPage();
   if (capacity != list_->PageCapacity()) list_->SetPageCapacity(capacity);
   // Taller rows (an inline graph) take their height from the page.
-  list_->SetPageHeight(room, rowHeight_);
+  list_->SetPageHeight(room, rowHeight());
   if (before != list_->RowsOnPage() || first != list_->FirstRowOfPage()) emit pageChanged();
 }
 
@@ -202,7 +252,7 @@ QRect CMultiCtrl::rowRect(int row) const {
 QRect CMultiCtrl::cellRect(int row, int column) const {
   const QRect r = rowRect(row);
   if (r.isEmpty()) return {};
-  return QRect(columnLeft(column), r.top(), columnWidth(column), rowHeight_);
+  return QRect(columnLeft(column), r.top(), columnWidth(column), rowHeight());
 }
 
 int CMultiCtrl::rowAt(const QPoint& point) const {
@@ -259,13 +309,14 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
                                               : Qt::AlignLeft;
   constexpr int kPad = 14;
   const int focus = currentRow();
+  const int rh = rowHeight();
 
   if (hasHeader()) {
-    const QRect header(0, 0, width(), rowHeight_);
+    const QRect header(0, 0, width(), rh);
     p.fillRect(header, theme::kChromeLight);
     p.setPen(theme::kChromeText);
     for (int c = 0; c < columns; ++c) {
-      const QRect cell(columnLeft(c) + kPad, 0, columnWidth(c) - 2 * kPad, rowHeight_);
+      const QRect cell(columnLeft(c) + kPad, 0, columnWidth(c) - 2 * kPad, rh);
       const QString text = QString::fromStdString(list_->HeaderText(c));
       p.drawText(cell, align | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, cell.width()));
     }
@@ -280,7 +331,7 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
     const QRect full(0, top, width(), fullHeight);
     top += fullHeight;
     // A taller row draws its text in the first row height and its graph below.
-    const QRect r(0, full.top(), width(), rowHeight_);
+    const QRect r(0, full.top(), width(), rh);
     const bool selected = list_->IsSelected(row);
     p.fillRect(r, selected ? theme::kSelection : (i % 2 == 1 ? theme::kRowAlt : theme::kPage));
     if (selected) p.fillRect(QRect(r.left(), r.top(), 6, r.height()), theme::kAccent);
@@ -291,15 +342,24 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
       const QRect cell(columnLeft(c) + kPad, r.top(), columnWidth(c) - 2 * kPad, r.height());
       const auto text = list_->GetCellText(row, c);
       if (!text || text->empty()) continue;
-      const QString shown = fm.elidedText(QString::fromStdString(*text), Qt::ElideRight, cell.width());
+      const QString whole = QString::fromStdString(*text);
+      if (c == chipColumn_ && classify_ != nullptr) {
+        const look::Status status = classify_(whole);
+        if (status != look::Status::None) {
+          look::drawChip(p, cell.adjusted(0, 4, 0, -4), status, whole, font(), Qt::Alignment(align));
+          p.setPen(theme::kText);
+          continue;
+        }
+      }
+      const QString shown = fm.elidedText(whole, Qt::ElideRight, cell.width());
       p.drawText(cell, align | Qt::AlignVCenter, shown);
     }
     if (columns > 1) {
       p.setPen(theme::kLine);
       for (int c = 1; c < columns; ++c) p.drawLine(columnLeft(c), r.top(), columnLeft(c), r.bottom());
     }
-    if (fullHeight > rowHeight_ && rowExtraPainter_) {
-      const QRect extra(0, r.bottom() + 1, width(), fullHeight - rowHeight_);
+    if (fullHeight > rh && rowExtraPainter_) {
+      const QRect extra(0, r.bottom() + 1, width(), fullHeight - rh);
       p.save();
       p.setClipRect(extra);
       rowExtraPainter_(p, row, extra);
@@ -307,14 +367,24 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
       p.setPen(theme::kLine);
       p.drawLine(full.bottomLeft(), full.bottomRight());
     }
-    if (hasFocus() && row == focus) {
-      p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
-      p.drawRect(full.adjusted(2, 2, -2, -2));
-    }
+    if (hasFocus() && row == focus) look::drawFocusMark(p, full, 2);
   }
-  if (onPage == 0 && hasFocus()) {
-    p.setPen(QPen(theme::kAccentDark, 2, Qt::DashLine));
-    p.drawRect(rect().adjusted(1, 1, -1, -1));
+  if (onPage == 0 && hasFocus()) look::drawFocusMark(p, rect(), 2);
+  if (detailStrip_) {
+    const QRect strip = detailRect();
+    p.fillRect(strip, theme::kRowAlt);
+    p.setPen(theme::kLine);
+    p.drawLine(strip.topLeft(), strip.topRight());
+    if (onPage > 0) {
+      p.setPen(theme::kText);
+      QFont f = font();
+      f.setBold(false);
+      p.setFont(f);
+      const QRect text = strip.adjusted(kPad, 8, -kPad, -8);
+      p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                 elideToLines(rowFullText(focus), f, text.width(), 2));
+      p.setFont(font());
+    }
   }
 }
 
@@ -428,7 +498,7 @@ bool CMultiCtrl::event(QEvent* event) {
     if (row >= 0) {
       for (int c = 0; c < std::min(list_->ColumnCount(), core::MultiList::kCells); ++c) {
         const QString text = GetCellText(row, c);
-        if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip += (tip.isEmpty() ? "" : "\n") + text;
+        if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip = rowFullText(row);
       }
     }
     if (tip.isEmpty())

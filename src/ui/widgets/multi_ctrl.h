@@ -13,6 +13,7 @@
 
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_channel.h"
+#include "ui/resources/look.h"
 
 class QPainter;
 
@@ -66,8 +67,22 @@ class CMultiCtrl : public QWidget {
   // Paging asked for by a key or the wheel (+1 down, -1 up) goes to `pager` when one is set (the
   // screen pages as its paging buttons do); without one the list pages by itself.
   void setPager(std::function<void(int direction)> pager) { pager_ = std::move(pager); }
-  int rowHeight() const { return rowHeight_; }
+  // The row height in use: the screen's row height at the window's scale.
+  int rowHeight() const;
+  // The row height the screen set, before the window's scale.
+  int baseRowHeight() const { return rowHeight_; }
   void setRowHeight(int pixels);
+  // The cells of `column` show a status chip (icon, colour, text) of what `classify` makes of
+  // their text; a text it calls Status::None stays plain. -1 turns chips off.
+  using ChipClassifier = look::Status (*)(const QString&);
+  void setChipColumn(int column, ChipClassifier classify);
+  // A strip at the bottom of the list shows the focus row's whole text, word-wrapped, so a
+  // cell cut with an ellipsis can still be read with the keyboard alone.
+  void setDetailStrip(bool on);
+  bool hasDetailStrip() const { return detailStrip_; }
+  QRect detailRect() const;
+  // The focus row's cells, whole, as the strip and the tooltip show them.
+  QString rowFullText(int row) const;
   // Makes the page capacity match the control's height now (done on every resize and paint).
   void syncPageCapacity();
   QRect rowRect(int row) const;
@@ -116,7 +131,13 @@ class CMultiCtrl : public QWidget {
   core::MultiList* list_;
   core::TextDecoder decoder_;
   std::vector<double> widths_;  // shares of the width, one per column
-  int rowHeight_ = 46;
+  int rowHeight_ = 46;          // at scale 1
+  int chipColumn_ = -1;
+  ChipClassifier classify_ = nullptr;
+  bool detailStrip_ = false;
+  int detailHeight() const;
+  void applyScale();
+  double fontScale_ = 0;
   int current_ = 0;
   int currentPageFirst_ = 0;  // the first row of the page shown when current_ was set
   int maxRowsPerPage_ = core::MultiList::kMaxRows;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/resources/art_registry.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/focus_ring.h"
@@ -23,6 +24,12 @@ void SkinButton::setBitmaps(int normal, int pressed, int disabled) {
   normal_ = normal;
   pressed_ = pressed;
   disabled_ = disabled;
+  update();
+}
+
+void SkinButton::setEmphasised(bool on) {
+  if (emphasised_ == on) return;
+  emphasised_ = on;
   update();
 }
 
@@ -51,6 +58,16 @@ void SkinButton::paintEvent(QPaintEvent*) {
   if (fade) p.setOpacity(0.4);
   ArtRegistry::paintButton(p, rect(), bitmap, text(), labelFont_);
   p.setOpacity(1.0);
+  if (emphasised_ && isEnabled()) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 7, 7);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor wash = theme::kFault;
+    wash.setAlpha(isDown() ? 90 : 45);
+    p.fillPath(path, wash);
+    p.setPen(QPen(theme::kFault, 3));
+    p.drawPath(path);
+  }
   if (isEnabled() && underMouse() && !isDown()) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
@@ -58,13 +75,7 @@ void SkinButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(theme::kAccent, 2));
     p.drawPath(path);
   }
-  if (hasFocus()) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::kAccent, 3, Qt::DotLine));
-    p.drawPath(path);
-  }
+  if (hasFocus()) look::drawFocusMark(p, rect(), 7);
 }
 
 void SkinButton::keyPressEvent(QKeyEvent* event) {

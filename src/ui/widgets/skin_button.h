@@ -15,6 +15,9 @@ class SkinButton : public QAbstractButton {
   // Bitmap numbers; 0 = none (a missing disabled picture draws the normal one faded).
   void setBitmaps(int normal, int pressed, int disabled);
   int normalBitmap() const { return normal_; }
+  // An emphasised button (Stop while an output runs or a recording goes on) stands out in red.
+  void setEmphasised(bool on);
+  bool emphasised() const { return emphasised_; }
   void setLabelFont(const QFont& font);
 
   QSize sizeHint() const override;
@@ -28,6 +31,7 @@ class SkinButton : public QAbstractButton {
   int normal_ = 409;
   int pressed_ = 410;
   int disabled_ = 0;
+  bool emphasised_ = false;
   QFont labelFont_;
 };
 

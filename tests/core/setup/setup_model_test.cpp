@@ -130,6 +130,46 @@ TEST_F(SetupTest, WindowSizeRestartsOnlyWhenTheStoredValueChanges) {
   }
 }
 
+// The text size stands on the window-size page: stored on confirm when it changed, at once,
+// with no restart; a stored value outside the three steps reads as normal.
+TEST_F(SetupTest, TextSizeIsStoredWhenChangedWithoutARestart) {
+  struct Case {
+    const char* stored;  // nullptr: no TEXTSIZE in the file
+    int shown;
+    int chosen;
+    bool changed;
+    const char* after;
+  } cases[] = {
+      {nullptr, 1, 1, false, "<none>"}, {nullptr, 1, 2, true, "2"}, {"0", 0, 0, false, "0"}, {"0", 0, 1, true, "1"},
+      {"2", 2, 0, true, "0"},           {"3", 1, 1, false, "3"},    {"-1", 1, 0, true, "0"}, {"junk", 1, 2, true, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "none");
+    writeConfig(std::string("<Config><COMMON><SYSTEM SCREENMODE=\"0\"") +
+                (c.stored ? std::string(" TEXTSIZE=\"") + c.stored + "\"" : std::string()) + "/></COMMON></Config>");
+    EXPECT_EQ(model_.TextSize(), c.shown);
+    ClearRestartRequest();
+    model_.SetTextSize(c.chosen);
+    model_.Select(SetupEntry::WindowSize);
+    const auto result = model_.Confirm();
+    EXPECT_EQ(result.textSizeChanged, c.changed);
+    EXPECT_FALSE(result.restart);
+    EXPECT_FALSE(RestartRequested());
+    SettingsStore fresh;
+    ASSERT_TRUE(fresh.Load(path()));
+    EXPECT_EQ(fresh.ReadString("COMMON\\SYSTEM", "TEXTSIZE", "<none>"), c.after);
+    EXPECT_EQ(fresh.ReadString("COMMON\\SYSTEM", "SCREENMODE", "<none>"), "0");
+  }
+  // Another page's confirm leaves the text size alone.
+  writeConfig("<Config><COMMON><SYSTEM SCREENMODE=\"0\"/><LOG FLAG=\"1\"/></COMMON></Config>");
+  model_.SetTextSize(2);
+  model_.Select(SetupEntry::Log);
+  EXPECT_FALSE(model_.Confirm().textSizeChanged);
+  SettingsStore fresh;
+  ASSERT_TRUE(fresh.Load(path()));
+  EXPECT_EQ(fresh.ReadString("COMMON\\SYSTEM", "TEXTSIZE", "<none>"), "<none>");
+}
+
 TEST_F(SetupTest, LanguagePageListsInstalledLanguagesAndRestartsOnlyOnChange) {
   ASSERT_EQ(model_.Languages().size(), 2u);
   EXPECT_EQ(model_.Languages()[0].code, "DE");

@@ -152,12 +152,14 @@ WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)
 [ -n "$WINDOW" ] || fail "no window titled Tracmon"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
 # A click at a place of the window. The bars and the screens' zones stand at fixed distances from
-# its edges: a diagnostic screen's list begins 122 pixels from the top, in rows of 46 pixels, and
-# the bottom bar's buttons are 104 pixels apart from the right edge.
+# its edges: a diagnostic screen's list begins 122 pixels from the top, in rows of 46 pixels at
+# a window 700 pixels high (rows grow with the height, up to 1.4 times), and the bottom bar's
+# buttons are 104 pixels apart from the right edge.
 click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+ROW=$(awk -v h="$HEIGHT" 'BEGIN { s = h / 700; if (s < 1) s = 1; if (s > 1.4) s = 1.4; printf "%d", 46 * s + 0.5 }')
 # The centre of list row `row` (from 0) of a diagnostic screen, below a header row when `header`
 # is 1.
-row_y() { echo $((122 + 46 * ${2:-0} + 46 * $1 + 22)); }
+row_y() { echo $((122 + ROW * ${2:-0} + ROW * $1 + ROW / 2)); }
 # The centre of the bottom bar's button `k` (from 0) of the diagnostic screens' seven.
 bottom_x() { echo $((WIDTH - 7 * 104 + 104 * $1 + 48)); }
 # Waits until `file` holds at least `count` lines containing `text` (a pattern of grep).
@@ -235,13 +237,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/obd_screens.sh"
 
 # Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
+# The settings' window-size page with the text size.
+source "$(dirname "${BASH_SOURCE[0]}")/look_screens.sh"
 
 n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm
 trace "message box" $((n + 1))
 shot 09-exit-question
-# The shell may close its window between the key's press and release; the exit status below
-# is what counts.
+# The question opens with "No" focused: Left reaches "Yes". The shell may close its window
+# between the key's press and release; the exit status below is what counts.
+keys Left
 keys Return 2>/dev/null || true
 deadline=$((SECONDS + STEP_TIMEOUT))
 while kill -0 "$SHELL_PID" 2>/dev/null; do

@@ -25,7 +25,7 @@ trace "ready 510" $((n + 1))                          # its thumbnails drawn
 shot 33-data-management-pictures
 
 n=$(trace_count "screen 493")
-click $((WIDTH - 379)) 31                             # the top bar's screen recorder entry
+click $((WIDTH - 481)) 31                             # the top bar's screen recorder entry (third of nine, 72 apart)
 trace "screen 493" $((n + 1))
 shot 34-screen-recorder
 n=$(trace_count "ready 493")

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,37 @@ TEST_F(PopMsgDlgTest, FirstButtonGivesOneSecondGivesTwo) {
   EXPECT_EQ(RunModal(keyboard, [&] { QTest::keyClick(keyboard.firstButton(), Qt::Key_Return); }), 1);
 }
 
+// A question whose "Yes" ends the diagnosis or the program opens on "No": Enter alone keeps
+// the work going, Left then Enter confirms.
+TEST_F(PopMsgDlgTest, AQuestionOpenedOnNoAnswersTwoToEnterAndOneAfterLeft) {
+  PopMsgDlg no;
+  no.setSecondFocused(true);
+  EXPECT_EQ(RunModal(no,
+                     [&] {
+                       ASSERT_EQ(no.focusWidget(), no.secondButton());
+                       QTest::keyClick(no.focusWidget(), Qt::Key_Return);
+                     }),
+            2);
+  PopMsgDlg yes;
+  yes.setSecondFocused(true);
+  EXPECT_EQ(RunModal(yes,
+                     [&] {
+                       QTest::keyClick(&yes, Qt::Key_Left);
+                       ASSERT_EQ(yes.focusWidget(), yes.firstButton());
+                       QTest::keyClick(yes.focusWidget(), Qt::Key_Return);
+                     }),
+            1);
+  PopMsgDlg one;  // one button: it has the focus whatever was asked
+  one.SetButtonCount(1);
+  one.setSecondFocused(true);
+  EXPECT_EQ(RunModal(one,
+                     [&] {
+                       ASSERT_EQ(one.focusWidget(), one.firstButton());
+                       QTest::keyClick(one.focusWidget(), Qt::Key_Return);
+                     }),
+            1);
+}
+
 TEST_F(PopMsgDlgTest, EscapeAndCloseGiveTwo) {
   PopMsgDlg escape;
   EXPECT_EQ(RunModal(escape, [&] { QTest::keyClick(&escape, Qt::Key_Escape); }), 2);
@@ -68,7 +100,11 @@ TEST_F(PopMsgDlgTest, ButtonCountAndLabels) {
   EXPECT_EQ(RunModal(one,
                      [&] {
                        EXPECT_FALSE(one.secondButton()->isVisible());
-                       EXPECT_EQ(one.firstButton()->geometry(), QRect(173, 201, 130, 30));
+                       // As large as a button of the two-button box, centred, a finger's size.
+                       const QRect r = one.firstButton()->geometry();
+                       EXPECT_EQ(r.size(), dlg.firstButton()->size());
+                       EXPECT_GE(r.height(), 44);
+                       EXPECT_LE(std::abs(r.center().x() - one.width() / 2), 1);
                        QTest::keyClick(&one, Qt::Key_Escape);
                      }),
             2);

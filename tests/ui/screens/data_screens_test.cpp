@@ -7,8 +7,10 @@
 #include <QListWidget>
 #include <QMovie>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "core/screens/screen_capture.h"
 #include "ui/catalogue/page_tab_bar.h"
@@ -182,6 +184,54 @@ TEST_F(DataScreensTest, PlaybackListsNewestFirstAndKeepsPreviousAndNextInRange) 
   EXPECT_TRUE(view.list()->isVisible());
   view.onCommand(3001);
   EXPECT_EQ(frame_.switches.back(), 493);
+}
+
+// The playback has a strip of its own: Play/Pause (Space too) and a slider that shows and sets
+// the frame, all finger-sized and below the picture.
+TEST_F(DataScreensTest, PlaybackPausesAndGoesToTheFrameTheSliderChooses) {
+  write("SCREENRECORD/trip.gif", TwoFrameGif());
+  ui::CReplaygifView view(&frame_);
+  frame_.activate(&view);
+  view.playRow(0);
+  ASSERT_TRUE(waitFor([&] { return view.player() != nullptr && view.player()->isVisible(); }));
+  ui::CReplaygifDlg* player = view.player();
+  QPushButton* play = player->playButton();
+  QSlider* slider = player->positionSlider();
+  ASSERT_EQ(player->movie()->frameCount(), 2);
+  EXPECT_EQ(slider->maximum(), 1);
+  EXPECT_EQ(play->text(), QStringLiteral("Pause"));  // it plays: the button offers to pause
+  for (QWidget* w : {static_cast<QWidget*>(play), static_cast<QWidget*>(slider)}) {
+    EXPECT_GE(w->height(), 44);
+    EXPECT_TRUE(w->isVisible());
+  }
+  EXPECT_GE(play->width(), 44);
+  EXPECT_FALSE(slider->geometry().intersects(play->geometry()));
+
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_EQ(player->movie()->state(), QMovie::Paused);
+  EXPECT_EQ(play->text(), QStringLiteral("Play"));
+  QTest::keyClick(player, Qt::Key_Space);  // Space plays again
+  EXPECT_EQ(player->movie()->state(), QMovie::Running);
+  EXPECT_EQ(play->text(), QStringLiteral("Pause"));
+
+  // The slider's keys go to a frame and pause there, in both directions and at both ends.
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_EQ(player->movie()->state(), QMovie::Paused);
+  EXPECT_EQ(player->movie()->currentFrameNumber(), 0);
+  for (const auto& [key, frame] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, 0},
+                                   std::pair{Qt::Key_Left, 0}}) {
+    QTest::keyClick(slider, key);
+    EXPECT_EQ(player->movie()->state(), QMovie::Paused);
+    EXPECT_EQ(player->movie()->currentFrameNumber(), frame);
+    EXPECT_EQ(slider->value(), frame);
+  }
+  // A drag pauses too.
+  QTest::mouseClick(play, Qt::LeftButton);
+  ASSERT_EQ(player->movie()->state(), QMovie::Running);
+  QTest::mousePress(slider, Qt::LeftButton, {}, slider->rect().center());
+  EXPECT_EQ(player->movie()->state(), QMovie::Paused);
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(DiagViewsTest, TroubleCodesAreDrawnAfterTheParseTimerAndARowIsAnsweredOnc
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
   EXPECT_EQ(view.list()->RowCount(), 2);
   EXPECT_EQ(view.list()->GetCellText(1, 2), QStringLiteral("Stored"));
-  EXPECT_EQ(frame.title, QStringLiteral("Engine"));
+  EXPECT_EQ(frame.title, QStringLiteral("Engine (2)"));  // the number of codes read stands in the title
   EXPECT_EQ(channel.releases, 0);
   // Text rows leave the help-table flag as it starts (on): a click answers 255 and the row.
   QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());

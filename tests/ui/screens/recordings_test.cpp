@@ -23,6 +23,7 @@
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
+#include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
 #include "ui/reports/pdf_readback.h"
@@ -105,12 +106,19 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   frame.navigationTrail().ChooseItem({"Engine", "Gearbox"}, 0);
   LiveTick(3, 0);
   ASSERT_EQ(frame.GetCurrentScreenId(), core::screen::kLiveData);
+  EXPECT_TRUE(frame.guide()->badge().isEmpty());  // live data that is not recorded has no mark
   live()->onCommand(CRdsView::kRecord);
   ASSERT_TRUE(live()->model().Recording());
+  // A recording is seen: REC and its time in the guide, the Stop button emphasised.
+  EXPECT_EQ(frame.guide()->badge(), QStringLiteral("REC 00:00"));
+  EXPECT_EQ(frame.guide()->badgeStatus(), look::Status::Recording);
+  EXPECT_TRUE(frame.buttonBar()->GetButton(CRdsView::kRecord)->emphasised());
   for (int tick = 1; tick <= 13; ++tick) LiveTick(3, tick);
   EXPECT_FALSE(platform::PathExists(folder.path + "Playback"));  // nothing written while recording
   live()->onCommand(CRdsView::kRecord);
   ASSERT_FALSE(live()->model().Recording());
+  EXPECT_TRUE(frame.guide()->badge().isEmpty());
+  EXPECT_FALSE(frame.buttonBar()->GetButton(CRdsView::kRecord)->emphasised());
   ASSERT_TRUE(box.texts.empty());
   ASSERT_EQ(index().Count(), 1u);
   EXPECT_EQ(index().Get(0).vehicle, "DEMO");
@@ -133,6 +141,9 @@ TEST_F(RecordingsTest, RecordStopFindAndReplayWhileLiveDataKeepsBeingAnswered) {
   ASSERT_EQ(replay()->model().FrameCount(), 13);
   EXPECT_TRUE(replay()->timerActive());
   ASSERT_TRUE(QTest::qWaitFor([&] { return replay()->model().ShownFrame() >= 2; }, 10000));
+  // A replay never looks live: its badge names it and where it stands.
+  EXPECT_TRUE(frame.guide()->badge().startsWith(QStringLiteral("REPLAY "))) << frame.guide()->badge().toStdString();
+  EXPECT_TRUE(frame.guide()->badge().endsWith(QStringLiteral(" / 13"))) << frame.guide()->badge().toStdString();
   LiveTick(3, 21);  // still answered behind the replay
   EXPECT_TRUE(Released());
   EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kReplay);

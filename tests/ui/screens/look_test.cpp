@@ -1,0 +1,284 @@
+// The shell's look measured as a person checks it, in the real main window at 1024 x 700 and
+// 1920 x 1080: status chips in the colour of their status, the one focus mark on the focused
+// row and button, the focus row's whole text readable, finger-sized targets, nothing
+// overlapping, text that grows with the window, and bottom-bar commands that keep their place.
+#include "ui/resources/look.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/channel/display_channel.h"
+#include "core/screens/screen_table.h"
+#include "ui/base/bottom_bar.h"
+#include "ui/frame/bars.h"
+#include "ui/frame/main_frame.h"
+#include "ui/layout_check.h"
+#include "ui/own_channel.h"
+#include "ui/resources/theme.h"
+#include "ui/screens/dtc_view.h"
+#include "ui/screens/short_test_view.h"
+#include "ui/scripted_message_box.h"
+#include "ui/widgets/multi_ctrl.h"
+#include "ui/widgets/skin_button.h"
+
+namespace torqwin::ui {
+namespace {
+
+const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("i32-ui-look-"));
+
+void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+void AppendString(std::vector<uint8_t>& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+  out.push_back(0);
+}
+
+const char* const kLongDescription =
+    "Mass or volume air flow sensor circuit range or performance problem, signal implausible against throttle "
+    "position and engine speed at idle and part load";
+
+struct Code {
+  const char* code;
+  const char* text;
+  const char* state;
+  look::Status status;
+};
+const Code kCodes[] = {
+    {"P0100", kLongDescription, "Current", look::Status::Fault},
+    {"P0171", "System too lean", "Pending", look::Status::Warning},
+    {"P0300", "Random misfire", "Stored", look::Status::Stored},
+    {"U0100", "Lost communication", "Intermittent", look::Status::Fault},
+};
+
+std::vector<uint8_t> TroubleCodes() {
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(std::size(kCodes)));
+  AppendString(p, "Engine");
+  for (const Code& c : kCodes) {
+    AppendString(p, c.code);
+    AppendString(p, c.text);
+    AppendString(p, c.state);
+  }
+  return p;
+}
+
+// The colour a person expects of each status (red, amber, grey, green, blue).
+QColor Expected(look::Status status) {
+  switch (status) {
+    case look::Status::Fault: return theme::kFault;
+    case look::Status::Warning: return theme::kWarning;
+    case look::Status::Stored: return theme::kStored;
+    case look::Status::Ok: return theme::kOk;
+    case look::Status::Running: return theme::kRunning;
+    default: return theme::kText;
+  }
+}
+
+// How many pixels of `image` inside `r` have exactly `colour`.
+int CountColour(const QImage& image, const QRect& r, const QColor& colour) {
+  int n = 0;
+  const QRgb want = colour.rgb();
+  for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y) {
+    for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+      n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+  }
+  return n;
+}
+
+class LookTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  LookTest() : frame(box, CMainFrame::Options{false, GetParam()}) {
+    core::DisplayChannel& channel = core::Display();
+    if (!channel.HasSemaphore()) channel.CreateSemaphore();
+    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    frame.show();
+    frame.SwitchScreen(286, true);
+  }
+  ~LookTest() override { core::Display().ReleaseChannel(); }
+
+  void Dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
+    core::Display().ReleaseChannel();
+    ASSERT_TRUE(core::Display().TryAcquire());
+    auto buffer = core::Display().Buffer();
+    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
+    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);
+    buffer[1] = static_cast<uint8_t>(4 + payload.size());
+    buffer[2] = code;
+    buffer[3] = flag;
+    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    frame.SwitchScreen(screen, true);
+    frame.LoadRequest(screen);
+  }
+
+  CDtcView* ShowTroubleCodes() {
+    Dispatch(10, core::screen::kDtc, TroubleCodes(), 0x80);
+    auto* view = static_cast<CDtcView*>(frame.view(core::screen::kDtc));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->parsePending(); }, 5000));
+    QApplication::processEvents();
+    return view;
+  }
+
+  test::ScriptedMessageBox box;
+  CMainFrame frame;
+};
+
+TEST_P(LookTest, TroubleCodeStatesShowChipsOfTheirColourAndTheCountStandsInTheTitle) {
+  CDtcView* view = ShowTroubleCodes();
+  CMultiCtrl* list = view->list();
+  ASSERT_EQ(list->RowCount(), static_cast<int>(std::size(kCodes)));
+  EXPECT_EQ(frame.guide()->title(), QStringLiteral("Engine (4)"));
+  const QImage image = list->grab().toImage();
+  const QColor all[] = {theme::kFault, theme::kWarning, theme::kStored, theme::kOk, theme::kRunning};
+  for (int row = 0; row < list->RowCount(); ++row) {
+    SCOPED_TRACE(kCodes[row].state);
+    const QRect cell = list->cellRect(row, 2);
+    ASSERT_FALSE(cell.isEmpty());
+    const QColor expected = Expected(kCodes[row].status);
+    EXPECT_EQ(look::statusColour(kCodes[row].status), expected);
+    // A chip: a solid body of its status colour ...
+    EXPECT_GT(CountColour(image, cell, expected), 300);
+    // ... and no other status colour in the cell.
+    for (const QColor& other : all) {
+      if (other != expected) EXPECT_EQ(CountColour(image, cell, other), 0) << other.name().toStdString();
+    }
+    // The code and description columns stay plain.
+    EXPECT_EQ(CountColour(image, list->cellRect(row, 0), expected), 0);
+  }
+}
+
+TEST_P(LookTest, TheFocusRowCarriesTheSolidAccentMarkAndItsWholeTextStandsInTheStrip) {
+  CDtcView* view = ShowTroubleCodes();
+  CMultiCtrl* list = view->list();
+  list->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+  for (int focus : {0, 1}) {
+    SCOPED_TRACE(focus);
+    if (focus == 1) QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), focus);
+    const QImage image = list->grab().toImage();
+    // A solid line: the whole top edge of the focus row (away from its rounded corners) is accent.
+    const QRect r = list->rowRect(focus);
+    const QRect edge(r.left() + 8, r.top() + 1, r.width() - 16, 1);
+    EXPECT_EQ(CountColour(image, edge, theme::kAccent), edge.width());
+    const QRect other = list->rowRect(1 - focus);
+    EXPECT_EQ(CountColour(image, QRect(other.left() + 8, other.top() + 1, other.width() - 16, 1), theme::kAccent), 0);
+    // The cut description is read whole in the strip under the rows, which no row covers.
+    const QRect strip = list->detailRect();
+    ASSERT_FALSE(strip.isEmpty());
+    EXPECT_TRUE(list->rect().contains(strip));
+    for (int row = list->FirstRowOfPage(); row < list->FirstRowOfPage() + list->list().RowsOnPage(); ++row)
+      EXPECT_FALSE(list->rowRect(row).intersects(strip)) << row;
+    EXPECT_TRUE(list->rowFullText(focus).contains(QString::fromLatin1(kCodes[focus].text)));
+    EXPECT_TRUE(list->rowFullText(focus).contains(QString::fromLatin1(kCodes[focus].state)));
+  }
+  const QFontMetrics fm(list->font());
+  EXPECT_GT(fm.horizontalAdvance(QString::fromLatin1(kLongDescription)), list->cellRect(0, 1).width())
+      << "the description must be cut in its cell for this check to mean anything";
+}
+
+TEST_P(LookTest, TargetsAreFingerSizedRowsTallEnoughAndNothingOverlaps) {
+  ShowTroubleCodes();
+  for (const std::string& fault : test::LayoutFaults(&frame)) ADD_FAILURE() << fault;
+  int checked = 0;
+  for (QAbstractButton* b : frame.findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || !b->isEnabled() || b->window() != &frame) continue;
+    ++checked;
+    EXPECT_GE(b->width(), look::kTouchTarget) << test::LayoutName(b) << " " << b->text().toStdString();
+    EXPECT_GE(b->height(), look::kTouchTarget) << test::LayoutName(b) << " " << b->text().toStdString();
+  }
+  EXPECT_GT(checked, 15);  // the top bar, the middle-left bar and the bottom bar at least
+  EXPECT_GE(static_cast<CDtcView*>(frame.view(core::screen::kDtc))->list()->rowHeight(), look::kMinRowHeight);
+}
+
+TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
+  ShowTroubleCodes();  // the standard diagnostic set
+  CBottomBar* bottom = frame.bottomBar();
+  ASSERT_NE(bottom->button(3001), nullptr);
+  ASSERT_NE(bottom->button(3004), nullptr);
+  const QPoint back = bottom->button(3001)->pos();
+  const QPoint ok = bottom->button(3004)->pos();
+  EXPECT_FALSE(bottom->vacantSlot(3001)->isVisible());
+  frame.SwitchScreen(core::screen::kSettings, true);  // Back, PgUp, PgDn and OK, asked in another order
+  ASSERT_NE(bottom->button(3001), nullptr);
+  EXPECT_EQ(bottom->button(3001)->pos(), back);
+  EXPECT_EQ(bottom->button(3004)->pos(), ok);
+  // Print is not offered here: its place shows it disabled, and Tab does not stop on it.
+  EXPECT_EQ(bottom->button(3005), nullptr);
+  SkinButton* print = bottom->vacantSlot(3005);
+  ASSERT_NE(print, nullptr);
+  EXPECT_TRUE(print->isVisible());
+  EXPECT_FALSE(print->isEnabled());
+  EXPECT_EQ(print->focusPolicy(), Qt::NoFocus);
+  for (SkinButton* b : bottom->findChildren<SkinButton*>()) {
+    if (b == print || !b->isVisible()) continue;
+    EXPECT_FALSE(b->geometry().intersects(print->geometry())) << b->text().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LookTest, ::testing::Values(QSize(1024, 700), QSize(1920, 1080)), [](const auto& info) {
+  return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+});
+
+// Larger windows show larger text and rows, not only wider tables.
+TEST(LookScaleTest, TextAndRowsGrowWithTheWindowHeightAndTheTextSizeSetting) {
+  EXPECT_DOUBLE_EQ(look::scaleFor(700, look::kTextSizeNormal), 1.0);
+  EXPECT_DOUBLE_EQ(look::scaleFor(600, look::kTextSizeNormal), 1.0);  // never smaller than the 1024 x 700 look
+  EXPECT_GT(look::scaleFor(1080, look::kTextSizeNormal), 1.3);
+  EXPECT_DOUBLE_EQ(look::scaleFor(2160, look::kTextSizeNormal), look::scaleFor(1000 * 2, look::kTextSizeNormal));
+  EXPECT_LT(look::scaleFor(700, look::kTextSizeSmall), 1.0);
+  EXPECT_GT(look::scaleFor(700, look::kTextSizeLarge), 1.0);
+
+  test::ScriptedMessageBox box;
+  int fontAt[2] = {0, 0};
+  int rowAt[2] = {0, 0};
+  const QSize sizes[] = {QSize(1024, 700), QSize(1920, 1080)};
+  for (int i = 0; i < 2; ++i) {
+    CMainFrame frame(box, CMainFrame::Options{false, sizes[i]});
+    frame.show();
+    frame.SwitchScreen(core::screen::kDtc, true);
+    auto* list = static_cast<CDtcView*>(frame.view(core::screen::kDtc))->list();
+    list->syncPageCapacity();
+    fontAt[i] = list->font().pixelSize();
+    rowAt[i] = list->rowHeight();
+  }
+  EXPECT_GT(fontAt[1], fontAt[0] * 13 / 10);
+  EXPECT_GT(rowAt[1], rowAt[0] * 13 / 10);
+}
+
+// What each chip says, at the edges of what the diagnostic programs write.
+TEST(LookStatusTest, StatesAndResultsAreClassifiedAsATechnicianReadsThem) {
+  const std::pair<const char*, look::Status> dtc[] = {
+      {"Current", look::Status::Fault}, {"intermittent", look::Status::Fault},
+      {"Active", look::Status::Fault},  {"Pending", look::Status::Warning},
+      {"Stored", look::Status::Stored}, {"History", look::Status::Stored},
+      {"", look::Status::None},         {"  ", look::Status::None},
+      {"0x2F", look::Status::Stored},
+  };
+  for (const auto& [text, status] : dtc) EXPECT_EQ(look::dtcStatus(QString::fromLatin1(text)), status) << text;
+  const std::pair<const char*, look::Status> results[] = {
+      {"OK", look::Status::Ok},
+      {"ok", look::Status::Ok},
+      {"No faults", look::Status::Ok},
+      {"0 trouble codes", look::Status::Ok},
+      {"1 trouble code", look::Status::Fault},
+      {"2 trouble codes", look::Status::Fault},
+      {"10 trouble codes", look::Status::Fault},
+      {"Fault", look::Status::Fault},
+      {"Checking ...", look::Status::Running},
+      {"ON", look::Status::Running},
+      {"OFF", look::Status::None},
+      {"Not fitted", look::Status::None},
+      {"-", look::Status::None},
+      {"", look::Status::None},
+      {"12.5", look::Status::None},
+  };
+  for (const auto& [text, status] : results) EXPECT_EQ(look::resultStatus(QString::fromLatin1(text)), status) << text;
+}
+
+}  // namespace
+}  // namespace torqwin::ui
