@@ -133,8 +133,11 @@ class Doctor {
     Progress(name);
     const DeviceAccess a = CheckDeviceAccess(node);
     if (!a.exists) {
+      // A Bluetooth serial port exists only while it is bound to the VCI's address.
+      const bool rfcomm = BaseName(node).starts_with("rfcomm");
       Add(name, CheckStatus::Failure, txt::Get(txt::kDeviceMissing, {node}),
-          txt::Get(txt::kDeviceMissingFix, {FoundDevices()}));
+          rfcomm ? txt::Get(txt::kDeviceRfcommFix, {BaseName(node).substr(6)})
+                 : txt::Get(txt::kDeviceMissingFix, {FoundDevices()}));
       return false;
     }
     if (!a.characterDevice) {

@@ -120,6 +120,20 @@ TEST_F(SupportCliTest, DeviceTheUserMayNotOpenNamesTheGroupCommand) {
                          "log out and log in again"))
       << r.out;
   EXPECT_TRUE(has(r, "SKIP  Link:           not tried: the link is not open")) << r.out;
+
+  // In the group: the device opens and the link works.
+  const CliRun member = run({QStringLiteral("--link-check")},
+                            QStringLiteral("/usr/bin/setpriv --reuid=nobody --regid=nogroup --groups=dialout"));
+  EXPECT_EQ(member.exitCode, 0) << member.out;
+  EXPECT_TRUE(has(member, "PASS  Device:         " + sim_->where() + " can be opened")) << member.out;
+
+  // The group may not write: joining it would not help, the fix says what would.
+  ASSERT_EQ(::chmod(sim_->where().c_str(), 0640), 0);
+  const CliRun readOnly = run({QStringLiteral("--link-check")},
+                              QStringLiteral("/usr/bin/setpriv --reuid=nobody --regid=nogroup --groups=dialout"));
+  EXPECT_EQ(readOnly.exitCode, 1) << readOnly.out;
+  EXPECT_TRUE(has(readOnly, "Fix: The group dialout may not write to it: give it MODE=\"0660\" in a udev rule"))
+      << readOnly.out;
 }
 
 TEST_F(SupportCliTest, SupportBundleFromTheCommandLineHoldsNoSecret) {
