@@ -38,7 +38,7 @@ std::atomic<bool> g_installed{false};
 std::atomic_flag g_inHandler = ATOMIC_FLAG_INIT;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
-void copyText(char* out, size_t size, const std::string& text) {
+void CopyText(char* out, size_t size, const std::string& text) {
   const size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
@@ -48,18 +48,18 @@ void copyText(char* out, size_t size, const std::string& text) {
 class Out {
  public:
   explicit Out(int fd) : fd_(fd) {}
-  ~Out() { flush(); }
-  void put(char c) {
-    if (used_ == sizeof buffer_) flush();
+  ~Out() { Flush(); }
+  void Put(char c) {
+    if (used_ == sizeof buffer_) Flush();
     buffer_[used_++] = c;
   }
-  void text(const char* s) {
-    while (*s) put(*s++);
+  void Text(const char* s) {
+    while (*s) Put(*s++);
   }
-  void text(const char* s, size_t n) {
-    for (size_t i = 0; i < n; ++i) put(s[i]);
+  void Text(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put(s[i]);
   }
-  void dec(long long v) {
+  void Dec(long long v) {
     char digits[24];
     int n = 0;
     const bool negative = v < 0;
@@ -68,24 +68,24 @@ class Out {
       digits[n++] = static_cast<char>('0' + u % 10);
       u /= 10;
     } while (u != 0);
-    if (negative) put('-');
-    while (n > 0) put(digits[--n]);
+    if (negative) Put('-');
+    while (n > 0) Put(digits[--n]);
   }
-  void dec2(int v) {
-    put(static_cast<char>('0' + (v / 10) % 10));
-    put(static_cast<char>('0' + v % 10));
+  void Dec2(int v) {
+    Put(static_cast<char>('0' + (v / 10) % 10));
+    Put(static_cast<char>('0' + v % 10));
   }
-  void hex(uintptr_t v) {
-    text("0x");
+  void Hex(uintptr_t v) {
+    Text("0x");
     char digits[2 * sizeof(uintptr_t)];
     int n = 0;
     do {
       digits[n++] = "0123456789abcdef"[v & 0xF];
       v >>= 4;
     } while (v != 0);
-    while (n > 0) put(digits[--n]);
+    while (n > 0) Put(digits[--n]);
   }
-  void flush() {
+  void Flush() {
     size_t done = 0;
     while (done < used_) {
       const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
@@ -103,7 +103,7 @@ class Out {
 };
 
 // Civil date of a count of days since 1970-01-01 (proleptic Gregorian calendar).
-void civilFromDays(long long z, int& year, int& month, int& day) {
+void CivilFromDays(long long z, int& year, int& month, int& day) {
   z += 719468;
   const long long era = (z >= 0 ? z : z - 146096) / 146097;
   const long long doe = z - era * 146097;
@@ -119,7 +119,7 @@ struct Stamp {
   int year, month, day, hour, minute, second;
 };
 
-Stamp stampOf(time_t now) {
+Stamp StampOf(time_t now) {
   Stamp s{};
   const long long t = static_cast<long long>(now);
   long long days = t / 86400;
@@ -128,14 +128,14 @@ Stamp stampOf(time_t now) {
     rest += 86400;
     --days;
   }
-  civilFromDays(days, s.year, s.month, s.day);
+  CivilFromDays(days, s.year, s.month, s.day);
   s.hour = static_cast<int>(rest / 3600);
   s.minute = static_cast<int>(rest % 3600 / 60);
   s.second = static_cast<int>(rest % 60);
   return s;
 }
 
-const char* signalName(int sig) {
+const char* SignalName(int sig) {
   switch (sig) {
     case SIGSEGV: return "SIGSEGV";
     case SIGBUS: return "SIGBUS";
@@ -147,7 +147,7 @@ const char* signalName(int sig) {
 }
 
 // Reads the whole of /proc/self/maps into g_maps; returns its length.
-size_t readMaps() {
+size_t ReadMaps() {
   const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   size_t used = 0;
@@ -162,7 +162,7 @@ size_t readMaps() {
   return used;
 }
 
-bool parseHex(const char*& p, const char* end, uintptr_t& out) {
+bool ParseHex(const char*& p, const char* end, uintptr_t& out) {
   out = 0;
   const char* start = p;
   while (p < end) {
@@ -188,18 +188,18 @@ struct MapLine {
   size_t pathLength = 0;
 };
 
-bool parseMapLine(const char* line, const char* end, MapLine& m) {
+bool ParseMapLine(const char* line, const char* end, MapLine& m) {
   const char* p = line;
-  if (!parseHex(p, end, m.start) || p >= end || *p != '-') return false;
+  if (!ParseHex(p, end, m.start) || p >= end || *p != '-') return false;
   ++p;
-  if (!parseHex(p, end, m.end) || p >= end || *p != ' ') return false;
+  if (!ParseHex(p, end, m.end) || p >= end || *p != ' ') return false;
   ++p;
   if (end - p < 5) return false;
   m.executable = p[2] == 'x';
   p += 4;
   if (*p != ' ') return false;
   ++p;
-  if (!parseHex(p, end, m.offset)) return false;
+  if (!ParseHex(p, end, m.offset)) return false;
   // Device and inode, then blanks before the path (if any).
   for (int field = 0; field < 2; ++field) {
     while (p < end && *p == ' ') ++p;
@@ -212,42 +212,42 @@ bool parseMapLine(const char* line, const char* end, MapLine& m) {
 }
 
 template <typename F>
-void forEachMapLine(size_t length, F&& f) {
+void ForEachMapLine(size_t length, F&& f) {
   const char* p = g_maps;
   const char* const limit = g_maps + length;
   while (p < limit) {
     const char* e = p;
     while (e < limit && *e != '\n') ++e;
     MapLine m;
-    if (parseMapLine(p, e, m)) f(m, p, e);
+    if (ParseMapLine(p, e, m)) f(m, p, e);
     p = e < limit ? e + 1 : e;
   }
 }
 
-void writeFrame(Out& out, int index, uintptr_t address, size_t mapsLength) {
-  out.put('#');
-  out.dec(index);
-  out.put(' ');
-  out.hex(address);
+void WriteFrame(Out& out, int index, uintptr_t address, size_t mapsLength) {
+  out.Put('#');
+  out.Dec(index);
+  out.Put(' ');
+  out.Hex(address);
   bool found = false;
-  forEachMapLine(mapsLength, [&](const MapLine& m, const char*, const char*) {
+  ForEachMapLine(mapsLength, [&](const MapLine& m, const char*, const char*) {
     if (found || address < m.start || address >= m.end) return;
     found = true;
-    out.put(' ');
+    out.Put(' ');
     if (m.pathLength > 0)
-      out.text(m.path, m.pathLength);
+      out.Text(m.path, m.pathLength);
     else
-      out.text("[anonymous]");
-    out.put('+');
-    out.hex(address - m.start + m.offset);
+      out.Text("[anonymous]");
+    out.Put('+');
+    out.Hex(address - m.start + m.offset);
   });
-  if (!found) out.text(" ?");
-  out.put('\n');
+  if (!found) out.Text(" ?");
+  out.Put('\n');
 }
 
-void writeReport(int sig, const siginfo_t* info) {
+void WriteReport(int sig, const siginfo_t* info) {
   const time_t now = ::time(nullptr);
-  const Stamp s = stampOf(now);
+  const Stamp s = StampOf(now);
   const pid_t pid = ::getpid();
 
   ::mkdir(g_folder, 0700);
@@ -283,68 +283,68 @@ void writeReport(int sig, const siginfo_t* info) {
   if (fd < 0) return;
   {
     Out out(fd);
-    out.text("Torqwin crash report\n");
-    out.text("Version: ");
-    out.text(g_version);
-    out.text("\nBuild: ");
-    out.text(g_build);
-    out.text("\nTime: ");
-    out.dec(s.year);
-    out.put('-');
-    out.dec2(s.month);
-    out.put('-');
-    out.dec2(s.day);
-    out.put(' ');
-    out.dec2(s.hour);
-    out.put(':');
-    out.dec2(s.minute);
-    out.put(':');
-    out.dec2(s.second);
-    out.text(" UTC\nProcess: ");
-    out.dec(pid);
-    out.text("\nSignal: ");
-    out.dec(sig);
-    out.text(" (");
-    out.text(signalName(sig));
-    out.text(")\n");
+    out.Text("Torqwin crash report\n");
+    out.Text("Version: ");
+    out.Text(g_version);
+    out.Text("\nBuild: ");
+    out.Text(g_build);
+    out.Text("\nTime: ");
+    out.Dec(s.year);
+    out.Put('-');
+    out.Dec2(s.month);
+    out.Put('-');
+    out.Dec2(s.day);
+    out.Put(' ');
+    out.Dec2(s.hour);
+    out.Put(':');
+    out.Dec2(s.minute);
+    out.Put(':');
+    out.Dec2(s.second);
+    out.Text(" UTC\nProcess: ");
+    out.Dec(pid);
+    out.Text("\nSignal: ");
+    out.Dec(sig);
+    out.Text(" (");
+    out.Text(SignalName(sig));
+    out.Text(")\n");
     if (info != nullptr && sig != SIGABRT) {
-      out.text("Fault address: ");
-      out.hex(reinterpret_cast<uintptr_t>(info->si_addr));
-      out.put('\n');
+      out.Text("Fault address: ");
+      out.Hex(reinterpret_cast<uintptr_t>(info->si_addr));
+      out.Put('\n');
     }
     if (info != nullptr && info->si_code <= 0) {
-      out.text("Sent by process: ");
-      out.dec(info->si_pid);
-      out.put('\n');
+      out.Text("Sent by process: ");
+      out.Dec(info->si_pid);
+      out.Put('\n');
     }
-    out.text("Screen: ");
-    out.dec(g_screen.load(std::memory_order_relaxed));
-    out.text("\nLast request: ");
-    out.dec(g_request.load(std::memory_order_relaxed));
-    out.put('\n');
+    out.Text("Screen: ");
+    out.Dec(g_screen.load(std::memory_order_relaxed));
+    out.Text("\nLast request: ");
+    out.Dec(g_request.load(std::memory_order_relaxed));
+    out.Put('\n');
 
     void* frames[kMaxFrames];
     const int count = ::backtrace(frames, kMaxFrames);
-    const size_t mapsLength = readMaps();
-    out.text("Stack:\n");
-    for (int i = 0; i < count; ++i) writeFrame(out, i, reinterpret_cast<uintptr_t>(frames[i]), mapsLength);
-    out.text("Modules:\n");
-    forEachMapLine(mapsLength, [&](const MapLine& m, const char* line, const char* end) {
+    const size_t mapsLength = ReadMaps();
+    out.Text("Stack:\n");
+    for (int i = 0; i < count; ++i) WriteFrame(out, i, reinterpret_cast<uintptr_t>(frames[i]), mapsLength);
+    out.Text("Modules:\n");
+    ForEachMapLine(mapsLength, [&](const MapLine& m, const char* line, const char* end) {
       if (!m.executable || m.pathLength == 0) return;
-      out.text(line, static_cast<size_t>(end - line));
-      out.put('\n');
+      out.Text(line, static_cast<size_t>(end - line));
+      out.Put('\n');
     });
-    out.text(kCrashReportEnd);
-    out.put('\n');
+    out.Text(kCrashReportEnd);
+    out.Put('\n');
   }
   ::fsync(fd);
   ::close(fd);
 }
 
-void onFatalSignal(int sig, siginfo_t* info, void*) {
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
   // A second fault while the report is written (or in another thread at the same time) goes
   // straight to the default action.
-  if (!g_inHandler.test_and_set()) writeReport(sig, info);
+  if (!g_inHandler.test_and_set()) WriteReport(sig, info);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -361,9 +361,9 @@ bool InstallCrashHandler(const CrashHandlerOptions& options) {
   if (folder.empty()) return false;
   if (folder.back() != '/') folder += '/';
   if (folder.size() >= kPathMax - 64) return false;
-  copyText(g_folder, sizeof g_folder, folder);
-  copyText(g_version, sizeof g_version, options.version);
-  copyText(g_build, sizeof g_build, options.build);
+  CopyText(g_folder, sizeof g_folder, folder);
+  CopyText(g_version, sizeof g_version, options.version);
+  CopyText(g_build, sizeof g_build, options.build);
 
   // The first call loads the unwinder; later calls (in the handler) only walk.
   void* warm[2];
@@ -379,7 +379,7 @@ bool InstallCrashHandler(const CrashHandlerOptions& options) {
   const bool first = !g_installed.exchange(true);
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     struct sigaction action {};
-    action.sa_sigaction = onFatalSignal;
+    action.sa_sigaction = OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     if (::sigaction(kSignals[i], &action, first ? &g_previous[i] : nullptr) != 0) ok = false;

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kKey = "COMMON\\CRASH";
 constexpr const char* kName = "LASTOFFERED";
 
-std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ std::vector<std::string> ListCrashReports(const std::string& programFolder) {
     out.push_back(it->path().string());
   }
   std::sort(out.begin(), out.end(),
-            [](const std::string& a, const std::string& b) { return fileName(a) < fileName(b); });
+            [](const std::string& a, const std::string& b) { return FileName(a) < FileName(b); });
   return out;
 }
 
@@ -41,14 +41,14 @@ std::vector<std::string> UnofferedCrashReports(const std::string& programFolder,
   const std::string last = settings.ReadString(kKey, kName, "");
   std::vector<std::string> out;
   for (auto& path : ListCrashReports(programFolder))
-    if (fileName(path) > last) out.push_back(std::move(path));
+    if (FileName(path) > last) out.push_back(std::move(path));
   return out;
 }
 
 bool MarkCrashReportsOffered(const std::vector<std::string>& reports, SettingsStore& settings) {
   if (reports.empty()) return true;
   std::string newest;
-  for (const auto& path : reports) newest = std::max(newest, fileName(path));
+  for (const auto& path : reports) newest = std::max(newest, FileName(path));
   return settings.WriteString(kKey, kName, newest);
 }
 

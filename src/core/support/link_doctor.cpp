@@ -23,17 +23,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kServiceCapacity = 200;
 constexpr int kWeakSignalPercent = 30;
 
-std::string lower(std::string s) {
+std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string upper(std::string s) {
+std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string modeText(unsigned mode) {
+std::string ModeText(unsigned mode) {
   std::string s = "c---------";
   const char* marks = "rwxrwxrwx";
   for (int i = 0; i < 9; ++i)
@@ -41,7 +41,7 @@ std::string modeText(unsigned mode) {
   return s;
 }
 
-std::string nowText() {
+std::string NowText() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   gmtime_r(&now, &tm);
@@ -50,22 +50,22 @@ std::string nowText() {
   return buffer;
 }
 
-std::string deviceName(const std::string& node) { return node.starts_with("/dev/") ? node.substr(5) : node; }
+std::string DeviceName(const std::string& node) { return node.starts_with("/dev/") ? node.substr(5) : node; }
 
-std::string baseName(const std::string& node) {
+std::string BaseName(const std::string& node) {
   const auto slash = node.rfind('/');
   return slash == std::string::npos ? node : node.substr(slash + 1);
 }
 
 // The udev rule that keeps ModemManager away from a device.
-std::string ignoreRule(const std::optional<SerialDevice>& udevRecord, const std::string& node) {
+std::string IgnoreRule(const std::optional<SerialDevice>& udevRecord, const std::string& node) {
   if (udevRecord && !udevRecord->vendorId.empty() && !udevRecord->productId.empty())
     return "ATTRS{idVendor}==\"" + udevRecord->vendorId + "\", ATTRS{idProduct}==\"" + udevRecord->productId +
            "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\" in /etc/udev/rules.d/99-torqwin-vci.rules";
-  return "KERNEL==\"" + baseName(node) + "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\" in /etc/udev/rules.d/99-torqwin-vci.rules";
+  return "KERNEL==\"" + BaseName(node) + "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\" in /etc/udev/rules.d/99-torqwin-vci.rules";
 }
 
-std::string printable(const std::string& s) {
+std::string Printable(const std::string& s) {
   std::string out;
   for (char c : s) out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
   return out;
@@ -76,7 +76,7 @@ bool Readable(const std::string& s) {
          std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-std::string msText(double ms) { return FormatFixed(ms, 1); }
+std::string MsText(double ms) { return FormatFixed(ms, 1); }
 
 class Doctor {
  public:
@@ -84,7 +84,7 @@ class Doctor {
       : options_(options), settings_(options.settings ? *options.settings : Settings()) {}
 
   LinkReport Run() {
-    report_.time = nowText();
+    report_.time = NowText();
     report_.link = ReadConfiguredLink(settings_);
     Progress(txt::Get(txt::kDevices));
     report_.devices = ListSerialDevices();
@@ -133,8 +133,11 @@ class Doctor {
     Progress(name);
     const DeviceAccess a = CheckDeviceAccess(node);
     if (!a.exists) {
+      // A Bluetooth serial port exists only while it is bound to the VCI's address.
+      const bool rfcomm = BaseName(node).starts_with("rfcomm");
       Add(name, CheckStatus::Failure, txt::Get(txt::kDeviceMissing, {node}),
-          txt::Get(txt::kDeviceMissingFix, {FoundDevices()}));
+          rfcomm ? txt::Get(txt::kDeviceRfcommFix, {BaseName(node).substr(6)})
+                 : txt::Get(txt::kDeviceMissingFix, {FoundDevices()}));
       return false;
     }
     if (!a.characterDevice) {
@@ -142,7 +145,7 @@ class Doctor {
           txt::Get(txt::kDeviceMissingFix, {FoundDevices()}));
       return false;
     }
-    const std::string mode = modeText(a.mode);
+    const std::string mode = ModeText(a.mode);
     if (a.canOpen) {
       Add(name, CheckStatus::Pass, txt::Get(txt::kDeviceOk, {node, mode, a.owner, a.group}), "");
       return true;
@@ -207,9 +210,9 @@ class Doctor {
       return;
     }
     const auto udevRecord = SerialDeviceOf(node);
-    const std::string fix = txt::Get(txt::kMmFix, {ignoreRule(udevRecord, node)});
-    const std::string full = deviceName(node);
-    const std::string base = baseName(node);
+    const std::string fix = txt::Get(txt::kMmFix, {IgnoreRule(udevRecord, node)});
+    const std::string full = DeviceName(node);
+    const std::string base = BaseName(node);
     const bool claimed = std::any_of(mm->claimedPorts.begin(), mm->claimedPorts.end(), [&](const std::string& port) {
       return port == full || port == base || port == node;
     });
@@ -270,7 +273,7 @@ class Doctor {
     const auto systemReply = Ask(commands, {0x00, 0x06});
     const auto infoReply = Ask(commands, {0x00, 0x01});
     const auto versionReply = Ask(commands, {0x00, 0xF0});
-    if (systemReply) report_.systemName = printable(ParseSystemName(*systemReply));
+    if (systemReply) report_.systemName = Printable(ParseSystemName(*systemReply));
     std::optional<LoaderInfo> loader;
     if (infoReply && infoReply->size() >= kDeviceInfoMinLength) loader = ParseLoaderInfo(*infoReply);
     if (loader) {
@@ -279,7 +282,7 @@ class Doctor {
       // number from byte 13); the loader's layout carries ten characters from byte 5.
       const auto launch = ParseDeviceInfo(*infoReply);
       report_.serialNumber = Readable(loader->serialNumber) || !launch ? loader->serialNumber : launch->serialNumber;
-      report_.serialNumber = printable(report_.serialNumber);
+      report_.serialNumber = Printable(report_.serialNumber);
     }
     if (versionReply) report_.firmwareVersion = ParseLinkVersion(*versionReply).value_or("");
     const bool identity = systemReply && loader && versionReply;
@@ -320,7 +323,7 @@ class Doctor {
       Add(tripName, status,
           txt::Get(txt::kPings,
                    {std::to_string(report_.pings.answered), std::to_string(report_.pings.sent),
-                    msText(report_.pings.minimumMs), msText(report_.pings.medianMs), msText(report_.pings.maximumMs)}),
+                    MsText(report_.pings.minimumMs), MsText(report_.pings.medianMs), MsText(report_.pings.maximumMs)}),
           status == CheckStatus::Pass ? "" : txt::Get(txt::kPingsFix));
     } else {
       Add(tripName, CheckStatus::Failure, txt::Get(txt::kPingsNone, {std::to_string(report_.pings.sent)}),
@@ -378,10 +381,10 @@ class Doctor {
 
     std::string network = settings_.ReadString("COMMON\\LOGIN", "SERIALNO", "");
     if (network.empty()) network = settings_.ReadString("COMMON\\WIFI", "SSID", "Torqwin");
-    const std::string wanted = upper(network);
+    const std::string wanted = Upper(network);
     const WifiAccessPoint* best = nullptr;
     for (const auto& ap : nm->accessPoints) {
-      if (upper(ap.ssid) != wanted) continue;
+      if (Upper(ap.ssid) != wanted) continue;
       if (!best || (ap.active && !best->active) || (ap.active == best->active && ap.strength > best->strength))
         best = &ap;
     }
@@ -410,7 +413,7 @@ class Doctor {
 
 ConfiguredLink ReadConfiguredLink(const SettingsStore& settings) {
   ConfiguredLink link;
-  link.transport = lower(settings.ReadString("COMMON\\VCI", "TRANSPORT", "serial"));
+  link.transport = Lower(settings.ReadString("COMMON\\VCI", "TRANSPORT", "serial"));
   link.device = settings.ReadString("COMMON\\VCI", "DEVICE", link.device);
   const int baud = settings.ReadInt("COMMON\\VCI", "BAUD", link.baud);
   if (baud >= 1 && baud <= 4000000) link.baud = baud;

@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<std::string_view, 10> kSecretWords{"PASSWORD", "PASSWD", "PWD",   "PASS",       "KEY",
                                                         "PSK",      "SECRET", "TOKEN", "CREDENTIAL", "AUTH"};
 
-void redact(tinyxml2::XMLElement* element, bool underSecret, std::vector<std::string>* secrets) {
+void Redact(tinyxml2::XMLElement* element, bool underSecret, std::vector<std::string>* secrets) {
   const bool secret = underSecret || IsSecretName(element->Name());
   for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
     if (!secret && !IsSecretName(a->Name())) continue;
@@ -29,7 +29,7 @@ void redact(tinyxml2::XMLElement* element, bool underSecret, std::vector<std::st
   }
   for (tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement())
-    redact(child, secret, secrets);
+    Redact(child, secret, secrets);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ std::optional<std::string> RedactSettingsXml(std::string_view xml, std::vector<s
       node = next;
     }
   }
-  redact(doc.RootElement(), false, secrets);
+  Redact(doc.RootElement(), false, secrets);
   tinyxml2::XMLPrinter printer;
   doc.RootElement()->Accept(&printer);
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +

@@ -1,6 +1,6 @@
 // The serial devices of this machine as udev knows them (USB serial bridges, ACM modems,
 // Bluetooth serial ports), whether the user may open one, and which processes hold one open.
-// Linux only. Callable from any thread.
+// Linux only (serial_devices_linux.cpp: libudev and /proc). Callable from any thread.
 #pragma once
 
 #include <optional>

@@ -29,7 +29,7 @@ struct Entry {
 };
 
 // The whole file, or its last `limit` bytes starting at a line (a cut line is dropped).
-std::optional<std::string> readTail(const std::string& path, size_t limit) {
+std::optional<std::string> ReadTail(const std::string& path, size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);
@@ -47,7 +47,7 @@ std::optional<std::string> readTail(const std::string& path, size_t limit) {
   return data;
 }
 
-std::string sha256(const std::string& data) {
+std::string Sha256(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
@@ -60,7 +60,7 @@ std::string sha256(const std::string& data) {
   return out;
 }
 
-std::string osRelease() {
+std::string OsRelease() {
   std::ifstream in("/etc/os-release");
   std::string line;
   while (std::getline(in, line)) {
@@ -72,17 +72,17 @@ std::string osRelease() {
   return "unknown";
 }
 
-std::string versionsText(const SupportBundleInputs& in) {
+std::string VersionsText(const SupportBundleInputs& in) {
   std::string out = "Shell: Torqwin " + in.shellVersion + "\n";
   out += in.buildText + "\n";
   out += "Toolkit: " + (in.toolkitVersion.empty() ? std::string("unknown") : in.toolkitVersion) + "\n";
-  out += "Operating system: " + osRelease() + "\n";
+  out += "Operating system: " + OsRelease() + "\n";
   utsname u{};
   if (::uname(&u) == 0) out += std::string("Kernel: ") + u.sysname + " " + u.release + " " + u.machine + "\n";
   return out;
 }
 
-std::string firstLine(const fs::path& file) {
+std::string FirstLine(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   std::getline(in, line);
@@ -94,7 +94,7 @@ std::string firstLine(const fs::path& file) {
 
 // Every installed make: "SCAN/<region>/<make>/<language folder>/" and the first line (the
 // description with its version) of each text file there.
-std::string makesText(const std::string& programFolder) {
+std::string MakesText(const std::string& programFolder) {
   std::string out;
   size_t lines = 0;
   std::error_code ec;
@@ -119,7 +119,7 @@ std::string makesText(const std::string& programFolder) {
         const std::string where =
             region.filename().string() + "/" + make.filename().string() + "/" + folder.filename().string() + "/";
         if (texts.empty()) out += where + "\n";
-        for (const auto& t : texts) out += where + t.filename().string() + ": " + firstLine(t) + "\n";
+        for (const auto& t : texts) out += where + t.filename().string() + ": " + FirstLine(t) + "\n";
         if (++lines >= kMaxMakeLines) return out + "...\n";
       }
     }
@@ -127,13 +127,13 @@ std::string makesText(const std::string& programFolder) {
   return out.empty() ? "No vehicle software is installed.\n" : out;
 }
 
-std::string manifestText(const std::vector<Entry>& entries) {
+std::string ManifestText(const std::vector<Entry>& entries) {
   std::string out = "Torqwin support bundle\nFile\tBytes\tSHA-256\n";
-  for (const auto& e : entries) out += e.name + "\t" + std::to_string(e.data.size()) + "\t" + sha256(e.data) + "\n";
+  for (const auto& e : entries) out += e.name + "\t" + std::to_string(e.data.size()) + "\t" + Sha256(e.data) + "\n";
   return out;
 }
 
-bool writeArchive(const std::string& path, const std::vector<Entry>& entries, std::string* error) {
+bool WriteArchive(const std::string& path, const std::vector<Entry>& entries, std::string* error) {
   archive* a = archive_write_new();
   if (!a) return false;
   bool ok = archive_write_add_filter_gzip(a) == ARCHIVE_OK &&
@@ -183,8 +183,8 @@ SupportBundleResult WriteSupportBundle(const std::string& path, const SupportBun
   const std::string& folder = inputs.programFolder;
 
   step(5);
-  entries.push_back({"versions.txt", versionsText(inputs)});
-  const auto settings = readTail(platform::ResolvePath("Config.xml", folder), 16 * 1024 * 1024);
+  entries.push_back({"versions.txt", VersionsText(inputs)});
+  const auto settings = ReadTail(platform::ResolvePath("Config.xml", folder), 16 * 1024 * 1024);
   if (settings) {
     if (auto redacted = RedactSettingsXml(*settings, &secrets))
       entries.push_back({"Config.xml", std::move(*redacted)});
@@ -201,28 +201,28 @@ SupportBundleResult WriteSupportBundle(const std::string& path, const SupportBun
   } logs[] = {
       {"Commlog.dat", "logs/Commlog.dat"}, {"link.log", "logs/link.log"}, {"Update\\Update.log", "logs/Update.log"}};
   for (const auto& log : logs)
-    if (auto data = readTail(platform::ResolvePath(log.file, folder), kBundleLogBytes))
+    if (auto data = ReadTail(platform::ResolvePath(log.file, folder), kBundleLogBytes))
       entries.push_back({log.name, std::move(*data)});
 
   step(40);
   entries.push_back(
       {"linkcheck.txt", inputs.linkReport.empty() ? std::string("The link check was not run.\n") : inputs.linkReport});
-  entries.push_back({"makes.txt", makesText(folder)});
+  entries.push_back({"makes.txt", MakesText(folder)});
 
   step(60);
   for (const auto& report : ListCrashReports(folder))
-    if (auto data = readTail(report, kCrashReportBytes))
+    if (auto data = ReadTail(report, kCrashReportBytes))
       entries.push_back({std::string("Crash/") + fs::path(report).filename().string(), std::move(*data)});
 
   // Whatever the settings hold as a secret is taken out of every other file as well.
   for (auto& e : entries)
     if (e.name != "Config.xml") e.data = ScrubSecrets(std::move(e.data), secrets);
-  entries.insert(entries.begin(), Entry{kBundleManifest, manifestText(entries)});
+  entries.insert(entries.begin(), Entry{kBundleManifest, ManifestText(entries)});
 
   step(80);
   const std::string partial = path + ".part";
   std::string error;
-  if (!writeArchive(partial, entries, &error)) {
+  if (!WriteArchive(partial, entries, &error)) {
     ::unlink(partial.c_str());
     result.error = error.empty() ? "the archive cannot be written" : error;
     return result;

@@ -48,6 +48,8 @@ inline constexpr Text kDeviceOk{0x100A3420, "%1 can be opened (%2, owner %3, gro
 inline constexpr Text kDeviceMissing{0x100A3421, "%1 does not exist"};
 inline constexpr Text kDeviceMissingFix{
     0x100A3422, "Plug the VCI in, or set its device in \"COMMON\\VCI\" / \"DEVICE\" (found: %1)"};
+inline constexpr Text kDeviceRfcommFix{
+    0x100A342B, "The Bluetooth serial port is not bound: pair the VCI, then sudo rfcomm bind %1 <the VCI's address>"};
 inline constexpr Text kDeviceNotChar{0x100A3423, "%1 is not a serial device"};
 inline constexpr Text kDeviceDenied{0x100A3424, "%1 may not be opened by %2 (%3, owner %4, group %5)"};
 inline constexpr Text kDeviceJoinFix{0x100A3425, "sudo usermod -aG %1 %2, then log out and log in again"};

@@ -151,6 +151,12 @@ TEST_F(LinkDoctorTest, MissingDeviceFailsAndTheLinkIsNotTried) {
   EXPECT_EQ(find(r, "Link")->status, CheckStatus::Skipped);
   EXPECT_EQ(find(r, "VCI"), nullptr);
   EXPECT_FALSE(r.linkWorks);
+
+  // A Bluetooth serial port that is not bound: the fix says how to bind it.
+  folder_.write("Config.xml", "<CONFIG><COMMON><VCI DEVICE=\"/dev/rfcomm7\"/></COMMON></CONFIG>");
+  const LinkReport bt = run();
+  EXPECT_EQ(bt.checks[0].status, CheckStatus::Failure);
+  EXPECT_NE(bt.checks[0].fix.find("sudo rfcomm bind 7 "), std::string::npos) << bt.checks[0].fix;
 }
 
 TEST_F(LinkDoctorTest, ModemManagerDecisions) {

@@ -4,7 +4,9 @@
 // "nobody", a device the user may not open; the bundle with the secrets of its settings taken out.
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -118,6 +120,20 @@ TEST_F(SupportCliTest, DeviceTheUserMayNotOpenNamesTheGroupCommand) {
                          "log out and log in again"))
       << r.out;
   EXPECT_TRUE(has(r, "SKIP  Link:           not tried: the link is not open")) << r.out;
+
+  // In the group: the device opens and the link works.
+  const CliRun member = run({QStringLiteral("--link-check")},
+                            QStringLiteral("/usr/bin/setpriv --reuid=nobody --regid=nogroup --groups=dialout"));
+  EXPECT_EQ(member.exitCode, 0) << member.out;
+  EXPECT_TRUE(has(member, "PASS  Device:         " + sim_->where() + " can be opened")) << member.out;
+
+  // The group may not write: joining it would not help, the fix says what would.
+  ASSERT_EQ(::chmod(sim_->where().c_str(), 0640), 0);
+  const CliRun readOnly = run({QStringLiteral("--link-check")},
+                              QStringLiteral("/usr/bin/setpriv --reuid=nobody --regid=nogroup --groups=dialout"));
+  EXPECT_EQ(readOnly.exitCode, 1) << readOnly.out;
+  EXPECT_TRUE(has(readOnly, "Fix: The group dialout may not write to it: give it MODE=\"0660\" in a udev rule"))
+      << readOnly.out;
 }
 
 TEST_F(SupportCliTest, SupportBundleFromTheCommandLineHoldsNoSecret) {
@@ -144,6 +160,63 @@ TEST_F(SupportCliTest, SupportBundleFromTheCommandLineHoldsNoSecret) {
 
   const CliRun missing = run({QStringLiteral("--support-bundle")});
   EXPECT_EQ(missing.exitCode, 2);
+}
+
+// The real shell on a copy of the demo program folder, killed with SIGSEGV on its main page: the
+// report is in "Crash/", and the next start offers it once.
+TEST_F(SupportCliTest, ForcedCrashOfTheShellLeavesAReportThatTheNextStartOffers) {
+  const fs::path home = fs::path(folder_.path()) / "home";
+  fs::copy(TORQWIN_DEMO_DIR, home, fs::copy_options::recursive);
+  const std::string trace = folder_.path() + "trace.txt";
+  auto start = [&](QProcess& shell) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TORQWIN_TRACE"), QString::fromStdString(trace));
+    env.insert(QStringLiteral("TORQWIN_IPC_NAMESPACE"), QStringLiteral("torqwin-crash-%1").arg(::getpid()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent-torqwin-bus"));
+    shell.setProcessEnvironment(env);
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(QStringLiteral(TORQWIN_SHELL_PATH), {QStringLiteral("--home"), QString::fromStdString(home.string())});
+    return shell.waitForStarted(20000);
+  };
+  auto traced = [&](const std::string& line) {
+    std::ifstream in(trace);
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l)) n += l == line;
+    return n;
+  };
+
+  QProcess first;
+  ASSERT_TRUE(start(first));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return traced("screen 286") > 0; }, 120000)) << "the main page did not show";
+  ::kill(static_cast<pid_t>(first.processId()), SIGSEGV);
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+  std::vector<fs::path> reports;
+  for (const auto& e : fs::directory_iterator(home / "Crash")) reports.push_back(e.path());
+  ASSERT_EQ(reports.size(), 1u);
+  std::ifstream in(reports[0]);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Signal: 11 (SIGSEGV)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Screen: 286"), std::string::npos) << text;
+  EXPECT_NE(text.find("Last request: -1"), std::string::npos) << "no diagnosis ran";
+  EXPECT_NE(text.find("/torqwin+0x"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("End of report\n"));
+
+  // The next start says so in a message box on its main page.
+  fs::remove(trace);
+  QProcess second;
+  ASSERT_TRUE(start(second));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return traced("message box") > 0; }, 120000)) << "no offer";
+  EXPECT_GE(traced("screen 286"), 1);
+  second.kill();
+  second.waitForFinished(20000);
+  std::ifstream config(home / "Config.xml");
+  const std::string settings((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+  EXPECT_NE(settings.find("LASTOFFERED=\"" + reports[0].filename().string() + "\""), std::string::npos)
+      << "offered once";
 }
 
 }  // namespace

@@ -169,6 +169,29 @@ TEST_F(SupportUiTest, ModemManagerOverDBusNotRunningProbingAndHoldingThePort) {
   EXPECT_NE(row->fix.find("ID_MM_DEVICE_IGNORE"), std::string::npos);
 }
 
+TEST_F(SupportUiTest, NetworkManagerOverDBusGivesTheVciNetworkAndItsSignal) {
+  DBusLinkBus bus;
+  const auto none = bus.NetworkManager();
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->running);
+
+  test::NmMock nm;
+  ASSERT_TRUE(nm.start()) << "NetworkManager mock did not take its name";
+  const QString adapter = nm.addWifiDevice(QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"));
+  nm.addAccessPoint(adapter, QStringLiteral("AP1"), QStringLiteral("TQ12345678"), 0x400);
+  nm.addAccessPoint(adapter, QStringLiteral("AP2"), QStringLiteral("WORKSHOP"), 0);
+  const auto state = bus.NetworkManager();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_TRUE(state->running);
+  EXPECT_TRUE(state->wirelessEnabled);
+  ASSERT_EQ(state->accessPoints.size(), 2u);
+  const auto vci = std::find_if(state->accessPoints.begin(), state->accessPoints.end(),
+                                [](const core::WifiAccessPoint& ap) { return ap.ssid == "TQ12345678"; });
+  ASSERT_NE(vci, state->accessPoints.end());
+  EXPECT_EQ(vci->strength, 82);
+  EXPECT_FALSE(vci->active);
+}
+
 TEST_F(SupportUiTest, LinkCheckPageRunsFromTheKeyboardAndBackStopsIt) {
   startSim();
   CSetupView::SupportHooks hooks;

@@ -1,5 +1,3 @@
-#include "core/support/serial_devices.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +13,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "core/support/serial_devices.h"
+
 namespace torqwin::core {
 namespace {
 
@@ -26,11 +26,11 @@ struct UdevDeleter {
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-std::string property(udev_device* d, const char* name) { return text(udev_device_get_property_value(d, name)); }
+std::string Property(udev_device* d, const char* name) { return Text(udev_device_get_property_value(d, name)); }
 
-std::string kindOf(std::string_view name) {
+std::string KindOf(std::string_view name) {
   if (name.starts_with("ttyUSB")) return "USB serial";
   if (name.starts_with("ttyACM")) return "ACM";
   if (name.starts_with("rfcomm")) return "Bluetooth serial";
@@ -38,36 +38,36 @@ std::string kindOf(std::string_view name) {
 }
 
 // udev's hardware database names are the readable ones; the device's own strings come second.
-std::string firstOf(udev_device* d, const char* preferred, const char* plain) {
-  std::string value = property(d, preferred);
-  if (value.empty()) value = property(d, plain);
+std::string FirstOf(udev_device* d, const char* preferred, const char* plain) {
+  std::string value = Property(d, preferred);
+  if (value.empty()) value = Property(d, plain);
   for (auto& c : value)
     if (c == '_') c = ' ';
   return value;
 }
 
-SerialDevice describe(udev_device* d) {
+SerialDevice Describe(udev_device* d) {
   SerialDevice device;
-  device.node = text(udev_device_get_devnode(d));
-  device.kind = kindOf(text(udev_device_get_sysname(d)));
-  device.vendor = firstOf(d, "ID_VENDOR_FROM_DATABASE", "ID_VENDOR");
-  device.product = firstOf(d, "ID_MODEL_FROM_DATABASE", "ID_MODEL");
-  device.vendorId = property(d, "ID_VENDOR_ID");
-  device.productId = property(d, "ID_MODEL_ID");
-  device.modemManagerIgnores = property(d, "ID_MM_DEVICE_IGNORE") == "1";
+  device.node = Text(udev_device_get_devnode(d));
+  device.kind = KindOf(Text(udev_device_get_sysname(d)));
+  device.vendor = FirstOf(d, "ID_VENDOR_FROM_DATABASE", "ID_VENDOR");
+  device.product = FirstOf(d, "ID_MODEL_FROM_DATABASE", "ID_MODEL");
+  device.vendorId = Property(d, "ID_VENDOR_ID");
+  device.productId = Property(d, "ID_MODEL_ID");
+  device.modemManagerIgnores = Property(d, "ID_MM_DEVICE_IGNORE") == "1";
   return device;
 }
 
-bool isPtySlave(dev_t rdev) {
+bool IsPtySlave(dev_t rdev) {
   // UNIX 98 pseudo-terminal slaves: majors 136 to 143.
   const unsigned maj = major(rdev);
   return maj >= 136 && maj <= 143;
 }
 
-unsigned ptyIndex(dev_t rdev) { return (major(rdev) - 136) * 256 + minor(rdev); }
+unsigned PtyIndex(dev_t rdev) { return (major(rdev) - 136) * 256 + minor(rdev); }
 
 // The "tty-index" of a pseudo-terminal master descriptor, from /proc/<pid>/fdinfo/<fd>.
-int masterIndex(const std::string& fdinfo) {
+int MasterIndex(const std::string& fdinfo) {
   const int fd = ::open(fdinfo.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   char buffer[1024];
@@ -89,7 +89,7 @@ int masterIndex(const std::string& fdinfo) {
   return any ? value : -1;
 }
 
-std::string commandName(int pid) {
+std::string CommandName(int pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/comm";
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
@@ -115,8 +115,8 @@ std::vector<SerialDevice> ListSerialDevices() {
   for (udev_list_entry* entry = udev_enumerate_get_list_entry(e.get()); entry != nullptr;
        entry = udev_list_entry_get_next(entry)) {
     UdevPtr<udev_device> d(udev_device_new_from_syspath(u.get(), udev_list_entry_get_name(entry)));
-    if (!d || kindOf(text(udev_device_get_sysname(d.get()))).empty() || !udev_device_get_devnode(d.get())) continue;
-    out.push_back(describe(d.get()));
+    if (!d || KindOf(Text(udev_device_get_sysname(d.get()))).empty() || !udev_device_get_devnode(d.get())) continue;
+    out.push_back(Describe(d.get()));
   }
   std::sort(out.begin(), out.end(), [](const SerialDevice& a, const SerialDevice& b) { return a.node < b.node; });
   return out;
@@ -129,7 +129,7 @@ std::optional<SerialDevice> SerialDeviceOf(const std::string& node) {
   if (!u) return std::nullopt;
   UdevPtr<udev_device> d(udev_device_new_from_devnum(u.get(), 'c', st.st_rdev));
   if (!d) return std::nullopt;
-  SerialDevice device = describe(d.get());
+  SerialDevice device = Describe(d.get());
   device.node = node;
   return device;
 }
@@ -170,8 +170,8 @@ std::vector<DeviceHolder> ProcessesHolding(const std::string& node, bool* incomp
   if (incomplete) *incomplete = false;
   struct stat target {};
   if (::stat(node.c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) return out;
-  const bool pty = isPtySlave(target.st_rdev);
-  const int wantedIndex = pty ? static_cast<int>(ptyIndex(target.st_rdev)) : -1;
+  const bool pty = IsPtySlave(target.st_rdev);
+  const int wantedIndex = pty ? static_cast<int>(PtyIndex(target.st_rdev)) : -1;
   const int self = static_cast<int>(::getpid());
 
   DIR* proc = ::opendir("/proc");
@@ -205,13 +205,13 @@ std::vector<DeviceHolder> ProcessesHolding(const std::string& node, bool* incomp
           path[n] = '\0';
           const std::string_view name(path);
           if ((name == "/dev/ptmx" || name.ends_with("/pts/ptmx")) &&
-              masterIndex(base + "/fdinfo/" + fdEntry->d_name) == wantedIndex)
+              MasterIndex(base + "/fdinfo/" + fdEntry->d_name) == wantedIndex)
             peer = true;
         }
       }
     }
     ::closedir(fds);
-    if (holds && !peer) out.push_back({static_cast<int>(pid), commandName(static_cast<int>(pid))});
+    if (holds && !peer) out.push_back({static_cast<int>(pid), CommandName(static_cast<int>(pid))});
   }
   ::closedir(proc);
   std::sort(out.begin(), out.end(), [](const DeviceHolder& a, const DeviceHolder& b) { return a.pid < b.pid; });
