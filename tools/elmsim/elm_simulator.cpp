@@ -111,6 +111,48 @@ std::string ElmSimulator::Format(const std::string& header, const std::vector<ui
   return out;
 }
 
+// The older protocols: header 48 6B <address>, at most seven data bytes and the checksum per
+// line. Trouble codes go three to a line without a count; mode-09 items in lines of four bytes
+// with a sequence number (a VIN begins with three zero bytes).
+std::string ElmSimulator::FormatIso9141(size_t ecu, const std::vector<uint8_t>& message) const {
+  const std::string newline = linefeeds_ ? "\r\n" : "\r";
+  const uint8_t address = ecu == 0 ? 0x10 : 0x18;
+  std::vector<std::vector<uint8_t>> lines;
+  const uint8_t service = message[0];
+  if ((service == 0x43 || service == 0x47 || service == 0x4A) && message.size() >= 2) {
+    std::vector<uint8_t> codes(message.begin() + 2, message.end());
+    do {
+      std::vector<uint8_t> line{service};
+      for (size_t i = 0; i < 6; ++i) line.push_back(i < codes.size() ? codes[i] : 0);
+      lines.push_back(line);
+      codes.erase(codes.begin(), codes.begin() + static_cast<long>(std::min<size_t>(6, codes.size())));
+    } while (!codes.empty());
+  } else if (service == 0x49 && message.size() > 3 && message[1] != 0x00) {
+    std::vector<uint8_t> payload(message.begin() + 3, message.end());
+    if (message[1] == 0x02) payload.insert(payload.begin(), 3, 0);
+    uint8_t sequence = 1;
+    for (size_t i = 0; i < payload.size(); i += 4, ++sequence) {
+      std::vector<uint8_t> line{service, message[1], sequence};
+      for (size_t k = i; k < i + 4; ++k) line.push_back(k < payload.size() ? payload[k] : 0);
+      lines.push_back(line);
+    }
+  } else {
+    lines.push_back(std::vector<uint8_t>(message.begin(),
+                                         message.begin() + static_cast<long>(std::min<size_t>(7, message.size()))));
+  }
+  std::string out;
+  for (auto& data : lines) {
+    std::vector<uint8_t> line{0x48, 0x6B, address};
+    line.insert(line.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    for (uint8_t b : line) sum = static_cast<uint8_t>(sum + b);
+    line.push_back(sum);
+    if (!headers_) line = std::vector<uint8_t>(line.begin() + 3, line.end() - 1);
+    out += Hex(line) + newline;
+  }
+  return out;
+}
+
 std::optional<std::string> ElmSimulator::Handle(const std::string& line) {
   if (fault_ == Fault::Silent) return std::nullopt;
   const std::string command = Upper(line);
@@ -138,8 +180,11 @@ std::string ElmSimulator::AtCommand(const std::string& c) {
     connected_ = false;
     return ok();
   }
-  if (c == "DPN") return std::string(autoProtocol_ ? "A6" : "6") + End();
-  if (c == "DP") return std::string(autoProtocol_ ? "AUTO, " : "") + "ISO 15765-4 (CAN 11/500)" + End();
+  const char* number = options_.iso9141 ? "3" : "6";
+  if (c == "DPN") return std::string(autoProtocol_ ? "A" : "") + number + End();
+  if (c == "DP")
+    return std::string(autoProtocol_ ? "AUTO, " : "") +
+           (options_.iso9141 ? "ISO 9141-2 (5 baud init)" : "ISO 15765-4 (CAN 11/500)") + End();
   if (c == "RV") return FormatVoltage() + End();
   if (c.rfind("AT", 0) == 0 || c.rfind("ST", 0) == 0 || c == "CAF1" || c == "CAF0") return ok();
   return "?" + End();
@@ -159,7 +204,8 @@ std::string ElmSimulator::ObdRequest(const std::string& hex) {
       return "?" + End();
     request.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   }
-  const std::string searching = autoProtocol_ && !connected_ ? "SEARCHING..." + nl : "";
+  std::string searching = autoProtocol_ && !connected_ ? "SEARCHING..." + nl : "";
+  if (options_.iso9141 && !connected_ && fault_ != Fault::BusInit) searching += "BUS INIT: ...OK" + nl;
   switch (fault_) {
     case Fault::NoData: return searching + "NO DATA" + End();
     case Fault::Unknown: return "?" + End();
@@ -173,7 +219,8 @@ std::string ElmSimulator::ObdRequest(const std::string& hex) {
   ++tick_;
   std::string out = searching;
   for (size_t e = 0; e < ecus_.size(); ++e) {
-    if (const auto message = Answer(e, request)) out += Format(ecus_[e].header, *message);
+    if (const auto message = Answer(e, request))
+      out += options_.iso9141 ? FormatIso9141(e, *message) : Format(ecus_[e].header, *message);
   }
   if (out == searching) out += "NO DATA" + nl;
   // The adapter ends its answer with an empty line and the prompt.

@@ -3,7 +3,7 @@
 // gives the text the adapter would send back, prompt included, in the adapter's current format
 // (echo, linefeeds, spaces, headers). The engine control unit (7E8) and, when asked for, the
 // transmission control unit (7E9) answer on CAN 11/500 with ISO 15765 segments for answers
-// longer than one frame.
+// longer than one frame, or on ISO 9141-2 (addresses 10 and 18) in lines of their own.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,9 @@ std::optional<Fault> FaultByName(const std::string& name);
 struct SimOptions {
   int ecus = 2;      // 1: the engine only
   int slowMs = 800;  // the pause of Fault::Slow
+  // The bus of the car: CAN 11/500 (protocol 6), or ISO 9141-2 (protocol 3: three header bytes,
+  // a checksum, at most seven data bytes per line, several lines for longer answers).
+  bool iso9141 = false;
   // Raw data bytes that a mode-01 parameter always answers with (e.g. 0C -> FF FF).
   std::map<uint8_t, std::vector<uint8_t>> pinned;
 };
@@ -62,6 +65,7 @@ class ElmSimulator {
   std::optional<std::vector<uint8_t>> Answer(size_t ecu, const std::vector<uint8_t>& request);
   std::vector<uint8_t> Mode01(size_t ecu, uint8_t pid, bool freeze);
   std::string Format(const std::string& header, const std::vector<uint8_t>& message) const;
+  std::string FormatIso9141(size_t ecu, const std::vector<uint8_t>& message) const;
   std::string Hex(const std::vector<uint8_t>& bytes) const;
   std::string End() const;
   std::string FormatVoltage() const;

@@ -1,13 +1,14 @@
 // torqwin-elmsim: a simulated ELM327-compatible OBD-II adapter on a car, behind a pseudo-terminal.
 //
 //   torqwin-elmsim --pty [--ready-file FILE] [--trace FILE] [--ecus 1|2] [--fault MODE]
-//                  [--fault-file FILE] [--slow-ms MS] [--value PID=HEX ...]
+//                  [--fault-file FILE] [--slow-ms MS] [--value PID=HEX ...] [--iso9141]
 //
 // On start it prints "PTY <slave path>" to standard output and to the ready file. The fault
 // modes are none, slow, nodata, unknown, stopped, unable, businit, garbled and silent; with
 // --fault-file the first word of that file is read again before every command, so a test or a
 // person can change the fault while the diagnosis runs. --value pins the data bytes a mode-01
-// parameter answers with (--value 0C=FFFF). It ends on SIGTERM or SIGINT, and when its parent
+// parameter answers with (--value 0C=FFFF); --iso9141 puts the car on the older K-line protocol
+// instead of CAN. It ends on SIGTERM or SIGINT, and when its parent
 // process dies.
 #include <algorithm>
 #include <cctype>
@@ -46,7 +47,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: torqwin-elmsim --pty [--ready-file FILE] [--trace FILE] [--ecus 1|2]\n"
                "  [--fault none|slow|nodata|unknown|stopped|unable|businit|garbled|silent]\n"
-               "  [--fault-file FILE] [--slow-ms MS] [--value PID=HEX ...]\n");
+               "  [--fault-file FILE] [--slow-ms MS] [--value PID=HEX ...] [--iso9141]\n");
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
       traceFile = next();
     } else if (a == "--ecus") {
       options.ecus = std::atoi(next().c_str()) == 1 ? 1 : 2;
+    } else if (a == "--iso9141") {
+      options.iso9141 = true;
     } else if (a == "--slow-ms") {
       options.slowMs = std::max(0, std::atoi(next().c_str()));
     } else if (a == "--fault-file") {

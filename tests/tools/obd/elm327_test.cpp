@@ -159,6 +159,36 @@ TEST(ElmSession, SetUpSearchesTheProtocolAndReadsBothControlUnits) {
   EXPECT_EQ(DtcsOfFrame(permanent.ecus[0].frames[0], true), std::vector<std::string>{"P0420"});
 }
 
+// The older K-line protocol: one line per frame with its checksum, codes three to a line, the
+// VIN and the calibration ids in numbered lines of four bytes.
+TEST(ElmSession, OlderProtocolLinesFromBothControlUnits) {
+  elmsim::SimOptions options;
+  options.iso9141 = true;
+  elmsim::ElmSimulator sim(options);
+  SimulatorLine line(sim);
+  ElmSession session(line);
+  ASSERT_EQ(session.Open().status, ElmStatus::Ok);
+  EXPECT_EQ(session.ProtocolNumber(), "A3");
+  EXPECT_EQ(session.CurrentFraming(), Framing::Legacy);
+  const ElmResult codes = session.Request("03");
+  ASSERT_EQ(codes.status, ElmStatus::Ok);
+  ASSERT_EQ(codes.ecus.size(), 2u);
+  EXPECT_EQ(codes.ecus[0].header, "10");
+  EXPECT_EQ(DtcsOfFrame(codes.ecus[0].frames[0], false), (std::vector<std::string>{"P0301", "P0420", "P0133"}));
+  EXPECT_EQ(DtcsOfFrame(codes.ecus[1].frames[0], false), (std::vector<std::string>{"P0700", "P1745"}));
+  const ElmResult vin = session.Request("0902");
+  ASSERT_EQ(vin.status, ElmStatus::Ok);
+  EXPECT_EQ(vin.ecus[0].frames.size(), 5u);
+  EXPECT_EQ(VehicleText(vin.ecus[0].frames, false), "1T0RQW1N5PA000042");
+  const ElmResult ids = session.Request("0904");
+  ASSERT_EQ(ids.status, ElmStatus::Ok);
+  EXPECT_EQ(CalibrationIds(ids.ecus[0].frames, false), (std::vector<std::string>{"TQENG-0815-A", "TQEMS-4711"}));
+  ASSERT_EQ(session.Request("04").status, ElmStatus::Ok);
+  const ElmResult cleared = session.Request("03");
+  ASSERT_EQ(cleared.status, ElmStatus::Ok);
+  EXPECT_TRUE(DtcsOfFrame(cleared.ecus[0].frames[0], false).empty());
+}
+
 TEST(ElmSession, PinnedRawValuesDecodeAtTheirBoundaries) {
   elmsim::SimOptions options;
   options.ecus = 1;

@@ -235,6 +235,28 @@ TEST_F(ObdMakerProcessTest, CodesClearedAfterConfirmationLiveValuesAtBoundariesA
   ASSERT_NO_FATAL_FAILURE(endDiagnosis());
 }
 
+// A car on the older K-line protocol: the same screens from lines with headers and checksums.
+TEST_F(ObdMakerProcessTest, OlderProtocolCodesAndVin) {
+  test::ElmSimProcess sim({"--iso9141"});
+  ASSERT_TRUE(sim.ok());
+  ASSERT_NO_FATAL_FAILURE(startMaker(sim.device()));
+  ASSERT_TRUE(clickItem("Trouble codes"));
+  ASSERT_EVENTUALLY(codes(7) != nullptr);
+  EXPECT_EQ(codes(7)->list()->GetCellText(0, 0), "P0301");
+  EXPECT_EQ(codes(7)->list()->GetCellText(0, 2), "Stored, ECU 10");
+  EXPECT_EQ(codes(7)->list()->GetCellText(4, 1), "manufacturer-specific");
+  EXPECT_EQ(codes(7)->list()->GetCellText(4, 2), "Stored, ECU 18");
+  QTest::keyClick(codes(7)->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_TRUE(clickItem("Vehicle information"));
+  auto* info = static_cast<CVerView*>(frame.view(158));
+  ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == 158 && info->model().Open() && info->list()->RowCount() > 0);
+  EXPECT_EQ(info->list()->GetCellText(0, 1), "1T0RQW1N5PA000042");
+  QTest::keyClick(info->list(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(menuShows("Trouble codes"));
+  ASSERT_NO_FATAL_FAILURE(endDiagnosis());
+}
+
 struct FaultCase {
   const char* fault;
   const char* message;  // how the message begins; empty: the codes are shown
