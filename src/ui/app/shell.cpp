@@ -7,12 +7,14 @@
 #include "core/app/restart.h"
 #include "core/channel/dispatcher.h"
 #include "core/launch/launch_model.h"
+#include "core/online/server_api.h"
 #include "core/screens/screen_table.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/wifi/wireless.h"
 #include "ui/catalogue/start_dlg.h"
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
+#include "ui/online/online_calls.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/wifi/nm_wireless_service.h"
 
@@ -25,6 +27,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   QApplication::setApplicationName(QStringLiteral("Torqwin"));
   QApplication::setOrganizationName(QStringLiteral("Halvorn"));
 
+  core::MarkUserInterfaceThread();  // no server call may run on this thread
   PopMsgBox messageBox;
   core::CDisplayApp::InitCore(argc, argv, messageBox);
   core::SetVehicleDataMessageBox(&messageBox);
@@ -67,6 +70,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   if (hooks.started) hooks.started(frame);
 
   const int code = QApplication::exec();
+  // No server call outlives the window by more than two seconds (a silent server included).
+  shutdownOnlineCalls();
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);

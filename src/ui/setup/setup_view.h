@@ -31,6 +31,7 @@ namespace torqwin::ui {
 
 class CCheckConnectDlg;
 class CUpdateDlg;
+class CDiagnoseVerInfoDlg;
 
 class CSetupView : public CFormViewEx {
   Q_OBJECT
@@ -54,6 +55,7 @@ class CSetupView : public CFormViewEx {
   // The language page's buttons, in the order of the installed languages.
   const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
   QPushButton* readVersionsButton() const { return readVersions_; }
+  CDiagnoseVerInfoDlg* versionsPage() const { return versions_; }
   CCheckConnectDlg* checkConnectPage() const { return checkConnect_; }
   CUpdateDlg* updatePage() const { return update_; }
   // Message 3011 of the Update page (the updater has been started): a running diagnosis ends and
@@ -62,6 +64,7 @@ class CSetupView : public CFormViewEx {
   const core::SetupModel& model() const { return model_; }
 
  protected:
+  void leaveScreen() override;
   void onBack() override;
   void onOk() override;
   void onPageUp() override;
@@ -89,6 +92,7 @@ class CSetupView : public CFormViewEx {
   CCheckConnectDlg* checkConnect_ = nullptr;
   UpdaterStarter startUpdater_;
   CUpdateDlg* update_ = nullptr;
+  CDiagnoseVerInfoDlg* versions_ = nullptr;
 };
 
 }  // namespace torqwin::ui
