@@ -84,7 +84,7 @@ TEST_F(ClientUpdateTest, NewerVersionIsDownloadedCompleteBeforeTheUpdaterMayStar
 TEST_F(ClientUpdateTest, AFailedDownloadNeverStartsTheUpdater) {
   for (const char* fault : {"notfound", "truncated"}) {
     SCOPED_TRACE(fault);
-    server_.setFaults(std::string(R"({"Tracmon_V9.0.7z":")") + fault + "\"}");
+    server_.setFaults(std::string(R"({"Tracmon_V9.0.exe":")") + fault + "\"}");
     model_.Open(8.9f);
     ServerApi api(server_.config());
     model_.Check(api, "SN", "EN");

@@ -265,7 +265,7 @@ TEST_F(ServerApiTest, OwnSoftwareIsTheFirstProductRecordOrVersionZero) {
   ServerApi api(server_.config());
   const SoftwareRecord own = api.GetOwnSoftware("SN", "EN", 4);
   EXPECT_EQ(own.Version, "9.0");
-  EXPECT_EQ(own.FullPathFileName, "Tracmon_V9.0.7z");
+  EXPECT_EQ(own.FullPathFileName, "Client\\Tracmon_V9.0.exe");
 
   // Not in the list: an empty record, not the fields of another item.
   const SoftwareRecord none = api.GetOwnSoftware("SN", "EN", 1);

@@ -19,10 +19,12 @@
 #include "core/online/server_api.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/setup/setup_model.h"
 #include "core/texts/res_api.h"
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/shell_fixture.h"
 #include "ui/frame/bars.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/client_update_offer.h"
 #include "ui/online/online_calls.h"
 #include "ui/online/software_btn.h"
@@ -110,9 +112,9 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
   EXPECT_TRUE(page.busy());
   ASSERT_TRUE(waitFor([&] { return handedOver > 0; }));
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].packageFileName, "Tracmon_V9.0.7z");
+  EXPECT_EQ(started[0].packageFileName, "Tracmon_V9.0.exe");
   EXPECT_EQ(started[0].version, "9.0");
-  EXPECT_TRUE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
+  EXPECT_TRUE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
   EXPECT_EQ(bars, (std::vector<bool>{false, true}));
 }
 
@@ -126,7 +128,7 @@ TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"404", R"({"Tracmon_V9.0.7z":"notfound"})", "", "HTTP status 404"},
+      {"404", R"({"Tracmon_V9.0.exe":"notfound"})", "", "HTTP status 404"},
       {"refused", "{}", "0000000000000000000000000000000000000000000000000000000000000000",
        "The package signature is not valid"},
   };
@@ -155,7 +157,7 @@ TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
     EXPECT_FALSE(page.progressBar()->isVisible());
     EXPECT_TRUE(page.updateButton()->isVisible());
     EXPECT_TRUE(page.updateButton()->isEnabled());
-    EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
+    EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
   }
   // Once the server serves the package, the same page installs it.
   server_.setFaults("{}");
@@ -259,6 +261,44 @@ TEST_F(OnlineUiTest, NoKeepsTheMainPageAndAnUpToDateClientIsNotOffered) {
   ASSERT_TRUE(waitFor([] { return ui::onlineCalls().Idle(); }));
   QTest::qWait(100);
   EXPECT_FALSE(box_.saw("New client version detected"));
+}
+
+// Pictures of the pages this work changed, at both window sizes, for a person to look at:
+// the Update page with a newer client and after a refused package, and the System Information
+// page reading the versions as it opens. Saved in build/<preset>/online-shots/.
+TEST_F(OnlineUiTest, ShotsOfTheUpdateAndSystemInformationPages) {
+  const std::string shots = std::string(TORQWIN_BUILD_DIR) + "/online-shots/";
+  fs::create_directories(shots);
+  for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    ui::CMainFrame::Options options;
+    options.size = size;
+    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_->show();
+    core::RequestSetupEntry(core::SetupEntry::Update);
+    frame_->SwitchScreen(core::screen::kSettings, true);
+    auto* setup = dynamic_cast<ui::CSetupView*>(frame_->activeView());
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(waitFor([&] { return setup->updatePage()->model().State() == core::ClientUpdateState::Available; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-update-available.png")));
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", std::string(64, '0'));
+    box_.onPop = [&](const std::string&) {
+      frame_->grab().save(QString::fromStdString(shots + tag + "-update-refused.png"));
+    };
+    setup->updatePage()->onUpdate();
+    ASSERT_TRUE(waitFor([&] { return box_.saw("The package signature is not valid"); }));
+    box_.onPop = nullptr;
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-update-back.png")));
+    setup->selectEntry(core::SetupEntry::SystemInformation);
+    ASSERT_TRUE(waitFor([&] { return setup->versionsPage()->messageLabel()->text() == "Version information"; }));
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-system-information.png")));
+    box_.texts.clear();
+    frame_.reset();
+  }
 }
 
 // Minimising the window (a spontaneous hide) is not leaving the store: the download goes on.
