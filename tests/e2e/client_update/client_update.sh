@@ -3,7 +3,8 @@
 # a key made for this run and the program folder carries the public key; the real shell offers the
 # newer client once its main page is up, Yes opens the Update page, a click on Update downloads
 # "Client\Tracmon_V9.0.exe" with its signature, the real updater installs it after the shell has
-# ended and starts the shell again, which is then at version 9.0 and offers nothing.
+# ended and starts the shell again, which is then at version 9.0 and offers nothing; the store then
+# installs Korsa, signed as well.
 # usage: client_update.sh <shell> <demo folder> <output folder>
 set -euo pipefail
 SHELL_BIN=$1
@@ -81,4 +82,18 @@ grep -q "installed Tracmon_V9.0.7z" "$HOME_DIR/Update/Update.log" || fail "the u
 shot 03-restarted
 sleep 2
 [ "$(grep -cxF "message box" "$TORQWIN_TRACE")" -eq 1 ] || fail "the new version was offered again"
+
+# The store with signatures on: Korsa (the third item) installs by keyboard.
+xdotool key Right Right Return                     # the online store tile
+wait_for "$TORQWIN_TRACE" "screen 446"
+wait_for "$OUT/requests.log" "/api/soft/softList?serialNumber=TQ12345678&languageCode=EN&iType=2&subType=1"
+sleep 1
+xdotool key Down Down Return                       # Korsa's download mark
+deadline=$((SECONDS + STEP_TIMEOUT))
+until [ -f "$HOME_DIR/SCAN/EUROPE/KORSA/EN/MAKER.exe" ]; do
+  [ $SECONDS -ge $deadline ] && fail "Korsa was not installed"
+  sleep 0.1
+done
+grep -qxF "/myweb/soft/KORSA/Scan_VEHICLE_KORSA_V2.00.7z.sig" "$OUT/requests.log" || fail "Korsa's signature was not asked for"
+shot 04-store-signed-install
 echo "client_update: passed; screenshots in $OUT/shots"
