@@ -301,6 +301,27 @@ TEST_F(OnlineUiTest, ShotsOfTheUpdateAndSystemInformationPages) {
   }
 }
 
+// With a key the server's packages are not signed by, the store refuses the item: "Update
+// failed" in its row, and the status line names the item and says why.
+TEST_F(OnlineUiTest, TheStoreRefusesAPackageWhoseSignatureIsNotValid) {
+  copyDemoMakes();
+  core::WriteSettingString("COMMON\\SERVER", "PUBKEY", std::string(64, 'a'));
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !store->querying(); }));
+  ASSERT_EQ(store->model().Rows().size(), 3u);
+  ASSERT_EQ(store->model().Rows()[2].displayName, "Korsa");
+  store->grid()->focusCell(2);
+  QTest::keyClick(store->grid(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !store->model().Busy(); }));
+  EXPECT_EQ(store->model().Rows()[2].status, core::kTextUpdateFailed);
+  EXPECT_EQ(store->statusLine()->text(), "Korsa: The package signature is not valid");
+  EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
+  EXPECT_TRUE(fs::is_empty(core::DownloadFolder(folder_)));
+}
+
 // Minimising the window (a spontaneous hide) is not leaving the store: the download goes on.
 TEST_F(OnlineUiTest, MinimisingNeverStopsAStoreDownload) {
   copyDemoMakes();
