@@ -21,7 +21,7 @@ SYSTEM_OPERATIONS = {
     "AbortDiagnosis", "AddButton", "AddRow", "CaptureScreen", "Clear", "ClearButtons", "DoModal",
     "EnableCommand", "FirstRowOfPage", "GetButton", "GetCellText", "GetCurrentScreenId", "HitTest",
     "IsCurrentRequest", "IsFirstPage", "IsLastPage", "IsSelected", "LoadRequest",
-    "OnActivateScreen", "OnEnter", "OnReadVer", "OnViewerEvent", "OpenManual", "PageDown",
+    "OfferClientUpdate", "OnActivateScreen", "OnEnter", "OnReadVer", "OnViewerEvent", "OpenManual", "PageDown",
     "PageUp", "PlaceButton", "ReleaseChannel", "RowCount", "Select", "SelectAll", "SelectedCount",
     "SelectedRow", "SendAnswer", "SetAlignment", "SetBottomButton", "SetButtonBitmaps",
     "SetButtonCount", "SetButtonLabel", "SetCellText", "SetCellTextNarrow", "SetColumnWidth",

@@ -59,14 +59,19 @@ echo "Simulated OBD-II adapter on $TORQWIN_OBD_DEVICE"
 # The demo software server on 127.0.0.1: the software store and the client update of the demo
 # folder talk to it ("COMMON\SERVER" is pointed at it). Without it the demo still runs; the store
 # then says "Login server failed!".
+# It signs every package with a key made for this run (kept in $RUN, removed at the end); the demo
+# folder gets its public key ("COMMON\SERVER" / "PUBKEY"), so the shell installs signed packages only.
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
+openssl genpkey -algorithm ed25519 -out "$RUN/sign.pem" 2>/dev/null
+PUBKEY=$(openssl pkey -in "$RUN/sign.pem" -pubout -outform DER | tail -c 32 | od -An -tx1 | tr -d ' \n')
 /usr/bin/python3 "$BUILD/demo-server/demo_server.py" --catalogue "$BUILD/demo-server/catalogue.json" \
-  --files "$BUILD/demo-server/files" --ready-file "$RUN/server" >/dev/null 2>&1 &
+  --files "$BUILD/demo-server/files" --sign-key "$RUN/sign.pem" --ready-file "$RUN/server" >/dev/null 2>&1 &
 SERVER=$!
 for _ in $(seq 100); do [ -s "$RUN/server" ] && break; sleep 0.05; done
 if PORT=$(sed -n 's/^PORT //p' "$RUN/server" 2>/dev/null) && [ -n "$PORT" ]; then
-  /usr/bin/python3 "$BUILD/demo-server/demo_server.py" --configure "$DEMO/Config.xml" --port "$PORT"
-  echo "Demo software server on http://127.0.0.1:$PORT/"
+  /usr/bin/python3 "$BUILD/demo-server/demo_server.py" --configure "$DEMO/Config.xml" --port "$PORT" \
+    --public-key "$PUBKEY"
+  echo "Demo software server on http://127.0.0.1:$PORT/ (packages signed, key $PUBKEY)"
 else
   echo "The demo software server did not start; the store and the client update stay offline"
 fi

@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-pyftpdlib python3-dbusmock dbus dbus-x11 clang-format poppler-utils
   dpkg-dev file desktop-file-utils
   locales
+  openssl
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // catalogue without the archive contents.
 //
 // usage: torqwin-demo-packages <demo_catalogue.json> <output folder> <demo MAKER.exe>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -57,7 +58,10 @@ int main(int argc, char** argv) {
         entries.push_back({name, isMaker ? maker : content, ArchiveEntry::Kind::File, isMaker ? 0755 : 0644});
       }
       record.removeMember("files");
-      const fs::path archive = output / "files" / record["MainPath"].asString() / record["FullPathFileName"].asString();
+      // Served where the shell asks for it: the server's "\\" folders are "/" folders here.
+      std::string relative = record["MainPath"].asString() + "/" + record["FullPathFileName"].asString();
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      const fs::path archive = output / "files" / fs::path(relative).lexically_normal();
       std::error_code ec;
       fs::create_directories(archive.parent_path(), ec);
       std::string error;

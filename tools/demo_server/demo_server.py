@@ -7,15 +7,19 @@ faults are easy to switch (a status 500, a body cut short, an answer that never 
 a missing file) and nothing of it ships with the shell.
 
 usage: demo_server.py --catalogue catalogue.json --files FOLDER [--port N] [--ready-file F]
-                      [--faults faults.json] [--log F] [--configure Config.xml]
+                      [--faults faults.json] [--log F] [--sign-key KEY.pem]
+       demo_server.py --configure Config.xml --port N [--public-key HEX]
 
 --faults names a JSON file read again for every request: {"api": MODE, "<file name>": MODE}.
 API modes: status500, notfound, truncated, hang, redirect, redirect_loop, malformed, state500,
 datas_object, wrong_types, content=<text> (the body as given). File modes: status500, notfound,
-truncated, hang, slow, redirect.
+truncated, hang, slow, redirect; for "<file name>.sig" also badsig (a signature of other bytes).
+--sign-key signs every package with that Ed25519 key (openssl pkeyutl -rawin): "<package>.sig" is
+the raw 64-byte signature of the package's bytes.
 --log appends one line per request: the request line's target.
 --configure points a program folder's settings at this server ("COMMON\\SERVER") and exits
-once it is written (with --port, which must then be given).
+once it is written (with --port, which must then be given); --public-key also sets "PUBKEY", the
+key the shell checks every package's signature with.
 """
 
 import argparse
@@ -23,6 +27,7 @@ import http.server
 import json
 import os
 import socketserver
+import subprocess
 import sys
 import threading
 import time
@@ -33,7 +38,16 @@ BIND = "127.0.0.1"
 DOWNLOAD_PATH = "/myweb/"
 
 
-def configure(path, port):
+def sign(key, path, data=None):
+    """The raw Ed25519 signature of the file's bytes (or of `data`), made by openssl."""
+    command = ["openssl", "pkeyutl", "-sign", "-inkey", key, "-rawin"]
+    if data is None:
+        command += ["-in", path]
+    return subprocess.run(command, input=data, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          check=True).stdout
+
+
+def configure(path, port, public_key=None):
     parser = ET.XMLParser(target=ET.TreeBuilder(insert_comments=True))
     tree = ET.parse(path, parser)
     root = tree.getroot()
@@ -48,6 +62,8 @@ def configure(path, port):
     server.set("PORT", str(port))
     server.set("DOWNLOADPORT", str(port))
     server.set("DOWNLOADPATH", DOWNLOAD_PATH)
+    if public_key:
+        server.set("PUBKEY", public_key)
     tmp = path + ".tmp"
     tree.write(tmp, encoding="UTF-8", xml_declaration=True)
     os.replace(tmp, path)
@@ -161,10 +177,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.redirect(url.path + "?redirected=1")
             return
         path = os.path.join(self.server.options.files, *parts)
+        key = self.server.options.sign_key
         try:
-            with open(path, "rb") as f:
-                body = f.read()
-        except OSError:
+            if key and path.endswith(".sig") and not os.path.exists(path):
+                package = path[:-len(".sig")]
+                if not os.path.isfile(package):
+                    raise OSError("no package")
+                if mode == "badsig":
+                    with open(package, "rb") as f:
+                        body = sign(key, package, f.read() + b"other bytes")
+                    mode = ""
+                else:
+                    body = sign(key, package)
+            else:
+                with open(path, "rb") as f:
+                    body = f.read()
+        except (OSError, subprocess.CalledProcessError):
             self.send(404, b"not found", "text/plain")
             return
         self.send(200, body, "application/octet-stream", mode=mode)
@@ -184,9 +212,11 @@ def main():
     parser.add_argument("--faults")
     parser.add_argument("--log")
     parser.add_argument("--configure")
+    parser.add_argument("--sign-key")
+    parser.add_argument("--public-key")
     options = parser.parse_args()
     if options.configure:
-        configure(options.configure, options.port)
+        configure(options.configure, options.port, options.public_key)
         return 0
     if not options.catalogue or not options.files:
         parser.error("--catalogue and --files are needed")

@@ -17,6 +17,7 @@
 
 #include "core/online/online_names.h"
 #include "core/online/package_installer.h"
+#include "core/online/package_signature.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -79,23 +80,41 @@ int main(int argc, char** argv) {
   }
 
   std::string order;
+  core::SettingsStore settings;
+  const bool haveSettings = settings.Load(home + "Config.xml");
   if (!platform::ReadWholeFile(core::UpdateTempFolder(home) + "temp.txt", order) || !core::IsSafeServerName(order)) {
     Report(home, "no package named in Update_Temp/temp.txt; nothing was installed");
     status = 1;
   } else {
-    const std::string package = core::DownloadFolder(home) + order;
-    const core::InstallOutcome outcome = core::InstallArchive(package, home);
-    if (outcome.result != core::InstallResult::Installed) {
-      Report(home, "the update " + order + " was not installed (" + outcome.error + "); the old version is kept");
+    // The order names the package with ".7z"; the download keeps the server's name, which may end
+    // in ".exe": whichever of the two is there is installed.
+    std::string package = core::DownloadFolder(home) + order;
+    if (!platform::FileExists(package)) {
+      std::string other = order;
+      if (const size_t at = other.rfind(".7z"); at != std::string::npos) other.replace(at, 3, ".exe");
+      if (platform::FileExists(core::DownloadFolder(home) + other)) package = core::DownloadFolder(home) + other;
+    }
+    const std::string publicKey = haveSettings ? settings.ReadString("COMMON\\SERVER", "PUBKEY", "") : "";
+    std::string why;
+    if (!publicKey.empty() && !core::VerifyPackageSignature(package, package + ".sig", publicKey, &why)) {
+      Report(home, "the update " + order + " was not installed (" + std::string(core::kTextBadSignature) + ": " + why +
+                       "); the old version is kept");
       status = 1;
     } else {
-      std::error_code ec;
-      fs::remove(package, ec);
-      if (!version.empty()) {
-        core::SettingsStore settings;
-        if (settings.Load(home + "Config.xml")) settings.WriteString("COMMON\\VERSION", "VERSION", version);
+      const core::InstallOutcome outcome =
+          core::InstallArchive(package, home, nullptr, core::ReadInstallLimits(haveSettings ? &settings : nullptr));
+      if (outcome.result != core::InstallResult::Installed) {
+        Report(home, "the update " + order + " was not installed (" + outcome.error + "); the old version is kept");
+        status = 1;
+      } else {
+        std::error_code ec;
+        fs::remove(package, ec);
+        fs::remove(package + ".sig", ec);
+        core::SettingsStore after;  // read again: the package may have brought its own settings
+        if (!version.empty() && after.Load(home + "Config.xml"))
+          after.WriteString("COMMON\\VERSION", "VERSION", version);
+        Report(home, "installed " + order);
       }
-      Report(home, "installed " + order);
     }
   }
 

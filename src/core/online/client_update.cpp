@@ -43,7 +43,30 @@ std::string UpdaterOrderText(std::string_view packageFileName) {
   return text;
 }
 
-bool StartUpdater(const UpdaterStart& start, std::string* error) {
+std::vector<std::string> AbsoluteHomeArguments(std::vector<std::string> arguments) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] != "--home" || arguments[i + 1].empty()) continue;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(arguments[i + 1], ec);
+    if (!ec) arguments[i + 1] = absolute.lexically_normal().string();
+    ++i;
+  }
+  return arguments;
+}
+
+bool StartUpdater(const UpdaterStart& given, std::string* error) {
+  UpdaterStart start = given;
+  {
+    // The updater runs in another folder: every folder it is handed is absolute.
+    std::error_code ec;
+    const std::filesystem::path home = std::filesystem::absolute(start.programFolder, ec);
+    if (!ec) {
+      start.programFolder = home.lexically_normal().string();
+      if (start.programFolder.empty() || start.programFolder.back() != platform::kSeparator)
+        start.programFolder.push_back(platform::kSeparator);
+    }
+    start.shellArguments = AbsoluteHomeArguments(std::move(start.shellArguments));
+  }
   namespace fs = std::filesystem;
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
@@ -88,15 +111,21 @@ void ClientUpdateModel::Open(float clientVersion) {
   packageComplete_ = false;
 }
 
-void ClientUpdateModel::Check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode) {
-  if (!api.Configured()) {
+void ClientUpdateModel::ApplyCheck(const ClientCheckAnswer& answer) {
+  failure_.clear();
+  if (!answer.configured) {
     state_ = ClientUpdateState::NoServer;
     return;
   }
-  own_ = api.GetOwnSoftware(serialNumber, languageCode, 4);
-  content_ = own_.SoftwareUploadid.empty() ? std::string() : api.GetSoftInfo2(own_.SoftwareUploadid);
+  own_ = answer.own;
+  content_ = answer.content;
+  failure_ = answer.error;
   state_ =
       IsNewerClientVersion(own_.Version, clientVersion_) ? ClientUpdateState::Available : ClientUpdateState::UpToDate;
+}
+
+void ClientUpdateModel::Check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode) {
+  ApplyCheck(CheckClient(api, serialNumber, languageCode));
 }
 
 std::string ClientUpdateModel::PackagePath(const std::string& programFolder) const {
@@ -117,6 +146,7 @@ ClientUpdateModel::Action ClientUpdateModel::Update(const std::string& programFo
       if (package.empty()) return Action::None;
       state_ = ClientUpdateState::Downloading;
       progress_ = 0;
+      failure_.clear();
       return Action::StartDownload;
     case ClientUpdateState::Downloaded: return present && packageComplete_ ? Action::StartUpdater : Action::None;
     default: return Action::None;
@@ -124,12 +154,25 @@ ClientUpdateModel::Action ClientUpdateModel::Update(const std::string& programFo
 }
 
 bool ClientUpdateModel::OnEvent(const PipelineEvent& event) {
+  if (state_ != ClientUpdateState::Downloading) return false;
   switch (event.code) {
     case kTransferStarted: progress_ = 0; break;
     case kTransferProgress: progress_ = event.percent; break;
     case kTransferDone: packageComplete_ = true; break;
+    case kTransferFailed:
+      packageComplete_ = false;
+      failure_ = "The update could not be downloaded: " + (event.error.empty() ? "no answer" : event.error);
+      break;
+    case kInstallFailed:
+      packageComplete_ = false;
+      failure_ = event.error.empty() ? std::string("The update package was refused") : event.error;
+      break;
     case kInstallDone: progress_ = 100; break;
-    case kListDone: state_ = ClientUpdateState::Downloaded; return true;
+    case kListDone:
+      // A failed download brings the page back to what it showed before, ready to try again.
+      state_ = failure_.empty() ? ClientUpdateState::Downloaded : ClientUpdateState::Available;
+      if (!failure_.empty()) progress_ = 0;
+      return true;
     default: break;
   }
   return false;

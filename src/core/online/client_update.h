@@ -1,8 +1,8 @@
 // The client update without its page: the version compare, the page's states, the hand-over to
 // the updater program ("Update_Temp" with the updater, the splash picture and "temp.txt").
 //
-// Threads: the user-interface thread (the check blocks it for one request, as the page's timer
-// does); the download runs in a DownloadPipeline whose events the page passes to onEvent.
+// Threads: the user-interface thread; the check runs on the OnlineService's worker (its answer is
+// given to ApplyCheck), the download in a DownloadPipeline whose events the page passes to OnEvent.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/online/download_pipeline.h"
+#include "core/online/online_service.h"
 #include "core/online/server_api.h"
 
 namespace torqwin::core {
@@ -31,6 +32,11 @@ struct UpdaterStart {
   std::vector<std::string> shellArguments;
   int shellPid = 0;  // the updater waits for it to end
 };
+
+// The shell's arguments for its start again by the updater, with the folder of "--home" made
+// absolute (the updater starts the shell from the program folder, where a relative one would
+// name another folder).
+std::vector<std::string> AbsoluteHomeArguments(std::vector<std::string> arguments);
 
 // Copies "Update/Update.exe" and "logo/start.gif" into "Update_Temp/", writes "temp.txt" and
 // starts the copied updater. False with `error` when the updater is missing or cannot start.
@@ -58,7 +64,9 @@ class ClientUpdateModel {
 
   // Opening the page: state 6 until check().
   void Open(float clientVersion);
-  // The timer's check: state 0 when no server is set, else 3 or 1 from the own record.
+  // The check's answer: state 0 when no server is set, else 3 or 1 from the own record.
+  void ApplyCheck(const ClientCheckAnswer& answer);
+  // The check and its answer at once (tools and tests; the page asks the OnlineService).
   void Check(ServerApi& api, std::string_view serialNumber, std::string_view languageCode);
 
   // The package path in "download/" (empty when the own record names no safe file).
@@ -69,9 +77,12 @@ class ClientUpdateModel {
   Action Update(const std::string& programFolder);
   // The single item of the download.
   std::vector<DownloadItem> DownloadItems() const { return {{0, own_}}; }
-  // A pipeline event of the download. Returns true when the list has ended (state 5): the page
-  // then runs update() again.
+  // A pipeline event of the download. Returns true when the list has ended: state 5 when the
+  // package came complete (the page then runs Update() again), else back to state 3 with
+  // Failure() saying why.
   bool OnEvent(const PipelineEvent& event);
+  // Why the last download or its check failed (empty when it did not).
+  const std::string& Failure() const { return failure_; }
 
  private:
   ClientUpdateState state_ = ClientUpdateState::Checking;
@@ -80,6 +91,7 @@ class ClientUpdateModel {
   float clientVersion_ = 8.9f;
   int progress_ = 0;
   bool packageComplete_ = false;
+  std::string failure_;
 };
 
 }  // namespace torqwin::core

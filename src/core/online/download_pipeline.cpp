@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/log/comm_log.h"
 #include "core/online/online_names.h"
+#include "core/online/package_signature.h"
 #include "platform/paths.h"
 
 namespace torqwin::core {
@@ -106,8 +108,15 @@ bool DownloadPipeline::Transfer(const PipelineOptions& options, const DownloadIt
     error = "unsafe file name: " + item.record.FullPathFileName;
     return false;
   }
+  const std::optional<std::string> remoteName = RemoteFileName(item.record.FullPathFileName);
+  if (!remoteName) {
+    error = "unsafe file name: " + item.record.FullPathFileName;
+    return false;
+  }
   result.localPath = DownloadFolder(options.programFolder) + *fileName;
-  const std::string url = DownloadAddress(options.server, item.record.MainPath, *fileName);
+  const std::string url = DownloadAddress(options.server, item.record.MainPath, *remoteName);
+  std::error_code ec;
+  std::filesystem::remove(result.localPath + ".sig", ec);  // never a signature of an older package
   int lastPercent = -1;
   const TransferProgress progress = [&](int64_t done, int64_t total) {
     if (StopRequested()) return false;
@@ -129,16 +138,50 @@ bool DownloadPipeline::Transfer(const PipelineOptions& options, const DownloadIt
     }
     const TransferResult r =
         DownloadToFile(options.server, url, result.localPath, progress, &error, options.transferLimits);
-    if (r == TransferResult::Done) return true;
+    if (r == TransferResult::Done) return TransferSignature(options, url, result.localPath);
     if (r == TransferResult::Stopped || StopRequested()) return false;
   }
   return false;
 }
 
+bool DownloadPipeline::TransferSignature(const PipelineOptions& options, const std::string& url,
+                                         const std::string& localPath) {
+  if (options.server.publicKey.empty()) return true;
+  // The signature is fetched beside the package; whether it is there and valid is decided before
+  // the installation, which refuses the item without one.
+  TransferLimits limits;
+  limits.maxBytes = 64;
+  const TransferProgress progress = [this](int64_t, int64_t) { return !StopRequested(); };
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    std::string error;
+    const TransferResult r = DownloadToFile(options.server, url + ".sig", localPath + ".sig", progress, &error, limits);
+    if (r == TransferResult::Done) return true;
+    if (r == TransferResult::Stopped || StopRequested()) return false;
+    if (error == "HTTP status 404") break;  // not there: no use asking again
+  }
+  return true;
+}
+
 void DownloadPipeline::Install(const PipelineOptions& options, const DownloadItem& item,
                                const TransferResultRecord& result) {
+  if (!options.server.publicKey.empty()) {
+    std::string why;
+    if (!VerifyPackageSignature(result.localPath, result.localPath + ".sig", options.server.publicKey, &why)) {
+      // Refused before anything is unpacked; neither the package nor its signature stays.
+      WriteCommLog("online: " + std::string(kTextBadSignature) + ": " + result.localPath + " (" + why + ")");
+      std::error_code ec;
+      std::filesystem::remove(result.localPath, ec);
+      std::filesystem::remove(result.localPath + ".sig", ec);
+      if (options.extract) Push({kInstallStarted, item.row});
+      PipelineEvent failed{kInstallFailed, item.row};
+      failed.error = kTextBadSignature;
+      Push(std::move(failed));
+      return;
+    }
+  }
   if (!options.extract) {
-    // The client package is kept for the updater.
+    // The client package is kept for the updater (with its signature, which the updater checks
+    // again before it unpacks).
     Push({kInstallDone, item.row});
     return;
   }
@@ -154,6 +197,9 @@ void DownloadPipeline::Install(const PipelineOptions& options, const DownloadIte
   if (outcome.result == InstallResult::Stopped) return;
   std::error_code ec;
   std::filesystem::remove(result.localPath, ec);
+  std::filesystem::remove(result.localPath + ".sig", ec);
+  if (outcome.result != InstallResult::Installed)
+    WriteCommLog("online: " + result.localPath + " was not installed: " + outcome.error);
   if (outcome.result == InstallResult::Installed) {
     Push({kInstallDone, item.row});
   } else {

@@ -79,7 +79,7 @@ struct PipelineOptions {
   bool extract = true;        // false: the archive is kept (the client package)
   int attempts = 10;
   std::chrono::milliseconds retryPause{300};
-  InstallLimits installLimits;
+  InstallLimits installLimits;  // the caller reads them with ReadInstallLimits
   TransferLimits transferLimits;
 };
 
@@ -110,6 +110,7 @@ class DownloadPipeline {
   void Run(PipelineOptions options, std::vector<DownloadItem> items);
   bool Transfer(const PipelineOptions& options, const DownloadItem& item, TransferResultRecord& result,
                 std::string& error);
+  bool TransferSignature(const PipelineOptions& options, const std::string& url, const std::string& localPath);
   void Install(const PipelineOptions& options, const DownloadItem& item, const TransferResultRecord& result);
   void Push(PipelineEvent event);
   bool StopRequested() const { return stop_.load(std::memory_order_acquire); }

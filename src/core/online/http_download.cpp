@@ -61,6 +61,7 @@ TransferResult DownloadToFile(const ServerConfig& config, const std::string& url
     return TransferResult::Failed;
   };
   if (!config.Valid()) return fail("no software server is set");
+  NoteServerCall();
   online_detail::EnsureCurlInitialised();
   CURL* curl = curl_easy_init();
   if (!curl) return fail("no HTTP session");

@@ -23,6 +23,21 @@ std::optional<std::string> PackageFileName(std::string_view fullPathFileName) {
   return std::string(name);
 }
 
+std::optional<std::string> RemoteFileName(std::string_view fullPathFileName) {
+  if (!PackageFileName(fullPathFileName)) return std::nullopt;
+  const size_t cut = fullPathFileName.rfind('/');
+  const std::string_view name = cut == std::string_view::npos ? fullPathFileName : fullPathFileName.substr(cut + 1);
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('\\', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (part == "." || part == "..") return std::nullopt;
+    start = end + 1;
+  }
+  return std::string(name);
+}
+
 std::string FileTokenOf(std::string_view fullPathFileName) {
   const size_t first = fullPathFileName.find('_');
   if (first == std::string_view::npos) return {};

@@ -18,6 +18,12 @@ bool IsSafeServerName(std::string_view name);
 // package are both named by this one function.
 std::optional<std::string> PackageFileName(std::string_view fullPathFileName);
 
+// The server's name of a package, as its download address ends: the text after the last "/" of
+// FullPathFileName, which may still hold "\" folders ("Client\Tracmon_V9.0.exe"); the address
+// makes them "/". Nothing when the local file name of the same path is refused, or when a part is
+// "." or "..".
+std::optional<std::string> RemoteFileName(std::string_view fullPathFileName);
+
 // The file token of a server path: the part between its first and its second underscore; empty
 // with fewer than two underscores ("Scan_BENZ_V10.20.zip" -> "BENZ").
 std::string FileTokenOf(std::string_view fullPathFileName);

@@ -1,10 +1,13 @@
 // Installation of a downloaded 7-Zip archive over the program folder, in-process with libarchive.
 // Used by the download pipeline (vehicle software) and by the updater program (the client).
 //
-// The archive is first extracted into a staging folder inside the program folder; only when every
-// entry came out is the staged tree moved into place, file by file. An archive that holds anything
-// but regular files and folders, a name that is absolute or climbs with "..", too many entries or
-// too many bytes, or that is damaged, installs nothing and leaves the old files as they were.
+// The archive's entries are checked first, before anything is written: anything but regular files
+// and folders, a name that is absolute or climbs with "..", too many entries, or more unpacked
+// bytes than the limits allow (a fixed cap, a multiple of the archive's own size, the free space
+// less a reserve) refuse it. It is then extracted into a staging folder inside the program folder;
+// only when every entry came out is the staged tree moved into place, file by file. A move that
+// fails puts back every file already moved, so the program folder holds either all of the new
+// files or all of the old ones.
 #pragma once
 
 #include <atomic>
@@ -16,7 +19,14 @@ namespace torqwin::core {
 struct InstallLimits {
   int64_t maxEntries = 100000;
   int64_t maxTotalBytes = int64_t{8} << 30;
+  int64_t maxRatio = 200;                         // unpacked bytes per byte of the archive
+  int64_t freeSpaceReserve = int64_t{256} << 20;  // left free on the program folder's disk
 };
+
+class SettingsStore;
+// "COMMON\SERVER" / "MAXUNPACKRATIO" (default 200) and "FREESPACERESERVE" (MiB, default 256), from
+// `settings` (the process-wide store when null).
+InstallLimits ReadInstallLimits(const SettingsStore* settings = nullptr);
 
 enum class InstallResult { Failed = 0, Installed, Stopped };
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "core/log/comm_log.h"
 #include "core/online/curl_session.h"
 #include "core/online/online_names.h"
 #include "core/settings/settings_store.h"
@@ -97,6 +99,12 @@ const Json::Value* SuccessfulDatas(std::string_view body, Json::Value& root) {
   return datas && datas->isArray() ? datas : &empty;
 }
 
+// The cancel flag of the caller, read while libcurl waits (also while nothing arrives).
+int CancelProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel && cancel->load(std::memory_order_acquire) ? 1 : 0;
+}
+
 size_t AppendCapped(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<std::pair<std::string*, int64_t>*>(user);
   const size_t n = size * count;
@@ -141,12 +149,38 @@ ServerConfig ReadServerConfig(const SettingsStore* settings) {
   config.downloadPath = store.ReadString(key, "DOWNLOADPATH", "/myweb/");
   config.connectTimeoutMs = std::clamp(ToInt(store.ReadString(key, "CONNECTTIMEOUT", "10000"), 10000), 100, 600000);
   config.answerTimeoutMs = std::clamp(ToInt(store.ReadString(key, "TIMEOUT", "30000"), 30000), 100, 600000);
+  config.publicKey = store.ReadString(key, "PUBKEY", "");
   config.stallTimeoutMs = std::clamp(ToInt(store.ReadString(key, "STALLTIMEOUT", "30000"), 30000), 1000, 600000);
   return config;
 }
 
-std::string PercentEncodeQueryValue(std::string_view value) {
-  return PercentEncode(value, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; });
+bool IsSendableQueryValue(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  });
+}
+
+std::string QueryValueProblem(std::string_view what, std::string_view value) {
+  if (IsSendableQueryValue(value)) return {};
+  return "The " + std::string(what) +
+         " holds a character that cannot be sent to the software server (only letters, digits, \"-\", \"_\" "
+         "and \".\" can): nothing was sent.";
+}
+
+namespace {
+std::atomic<std::thread::id> g_uiThread{};
+std::atomic<int64_t> g_uiThreadCalls{0};
+}  // namespace
+
+void MarkUserInterfaceThread() { g_uiThread.store(std::this_thread::get_id()); }
+
+int64_t ServerCallsOnUserInterfaceThread() { return g_uiThreadCalls.load(); }
+
+void NoteServerCall() {
+  if (std::this_thread::get_id() != g_uiThread.load()) return;
+  g_uiThreadCalls.fetch_add(1);
+  WriteCommLog("online: a server request was made on the user-interface thread");
 }
 
 std::string PercentEncodePath(std::string_view path) {
@@ -205,6 +239,11 @@ bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::stri
     lastError_ = "no software server is set";
     return false;
   }
+  if (cancel_ && cancel_->load(std::memory_order_acquire)) {
+    lastError_ = "cancelled";
+    return false;
+  }
+  NoteServerCall();
   EnsureCurlInitialised();
   if (!curl_) curl_ = curl_easy_init();
   CURL* curl = static_cast<CURL*>(curl_);
@@ -225,6 +264,11 @@ bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::stri
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, config_.answerTimeoutMs);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendCapped);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (cancel_) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CancelProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel_));
+  }
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -246,8 +290,15 @@ bool ServerApi::HttpGet(std::string_view path, std::string_view query, std::stri
 
 std::vector<SoftwareRecord> ServerApi::GetSoftList(std::string_view serialNumber, std::string_view languageCode,
                                                    int iType) {
-  const std::string query = "serialNumber=" + PercentEncodeQueryValue(serialNumber) +
-                            "&languageCode=" + PercentEncodeQueryValue(languageCode) +
+  // Sent exactly as formatted: a value that could change the query is refused before sending.
+  for (const auto& [what, value] :
+       {std::pair{"serial number", serialNumber}, std::pair{"language code", languageCode}}) {
+    if (std::string problem = QueryValueProblem(what, value); !problem.empty()) {
+      lastError_ = std::move(problem);
+      return {};
+    }
+  }
+  const std::string query = "serialNumber=" + std::string(serialNumber) + "&languageCode=" + std::string(languageCode) +
                             "&iType=" + std::to_string(iType) + "&subType=1";
   std::string body;
   if (!HttpGet("api/soft/softList", query, body)) return {};
@@ -264,8 +315,15 @@ SoftwareRecord ServerApi::GetOwnSoftware(std::string_view serialNumber, std::str
 }
 
 std::string ServerApi::GetSoftInfo(std::string_view softwareUploadid, std::string_view flag) {
-  const std::string query =
-      "softwareUploadid=" + PercentEncodeQueryValue(softwareUploadid) + "&flag=" + PercentEncodeQueryValue(flag);
+  // The upload id comes from the server's own list; it is sent as it is, and refused when it
+  // could change the query.
+  for (const auto& [what, value] : {std::pair{"upload id", softwareUploadid}, std::pair{"text flag", flag}}) {
+    if (std::string problem = QueryValueProblem(what, value); !problem.empty()) {
+      lastError_ = std::move(problem);
+      return {};
+    }
+  }
+  const std::string query = "softwareUploadid=" + std::string(softwareUploadid) + "&flag=" + std::string(flag);
   std::string body;
   if (!HttpGet("api/soft/softInfo", query, body)) return {};
   return ParseSoftInfo(body);

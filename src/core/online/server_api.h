@@ -1,11 +1,13 @@
 // The client of the software server: one HTTP GET, the JSON envelope shared by every answer
 // ("stateCode", "datas") and the two calls "api/soft/softList" and "api/soft/softInfo".
 //
-// Threads: a ServerApi is used by one thread at a time (the store and the update page call it from
-// the user-interface thread; the calls block until the server answers or a time-out ends them).
+// Threads: a ServerApi is used by one thread at a time, never the user-interface thread: the screens
+// ask through the OnlineService (online_service.h), whose worker runs the calls. A call blocks its
+// thread until the server answers, a time-out ends it or its cancel flag is set.
 // Nothing here throws or shows a message: failures are empty results.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,9 @@ struct ServerConfig {
   long answerTimeoutMs = 30000;          // "TIMEOUT" (ms): a whole answer of the query server
   long stallTimeoutMs = 30000;           // "STALLTIMEOUT" (ms): a download with no data this long ends
   int64_t maxAnswerBytes = 4 << 20;      // an answer of the query server longer than this fails
+  // "PUBKEY": the Ed25519 public key that signs every package, as 64 hexadecimal digits. Empty:
+  // packages are taken unsigned.
+  std::string publicKey;
 
   // False when the host, scheme, ports or download path could change what a request does (a
   // host with "/", "@" or blanks, a scheme other than http/https, a path not starting with "/").
@@ -60,8 +65,12 @@ struct SoftwareRecord {
 // The product name: the software list entry with this SoftwareCode is the client itself.
 inline constexpr std::string_view kProductName = "Tracmon";
 
-// Query values: letters, digits and "." stay as they are, every other byte becomes "%XX".
-std::string PercentEncodeQueryValue(std::string_view value);
+// Query values are sent exactly as formatted, so only letters, digits, "-", "_" and "." may be in
+// them (nothing that could end a value or add a parameter).
+bool IsSendableQueryValue(std::string_view value);
+// Empty when `value` can be sent; otherwise the message that says why not, naming `what`
+// ("serial number", "language code").
+std::string QueryValueProblem(std::string_view what, std::string_view value);
 // A server path for a URL: unreserved bytes and "/" stay, "\" becomes "/", the rest "%XX".
 std::string PercentEncodePath(std::string_view path);
 // A host name or address a URL may carry: letters, digits, "." and "-", or an IPv6 address in
@@ -96,11 +105,14 @@ class ServerApi {
   std::string GetSoftInfo1(std::string_view softwareUploadid) { return GetSoftInfo(softwareUploadid, "1"); }
   std::string GetSoftInfo2(std::string_view softwareUploadid) { return GetSoftInfo(softwareUploadid, "2"); }
 
-  // What went wrong in the last call (for the log; no secret is in it).
+  // What went wrong in the last call (for the log and the message; no secret is in it).
   const std::string& LastError() const { return lastError_; }
+  // A set flag ends the call in progress within about a second and every later call at once.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
  private:
   ServerConfig config_;
+  const std::atomic<bool>* cancel_ = nullptr;
   void* curl_ = nullptr;  // one session, reused for the calls of this object
   std::string lastError_;
 };
@@ -108,5 +120,12 @@ class ServerApi {
 // The VCI serial number and the language code the calls send ("COMMON\LOGIN" / "SERIALNO", the
 // current language).
 std::string CurrentSerialNumber();
+
+// The thread that only draws and reacts (set once by the shell and the screen tests). Every server
+// request made on it is counted and logged: there must be none.
+void MarkUserInterfaceThread();
+int64_t ServerCallsOnUserInterfaceThread();
+// Called by every request to the software or download server.
+void NoteServerCall();
 
 }  // namespace torqwin::core

@@ -1,6 +1,8 @@
 #include "core/records/workshop_info.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/settings/settings_store.h"
 
@@ -47,9 +49,10 @@ WorkshopModel::SaveResult WorkshopModel::Save() {
   WorkshopValues values = fields_;
   for (size_t i = 0; i < values.size(); ++i)
     if (i != kWorkshopFax) values[i] = Trimmed(values[i]);
-  bool written = true;
-  for (size_t i = 0; i < values.size(); ++i)
-    written = store_.WriteString(kWorkshopSection, kWorkshopKeys[i], values[i]) && written;
+  // One save for the five values: a file that cannot be written keeps all the old ones.
+  std::vector<std::pair<std::string, std::string>> named;
+  for (size_t i = 0; i < values.size(); ++i) named.emplace_back(std::string(kWorkshopKeys[i]), values[i]);
+  const bool written = store_.WriteStrings(kWorkshopSection, named);
   if (!written) {
     // Nothing pretends to be saved: the typed texts stay, ready for another try.
     fields_ = values;

@@ -80,6 +80,10 @@ int SettingsStore::ReadInt(std::string_view key, std::string_view name, int defa
 }
 
 bool SettingsStore::WriteString(std::string_view key, std::string_view name, std::string_view value) {
+  return WriteStrings(key, {{std::string(name), std::string(value)}});
+}
+
+bool SettingsStore::WriteStrings(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values) {
   std::lock_guard lock(mutex_);
   tinyxml2::XMLElement* e = doc_->RootElement();
   // Without a root (missing or malformed file) the document is not ours to invent: the write is
@@ -90,21 +94,26 @@ bool SettingsStore::WriteString(std::string_view key, std::string_view name, std
     if (!child) child = e->InsertNewChildElement(part.c_str());
     e = child;
   }
-  const std::string attribute(name);
-  const char* previous = e->Attribute(attribute.c_str());
-  const std::optional<std::string> before = previous ? std::optional<std::string>(previous) : std::nullopt;
-  e->SetAttribute(attribute.c_str(), std::string(value).c_str());
+  std::vector<std::pair<std::string, std::optional<std::string>>> before;
+  before.reserve(values.size());
+  for (const auto& [name, value] : values) {
+    const char* previous = e->Attribute(name.c_str());
+    before.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    e->SetAttribute(name.c_str(), value.c_str());
+  }
 
   tinyxml2::XMLPrinter printer;
   doc_->Print(&printer);
   const int size = printer.CStrSize();  // includes the terminating NUL
   const std::string_view text(printer.CStr(), size > 0 ? static_cast<size_t>(size - 1) : 0);
   if (platform::WriteFileAtomically(path_, text)) return true;
-  // A failed write leaves the old value, in the file and in what later reads return.
-  if (before) {
-    e->SetAttribute(attribute.c_str(), before->c_str());
-  } else {
-    e->DeleteAttribute(attribute.c_str());
+  // A failed write leaves the old values, in the file and in what later reads return.
+  for (auto it = before.rbegin(); it != before.rend(); ++it) {
+    if (it->second) {
+      e->SetAttribute(it->first.c_str(), it->second->c_str());
+    } else {
+      e->DeleteAttribute(it->first.c_str());
+    }
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tinyxml2 {
@@ -34,6 +35,9 @@ class SettingsStore {
   int ReadInt(std::string_view key, std::string_view name, int defaultValue) const;
   bool WriteString(std::string_view key, std::string_view name, std::string_view value);
   bool WriteInt(std::string_view key, std::string_view name, int value);
+  // Several values of one key in one save: all of them reach the file, or none (a failed save
+  // leaves every old value).
+  bool WriteStrings(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values);
   // Names of the child elements of the key's element in document order. False when it is missing.
   bool ReadChildren(std::string_view key, std::vector<std::string>& names) const;
 

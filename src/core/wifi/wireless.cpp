@@ -90,6 +90,7 @@ int JoinWifiNetwork(IWirelessService& service, std::string_view name, const Wifi
         profile.ssid = network.ssid;
         profile.secured = network.secured;
         if (network.secured) profile.passphrase = WifiPassphrase(network.ssid, keys.defaultKey);
+        profile.autoConnect = NetworkName(network.ssid) != NetworkName(keys.factorySsid);
         if (service.AddProfile(profile) != WifiCallResult::Ok) return kWifiProfileRefused;
         result = service.ActivateProfile(adapter, network, profile.name);
       }

@@ -41,6 +41,9 @@ struct WifiProfile {
   std::string ssid;
   bool secured = false;
   std::string passphrase;  // empty for an open network; never logged or shown
+  // Whether the system may join the network on its own. Off for the factory network: anyone can
+  // open a network of that name, and the shell joins it itself when it needs the VCI.
+  bool autoConnect = true;
 };
 
 enum class WifiCallResult { Invalid = 0, Ok, Refused };

@@ -8,6 +8,7 @@
 #include "core/app/restart.h"
 #include "core/channel/dispatcher.h"
 #include "core/launch/launch_model.h"
+#include "core/online/server_api.h"
 #include "core/screens/screen_table.h"
 #include "core/sessions/session_recorder.h"
 #include "core/support/crash_reports.h"
@@ -19,6 +20,7 @@
 #include "ui/dialogs/pop_msg_box.h"
 #include "ui/frame/main_frame.h"
 #include "ui/resources/look.h"
+#include "ui/online/online_calls.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/support/support_bundle_task.h"
 #include "ui/support/support_commands.h"
@@ -33,6 +35,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   QApplication::setApplicationName(QStringLiteral("Torqwin"));
   QApplication::setOrganizationName(QStringLiteral("Halvorn"));
 
+  core::MarkUserInterfaceThread();  // no server call may run on this thread
   PopMsgBox messageBox;
   core::CDisplayApp::InitCore(argc, argv, messageBox);
   core::SetVehicleDataMessageBox(&messageBox);
@@ -85,6 +88,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
                      [&frame, &messageBox, &values] { offerCrashReports(&frame, messageBox, values.programFolder); });
 
   const int code = QApplication::exec();
+  // No server call outlives the window by more than two seconds (a silent server included).
+  shutdownOnlineCalls();
   core::AbortDiagnosis();           // recorded as the end of a diagnosis still running
   core::Channel().session.reset();  // what is queued is written first
   core::SetRestartHandler({});

@@ -55,6 +55,11 @@ CDiagnoseVerInfoDlg::CDiagnoseVerInfoDlg(Options options, QWidget* parent)
   close_->setFixedSize(close_->sizeHint());
   layout->addWidget(close_, 0, Qt::AlignRight);
   connect(close_, &SkinButton::clicked, this, &QDialog::accept);
+  if (options_.embedded) {
+    setWindowFlags(Qt::Widget);
+    setModal(false);
+    close_->hide();
+  }
 }
 
 QString CDiagnoseVerInfoDlg::fieldText(int index) const {

@@ -24,6 +24,9 @@ class CDiagnoseVerInfoDlg : public QDialog {
     // shell's wireless service (core::WirelessService()) for the "COMMON\WIFI" / "SSID" network.
     std::function<int()> queryWifiState;
     bool readOnShow = true;
+    // A page of another screen (the settings screen's "System Information") rather than a
+    // dialog: no OK button, and the page reads when it is opened.
+    bool embedded = false;
   };
 
   explicit CDiagnoseVerInfoDlg(QWidget* parent = nullptr);

@@ -7,11 +7,13 @@
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
+#include "core/online/package_installer.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/page_tab_bar.h"
+#include "ui/online/online_calls.h"
 #include "ui/online/software_btn.h"
 #include "ui/online/software_version_view.h"
 #include "ui/resources/ui_fonts.h"
@@ -49,8 +51,8 @@ CSoftwareStoreView::CSoftwareStoreView(IFrameContext* frame, QWidget* parent)
 }
 
 CSoftwareStoreView::~CSoftwareStoreView() {
+  onlineCalls().Cancel(group_);
   pipeline_.Stop();
-  if (query_.joinable()) query_.join();  // bounded by the server's time-outs
 }
 
 void CSoftwareStoreView::createWidgets() {
@@ -113,24 +115,22 @@ void CSoftwareStoreView::OnActivateScreen() {
 }
 
 void CSoftwareStoreView::startQuery(const core::ServerConfig& config) {
-  if (query_.joinable()) {
-    if (querying_) return;  // the running query's answer is taken by this opening
-    query_.join();
+  onlineCalls().Cancel(group_);
+  const std::string serial = core::CurrentSerialNumber();
+  const std::string language = core::CResAPI::GetLanguage();
+  // A value that cannot be sent as it is: nothing is sent, and the store says why.
+  for (const auto& [what, value] : {std::pair{"serial number", serial}, std::pair{"language code", language}}) {
+    if (const std::string problem = core::QueryValueProblem(what, value); !problem.empty()) {
+      status_->setText(QString::fromStdString(problem));
+      if (frame() != nullptr) frame()->messageBox().PopMessage(problem, {1});
+      return;
+    }
   }
   querying_ = true;
-  query_ = std::thread([this, config, serial = core::CurrentSerialNumber(), language = core::CResAPI::GetLanguage()] {
-    core::ServerApi api(config);
-    std::vector<core::SoftwareRecord> records = api.GetSoftList(serial, language, 1);
-    std::vector<core::SoftwareRecord> second = api.GetSoftList(serial, language, 2);
-    records.insert(records.end(), second.begin(), second.end());
-    // The view joins this thread before it goes away, so `this` is alive for the queued call.
-    QMetaObject::invokeMethod(
-        this,
-        [this, records = std::move(records)]() mutable {
-          querying_ = false;
-          queryAnswered(std::move(records));
-        },
-        Qt::QueuedConnection);
+  // Both store types, asked on the online service's worker; the answer comes back here.
+  onlineCalls().SoftLists(group_, config, serial, language, {1, 2}, [this](core::SoftListsAnswer answer) {
+    querying_ = false;
+    queryAnswered(std::move(answer.records));
   });
 }
 
@@ -188,6 +188,7 @@ void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
     core::PipelineOptions options;
     options.server = core::ReadServerConfig();
     options.programFolder = platform::GetProgramFolder();
+    options.installLimits = core::ReadInstallLimits();
     pipeline_.Start(std::move(options), std::move(items));
   }
   updateWidgets();
@@ -195,7 +196,18 @@ void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
 
 void CSoftwareStoreView::drainEvents() {
   bool changed = false;
-  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) changed |= model_->OnEvent(e);
+  for (const core::PipelineEvent& e : pipeline_.TakeEvents()) {
+    changed |= model_->OnEvent(e);
+    // Why an item failed (which file, a refused signature, the limits) stays in the status line.
+    if ((e.code == core::kInstallFailed || e.code == core::kTransferFailed) && !e.error.empty()) {
+      const auto& rows = model_->Rows();
+      const QString name = e.row >= 0 && static_cast<size_t>(e.row) < rows.size()
+                               ? QString::fromStdString(rows[static_cast<size_t>(e.row)].displayName)
+                               : QString();
+      status_->setText(name.isEmpty() ? QString::fromStdString(e.error)
+                                      : name + QStringLiteral(": ") + QString::fromStdString(e.error));
+    }
+  }
   if (changed) updateWidgets();
 }
 
@@ -219,22 +231,30 @@ void CSoftwareStoreView::showDetails(int row) {
   if (model_->Busy() || row < 0 || static_cast<size_t>(row) >= model_->Rows().size()) return;
   if (!serverReachable()) return;
   const core::StoreRow& r = model_->Rows()[static_cast<size_t>(row)];
-  core::ServerApi api(core::ReadServerConfig());
-  std::string first = api.GetSoftInfo1(r.record.SoftwareUploadid);
-  const size_t feed = first.find('\n');
-  if (feed != std::string::npos) first = first.substr(feed);
   SoftwareDetails details;
   details.logoPath = QString::fromStdString(r.logoPath);
   details.name = QString::fromStdString(r.displayName);
   details.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
-  details.first = QString::fromStdString(first);
-  details.second = QString::fromStdString(api.GetSoftInfo2(r.record.SoftwareUploadid));
-  CSoftwareStoreMakerVersionView::setDetails(details);
-  if (frame() != nullptr) frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
+  // The two texts are asked on the online service's worker; the detail page opens with them.
+  status_->setText(text(core::kTextLoggingIn, "Logging in, please wait..."));
+  onlineCalls().Cancel(detailsGroup_);
+  onlineCalls().SoftDetails(detailsGroup_, core::ReadServerConfig(), r.record.SoftwareUploadid,
+                            [this, details](core::SoftDetailsAnswer answer) mutable {
+                              status_->setText(QString());
+                              details.first = QString::fromStdString(answer.first);
+                              details.second = QString::fromStdString(answer.second);
+                              CSoftwareStoreMakerVersionView::setDetails(details);
+                              if (frame() != nullptr)
+                                frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
+                            });
 }
 
 void CSoftwareStoreView::leaveScreen() {
-  // Leaving the store stops its download; nothing half-done is installed.
+  // Leaving the store ends its calls (their answers are dropped) and stops its download; nothing
+  // half-done is installed.
+  onlineCalls().Cancel(group_);
+  onlineCalls().Cancel(detailsGroup_);
+  querying_ = false;
   if (pipeline_.Running() || model_->Busy()) {
     pipeline_.Stop();
     core::PipelineEvent ended;

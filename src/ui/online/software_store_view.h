@@ -1,15 +1,16 @@
 // CSoftwareStoreView: the software store (screen 446). One list per category of the catalogue,
 // offered items with their state; the download mark starts one item, "Download All" and the
 // Download button start the selection; the pipeline reports through its event queue, drained on
-// this thread. Leaving the screen stops a running download. The lists are asked for on a worker
-// thread when the screen opens; the status line says so meanwhile. User-interface thread only.
+// this thread. Leaving the screen stops a running download. The lists and an item's details are
+// asked for through the online service (its worker runs the calls); the status line says so
+// meanwhile. User-interface thread only.
 #pragma once
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/online/download_pipeline.h"
+#include "core/online/online_service.h"
 #include "core/online/store_model.h"
 #include "core/screens/screen_table.h"
 #include "ui/online/software_list_view.h"
@@ -61,8 +62,10 @@ class CSoftwareStoreView : public CSoftwareListView {
 
   std::unique_ptr<core::StoreModel> model_;
   QLabel* status_ = nullptr;
-  // The opening query of the lists; joined before the view goes away.
-  std::thread query_;
+  // The store's calls on the online service: the lists, and an item's details. Cancelled when the
+  // screen is left or the view goes away, so no answer reaches a view that is not there.
+  const int group_ = core::OnlineService::NewGroup();
+  const int detailsGroup_ = core::OnlineService::NewGroup();
   bool querying_ = false;
   // Last member: destroyed (stopped and joined) first, before anything its notifier reaches.
   core::DownloadPipeline pipeline_;

@@ -12,10 +12,12 @@
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/message_box.h"
 #include "core/online/online_names.h"
+#include "core/online/package_installer.h"
 #include "core/online/server_api.h"
 #include "core/online/store_model.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
+#include "ui/online/online_calls.h"
 #include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 
@@ -40,7 +42,10 @@ CUpdateDlg::CUpdateDlg(core::IMessageBox& messageBox, Hooks hooks, QWidget* pare
   });
 }
 
-CUpdateDlg::~CUpdateDlg() { pipeline_.Stop(); }
+CUpdateDlg::~CUpdateDlg() {
+  onlineCalls().Cancel(group_);
+  pipeline_.Stop();
+}
 
 void CUpdateDlg::createWidgets() {
   auto* layout = new QVBoxLayout(this);
@@ -74,20 +79,55 @@ void CUpdateDlg::connectWidgets() {
 }
 
 void CUpdateDlg::open() {
+  // Choosing "Update" again while the package downloads keeps the download and its display.
+  if (busy()) {
+    updateWidgets();
+    return;
+  }
+  onlineCalls().Cancel(group_);
   pipeline_.Stop();
   model_.Open(core::Catalogue().AppVersion());
   updateWidgets();
   timer_->start(kCheckDelayMs);
 }
 
+void CUpdateDlg::leave() {
+  // Leaving the settings screen ends the check; a running download keeps the screen (its bars
+  // and Back are disabled), so it is not stopped here.
+  timer_->stop();
+  onlineCalls().Cancel(group_);
+}
+
+bool CUpdateDlg::busy() const { return model_.State() == core::ClientUpdateState::Downloading || pipeline_.Running(); }
+
+bool CUpdateDlg::checking() const { return onlineCalls().Pending(group_); }
+
 void CUpdateDlg::check() {
   timer_->stop();
-  core::ServerApi api(core::ReadServerConfig());
-  model_.Check(api, core::CurrentSerialNumber(), core::CResAPI::GetLanguage());
-  updateWidgets();
-  if (model_.State() == core::ClientUpdateState::NoServer) {
+  const core::ServerConfig config = core::ReadServerConfig();
+  const std::string serial = core::CurrentSerialNumber();
+  const std::string language = core::CResAPI::GetLanguage();
+  core::ClientCheckAnswer offline;
+  if (!core::ServerApi(config).Configured()) {
+    model_.ApplyCheck(offline);
+    updateWidgets();
     messageBox_.PopMessage(core::TextOr(core::kTextLoginFailed, "Login server failed!"), {1});
+    return;
   }
+  // A value that cannot be sent as it is: nothing is sent, and the page says why.
+  for (const auto& [what, value] : {std::pair{"serial number", serial}, std::pair{"language code", language}}) {
+    if (const std::string problem = core::QueryValueProblem(what, value); !problem.empty()) {
+      model_.ApplyCheck(offline);
+      updateWidgets();
+      messageBox_.PopMessage(problem, {1});
+      return;
+    }
+  }
+  // The server is asked on the online service's worker; the window keeps working meanwhile.
+  onlineCalls().ClientCheck(group_, config, serial, language, [this](core::ClientCheckAnswer answer) {
+    model_.ApplyCheck(answer);
+    updateWidgets();
+  });
 }
 
 void CUpdateDlg::onUpdate() {
@@ -100,6 +140,7 @@ void CUpdateDlg::onUpdate() {
       options.server = core::ReadServerConfig();
       options.programFolder = platform::GetProgramFolder();
       options.extract = false;
+      options.installLimits = core::ReadInstallLimits();
       pipeline_.Start(std::move(options), model_.DownloadItems());
       break;
     }
@@ -121,7 +162,13 @@ void CUpdateDlg::handOver() {
     start.shellArguments.push_back(argument.toStdString());
   start.shellPid = static_cast<int>(::getpid());
   std::string error;
-  if (!hooks_.startUpdater(start, &error)) return;  // the package stays in "download"
+  if (!hooks_.startUpdater(start, &error)) {
+    // The package stays in "download"; the page says why and Update can be pressed again.
+    if (hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
+    updateWidgets();
+    messageBox_.PopMessage(error.empty() ? std::string("The 'Update.exe' process could not be started!") : error, {1});
+    return;
+  }
   if (hooks_.handedOver) hooks_.handedOver();
 }
 
@@ -129,10 +176,16 @@ void CUpdateDlg::drainEvents() {
   bool ended = false;
   for (const core::PipelineEvent& e : pipeline_.TakeEvents()) ended |= model_.OnEvent(e);
   updateWidgets();
-  if (ended) {
-    pipeline_.Stop();
-    onUpdate();  // state 5: the hand-over when the package came complete
+  if (!ended) return;
+  pipeline_.Stop();
+  if (!model_.Failure().empty()) {
+    // Back to the page as it was before, with the reason; Update works again.
+    if (hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
+    updateWidgets();
+    messageBox_.PopMessage(model_.Failure(), {1});
+    return;
   }
+  onUpdate();  // state 5: the hand-over when the package came complete
 }
 
 void CUpdateDlg::updateWidgets() {

@@ -1,7 +1,8 @@
 // CUpdateDlg: the Update page of the settings screen. It checks the software server for a newer
 // client (one second after it is opened), shows the versions and what the update brings,
 // downloads the package through the download pipeline and hands it to the updater program.
-// The settings screen embeds the page and gives it the hand-over hooks. User-interface thread only.
+// The settings screen embeds the page and gives it the hand-over hooks. User-interface thread only;
+// the server is asked through the online service and the package comes through the pipeline.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 #include "core/online/client_update.h"
 #include "core/online/download_pipeline.h"
+#include "core/online/online_service.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -44,8 +46,15 @@ class CUpdateDlg : public QWidget {
 
   // Opening the page: state 6 and the check one second later.
   void open();
-  // The check at once (what the timer runs).
+  // The check (what the timer runs): asked on the online service's worker; the answer updates the
+  // page when it comes.
   void check();
+  // The settings screen is left: the check is cancelled.
+  void leave();
+  // True while the package downloads (the bars, Back and Escape are disabled meanwhile).
+  bool busy() const;
+  // True while the check's answer has not come.
+  bool checking() const;
   // The "Update" button (command 1125).
   void onUpdate();
 
@@ -66,6 +75,7 @@ class CUpdateDlg : public QWidget {
   core::IMessageBox& messageBox_;
   Hooks hooks_;
   core::ClientUpdateModel model_;
+  const int group_ = core::OnlineService::NewGroup();
   QTimer* timer_ = nullptr;
   QLabel* state_ = nullptr;
   QLabel* details_ = nullptr;

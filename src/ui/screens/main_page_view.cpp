@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/online/client_update_offer.h"
 #include "ui/resources/art_registry.h"
 #include "ui/resources/look.h"
 #include "ui/resources/text_fit.h"
@@ -227,6 +228,9 @@ void CMainPageView::showEvent(QShowEvent* event) {
     if (core::TakeRestartFlag() && frame() != nullptr) {
       core::RequestSetupEntry(core::SetupEntry::VciConnect);
       QTimer::singleShot(0, this, [this] { frame()->SwitchScreen(core::screen::kSettings, true); });
+    } else if (frame() != nullptr) {
+      // A newer client is offered once the server has answered, in the background.
+      OfferClientUpdate(*frame());
     }
   }
   // Back on the main page the keyboard is where it was left (the first tile the first time): the

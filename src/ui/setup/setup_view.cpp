@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -150,10 +151,15 @@ void CSetupView::createWidgets() {
       case core::SetupEntry::SystemInformation: {
         page = new QWidget(this);
         auto* v = new QVBoxLayout(page);
+        CDiagnoseVerInfoDlg::Options options;
+        options.readOnShow = false;
+        options.embedded = true;
+        versions_ = new CDiagnoseVerInfoDlg(options, page);
         readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
         readVersions_->setAutoDefault(true);
         look::styleTouchButton(readVersions_);
         v->addWidget(new QLabel(text(0x10080013, "Information"), page));
+        v->addWidget(versions_);
         v->addWidget(readVersions_, 0, Qt::AlignLeft);
         supportBundle_ = new QPushButton(text(0x100A3485, "Save support bundle..."), page);
         supportBundle_->setObjectName(QStringLiteral("supportBundleButton"));
@@ -205,7 +211,12 @@ void CSetupView::addTextSizeChoices(QWidget* page) {
 QWidget* CSetupView::createUpdatePage() {
   if (frame() == nullptr) return new QLabel(QStringLiteral("Not available in this version yet"), this);
   CUpdateDlg::Hooks hooks;
-  hooks.setBarsEnabled = [this](bool enabled) { frame()->setNavigationEnabled(enabled); };
+  hooks.setBarsEnabled = [this](bool enabled) {
+    // While the package downloads, the side list and Back (Escape) are disabled with the bars.
+    frame()->setNavigationEnabled(enabled);
+    list_->setEnabled(enabled);
+    updateWidgets();
+  };
   hooks.handedOver = [this] { onUpdaterStarted(); };
   if (startUpdater_) hooks.startUpdater = startUpdater_;
   update_ = new CUpdateDlg(frame()->messageBox(), std::move(hooks), this);
@@ -237,10 +248,7 @@ void CSetupView::connectWidgets() {
     if (frame() != nullptr) frame()->setNavigationEnabled(!running);
   });
   connect(supportBundle_, &QPushButton::clicked, this, [this] { saveSupportBundle(); });
-  connect(readVersions_, &QPushButton::clicked, this, [this] {
-    CDiagnoseVerInfoDlg dialog(this);
-    dialog.exec();
-  });
+  connect(readVersions_, &QPushButton::clicked, versions_, &CDiagnoseVerInfoDlg::OnReadVer);
 }
 
 QAbstractButton* CSetupView::pageButton(core::SetupEntry page, int index) const {
@@ -287,6 +295,11 @@ void CSetupView::selectEntry(core::SetupEntry entry) {
   pages_->setCurrentIndex(index);
   core::Trace(std::string("row ") + core::kSetupEntries[static_cast<size_t>(index)].fallback);
   if (entry == core::SetupEntry::Update && update_ != nullptr) update_->open();
+  // The VCI information page reads the versions each time it is opened (once it is painted).
+  if (entry == core::SetupEntry::SystemInformation)
+    QTimer::singleShot(0, versions_, [this] {
+      if (model_.Visible() == core::SetupEntry::SystemInformation) versions_->OnReadVer();
+    });
   updateWidgets();
   if (entry == core::SetupEntry::VciConnect && checkConnect_ != nullptr) checkConnect_->prepare();
 }
@@ -306,7 +319,7 @@ void CSetupView::updateWidgets() {
   EnableCommand(cmd::kOk, model_.ConfirmEnabled());
   EnableCommand(cmd::kPageUp, language && bar->value() > bar->minimum());
   EnableCommand(cmd::kPageDown, language && bar->value() < bar->maximum());
-  EnableCommand(cmd::kBack, true);
+  EnableCommand(cmd::kBack, update_ == nullptr || !update_->busy());
   if (frame() != nullptr && frame()->activeView() == this) frame()->refreshCommandStates();
 }
 
@@ -337,6 +350,10 @@ void CSetupView::saveSupportBundle() {
   SupportBundleTask::start(this, frame()->messageBox(), std::move(options));
 }
 
+void CSetupView::leaveScreen() {
+  if (update_ != nullptr) update_->leave();
+}
+
 void CSetupView::onBack() {
   // Escape while the link check runs stops it; the screen stays until it has stopped.
   if (linkCheck_ != nullptr && linkCheck_->running()) {
@@ -345,6 +362,8 @@ void CSetupView::onBack() {
   }
   // Escape while the VCI Connect page connects: the page keeps the screen until it is done.
   if (checkConnect_ != nullptr && checkConnect_->busy()) return;
+  // Nor while the client update downloads: the page returns the bars when it is done.
+  if (update_ != nullptr && update_->busy()) return;
   CFormViewEx::onBack();
   if (frame() != nullptr) frame()->SwitchScreen(core::screen::kMainPage, true);
 }

@@ -33,6 +33,7 @@ namespace torqwin::ui {
 
 class CCheckConnectDlg;
 class CUpdateDlg;
+class CDiagnoseVerInfoDlg;
 class LinkCheckPage;
 
 class CSetupView : public CFormViewEx {
@@ -63,6 +64,7 @@ class CSetupView : public CFormViewEx {
   // The language page's buttons, in the order of the installed languages.
   const std::vector<QAbstractButton*>& languageButtons() const { return languageButtons_; }
   QPushButton* readVersionsButton() const { return readVersions_; }
+  CDiagnoseVerInfoDlg* versionsPage() const { return versions_; }
   CCheckConnectDlg* checkConnectPage() const { return checkConnect_; }
   LinkCheckPage* linkCheckPage() const { return linkCheck_; }
   QPushButton* supportBundleButton() const { return supportBundle_; }
@@ -76,6 +78,7 @@ class CSetupView : public CFormViewEx {
   const core::SetupModel& model() const { return model_; }
 
  protected:
+  void leaveScreen() override;
   void onBack() override;
   void onOk() override;
   void onPageUp() override;
@@ -109,6 +112,7 @@ class CSetupView : public CFormViewEx {
   SupportBundleTask::PathChooser bundlePathChooser_;
   LinkCheckPage* linkCheck_ = nullptr;
   QPushButton* supportBundle_ = nullptr;
+  CDiagnoseVerInfoDlg* versions_ = nullptr;
 };
 
 }  // namespace torqwin::ui

@@ -178,7 +178,7 @@ core::WifiCallResult NmWirelessService::AddProfile(const core::WifiProfile& prof
       {QStringLiteral("id"), QString::fromStdString(profile.name)},
       {QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
       {QStringLiteral("type"), QStringLiteral("802-11-wireless")},
-      {QStringLiteral("autoconnect"), true},
+      {QStringLiteral("autoconnect"), profile.autoConnect},
   };
   settings[QStringLiteral("802-11-wireless")] = QVariantMap{
       {QStringLiteral("ssid"), QByteArray::fromStdString(profile.ssid)},

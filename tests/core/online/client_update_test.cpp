@@ -84,16 +84,38 @@ TEST_F(ClientUpdateTest, NewerVersionIsDownloadedCompleteBeforeTheUpdaterMayStar
 TEST_F(ClientUpdateTest, AFailedDownloadNeverStartsTheUpdater) {
   for (const char* fault : {"notfound", "truncated"}) {
     SCOPED_TRACE(fault);
-    server_.setFaults(std::string(R"({"Tracmon_V9.0.7z":")") + fault + "\"}");
+    server_.setFaults(std::string(R"({"Tracmon_V9.0.exe":")") + fault + "\"}");
     model_.Open(8.9f);
     ServerApi api(server_.config());
     model_.Check(api, "SN", "EN");
     ASSERT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartDownload);
     EXPECT_EQ(download(), (std::vector<int>{200, 202, 209}));
-    EXPECT_EQ(model_.State(), ClientUpdateState::Downloaded);
+    // Back to what the page showed before, with the reason; Update starts the download again.
+    EXPECT_EQ(model_.State(), ClientUpdateState::Available);
+    EXPECT_NE(model_.Failure().find("The update could not be downloaded: "), std::string::npos) << model_.Failure();
+    if (std::string(fault) == "notfound") EXPECT_NE(model_.Failure().find("HTTP status 404"), std::string::npos);
     EXPECT_FALSE(fs::exists(model_.PackagePath(program_.path())));
-    EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::None);
+    EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartDownload);
+    EXPECT_EQ(model_.Failure(), "");
+    server_.setFaults("{}");
+    EXPECT_EQ(download(), (std::vector<int>{200, 203, 208, 209}));
+    EXPECT_EQ(model_.State(), ClientUpdateState::Downloaded);
+    EXPECT_EQ(model_.Update(program_.path()), ClientUpdateModel::Action::StartUpdater);
+    fs::remove(model_.PackagePath(program_.path()));
   }
+}
+
+// The shell's arguments handed to the updater: a relative "--home" becomes absolute, nothing else
+// changes.
+TEST(UpdaterArguments, ARelativeHomeIsMadeAbsolute) {
+  const std::vector<std::string> given = {"--windowed", "--home", "demo/folder", "--lang", "EN"};
+  const std::vector<std::string> made = AbsoluteHomeArguments(given);
+  ASSERT_EQ(made.size(), given.size());
+  EXPECT_EQ(made[0], "--windowed");
+  EXPECT_EQ(made[2], (fs::current_path() / "demo/folder").lexically_normal().string());
+  EXPECT_EQ(made[4], "EN");
+  EXPECT_EQ(AbsoluteHomeArguments({"--home", "/abs/x"}), (std::vector<std::string>{"--home", "/abs/x"}));
+  EXPECT_EQ(AbsoluteHomeArguments({"--home"}), (std::vector<std::string>{"--home"}));
 }
 
 TEST_F(ClientUpdateTest, UpToDateUnreachableAndPresentPackage) {
@@ -140,15 +162,16 @@ class UpdaterTest : public ::testing::Test {
   }
   // Starts the updater as the update page does, with a running stand-in for the shell that ends
   // only after the updater has been started.
-  void runUpdater(const std::string& package) {
+  void runUpdater(const std::string& package, std::vector<std::string> shellArguments = {},
+                  const std::string& version = "9.0") {
     auto shell = platform::Process::Start("/bin/sleep", {"30"}, home_);
     ASSERT_TRUE(shell);
     UpdaterStart start;
     start.programFolder = home_;
     start.packageFileName = package;
-    start.version = "9.0";
+    start.version = version;
     start.shellPath = home_ + "shell.sh";
-    start.shellArguments = {"--home", home_};
+    start.shellArguments = shellArguments.empty() ? std::vector<std::string>{"--home", home_} : shellArguments;
     start.shellPid = shell->Pid();
     std::string error;
     ASSERT_TRUE(StartUpdater(start, &error)) << error;
@@ -177,6 +200,88 @@ TEST_F(UpdaterTest, InstallsThePackageAndRestartsTheShell) {
   SettingsStore settings;
   ASSERT_TRUE(settings.Load(home_ + "Config.xml"));
   EXPECT_EQ(settings.ReadString("COMMON\\VERSION", "VERSION", ""), "9.0");
+}
+
+// The own record "Client\\Tracmon_V9.1.exe": the page orders "Tracmon_V9.1.7z", the download kept the
+// ".exe" name, and the updater installs whichever is there. A relative "--home" survives the
+// restart.
+TEST_F(UpdaterTest, InstallsAnExePackageAndKeepsARelativeHome) {
+  writePackage("Tracmon_V9.1.exe", {{"CHANGES.txt", "9.1\r\n"}});
+  const std::string relative = fs::relative(home_, fs::current_path()).string();
+  ASSERT_FALSE(fs::path(relative).is_absolute());
+  runUpdater(PackageFileName("Client\\Tracmon_V9.1.exe").value_or(""), {"--home", relative});
+  EXPECT_EQ(ReadText(UpdateTempFolder(home_) + "temp.txt"), "Tracmon_V9.1.7z");
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "9.1\r\n");
+  EXPECT_FALSE(fs::exists(DownloadFolder(home_) + "Tracmon_V9.1.exe"));
+  std::string restarted = ReadText(home_ + "restarted.txt");
+  ASSERT_EQ(restarted.rfind("--home /", 0), 0u) << restarted;
+  restarted = restarted.substr(7, restarted.size() - 8);
+  EXPECT_TRUE(fs::equivalent(restarted, home_)) << restarted;
+}
+
+// With "PUBKEY" in the settings the updater installs only a package whose signature is valid.
+TEST_F(UpdaterTest, TheUpdaterChecksTheSignatureBeforeUnpacking) {
+  const test::SigningKey key = test::MakeSigningKey(home_, "key");
+  ASSERT_EQ(key.publicHex.size(), 64u);
+  WriteText(home_ + "Config.xml",
+            "<CONFIG><COMMON><VERSION VERSION=\"8.9\"/><SERVER PUBKEY=\"" + key.publicHex + "\"/></COMMON></CONFIG>\n");
+  writePackage("Tracmon_V9.0.7z", {{"CHANGES.txt", "new\r\n"}});
+  const std::string package = DownloadFolder(home_) + "Tracmon_V9.0.7z";
+  // Missing signature: refused.
+  runUpdater("Tracmon_V9.0.7z");
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "old\r\n");
+  EXPECT_NE(ReadText(home_ + "Update/Update.log").find("The package signature is not valid"), std::string::npos);
+  // Signed: installed.
+  fs::remove(home_ + "restarted.txt");
+  ASSERT_EQ(std::system(("openssl pkeyutl -sign -inkey '" + key.pem + "' -rawin -in '" + package + "' -out '" +
+                         package + ".sig'")
+                            .c_str()),
+            0);
+  runUpdater("Tracmon_V9.0.7z");
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "new\r\n");
+  EXPECT_FALSE(fs::exists(package + ".sig"));
+}
+
+// End to end: an own record "Client\\Tracmon_V9.1.exe" is checked, downloaded at its full address
+// and installed by the updater, which records the new version.
+TEST_F(UpdaterTest, AClientFolderPackageIsDownloadedAtItsAddressAndInstalled) {
+  TempFolder served;
+  WriteText(served.path() + "catalogue.json",
+            R"({"lists":{"4":[{"SoftwareUploadid":"401","SoftwareCode":"Tracmon","Version":"9.1",)"
+            R"("FullPathFileName":"Client\\Tracmon_V9.1.exe","MainPath":"client/"}]},"infos":{"401":{"2":"9.1"}}})");
+  fs::create_directories(served.path() + "files/client/Client");
+  ASSERT_TRUE(
+      tools::WriteSevenZip(served.path() + "files/client/Client/Tracmon_V9.1.exe", {{"CHANGES.txt", "9.1\r\n"}}));
+  DemoServer server(served.path() + "catalogue.json", served.path() + "files");
+  ASSERT_NE(server.port(), 0);
+
+  ClientUpdateModel model;
+  model.Open(8.9f);
+  ServerApi api(server.config());
+  model.Check(api, "SN", "EN");
+  ASSERT_EQ(model.State(), ClientUpdateState::Available);
+  ASSERT_EQ(model.Update(home_), ClientUpdateModel::Action::StartDownload);
+  DownloadPipeline pipeline;
+  PipelineOptions options;
+  options.server = server.config();
+  options.programFolder = home_;
+  options.extract = false;
+  pipeline.Start(options, model.DownloadItems());
+  bool ended = false;
+  while (!ended && pipeline.WaitForEvent(std::chrono::seconds(20))) {
+    for (const PipelineEvent& e : pipeline.TakeEvents()) ended = ended || model.OnEvent(e);
+  }
+  ASSERT_EQ(model.State(), ClientUpdateState::Downloaded) << model.Failure();
+  const auto requests = server.requests();
+  EXPECT_NE(std::find(requests.begin(), requests.end(), "/myweb/client/Client/Tracmon_V9.1.exe"), requests.end());
+  ASSERT_EQ(model.Update(home_), ClientUpdateModel::Action::StartUpdater);
+
+  runUpdater(PackageFileName(model.OwnRecord().FullPathFileName).value_or(""), {}, model.OwnRecord().Version);
+  EXPECT_EQ(ReadText(home_ + "CHANGES.txt"), "9.1\r\n");
+  EXPECT_FALSE(fs::exists(DownloadFolder(home_) + "Tracmon_V9.1.exe"));
+  SettingsStore settings;
+  ASSERT_TRUE(settings.Load(home_ + "Config.xml"));
+  EXPECT_EQ(settings.ReadString("COMMON\\VERSION", "VERSION", ""), "9.1");
 }
 
 TEST_F(UpdaterTest, AFailedInstallKeepsTheOldShellAndSaysWhy) {

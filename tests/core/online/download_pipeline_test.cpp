@@ -173,5 +173,88 @@ TEST_F(PipelineTest, ARedirectIsFollowed) {
   EXPECT_TRUE(fs::exists(program_.path() + "SCAN/EUROPE/A/EN/EN.txt"));
 }
 
+// With "PUBKEY" set every package must come with a valid signature at its address + ".sig",
+// checked before anything is unpacked: good installs; bad, missing and another key's signature
+// refuse the item ("The package signature is not valid") and leave nothing behind.
+TEST_F(PipelineTest, SignaturesGoodBadMissingAndWrongKey) {
+  const test::SigningKey key = test::MakeSigningKey(files_.path(), "server");
+  const test::SigningKey other = test::MakeSigningKey(files_.path(), "other");
+  ASSERT_EQ(key.publicHex.size(), 64u);
+  ASSERT_EQ(other.publicHex.size(), 64u);
+  server_ = std::make_unique<DemoServer>(files_.path() + "catalogue.json", files_.path() + "files", key.pem);
+  ASSERT_NE(server_->port(), 0);
+  struct Case {
+    const char* name;
+    const char* faults;
+    std::string publicKey;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"good", "{}", key.publicHex, true},
+      {"bad", R"({"Scan_VEHICLE_A_V1.00.7z.sig":"badsig"})", key.publicHex, false},
+      {"missing", R"({"Scan_VEHICLE_A_V1.00.7z.sig":"notfound"})", key.publicHex, false},
+      {"wrong key", "{}", other.publicHex, false},
+      {"malformed key", "{}", "not a key", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(program_.path() + "SCAN");
+    server_->setFaults(c.faults);
+    server_->clearRequests();
+    PipelineOptions o = options();
+    o.server.publicKey = c.publicKey;
+    pipeline_.Start(o, {{4, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
+    const std::vector<PipelineEvent> events = collectUntil(kWorkerEnded);
+    if (c.installs) {
+      EXPECT_EQ(steps(events),
+                (std::vector<std::string>{"200:4", "203:4", "205:4", "206:4", "208:4", "209:4", "204:4"}));
+      EXPECT_EQ(ReadText(program_.path() + "SCAN/EUROPE/A/EN/EN.txt"), "A V1.00\r\n");
+    } else {
+      EXPECT_EQ(steps(events), (std::vector<std::string>{"200:4", "203:4", "205:4", "207:4", "209:4", "204:4"}));
+      const auto refused =
+          std::find_if(events.begin(), events.end(), [](const auto& e) { return e.code == kInstallFailed; });
+      ASSERT_NE(refused, events.end());
+      EXPECT_EQ(refused->error, "The package signature is not valid");
+      EXPECT_FALSE(fs::exists(program_.path() + "SCAN"));
+    }
+    EXPECT_TRUE(fs::is_empty(DownloadFolder(program_.path())));
+    const auto requests = server_->requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/myweb/soft/A/Scan_VEHICLE_A_V1.00.7z.sig"), 1);
+  }
+
+  // Without the setting nothing is asked for beyond the package.
+  server_->clearRequests();
+  pipeline_.Start(options(), {{4, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
+  collectUntil(kWorkerEnded);
+  EXPECT_EQ(server_->requests(), std::vector<std::string>{"/myweb/soft/A/Scan_VEHICLE_A_V1.00.7z"});
+
+  // The client package keeps its signature beside it for the updater; a bad one removes both.
+  PipelineOptions kept = options();
+  kept.extract = false;
+  kept.server.publicKey = key.publicHex;
+  pipeline_.Start(kept, {{0, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
+  EXPECT_EQ(steps(collectUntil(kWorkerEnded)), (std::vector<std::string>{"200:0", "203:0", "208:0", "209:0", "204:0"}));
+  EXPECT_TRUE(fs::exists(DownloadFolder(program_.path()) + "Scan_VEHICLE_A_V1.00.7z.sig"));
+  server_->setFaults(R"({"Scan_VEHICLE_A_V1.00.7z.sig":"badsig"})");
+  pipeline_.Start(kept, {{0, RecordFor("A", "Scan_VEHICLE_A_V1.00.7z")}});
+  EXPECT_EQ(steps(collectUntil(kWorkerEnded)), (std::vector<std::string>{"200:0", "203:0", "207:0", "209:0", "204:0"}));
+  EXPECT_TRUE(fs::is_empty(DownloadFolder(program_.path())));
+}
+
+// The own record's package in a "Client\" folder is asked for at its full address.
+TEST_F(PipelineTest, AFolderInTheFileNameIsPartOfTheAddress) {
+  const std::string folder = files_.path() + "files/client/Client/";
+  fs::create_directories(folder);
+  WriteText(folder + "Tracmon_V9.1.exe", "package bytes");
+  SoftwareRecord own = RecordFor("Tracmon", "Client\\Tracmon_V9.1.exe");
+  own.MainPath = "client/";
+  PipelineOptions o = options();
+  o.extract = false;
+  pipeline_.Start(o, {{0, own}});
+  EXPECT_EQ(steps(collectUntil(kWorkerEnded)), (std::vector<std::string>{"200:0", "203:0", "208:0", "209:0", "204:0"}));
+  EXPECT_EQ(ReadText(DownloadFolder(program_.path()) + "Tracmon_V9.1.exe"), "package bytes");
+  EXPECT_EQ(server_->requests(), std::vector<std::string>{"/myweb/client/Client/Tracmon_V9.1.exe"});
+}
+
 }  // namespace
 }  // namespace torqwin::core

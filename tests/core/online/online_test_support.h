@@ -57,16 +57,25 @@ class TempFolder {
 // `files` (the build's demo packages by default). Faults are switched by writing faults.json.
 class DemoServer {
  public:
+  // `signKey`: an Ed25519 key (PEM) that signs every package ("<package>.sig").
   explicit DemoServer(std::string catalogue = TORQWIN_DEMO_SERVER_DIR "/catalogue.json",
-                      std::string files = TORQWIN_DEMO_SERVER_DIR "/files") {
+                      std::string files = TORQWIN_DEMO_SERVER_DIR "/files", std::string signKey = {}) {
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     const std::string ready = run_.path() + "ready";
-    process_ = platform::Process::Start(
-        "/usr/bin/python3",
-        {TORQWIN_SOURCE_DIR "/tools/demo_server/demo_server.py", "--catalogue", catalogue, "--files", files,
-         "--ready-file", ready, "--faults", faultsPath(), "--log", logPath()},
-        run_.path());
+    std::vector<std::string> args = {TORQWIN_SOURCE_DIR "/tools/demo_server/demo_server.py",
+                                     "--catalogue",
+                                     catalogue,
+                                     "--files",
+                                     files,
+                                     "--ready-file",
+                                     ready,
+                                     "--faults",
+                                     faultsPath(),
+                                     "--log",
+                                     logPath()};
+    if (!signKey.empty()) args.insert(args.end(), {"--sign-key", signKey});
+    process_ = platform::Process::Start("/usr/bin/python3", args, run_.path());
     for (int i = 0; i < 400 && port_ == 0 && process_ && process_->Running(); ++i) {
       const std::string text = ReadText(ready);
       if (text.rfind("PORT ", 0) == 0)
@@ -113,5 +122,23 @@ class DemoServer {
   std::unique_ptr<platform::Process> process_;
   int port_ = 0;
 };
+
+// An Ed25519 signing key made with openssl: the PEM file and the raw public key in hexadecimal
+// (what "COMMON\\SERVER" / "PUBKEY" holds).
+struct SigningKey {
+  std::string pem;
+  std::string publicHex;
+};
+
+inline SigningKey MakeSigningKey(const std::string& folder, const std::string& name) {
+  SigningKey key;
+  key.pem = folder + name + ".pem";
+  const std::string hex = folder + name + ".hex";
+  const std::string command = "openssl genpkey -algorithm ed25519 -out '" + key.pem +
+                              "' 2>/dev/null && openssl pkey -in '" + key.pem +
+                              "' -pubout -outform DER | tail -c 32 | od -An -tx1 | tr -d ' \\n' > '" + hex + "'";
+  if (std::system(command.c_str()) == 0) key.publicHex = ReadText(hex);
+  return key;
+}
 
 }  // namespace torqwin::core::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/settings/settings_store.h"
 #include "online_test_support.h"
 #include "seven_zip_writer.h"
 
@@ -37,6 +38,7 @@ class InstallerTest : public ::testing::Test {
     EXPECT_TRUE(fs::is_empty(outside()));
     for (const auto& e : fs::directory_iterator(program())) {
       EXPECT_EQ(e.path().filename().string().rfind(".install-", 0), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().rfind(".replaced-", 0), std::string::npos) << e.path();
     }
     EXPECT_FALSE(fs::exists(root_.path() + "x"));
   }
@@ -121,6 +123,98 @@ TEST_F(InstallerTest, EntryAndSizeLimitsAtTheirBoundary) {
     EXPECT_EQ(fs::exists(program() + "b.txt"), c.expected == InstallResult::Installed);
     if (c.expected == InstallResult::Failed) expectOldInstallIntact();
   }
+}
+
+// A move into place that fails midway (a file onto a folder that holds files) puts back every
+// file already moved and removes every folder made: the old make is complete, and the message
+// names the file and says why.
+TEST_F(InstallerTest, AMoveThatFailsMidwayLeavesTheOldMakeComplete) {
+  WriteText(program() + "SCAN/EUROPE/DEMO/EN/b.txt/kept.txt", "in the way");
+  const std::string pkg = archive({
+      {"SCAN/EUROPE/DEMO/AAA/new.txt", "a new folder, moved first"},
+      {"SCAN/EUROPE/DEMO/EN/EN.txt", "new version V1.10\r\n"},
+      {"SCAN/EUROPE/DEMO/EN/b.txt", "cannot replace a folder"},
+      {"SCAN/EUROPE/DEMO/EN/c.txt", "never reached"},
+  });
+  const InstallOutcome outcome = InstallArchive(pkg, program());
+  ASSERT_EQ(outcome.result, InstallResult::Failed);
+  EXPECT_NE(outcome.error.find("cannot replace SCAN/EUROPE/DEMO/EN/b.txt: "), std::string::npos) << outcome.error;
+  EXPECT_NE(outcome.error.find("the old files are kept"), std::string::npos) << outcome.error;
+  expectOldInstallIntact();
+  EXPECT_FALSE(fs::exists(program() + "SCAN/EUROPE/DEMO/AAA"));
+  EXPECT_FALSE(fs::exists(program() + "SCAN/EUROPE/DEMO/EN/c.txt"));
+  EXPECT_EQ(ReadText(program() + "SCAN/EUROPE/DEMO/EN/b.txt/kept.txt"), "in the way");
+
+  // Once the way is clear the same archive installs completely.
+  fs::remove_all(program() + "SCAN/EUROPE/DEMO/EN/b.txt");
+  ASSERT_EQ(InstallArchive(pkg, program()).result, InstallResult::Installed);
+  EXPECT_EQ(ReadText(program() + "SCAN/EUROPE/DEMO/EN/EN.txt"), "new version V1.10\r\n");
+  EXPECT_EQ(ReadText(program() + "SCAN/EUROPE/DEMO/EN/c.txt"), "never reached");
+}
+
+// Archive bombs: a small archive that unpacks to more than the ratio allows, or more than the
+// free space less the reserve, is refused before anything is written.
+TEST_F(InstallerTest, UnpackRatioAndFreeSpaceAreCheckedBeforeWriting) {
+  const std::string pkg = archive({{"SCAN/EUROPE/DEMO/EN/EN.txt", std::string(4 << 20, '\0')}});
+  const int64_t packed = static_cast<int64_t>(fs::file_size(pkg));
+  const int64_t unpacked = 4 << 20;
+  ASSERT_GT(unpacked / packed, 200) << "the zeros compress far below 1/200";
+  const int64_t exact = (unpacked + packed - 1) / packed;  // the least ratio that lets it through
+  struct Case {
+    int64_t ratio;
+    InstallResult expected;
+  };
+  for (const Case& c : {Case{200, InstallResult::Failed}, Case{exact - 1, InstallResult::Failed},
+                        Case{exact, InstallResult::Installed}}) {
+    SCOPED_TRACE(c.ratio);
+    WriteText(program() + "SCAN/EUROPE/DEMO/EN/EN.txt", "old version V1.00\r\n");
+    InstallLimits limits;
+    limits.maxRatio = c.ratio;
+    const InstallOutcome outcome = InstallArchive(pkg, program(), nullptr, limits);
+    EXPECT_EQ(outcome.result, c.expected) << outcome.error;
+    if (c.expected == InstallResult::Failed) {
+      EXPECT_NE(outcome.error.find("times its own size"), std::string::npos) << outcome.error;
+      expectOldInstallIntact();
+    }
+  }
+
+  // The free space: the reserve is kept free (a margin for what else the machine writes).
+  const int64_t available = static_cast<int64_t>(fs::space(program()).available);
+  for (const int64_t margin : {int64_t{64} << 20, -(int64_t{64} << 20)}) {
+    SCOPED_TRACE(margin);
+    WriteText(program() + "SCAN/EUROPE/DEMO/EN/EN.txt", "old version V1.00\r\n");
+    InstallLimits limits;
+    limits.maxRatio = exact;
+    limits.freeSpaceReserve = available - unpacked - margin;
+    const InstallOutcome outcome = InstallArchive(pkg, program(), nullptr, limits);
+    if (margin > 0) {
+      EXPECT_EQ(outcome.result, InstallResult::Installed) << outcome.error;
+    } else {
+      EXPECT_EQ(outcome.result, InstallResult::Failed);
+      EXPECT_NE(outcome.error.find("not enough free space"), std::string::npos) << outcome.error;
+      expectOldInstallIntact();
+    }
+  }
+}
+
+TEST(InstallerLimits, ReadFromTheServerSettings) {
+  TempFolder folder;
+  WriteText(folder.path() + "Config.xml", "<CONFIG/>\n");
+  SettingsStore settings;
+  ASSERT_TRUE(settings.Load(folder.path() + "Config.xml"));
+  InstallLimits limits = ReadInstallLimits(&settings);
+  EXPECT_EQ(limits.maxRatio, 200);
+  EXPECT_EQ(limits.freeSpaceReserve, int64_t{256} << 20);
+  settings.WriteString("COMMON\\SERVER", "MAXUNPACKRATIO", "50");
+  settings.WriteString("COMMON\\SERVER", "FREESPACERESERVE", "1024");
+  limits = ReadInstallLimits(&settings);
+  EXPECT_EQ(limits.maxRatio, 50);
+  EXPECT_EQ(limits.freeSpaceReserve, int64_t{1024} << 20);
+  settings.WriteString("COMMON\\SERVER", "MAXUNPACKRATIO", "many");
+  settings.WriteString("COMMON\\SERVER", "FREESPACERESERVE", "-5");
+  limits = ReadInstallLimits(&settings);
+  EXPECT_EQ(limits.maxRatio, 200);
+  EXPECT_EQ(limits.freeSpaceReserve, int64_t{256} << 20);
 }
 
 TEST_F(InstallerTest, ALinkAlreadyInTheProgramFolderIsNotFollowed) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/online/http_download.h"
 #include "core/online/online_names.h"
 #include "core/settings/settings_store.h"
 #include "online_test_support.h"
@@ -94,11 +95,51 @@ TEST(ServerNames, FileTokenAndLocalFileName) {
   EXPECT_FALSE(IsSafeServerName("A/B"));
 }
 
-TEST(ServerNames, QueryValuesKeepLettersDigitsAndDots) {
-  EXPECT_EQ(PercentEncodeQueryValue("SN0815.7"), "SN0815.7");
-  EXPECT_EQ(PercentEncodeQueryValue("A&iType=9"), "A%26iType%3D9");
-  EXPECT_EQ(PercentEncodeQueryValue("a b-_"), "a%20b%2D%5F");
-  EXPECT_EQ(PercentEncodeQueryValue("\xC3\xA4"), "%C3%A4");
+// Query values go out exactly as formatted: only letters, digits, "-", "_" and "." can be sent.
+TEST(ServerNames, QueryValuesAreSentAsTheyAreOrRefused) {
+  for (const char* good : {"", "SN0815.7", "AB-12_c.D", "EN"}) {
+    SCOPED_TRACE(good);
+    EXPECT_TRUE(IsSendableQueryValue(good));
+    EXPECT_EQ(QueryValueProblem("serial number", good), "");
+  }
+  for (const char* bad : {"A&iType=9", "a b", "SN#1", "x%41", "\xC3\xA4", "SN/1", "SN+1", "e=1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(IsSendableQueryValue(bad));
+    const std::string problem = QueryValueProblem("serial number", bad);
+    EXPECT_NE(problem.find("The serial number holds a character"), std::string::npos) << problem;
+  }
+}
+
+// The download address keeps the folders after the last "/" of FullPathFileName ("\" made "/");
+// the local file is the last part alone.
+TEST(ServerNames, DownloadAddressOfStoreItemsAndTheOwnRecord) {
+  ServerConfig config;
+  config.host = "127.0.0.1";
+  struct Case {
+    const char* mainPath;
+    const char* fullPath;
+    const char* address;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"client/", "Client\\Tracmon_V9.0.exe", "http://127.0.0.1:8088/myweb/client/Client/Tracmon_V9.0.exe",
+       "Tracmon_V9.0.exe"},
+      {"soft\\KORSA\\", "Scan_VEHICLE_KORSA_V2.00.7z",
+       "http://127.0.0.1:8088/myweb/soft/KORSA/Scan_VEHICLE_KORSA_V2.00.7z", "Scan_VEHICLE_KORSA_V2.00.7z"},
+      {"soft/", "upload/2024/a\\b.7z", "http://127.0.0.1:8088/myweb/soft/a/b.7z", "b.7z"},
+      {"", "x y.7z", "http://127.0.0.1:8088/myweb/x%20y.7z", "x y.7z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fullPath);
+    const std::optional<std::string> remote = RemoteFileName(c.fullPath);
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(DownloadAddress(config, c.mainPath, *remote), c.address);
+    EXPECT_EQ(PackageFileName(c.fullPath), c.local);
+  }
+  for (const char* bad : {"", "a/", "..\\x.7z", "Client\\..\\x.7z", "a\\.\\b.7z", "bad\nname.7z"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(RemoteFileName(bad));
+  }
 }
 
 TEST(ServerConfigTest, ReadFromTheSettingsWithoutABuiltInHost) {
@@ -152,14 +193,20 @@ TEST_F(ServerApiTest, RequestsAreSentAsWrittenAndAnswersRead) {
   EXPECT_EQ(api.GetSoftInfo1("102"), "Korsa V2.00\nFirst release for Korsa vehicles.");
   EXPECT_EQ(api.GetSoftInfo2("102"), "Engine, transmission and body electronics of every Korsa model from 2012.");
   EXPECT_EQ(api.GetSoftInfo1("999"), "");
-  // A serial number cannot add parameters.
-  api.GetSoftList("A&iType=4", "EN", 2);
+  // Sent exactly as formatted, "-", "_" and "." included.
+  api.GetSoftList("SN-08_15.a", "EN", 2);
+  // A serial number, language code or upload id that could add parameters is refused unsent.
+  EXPECT_TRUE(api.GetSoftList("A&iType=4", "EN", 2).empty());
+  EXPECT_NE(api.LastError().find("The serial number holds a character"), std::string::npos);
+  EXPECT_TRUE(api.GetSoftList("SN", "EN&x=1", 2).empty());
+  EXPECT_NE(api.LastError().find("The language code holds a character"), std::string::npos);
+  EXPECT_EQ(api.GetSoftInfo2("1 2"), "");
   EXPECT_EQ(server_.requests(), (std::vector<std::string>{
                                     "/api/soft/softList?serialNumber=SN0815&languageCode=EN&iType=1&subType=1",
                                     "/api/soft/softInfo?softwareUploadid=102&flag=1",
                                     "/api/soft/softInfo?softwareUploadid=102&flag=2",
                                     "/api/soft/softInfo?softwareUploadid=999&flag=1",
-                                    "/api/soft/softList?serialNumber=A%26iType%3D4&languageCode=EN&iType=2&subType=1",
+                                    "/api/soft/softList?serialNumber=SN-08_15.a&languageCode=EN&iType=2&subType=1",
                                 }));
 }
 
@@ -218,7 +265,7 @@ TEST_F(ServerApiTest, OwnSoftwareIsTheFirstProductRecordOrVersionZero) {
   ServerApi api(server_.config());
   const SoftwareRecord own = api.GetOwnSoftware("SN", "EN", 4);
   EXPECT_EQ(own.Version, "9.0");
-  EXPECT_EQ(own.FullPathFileName, "Tracmon_V9.0.7z");
+  EXPECT_EQ(own.FullPathFileName, "Client\\Tracmon_V9.0.exe");
 
   // Not in the list: an empty record, not the fields of another item.
   const SoftwareRecord none = api.GetOwnSoftware("SN", "EN", 1);

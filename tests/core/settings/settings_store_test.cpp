@@ -106,6 +106,31 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsOldFileAndReportsFalse) {
   EXPECT_TRUE(store.WriteInt("COMMON\\LOG", "FLAG", 0));
 }
 
+// Several values in one save: a failed save keeps every old value (none half-written), a
+// successful one brings all of them.
+TEST_F(SettingsStoreTest, ValuesWrittenTogetherArriveTogetherOrNotAtAll) {
+  const std::string original = "<Config><COMMON><USERINFO COMPANY=\"Old\" FAX=\"1\"/></COMMON></Config>";
+  writeFile(original);
+  SettingsStore store;
+  ASSERT_TRUE(store.Load(path_));
+  const std::vector<std::pair<std::string, std::string>> values{
+      {"COMPANY", "New"}, {"ADDRESS", "Road 1"}, {"FAX", " 2 "}};
+  const fs::path blocker = path_ + ".tmp" + std::to_string(::getpid());
+  fs::create_directories(blocker / "busy");
+  EXPECT_FALSE(store.WriteStrings("COMMON\\USERINFO", values));
+  EXPECT_EQ(readFile(), original);
+  EXPECT_EQ(store.ReadString("COMMON\\USERINFO", "COMPANY", ""), "Old");
+  EXPECT_EQ(store.ReadString("COMMON\\USERINFO", "ADDRESS", "none"), "none");
+  EXPECT_EQ(store.ReadString("COMMON\\USERINFO", "FAX", ""), "1");
+  fs::remove_all(blocker);
+  EXPECT_TRUE(store.WriteStrings("COMMON\\USERINFO", values));
+  SettingsStore reloaded;
+  ASSERT_TRUE(reloaded.Load(path_));
+  EXPECT_EQ(reloaded.ReadString("COMMON\\USERINFO", "COMPANY", ""), "New");
+  EXPECT_EQ(reloaded.ReadString("COMMON\\USERINFO", "ADDRESS", ""), "Road 1");
+  EXPECT_EQ(reloaded.ReadString("COMMON\\USERINFO", "FAX", ""), " 2 ");
+}
+
 TEST_F(SettingsStoreTest, ReadOnlyFileIsNotReplaced) {
   const std::string original = "<Config><COMMON><LOG FLAG=\"1\"/></COMMON></Config>";
   writeFile(original);

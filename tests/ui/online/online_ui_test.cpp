@@ -3,9 +3,12 @@
 // downloads the client package and starts the updater only after a complete download.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -13,15 +16,22 @@
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/online/online_names.h"
 #include "core/online/online_test_support.h"
+#include "core/online/server_api.h"
+#include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/setup/setup_model.h"
 #include "core/texts/res_api.h"
 #include "ui/catalogue/maker_view.h"
 #include "ui/catalogue/shell_fixture.h"
 #include "ui/frame/bars.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
+#include "ui/online/client_update_offer.h"
+#include "ui/online/online_calls.h"
 #include "ui/online/software_btn.h"
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
 #include "ui/online/update_dlg.h"
+#include "ui/setup/setup_view.h"
 #include "ui/widgets/focus_ring.h"
 
 namespace torqwin::test {
@@ -51,6 +61,8 @@ class OnlineUiTest : public ShellFixture {
     core::Catalogue().SetOptions(options);
     core::Catalogue().RescanCatalogue();
     core::Catalogue().SetAppVersion(8.9f);
+    // The start-up offer of a newer client is tested on its own (OfferedOnceAfterTheMainPage).
+    ui::resetClientUpdateOffer(true);
   }
 
   static std::string demo() { return std::string(TORQWIN_BUILD_DIR) + "/demo/"; }
@@ -87,35 +99,254 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
   EXPECT_EQ(page.model().State(), core::ClientUpdateState::Checking);
   EXPECT_EQ(page.stateLabel()->text(), "Logging in, please wait...");
   page.check();
+  // The server is asked on the online service's worker: the page says so until the answer comes.
+  EXPECT_TRUE(page.checking());
+  EXPECT_EQ(page.model().State(), core::ClientUpdateState::Checking);
+  ASSERT_TRUE(waitFor([&] { return !page.checking(); }));
   ASSERT_EQ(page.model().State(), core::ClientUpdateState::Available);
   EXPECT_TRUE(page.updateButton()->isVisible());
   QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+  EXPECT_TRUE(page.busy());
+  // Choosing "Update" again (the settings screen opens the page again) keeps the download.
+  page.open();
+  EXPECT_TRUE(page.busy());
   ASSERT_TRUE(waitFor([&] { return handedOver > 0; }));
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].packageFileName, "Tracmon_V9.0.7z");
+  EXPECT_EQ(started[0].packageFileName, "Tracmon_V9.0.exe");
   EXPECT_EQ(started[0].version, "9.0");
-  EXPECT_TRUE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
+  EXPECT_TRUE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
   EXPECT_EQ(bars, (std::vector<bool>{false, true}));
 }
 
-TEST_F(OnlineUiTest, AFailedClientDownloadNeverStartsTheUpdater) {
-  server_.setFaults(R"({"Tracmon_V9.0.7z":"truncated"})");
+// A 404 and a refused package (a signature by another key) each bring the page back to the
+// update offer with the reason in a message box; the bars come back and Update works again.
+TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* faults;
+    const char* publicKey;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"404", R"({"Tracmon_V9.0.exe":"notfound"})", "", "HTTP status 404"},
+      {"refused", "{}", "0000000000000000000000000000000000000000000000000000000000000000",
+       "The package signature is not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.setFaults(c.faults);
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", c.publicKey);
+    int starts = 0;
+    std::vector<bool> bars;
+    ui::CUpdateDlg::Hooks hooks;
+    hooks.startUpdater = [&](const core::UpdaterStart&, std::string*) { return ++starts > 0; };
+    hooks.setBarsEnabled = [&](bool enabled) { bars.push_back(enabled); };
+    ui::CUpdateDlg page(box_, hooks);
+    page.show();
+    page.open();
+    page.check();
+    ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Available; }));
+    QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+    EXPECT_FALSE(page.updateButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return bars.size() == 2; }));
+    EXPECT_EQ(bars, (std::vector<bool>{false, true}));
+    EXPECT_EQ(page.model().State(), core::ClientUpdateState::Available);
+    EXPECT_FALSE(page.busy());
+    EXPECT_TRUE(box_.saw(c.reason));
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(page.progressBar()->isVisible());
+    EXPECT_TRUE(page.updateButton()->isVisible());
+    EXPECT_TRUE(page.updateButton()->isEnabled());
+    EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
+  }
+  // Once the server serves the package, the same page installs it.
+  server_.setFaults("{}");
+  core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
   int starts = 0;
-  std::vector<bool> bars;
   ui::CUpdateDlg::Hooks hooks;
   hooks.startUpdater = [&](const core::UpdaterStart&, std::string*) { return ++starts > 0; };
-  hooks.setBarsEnabled = [&](bool enabled) { bars.push_back(enabled); };
+  hooks.handedOver = [] {};
   ui::CUpdateDlg page(box_, hooks);
   page.open();
   page.check();
+  ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Available; }));
   page.onUpdate();
-  // The bars come back once the page has decided on the downloaded package: that decision
-  // would have started the updater.
-  ASSERT_TRUE(waitFor([&] { return bars.size() == 2; }));
-  EXPECT_EQ(page.model().State(), core::ClientUpdateState::Downloaded);
-  EXPECT_EQ(bars, (std::vector<bool>{false, true}));
-  EXPECT_EQ(starts, 0);
-  EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.7z"));
+  ASSERT_TRUE(waitFor([&] { return starts == 1; }));
+}
+
+// The window never blocks on a server that does not answer: a timer of the user-interface thread
+// keeps firing every 50 ms while the store's lists and the update check wait; leaving the
+// screen drops the calls, and none of them ran on the user-interface thread.
+TEST_F(OnlineUiTest, ASilentServerNeverBlocksTheWindow) {
+  const int64_t before = core::ServerCallsOnUserInterfaceThread();
+  server_.setFaults(R"({"api":"hang"})");
+  ui::CMainFrame& frame = makeFrame();
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longestGap = 0;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    longestGap = std::max(longestGap, now - last);
+    last = now;
+    ++ticks;
+  });
+  clock.start();
+  timer.start();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->querying());
+  ui::CUpdateDlg page(box_, {});
+  page.open();
+  page.check();
+  QTest::qWait(1500);
+  EXPECT_GE(ticks, 15);
+  EXPECT_LT(longestGap, 500) << "the window was blocked";
+  EXPECT_TRUE(store->querying());
+  EXPECT_TRUE(page.checking());
+  EXPECT_EQ(store->statusLine()->text(), "Logging in, please wait...");
+  // Leaving the store (and the Update page) drops their calls.
+  frame.SwitchScreen(core::screen::kMainPage, true);
+  page.leave();
+  EXPECT_FALSE(store->querying());
+  EXPECT_FALSE(page.checking());
+  // The call in the silent server ends soon after (its cancel is read about once a second).
+  EXPECT_TRUE(QTest::qWaitFor([] { return ui::onlineCalls().Idle(); }, 2000));
+  EXPECT_EQ(core::ServerCallsOnUserInterfaceThread(), before);
+  EXPECT_FALSE(server_.requests().empty());
+}
+
+// Once per start, after the main page has appeared, a newer client on the server is offered; the
+// start is not held up by the question, and Yes opens the settings screen on its Update page.
+TEST_F(OnlineUiTest, ANewerClientIsOfferedOnceAfterTheMainPage) {
+  const int64_t before = core::ServerCallsOnUserInterfaceThread();
+  ui::resetClientUpdateOffer(false);
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(core::screen::kMainPage, true);      // as the shell starts
+  EXPECT_FALSE(box_.saw("New client version detected"));  // asked in the background
+  ASSERT_TRUE(waitFor([&] { return box_.saw("New client version detected, please click Yes to update."); }));
+  ASSERT_TRUE(waitFor([&] { return frame.GetCurrentScreenId() == core::screen::kSettings; }));
+  auto* setup = dynamic_cast<ui::CSetupView*>(frame.activeView());
+  ASSERT_NE(setup, nullptr);
+  ASSERT_NE(setup->updatePage(), nullptr);
+  EXPECT_TRUE(setup->updatePage()->isVisible());
+  ASSERT_TRUE(waitFor([&] { return setup->updatePage()->model().State() == core::ClientUpdateState::Available; }));
+  // Back on the main page nothing is offered again.
+  frame.SwitchScreen(core::screen::kMainPage, true);
+  EXPECT_FALSE(ui::OfferClientUpdate(frame));
+  QTest::qWait(100);
+  EXPECT_EQ(std::count_if(box_.texts.begin(), box_.texts.end(),
+                          [](const std::string& t) { return t.find("New client version") != std::string::npos; }),
+            1);
+  EXPECT_EQ(core::ServerCallsOnUserInterfaceThread(), before);
+}
+
+// No answers "No": the main page stays.
+TEST_F(OnlineUiTest, NoKeepsTheMainPageAndAnUpToDateClientIsNotOffered) {
+  ui::resetClientUpdateOffer(false);
+  box_.answers = {2};
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(core::screen::kMainPage, true);
+  ASSERT_TRUE(waitFor([&] { return box_.saw("New client version detected"); }));
+  QTest::qWait(100);
+  EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kMainPage);
+
+  core::Catalogue().SetAppVersion(9.0f);
+  ui::resetClientUpdateOffer(false);
+  box_.texts.clear();
+  EXPECT_TRUE(ui::OfferClientUpdate(frame));
+  ASSERT_TRUE(waitFor([] { return ui::onlineCalls().Idle(); }));
+  QTest::qWait(100);
+  EXPECT_FALSE(box_.saw("New client version detected"));
+}
+
+// Pictures of the pages this work changed, at both window sizes, for a person to look at:
+// the Update page with a newer client and after a refused package, and the System Information
+// page reading the versions as it opens. Saved in build/<preset>/online-shots/.
+TEST_F(OnlineUiTest, ShotsOfTheUpdateAndSystemInformationPages) {
+  const std::string shots = std::string(TORQWIN_BUILD_DIR) + "/online-shots/";
+  fs::create_directories(shots);
+  for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    ui::CMainFrame::Options options;
+    options.size = size;
+    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_->show();
+    core::RequestSetupEntry(core::SetupEntry::Update);
+    frame_->SwitchScreen(core::screen::kSettings, true);
+    auto* setup = dynamic_cast<ui::CSetupView*>(frame_->activeView());
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(waitFor([&] { return setup->updatePage()->model().State() == core::ClientUpdateState::Available; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-update-available.png")));
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", std::string(64, '0'));
+    box_.onPop = [&](const std::string&) {
+      frame_->grab().save(QString::fromStdString(shots + tag + "-update-refused.png"));
+    };
+    setup->updatePage()->onUpdate();
+    ASSERT_TRUE(waitFor([&] { return box_.saw("The package signature is not valid"); }));
+    box_.onPop = nullptr;
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-update-back.png")));
+    setup->selectEntry(core::SetupEntry::SystemInformation);
+    ASSERT_TRUE(waitFor([&] { return setup->versionsPage()->messageLabel()->text() == "Version information"; }));
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-system-information.png")));
+    box_.texts.clear();
+    frame_.reset();
+  }
+}
+
+// With a key the server's packages are not signed by, the store refuses the item: "Update
+// failed" in its row, and the status line names the item and says why.
+TEST_F(OnlineUiTest, TheStoreRefusesAPackageWhoseSignatureIsNotValid) {
+  copyDemoMakes();
+  core::WriteSettingString("COMMON\\SERVER", "PUBKEY", std::string(64, 'a'));
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !store->querying(); }));
+  ASSERT_EQ(store->model().Rows().size(), 3u);
+  ASSERT_EQ(store->model().Rows()[2].displayName, "Korsa");
+  store->grid()->focusCell(2);
+  QTest::keyClick(store->grid(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !store->model().Busy(); }));
+  EXPECT_EQ(store->model().Rows()[2].status, core::kTextUpdateFailed);
+  EXPECT_EQ(store->statusLine()->text(), "Korsa: The package signature is not valid");
+  EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
+  EXPECT_TRUE(fs::is_empty(core::DownloadFolder(folder_)));
+}
+
+// Minimising the window (a spontaneous hide) is not leaving the store: the download goes on.
+TEST_F(OnlineUiTest, MinimisingNeverStopsAStoreDownload) {
+  copyDemoMakes();
+  server_.setFaults(R"({"Scan_VEHICLE_KORSA_V2.00.7z":"slow"})");
+  ui::CMainFrame& frame = makeFrame();
+  frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+  auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !store->querying(); }));
+  ASSERT_EQ(store->model().Rows().size(), 3u);
+  ASSERT_EQ(store->model().Rows()[2].displayName, "Korsa");
+  store->grid()->focusCell(2);
+  QTest::keyClick(store->grid(), Qt::Key_Return);
+  ASSERT_TRUE(store->pipeline().Running());
+  frame.showMinimized();
+  QApplication::processEvents();
+  QTest::qWait(200);
+  EXPECT_TRUE(store->pipeline().Running());
+  EXPECT_TRUE(store->model().Busy());
+  frame.showNormal();
+  EXPECT_TRUE(store->pipeline().Running());
+  // Leaving the screen does stop it.
+  frame.SwitchScreen(core::screen::kMainPage, true);
+  EXPECT_FALSE(store->pipeline().Running());
+  EXPECT_FALSE(store->model().Busy());
 }
 
 TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
@@ -125,6 +356,16 @@ TEST_F(OnlineUiTest, UpdatePageWithoutAServerSaysSo) {
   page.check();
   EXPECT_EQ(page.model().State(), core::ClientUpdateState::NoServer);
   EXPECT_TRUE(box_.saw("Login server failed!"));
+  EXPECT_TRUE(server_.requests().empty());
+
+  // A serial number that cannot be sent as it is: nothing is sent, and the page says why.
+  core::WriteSettingString("COMMON\\SERVER", "HOST", "127.0.0.1");
+  core::WriteSettingString("COMMON\\LOGIN", "SERIALNO", "SN&iType=1");
+  page.open();
+  page.check();
+  EXPECT_EQ(page.model().State(), core::ClientUpdateState::NoServer);
+  EXPECT_TRUE(box_.saw("The serial number holds a character that cannot be sent"));
+  QTest::qWait(100);
   EXPECT_TRUE(server_.requests().empty());
 }
 

@@ -1,5 +1,6 @@
 // The settings and workshop information screens, each built alone with the fake frame, against
 // the real settings store and its file.
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,9 +18,11 @@
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/fake_frame.h"
+#include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/update_dlg.h"
 #include "ui/setup/setup_view.h"
 #include "ui/setup/shop_management_view.h"
+#include "ui/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +135,11 @@ TEST_F(SetupViewsTest, SideListOrderWithEveryEntryEnabled) {
   view.selectEntry(core::SetupEntry::SystemInformation);
   EXPECT_FALSE(view.isCommandEnabled(core::cmd::kOk));
   EXPECT_TRUE(view.readVersionsButton()->isVisible());
+  // The page reads the VCI's versions as it opens, without a click on "Read".
+  ASSERT_NE(view.versionsPage(), nullptr);
+  EXPECT_TRUE(view.versionsPage()->isVisible());
+  EXPECT_NE(view.versionsPage()->messageLabel()->text(), QStringLiteral("Version information"));
+  ASSERT_EVENTUALLY(view.versionsPage()->messageLabel()->text() == QStringLiteral("Version information"));
 }
 
 TEST_F(SetupViewsTest, UpdatePageChecksWhenSelectedAndItsHandOverEndsTheShell) {

@@ -169,6 +169,9 @@ TEST_F(WifiTest, OpenNetworkGetsNoSecuritySectionAndShortNameUsesTheDefaultKey) 
   EXPECT_FALSE(added[0].contains("802-11-wireless-security"));
   EXPECT_EQ(bytesArg(added[0]["802-11-wireless"]["ssid"]), QByteArray("OPENVCI"));
   EXPECT_EQ(added[1]["802-11-wireless-security"]["psk"].toString(), QStringLiteral("24681357"));
+  // The VCI's own networks may be joined again by the system.
+  EXPECT_TRUE(added[0]["connection"]["autoconnect"].toBool());
+  EXPECT_TRUE(added[1]["connection"]["autoconnect"].toBool());
 }
 
 TEST_F(WifiTest, RefusedActivationGivesFour) {
@@ -330,6 +333,8 @@ TEST_F(WifiTest, FactoryModuleIsJoinedConfiguredWith0607AndTheShellRestarts) {
   ASSERT_EQ(NmMock::addedConnections().size(), 1u);
   // "HF-LPT120" is nine characters: its last eight are the key.
   EXPECT_EQ(NmMock::addedConnections()[0]["802-11-wireless-security"]["psk"].toString(), QStringLiteral("F-LPT120"));
+  // The PC never joins a network of the factory name on its own: the shell joins it when needed.
+  EXPECT_FALSE(NmMock::addedConnections()[0]["connection"]["autoconnect"].toBool());
   EXPECT_TRUE(TracedPayloads(folder_.path() + "sim.trace").empty());
 
   page->onConfig();
