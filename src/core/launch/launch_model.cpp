@@ -314,6 +314,8 @@ int LaunchModel::StartTimer() {
 }
 
 int LaunchModel::StartProcess() {
+  // Tells the end of the diagnosis whether a VCI was used.
+  Channel().ownLinkProgram = ownLink_;
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
     Channel().diagnosticProcess.reset();
