@@ -18,6 +18,9 @@ struct ChannelValues {
   std::string runMode = "0";         // "0" diagnose, "1" demo
   std::string recordSwitch = "0";    // "1" when the launch screen's Record box is checked
   int launchFlag = 0;                // 1 once a diagnostic program has been started
+  // The program of the last start brings its own link to the vehicle: no VCI was used, so the
+  // end of the diagnosis does not ask for one to be pulled out.
+  bool ownLinkProgram = false;
   double expectedDatabaseVersion = 1.01;
   double secondStartNumber = 0;    // second number of request 255, kept unused
   std::string diagnosticInfoText;  // request 130

@@ -1,5 +1,7 @@
 #include "core/channel/dispatcher.h"
 
+#include <utility>
+
 #include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kMaxRetryDelayMs = 20;
 constexpr uint32_t kTextPullOutVci = 62;
+constexpr uint32_t kTextOwnLinkEnded = 0x10000610;
 IScreenHost* g_host = nullptr;
 RequestDispatcher* g_dispatcher = nullptr;
 
@@ -186,10 +189,15 @@ void RequestDispatcher::HandleEnd() {
   host_.SetNavigationBusy(false);
   Channel().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
+  const bool ownLink = std::exchange(Channel().ownLinkProgram, false);
   if (Channel().runMode != "1") {
     MessageBoxOptions inform;  // a notice: one button
     inform.buttonCount = 1;
-    messageBox_.PopMessage(TextOr(kTextPullOutVci, "Operation is completed, please pull out the Tracmon!"), inform);
+    // A program with its own link used no VCI: there is none to pull out, only its adapter.
+    const std::string notice =
+        ownLink ? TextOr(kTextOwnLinkEnded, "The diagnosis has ended. The adapter may now be unplugged.")
+                : TextOr(kTextPullOutVci, "Operation is completed, please pull out the Tracmon!");
+    messageBox_.PopMessage(notice, inform);
   }
   channel_.ReleaseChannel();
   host_.SwitchScreen(screen::kLaunch, true);

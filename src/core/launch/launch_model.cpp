@@ -335,6 +335,8 @@ void LaunchModel::NotifySessionStart() {
 }
 
 int LaunchModel::StartProcess() {
+  // Tells the end of the diagnosis whether a VCI was used.
+  Channel().ownLinkProgram = ownLink_;
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
     Channel().diagnosticProcess.reset();

@@ -232,6 +232,8 @@ void CVersionView::OnActivateScreen() {
   demo_->setChecked(core::LaunchModel::DemoMode());
   record_->setChecked(core::Channel().recordSwitch == "1");
   manual_->setEnabled(false);
+  // A make whose program brings its own link uses no VCI: nothing to read from one.
+  versionInfo_->setVisible(!model_->OwnLink());
 
   if (frame() != nullptr) {
     channel_.ResetBuffer(frame()->mainWindow()->windowTitle().toStdString());
@@ -325,7 +327,7 @@ void CVersionView::OpenManual() {
 }
 
 void CVersionView::OnReadVer() {
-  if (model_->Starting()) return;
+  if (model_->Starting() || model_->OwnLink()) return;
   CDiagnoseVerInfoDlg dlg(frame() != nullptr ? frame()->mainWindow() : this);
   dlg.exec();
 }

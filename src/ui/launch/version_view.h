@@ -65,7 +65,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void OnEnter();
   // Command 1123: the make's manual in the PDF viewer.
   void OpenManual();
-  // The VCI's versions (dialog over ReadVersionInfo).
+  // The VCI's versions (dialog over ReadVersionInfo); not offered for a make with its own link.
   void OnReadVer();
 
   // core::ILaunchView

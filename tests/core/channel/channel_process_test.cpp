@@ -264,6 +264,54 @@ TEST_F(ChannelProcessTest, EndOfDiagnosisInDiagnoseAndDemoMode) {
   }
 }
 
+// A program that brought its own link used no VCI: its end names the adapter instead, by its
+// own text id with an English fallback; an ordinary make keeps id 62 and its fallback. The mark
+// is used up by the end it belongs to, so the next program's end is an ordinary one again.
+TEST_F(ChannelProcessTest, EndOfDiagnosisOfAProgramWithItsOwnLink) {
+  const std::string fallback62 = "Operation is completed, please pull out the Tracmon!";
+  const std::string ownFallback = "The diagnosis has ended. The adapter may now be unplugged.";
+  const struct Case {
+    const char* name;
+    std::vector<core::TAG_STRING_RESOURCE_ITEM> texts;
+    std::string runMode;
+    bool ownLink;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"own link, no text of its own", {{62, "Pull out the VCI"}}, "0", true, {ownFallback}},
+      {"ordinary make after it", {{62, "Pull out the VCI"}}, "0", false, {"Pull out the VCI"}},
+      {"own link, text in the language",
+       {{62, "VCI abziehen"}, {0x10000610, "Adapter abziehen"}},
+       "0",
+       true,
+       {"Adapter abziehen"}},
+      {"ordinary make, the other text there too",
+       {{62, "VCI abziehen"}, {0x10000610, "Adapter abziehen"}},
+       "0",
+       false,
+       {"VCI abziehen"}},
+      {"ordinary make, no text 62", {{0x10000001, "Abbrechen"}}, "0", false, {fallback62}},
+      {"own link in demo mode", {{62, "Pull out the VCI"}}, "1", true, {}},
+      {"ordinary make after the demo", {{0x10000001, "Abbrechen"}}, "0", false, {fallback62}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = core::EncodeLanguageFile(c.texts);
+    ASSERT_TRUE(file);
+    std::ofstream(home_ / "SysString" / "STRRES.en", std::ios::binary | std::ios::trunc) << *file;
+    ASSERT_TRUE(core::CResAPI::LoadStringResource());
+    box_.texts.clear();
+    host_.switches.clear();
+    core::Channel().runMode = c.runMode;
+    if (c.ownLink) core::Channel().ownLinkProgram = true;
+    const auto lines = run({"req:254:aa:8"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ANS " + hex("Tracmon") + "00");
+    EXPECT_EQ(box_.texts, c.expected);
+    EXPECT_EQ(host_.switches, std::vector<int>{core::screen::kLaunch});
+    EXPECT_FALSE(core::Channel().ownLinkProgram);
+  }
+}
+
 TEST_F(ChannelProcessTest, KeyMailboxAcrossProcesses) {
   core::Display().ResetDisplayBuffer("Tracmon");
   EXPECT_EQ(core::Display().PostKey(3), 3);

@@ -209,6 +209,29 @@ TEST_F(LaunchModelTest, OwnLinkMarkerSkipsTheVciStepsAndStartsMaker) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "ConnectBlueTooth() start"), log.end());
 }
 
+// The start leaves word for the end of the diagnosis whether a VCI was used: a make with its own
+// link marks it, the next start of an ordinary make (here in demonstration mode) clears it.
+TEST_F(LaunchModelTest, StartMarksWhetherTheProgramBringsItsOwnLink) {
+  folder_.write("SCAN/EUROPE/BENZ/OWNLINK.txt", "");
+  writeMaker();
+  auto model = makeModel();
+  runStart(*model);
+  ASSERT_TRUE(waitForMaker());
+  EXPECT_TRUE(Channel().ownLinkProgram);
+
+  // The program has ended (request 254 forgets it); the make loses its marker.
+  Channel().diagnosticProcess.reset();
+  view_.started.reset();
+  ASSERT_TRUE(std::filesystem::remove(markerPath()));
+  ASSERT_TRUE(std::filesystem::remove(makeFolder_ + "OWNLINK.txt"));
+  Channel().runMode = "1";
+  model = makeModel();
+  EXPECT_FALSE(model->OwnLink());
+  runStart(*model);
+  ASSERT_TRUE(waitForMaker());
+  EXPECT_FALSE(Channel().ownLinkProgram);
+}
+
 // The marker counts only in the make folder: one in the language folder is not the make's, and
 // a make with the marker but without its program says so like any make.
 TEST_F(LaunchModelTest, OwnLinkMarkerOnlyInTheMakeFolderAndMakerStillRequired) {

@@ -147,6 +147,67 @@ TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
   EXPECT_FALSE(launch->statusLine()->text().contains(QStringLiteral("exit code")));
 }
 
+// A make whose program brings its own link offers no VCI action on the launch screen, and the
+// end of its diagnosis names the adapter instead of the VCI; the ordinary make beside it keeps
+// "VCI info".
+TEST_F(LaunchUiTest, OwnLinkMakeOffersNoVciInfoAndItsEndNamesTheAdapter) {
+  install(europe(2));
+  write("SCAN/EUROPE/BORVA/OWNLINK.txt", "");
+  fifo_ = folder_ + "go";
+  ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  write("SCAN/EUROPE/BORVA/EN/MAKER.exe", "#!/bin/sh\nread line < '" + fifo_ + "'\n");
+  ::chmod((folder_ + "SCAN/EUROPE/BORVA/EN/MAKER.exe").c_str(), 0755);
+  makeFrame();
+  std::string error;
+  ASSERT_TRUE(frame_->startChannel(&error)) << error;
+  frame_->SwitchScreen(131, true);
+  auto* selection = qobject_cast<ui::CMakerView*>(frame_->view(131));
+  auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
+  const auto choose = [&](int item) {
+    QTest::mouseClick(selection->grid(), Qt::LeftButton, {}, selection->grid()->itemRect(item).center());
+    ASSERT_EQ(frame_->GetCurrentScreenId(), 136);
+    ASSERT_TRUE(waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); }));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(choose(0));  // Alden: an ordinary make
+  EXPECT_TRUE(launch->versionInfoButton()->isVisible());
+  EXPECT_TRUE(launch->versionInfoButton()->isEnabled());
+  frame_->bottomBar()->button(3001)->click();
+  ASSERT_EQ(frame_->GetCurrentScreenId(), 131);
+  ASSERT_NO_FATAL_FAILURE(choose(1));  // Borva brings its own link
+  EXPECT_FALSE(launch->versionInfoButton()->isVisible());
+  launch->OnReadVer();  // reached some other way, it still reads nothing
+  EXPECT_TRUE(box_.texts.empty());
+
+  // Enter starts in diagnose mode: no VCI steps, the program runs.
+  QTest::keyClick(launch, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return launch->watchingProgram(); }));
+  maker_ = core::Channel().diagnosticProcess;
+  ASSERT_TRUE(maker_);
+  EXPECT_EQ(core::Channel().runMode, "0");
+  frame_->SwitchScreen(137, true);
+
+  std::atomic<int> sent{0};
+  std::thread program([&] {
+    core::DisplayChannelClient client;
+    sent = client.Open() && client.Post(254, {}) ? 1 : 2;
+    client.Close();
+  });
+  const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });
+  waitFor([&] { return sent != 0; });
+  program.join();
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(sent, 1);
+  EXPECT_EQ(box_.texts, std::vector<std::string>{"The diagnosis has ended. The adapter may now be unplugged."});
+  EXPECT_FALSE(launch->versionInfoButton()->isVisible());
+  releaseMaker();
+  ASSERT_TRUE(waitFor([&] { return !launch->watchingProgram(); }));
+
+  frame_->bottomBar()->button(3001)->click();
+  ASSERT_NO_FATAL_FAILURE(choose(0));
+  EXPECT_TRUE(launch->versionInfoButton()->isVisible());
+}
+
 TEST_F(LaunchUiTest, VersionDialogShowsWhatTheVciReportsAndStoresItsSerialNumber) {
   install(europe(1));
   std::filesystem::copy_file(TORQWIN_LINK_PATH, folder_ + "Link.so");
