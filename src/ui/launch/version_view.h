@@ -88,6 +88,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void connectWidgets();
   void updateWidgets();
   void layoutWidgets();
+  void fitTitle();
   void onVersionTimer();
   void schedule(int delayMs);
   void updateStartControls();
@@ -102,6 +103,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   QPushButton* logo_ = nullptr;
   QLabel* name_ = nullptr;
   QLabel* title_ = nullptr;
+  QString titleText_;  // the description's whole title; title_ may show it cut
   QLabel* heading_ = nullptr;
   QPlainTextEdit* body_ = nullptr;
   SkinButton* manual_ = nullptr;
