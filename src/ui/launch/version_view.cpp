@@ -115,7 +115,8 @@ void CVersionView::createWidgets() {
   versionInfo_ = new SkinButton(0, this);
   versionInfo_->setObjectName(QStringLiteral("versionInfoButton"));
   versionInfo_->setBitmaps(409, 410, 0);
-  versionInfo_->setText(QStringLiteral("VCI info"));
+  versionInfo_->setText(text(0x30000008, "VCI info"));
+  versionInfo_->setToolTip(versionInfo_->text());  // the button cuts a long translation
 
   demo_ = new QCheckBox(text(core::kTextDemo, "Demo"), this);
   demo_->setObjectName(QStringLiteral("demoCheck"));

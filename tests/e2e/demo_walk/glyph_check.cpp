@@ -4,6 +4,8 @@
 // text of a language file "SysString\STRRES.<code>". Prints what it checked and each text with a
 // missing character; status 1 when one is missing, 2 on bad arguments or unreadable files.
 //   glyph_check [--face NAME] [--language-file FILE]... [TEXT FILE]...
+#include "ui/glyph_check.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
@@ -12,7 +14,6 @@
 
 #include "core/texts/language_file.h"
 #include "platform/paths.h"
-#include "ui/glyph_check.h"
 #include "ui/resources/ui_fonts.h"
 
 int main(int argc, char** argv) {
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glyph_check: %s is not readable\n", path.c_str());
         return 2;
       }
-      const auto items = torqwin::core::ParseLanguageFile(
-          std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      const auto items =
+          torqwin::core::ParseLanguageFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       for (const auto& item : items) {
         char where[32];
         std::snprintf(where, sizeof where, "0x%08X", item.id);

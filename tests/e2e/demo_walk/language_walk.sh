@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The real shell in another language (Xvfb, 1024 x 700 window, keyboard only), as a technician
+# The real shell in another language (Xvfb, the 1024 x 700 window or a full-HD desktop, keyboard only), as a technician
 # who set it meets it after the restart: main page -> settings with the language page -> vehicle
 # selection -> the demo make's launch screen -> start (firmware download to the simulated VCI,
 # the language folder's MAKER.exe) -> the program's menu -> "Diagnostic screens" -> "Read trouble
 # codes". A screenshot of each screen; then the glyph check of every text the walk showed: the
 # language file, the rows the shell traced and the demo program's menu texts.
 #   language_walk.sh <torqwin binary> <demo folder> <output folder> <language code> <glyph_check>
-# Logs go to <output>/language-<code>/, screenshots to <output>/shots/language-<code>/.
+#                    [<screen size, default 1024x700>]
+# Logs go to <output>/language-<code>-<size>/, screenshots to <output>/shots/language-<code>-<size>/.
 set -euo pipefail
 SHELL_BIN=$1
 DEMO_SRC=$2
 CODE=$4
 GLYPH_CHECK=$5
-LOGS=$3/language-$CODE
-SHOTS=$3/shots/language-$CODE
+SIZE=${6:-1024x700}
+LOGS=$3/language-$CODE-$SIZE
+SHOTS=$3/shots/language-$CODE-$SIZE
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
 # What the demo program calls its screens in the language (tools/demo_maker/demo_texts.cpp).
 case "$CODE" in
@@ -28,7 +30,7 @@ rm -rf "$LOGS" "$SHOTS"
 mkdir -p "$LOGS" "$SHOTS"
 OUT=$LOGS
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start language_walk "$OUT/xvfb.log" 1024x700
+x_session_start language_walk "$OUT/xvfb.log" "$SIZE"
 export TORQWIN_IPC_NAMESPACE="e2e-lang-$$"
 export TORQWIN_TRACE="$OUT/trace.txt"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -37,6 +39,8 @@ cp -a "$DEMO_SRC" "$WORK/home"
 # The language a technician chose on the language page, as the restart finds it.
 sed -i "s/CURMODE=\"EN\"/CURMODE=\"$CODE\"/" "$WORK/home/Config.xml"
 grep -q "CURMODE=\"$CODE\"" "$WORK/home/Config.xml" || { echo "language_walk: Config.xml has no CURMODE"; exit 1; }
+# On a larger screen the shell fills the work area, as demo_walk.sh sets it.
+[ "$SIZE" = 1024x700 ] || sed -i 's/SCREENMODE="1"/SCREENMODE="0"/' "$WORK/home/Config.xml"
 
 "$WORK/home/torqwin-vcisim" --pty --ready-file "$WORK/vci" --pages 8:0 >"$OUT/vcisim.log" 2>&1 &
 PIDS+=($!)
@@ -154,4 +158,4 @@ QT_QPA_PLATFORM=offscreen "$GLYPH_CHECK" --language-file "$WORK/home/SysString/S
   "$OUT/rows.txt" "$OUT/program-texts.txt" "$VEHICLE_SOURCES/${CODE}_DTC.DB.src" \
   "$VEHICLE_SOURCES/${CODE}_DS.DB.src" "$VEHICLE_SOURCES/${CODE}_TXT.DB.src" | tee "$OUT/glyph-check.txt" ||
   fail "texts drawn without glyphs"
-echo "language_walk: passed in $CODE; screenshots in $SHOTS"
+echo "language_walk: passed in $CODE at $SIZE; screenshots in $SHOTS"
