@@ -56,6 +56,8 @@ const Case kCases[] = {
 };
 const std::string kDemo = std::string(TORQWIN_DEMO_DIR) + "/";
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.code; }
+
 class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {

@@ -36,6 +36,9 @@
 
 namespace fs = std::filesystem;
 
+// Found by argument-dependent lookup (QSize is in the global namespace): "1024x700".
+static void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
+
 namespace torqwin::ui {
 namespace {
 
@@ -64,6 +67,9 @@ const Expected kLanguages[] = {
     {"TR", "Teşhis hizmet sistemi", "Arıza kodu", "Geri", "Türkçe"},
 };
 const std::string kDemo = std::string(TORQWIN_DEMO_DIR) + "/";
+
+// Test names and failure messages name the language and the window size.
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.code; }
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
