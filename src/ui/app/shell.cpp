@@ -29,7 +29,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   core::CDisplayApp::InitCore(argc, argv, messageBox);
   core::SetVehicleDataMessageBox(&messageBox);
   const auto& values = core::CDisplayApp::Values();
-  UiFonts::init(QString::fromStdString(values.fontFaceName));
+  UiFonts::init(QString::fromStdString(values.fontFaceName), values.fontCharset);
   QApplication::setFont(UiFonts::defaultText());
 
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.

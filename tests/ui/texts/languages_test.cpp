@@ -5,9 +5,12 @@
 // 1920 x 1080.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -311,6 +314,37 @@ TEST(TextFit, ABoxKeepsTheLinesThatFitAsDrawn) {
   // With the room of its drawn height it keeps both lines.
   EXPECT_EQ(elideToBox(japanese, font, width, drawnHeight(elideToLines(japanese, font, width, 2), font), 2).count('\n'),
             1);
+}
+
+// The language's character set picks the font of Han characters: Japanese forms for JP (128),
+// Chinese Simplified forms for CN (134); a Latin language leaves it to the system.
+TEST(TextFit, HanCharactersTakeTheFormsOfTheLanguage) {
+  // The font that draws a character, as a text layout of the shell's font picks it.
+  const auto drawingFamily = [](const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+  };
+  const QString han = QString::fromUcs4(U"\u76F4");  // 直: its Japanese and Chinese forms differ
+  // Each case at a size of its own: a font once used keeps the fallback it was made with.
+  const struct {
+    int charset;
+    int pixelSize;
+    const char* han;  // the family the shell's fonts fall back to for Han characters
+  } cases[] = {{128, 41, "Noto Sans CJK JP"}, {134, 43, "Noto Sans CJK SC"}, {136, 45, "Noto Sans CJK TC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const QString family = UiFonts::init(QStringLiteral("Arial"), c.charset);
+    EXPECT_TRUE(QFont::substitutes(family).contains(QString::fromLatin1(c.han), Qt::CaseInsensitive));
+    EXPECT_EQ(drawingFamily(han, UiFonts::sized(c.pixelSize)), QString::fromLatin1(c.han));
+    EXPECT_EQ(drawingFamily(QStringLiteral("P0300"), UiFonts::sized(c.pixelSize)), family);  // Latin stays
+  }
+  const QString family = UiFonts::init(QStringLiteral("Arial"), 204);  // Russian: the system's fallback
+  EXPECT_TRUE(QFont::substitutes(family).isEmpty());
+  UiFonts::init(QStringLiteral("Arial"));
 }
 
 // Every text of every shipped language file has its glyphs, not only the ones these screens show.
