@@ -51,7 +51,8 @@ inline std::vector<char32_t> MissingGlyphs(const QString& text, const QFont& fon
 // "U+E000 U+E001" for a failure message.
 inline std::string CodePoints(const std::vector<char32_t>& chars) {
   std::string out;
-  for (const char32_t c : chars) out += (out.empty() ? "" : " ") + QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar('0')).toUpper().toStdString();
+  for (const char32_t c : chars)
+    out += (out.empty() ? "" : " ") + QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar('0')).toUpper().toStdString();
   return out;
 }
 

@@ -43,7 +43,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   // From here on a fatal signal leaves a report in "Crash/" of the program folder.
   platform::InstallCrashHandler(
       {core::CrashFolder(values.programFolder), SupportBundleTask::shellVersion(), values.buildText});
-  UiFonts::init(QString::fromStdString(values.fontFaceName));
+  UiFonts::init(QString::fromStdString(values.fontFaceName), values.fontCharset);
   QApplication::setFont(UiFonts::defaultText());
 
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/texts/res_api.h"
 #include "ui/base/commands.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
@@ -153,7 +154,7 @@ void CBottomBar::paintEvent(QPaintEvent*) {
   int x = 16;
   p.setRenderHint(QPainter::Antialiasing);
   if (busy_) {
-    const QString text = QStringLiteral("Diagnosis running");
+    const QString text = QString::fromStdString(core::TextOr(0x100900A1, "Diagnosis running"));
     p.setFont(UiFonts::sized(14, true));
     const int w = p.fontMetrics().horizontalAdvance(text) + 34;
     const QRect badge(x, (height() - 28) / 2, w, 28);

@@ -25,7 +25,7 @@ constexpr LabelEntry kLabels[] = {
     {3011, 0x1000000F, "Exit"},     {3017, 0x10080029, ""},           {3019, 0x10000015, "Save"},
     {3021, 0x10000015, "Record"},   {3022, 0x10000016, "Import"},     {3025, 0x10000014, "Select All"},
     {3026, 0x10000F03, "Go Back"},  {3027, 0x10000F04, "Go Forward"}, {9001, 0x10000011, "Group Down"},
-    {9002, 0x10000010, "Group Up"}, {3140, kNoTextId, "Save PDF"},
+    {9002, 0x10000010, "Group Up"}, {3140, 0x100900A0, "Save PDF"},
 };
 
 struct BitmapEntry {

@@ -66,15 +66,17 @@ class NavButton : public QAbstractButton {
       const QFont font = UiFonts::sized(11, true);
       // A short entry (a small window with the make's logo below) keeps two lines of text and
       // gives up icon size instead: 24 pixels at most, 16 at least.
-      const int icon = std::clamp(static_cast<int>(r.height()) - 6 - 2 * QFontMetrics(font).lineSpacing(), 16, 24);
+      const int twoLines = std::max(2 * QFontMetrics(font).lineSpacing(),
+                                    drawnHeight(elideToLines(text(), font, int(r.width()) - 6, 2), font));
+      const int icon = std::clamp(static_cast<int>(r.height()) - 6 - twoLines, 16, 24);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);
       p.setPen(ink);
       const QRect textRect(int(r.left()) + 3, int(r.top()) + 4 + icon + 2, int(r.width()) - 6,
                            int(r.height()) - icon - 6);
-      const int lines = std::min(2, linesThatFit(font, textRect.height()));
-      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), font, textRect.width(), lines));
+      p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
+                 elideToBox(text(), font, textRect.width(), textRect.height(), 2));
     } else {
       // The icon with its name under it: an icon alone is a guess.
       const int icon = 22;

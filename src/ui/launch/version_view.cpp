@@ -28,6 +28,7 @@
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/launch/manual_open.h"
 #include "ui/resources/art_registry.h"
+#include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/sessions/sessions_page.h"
@@ -115,7 +116,8 @@ void CVersionView::createWidgets() {
   versionInfo_ = new SkinButton(0, this);
   versionInfo_->setObjectName(QStringLiteral("versionInfoButton"));
   versionInfo_->setBitmaps(409, 410, 0);
-  versionInfo_->setText(QStringLiteral("VCI info"));
+  versionInfo_->setText(text(0x30000008, "VCI info"));
+  versionInfo_->setToolTip(versionInfo_->text());  // the button cuts a long translation
 
   healthReport_ = new QPushButton(QStringLiteral("Health report"), this);
   healthReport_->setObjectName(QStringLiteral("healthReportButton"));
@@ -189,6 +191,7 @@ void CVersionView::layoutWidgets() {
   name_->setGeometry(l + 125, t + 25, std::max(0, labelWidth), 40);
   // A long title wraps onto a second line.
   title_->setGeometry(l + 125, t + 66, std::max(0, labelWidth), 44);
+  fitTitle();
   heading_->setGeometry(l + 10, t + 145, 450, 34);
   healthReport_->setGeometry(r - 30 - 160, t + 148, 160, 36);
   body_->setGeometry(l + 10, t + 190, std::max(0, r - l - 20), std::max(0, b - t - 265));
@@ -227,7 +230,8 @@ void CVersionView::OnActivateScreen() {
   const QPixmap logo(choice ? QString::fromStdString(choice->logoPath) : QString());
   logo_->setIcon(QIcon(logo));
   name_->setText(QString::fromStdString(model_->VehicleName()));
-  title_->clear();
+  titleText_.clear();
+  fitTitle();
   body_->clear();
   demo_->setChecked(core::LaunchModel::DemoMode());
   record_->setChecked(core::Channel().recordSwitch == "1");
@@ -277,8 +281,17 @@ void CVersionView::onVersionTimer() {
   for (const auto& path : bad) frame()->messageBox().PopMessage(path + ": bad format", options);
 }
 
+// Two lines of the title at most (a translated title is often longer than the English one): the
+// rest is cut with an ellipsis, and the whole title is the label's tooltip.
+void CVersionView::fitTitle() {
+  const QString fitted = elideToBox(titleText_, title_->font(), title_->width(), title_->height(), 2);
+  title_->setText(fitted);
+  title_->setToolTip(fitted == titleText_ ? QString() : titleText_);
+}
+
 void CVersionView::updateWidgets() {
-  title_->setText(displayText(model_->DescriptionTitle()));
+  titleText_ = displayText(model_->DescriptionTitle());
+  fitTitle();
   body_->setPlainText(displayText(model_->DescriptionBody()));
   updateStartControls();
   update();

@@ -90,6 +90,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   void connectWidgets();
   void updateWidgets();
   void layoutWidgets();
+  void fitTitle();
   void onVersionTimer();
   void schedule(int delayMs);
   void updateStartControls();
@@ -106,6 +107,7 @@ class CVersionView : public CFormViewEx, public core::ILaunchView {
   std::string diagnosedMake_;  // the make folder of the last diagnosis started here
   QLabel* name_ = nullptr;
   QLabel* title_ = nullptr;
+  QString titleText_;  // the description's whole title; title_ may show it cut
   QLabel* heading_ = nullptr;
   QPlainTextEdit* body_ = nullptr;
   SkinButton* manual_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -28,6 +29,21 @@ inline QString elideToLines(const QString& text, const QFont& font, int width, i
   }
   layout.endLayout();
   return lines.join(QLatin1Char('\n'));
+}
+
+// The height `text` takes drawn in `font`, with the fonts Qt falls back to for characters `font`
+// lacks: lines of Japanese or Chinese are taller than the font's own line spacing.
+inline int drawnHeight(const QString& text, const QFont& font) {
+  return QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, text).height();
+}
+
+// elideToLines with as many lines (`maxLines` at most, one at least) as fit into `height` as drawn.
+inline QString elideToBox(const QString& text, const QFont& font, int width, int height, int maxLines) {
+  for (int lines = maxLines; lines > 1; --lines) {
+    const QString fitted = elideToLines(text, font, width, lines);
+    if (drawnHeight(fitted, font) <= height) return fitted;
+  }
+  return elideToLines(text, font, width, 1);
 }
 
 // How many lines of `font` fit into `height`.

@@ -26,8 +26,16 @@ QString UiFonts::resolveFamily(const QString& faceName) {
   return QApplication::font().family();
 }
 
-QString UiFonts::init(const QString& faceName) {
+QString UiFonts::init(const QString& faceName, int charset) {
   family = resolveFamily(faceName);
+  const QString han = charset == 128   ? QStringLiteral("Noto Sans CJK JP")
+                      : charset == 134 ? QStringLiteral("Noto Sans CJK SC")
+                      : charset == 136 ? QStringLiteral("Noto Sans CJK TC")
+                                       : QString();
+  // A substitution is what Qt falls back to for the characters the family lacks.
+  QFont::removeSubstitutions(family);
+  if (!han.isEmpty() && QFontDatabase::families().contains(han, Qt::CaseInsensitive))
+    QFont::insertSubstitution(family, han);
   return family;
 }
 

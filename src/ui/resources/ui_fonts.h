@@ -10,8 +10,10 @@ namespace torqwin::ui {
 
 class UiFonts {
  public:
-  // Creates the fonts; returns the family in use.
-  static QString init(const QString& faceName);
+  // Creates the fonts; returns the family in use. The character set of the language (Japanese
+  // 128, Chinese Simplified 134, Traditional 136) picks the font Han characters fall back to, so
+  // that they take that language's forms; other character sets leave the fallback to the system.
+  static QString init(const QString& faceName, int charset = 1);
   // The family that would be used for `faceName`.
   static QString resolveFamily(const QString& faceName);
 

@@ -81,7 +81,8 @@ class TileButton : public QAbstractButton {
     const QRect textRect(int(r.left()) + 12, int(c.bottom() + r.height() * 0.06), int(r.width()) - 24,
                          int(r.bottom() - c.bottom() - r.height() * 0.06) - 6);
     const int lines = std::min(2, linesThatFit(f, textRect.height()));
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), f, textRect.width(), lines));
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
+               elideToBox(text(), f, textRect.width(), textRect.height(), lines));
   }
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {

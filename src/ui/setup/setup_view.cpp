@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -272,10 +273,21 @@ void CSetupView::rebuildLanguages() {
   const auto& languages = model_.Languages();
   const int count = static_cast<int>(languages.size());
   const int rows = std::max(1, (count + 2) / 3);
+  const int columns = std::max(1, (count + rows - 1) / rows);
+  // The columns share a page narrower than three buttons (the 1024 x 700 window); a caption that
+  // still does not fit is cut with an ellipsis and shown whole as the button's tooltip.
+  const int width = std::clamp(languageArea_->width() / columns, 120, kLanguageButton.width());
   for (int i = 0; i < count; ++i) {
-    auto* button = new ChoiceButton(QString::fromStdString(languages[i].caption), languageGrid_);
+    const QString caption = QString::fromStdString(languages[i].caption);
+    auto* button = new ChoiceButton(caption, languageGrid_);
     button->setObjectName(QString::fromStdString(languages[i].code));
-    button->setFixedSize(kLanguageButton);
+    button->setFixedSize(width, kLanguageButton.height());
+    const int room = width - button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) -
+                     button->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) - 12;
+    if (button->fontMetrics().horizontalAdvance(caption) > room) {
+      button->setText(button->fontMetrics().elidedText(caption, Qt::ElideRight, room));
+      button->setToolTip(caption);
+    }
     languageGroup_->addButton(button, 4000 + i);
     // Top to bottom, then the next column to the right.
     grid->addWidget(button, i % rows, i / rows);

@@ -500,6 +500,13 @@ bool CMultiCtrl::event(QEvent* event) {
         const QString text = GetCellText(row, c);
         if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip = rowFullText(row);
       }
+    } else if (help->pos().y() < headerHeight()) {
+      // A header cut with an ellipsis (a translated header is often longer) shows itself whole.
+      for (int c = 0; c < std::min(list_->ColumnCount(), core::MultiList::kCells); ++c) {
+        if (help->pos().x() < columnLeft(c) || help->pos().x() >= columnLeft(c) + columnWidth(c)) continue;
+        const QString text = QString::fromStdString(list_->HeaderText(c));
+        if (fm.horizontalAdvance(text) > columnWidth(c) - 28) tip = text;
+      }
     }
     if (tip.isEmpty())
       QToolTip::hideText();

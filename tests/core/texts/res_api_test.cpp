@@ -6,6 +6,7 @@
 
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
+#include "platform/text_codec.h"
 #include "text_test_util.h"
 
 namespace {
@@ -142,6 +143,53 @@ TEST(ResApi, StartupLanguageResolution) {
     EXPECT_EQ(onDisk.ReadInt("COMMON\\FONT", "CHARSET", -1), c.charset);
     EXPECT_EQ(onDisk.ReadString("COMMON\\FONT", "FACENAME", ""), c.face);
   }
+  torqwin::core::SetCurrentCodePage(0);
+}
+
+// The code page of every shipped language follows it at start-up, and narrow database and
+// program texts in that code page (database text encoding 1) decode to the language's letters.
+TEST(ResApi, CodePageFollowsEveryShippedLanguage) {
+  ProgramFolder folder("codepages");
+  const std::string config = folder.path() + "Config.xml";
+  struct Case {
+    const char* code;
+    int codePage;
+    const char* sample;  // UTF-8
+  };
+  const Case cases[] = {
+      {"DE", 1252, "Z\u00FCndaussetzer"},
+      {"FR", 1252, "D\u00E9faillance d\u00E9tect\u00E9e"},
+      {"SP", 1252, "Aver\u00EDa se\u00F1al"},
+      {"IT", 1252, "Unit\u00E0"},
+      {"PT", 1252, "Igni\u00E7\u00E3o"},
+      {"PL", 1250, "B\u0142\u0105d zap\u0142onu"},
+      {"CZ", 1250, "Z\u00E1vada \u0159\u00EDzen\u00ED"},
+      {"TR", 1254, "Ar\u0131za \u015Fanz\u0131man \u011E\u00DC\u0130"},
+      {"RU", 1251, "\u041E\u0448\u0438\u0431\u043A\u0430 \u0434\u0430\u0442\u0447\u0438\u043A\u0430"},
+      {"JP", 932, "\u6545\u969C\u30B3\u30FC\u30C9"},  // 故障コード
+      {"CN", 936, "\u6545\u969C\u7801"},              // 故障码 (product 2)
+  };
+  torqwin::core::SetDatabaseTextEncoding(torqwin::core::kDbTextCodePage);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(torqwin::platform::WriteFileAtomically(
+        config, std::string("<Config><COMMON><LANGUAGE CURMODE=\"") + c.code + "\"/></COMMON></Config>"));
+    ASSERT_TRUE(torqwin::core::LoadSettings(config));
+    const int product = std::string(c.code) == "CN" ? 2 : 1;
+    EXPECT_EQ(torqwin::core::ResolveStartupLanguage(product).codePage, c.codePage);
+    ASSERT_EQ(torqwin::core::CurrentCodePage(), c.codePage);
+    const auto narrow = torqwin::platform::FromUtf8(c.sample, torqwin::platform::CodePageCharset(c.codePage));
+    ASSERT_TRUE(narrow.has_value());
+    EXPECT_NE(*narrow, c.sample);  // really another encoding
+    EXPECT_EQ(torqwin::core::DecodeDatabaseText(*narrow), std::optional<std::string>(c.sample));
+  }
+  // The same Cyrillic bytes read with a Latin language's code page are not Cyrillic.
+  const auto cyrillic = torqwin::platform::FromUtf8("\u041E\u0448\u0438\u0431\u043A\u0430", "CP1251");
+  ASSERT_TRUE(cyrillic.has_value());
+  torqwin::core::SetCurrentCodePage(1252);
+  EXPECT_NE(torqwin::core::DecodeDatabaseText(*cyrillic),
+            std::optional<std::string>("\u041E\u0448\u0438\u0431\u043A\u0430"));
+  torqwin::core::SetDatabaseTextEncoding(torqwin::core::kDbTextUtf8);
   torqwin::core::SetCurrentCodePage(0);
 }
 

@@ -17,10 +17,10 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
-#include "ui/scripted_message_box.h"
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
+#include "ui/scripted_message_box.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -34,13 +34,13 @@ const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::Ow
 
 struct Case {
   const char* code;
-  const char* firstSystem;      // the program's first menu row
-  const char* diagnosticItem;   // its "Diagnostic screens" row
-  const char* readCodes;        // "Read trouble codes"
-  const char* p0100;            // the database's description of P0100
-  const char* current;          // the program's status "Current"
-  const char* codeHeader;       // the shell's header of the code column
-  const char* helpStart;        // the repair help message of P0100
+  const char* firstSystem;     // the program's first menu row
+  const char* diagnosticItem;  // its "Diagnostic screens" row
+  const char* readCodes;       // "Read trouble codes"
+  const char* p0100;           // the database's description of P0100
+  const char* current;         // the program's status "Current"
+  const char* codeHeader;      // the shell's header of the code column
+  const char* helpStart;       // the repair help message of P0100
 };
 const Case kCases[] = {
     {"EN", "Engine control module", "Diagnostic screens", "Read trouble codes",
@@ -55,6 +55,8 @@ const Case kCases[] = {
      "P0100: エアフローセンサーのコネクター"},
 };
 const std::string kDemo = std::string(TORQWIN_DEMO_DIR) + "/";
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.code; }
 
 class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
  protected:

@@ -5,8 +5,13 @@
 // 1920 x 1080.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGlyphRun>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
+#include <QToolTip>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,14 +29,18 @@
 #include "ui/glyph_check.h"
 #include "ui/layout_check.h"
 #include "ui/own_channel.h"
+#include "ui/resources/text_fit.h"
 #include "ui/resources/ui_fonts.h"
-#include "ui/scripted_message_box.h"
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/main_page_view.h"
+#include "ui/scripted_message_box.h"
 #include "ui/setup/setup_view.h"
 #include "ui/widgets/multi_ctrl.h"
 
 namespace fs = std::filesystem;
+
+// Found by argument-dependent lookup (QSize is in the global namespace): "1024x700".
+static void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
 
 namespace torqwin::ui {
 namespace {
@@ -62,6 +71,9 @@ const Expected kLanguages[] = {
 };
 const std::string kDemo = std::string(TORQWIN_DEMO_DIR) + "/";
 
+// Test names and failure messages name the language and the window size.
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.code; }
+
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void appendString(std::vector<uint8_t>& out, const std::string& s) {
@@ -78,7 +90,8 @@ std::vector<QString> shownTexts(QWidget* root) {
     if (const auto* label = qobject_cast<QLabel*>(w)) texts.push_back(label->text());
     if (const auto* button = qobject_cast<QAbstractButton*>(w)) texts.push_back(button->text());
     if (auto* list = qobject_cast<CMultiCtrl*>(w)) {
-      for (int c = 0; c < list->list().ColumnCount(); ++c) texts.push_back(QString::fromStdString(list->list().HeaderText(c)));
+      for (int c = 0; c < list->list().ColumnCount(); ++c)
+        texts.push_back(QString::fromStdString(list->list().HeaderText(c)));
       const int end = std::min(list->RowCount(), list->FirstRowOfPage() + list->list().RowsOnPage());
       for (int row = list->FirstRowOfPage(); row < end; ++row)
         for (int c = 0; c < list->list().ColumnCount(); ++c) texts.push_back(list->GetCellText(row, c));
@@ -97,11 +110,12 @@ class LanguagesTest : public ::testing::TestWithParam<std::tuple<Expected, QSize
     fs::create_directories(home_);
     // The program folder holds the language files, as an installed one does (the language page
     // offers only languages whose file it finds there).
-    fs::copy(kDemo + "SysString", home_ / "SysString", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(kDemo + "SysString", home_ / "SysString",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform::SetProgramFolder(home_.string() + "/");
-    ASSERT_TRUE(platform::WriteFileAtomically((home_ / "Config.xml").string(),
-                                              std::string("<Config><COMMON><LANGUAGE CURMODE=\"") + e.code +
-                                                  "\"/></COMMON></Config>"));
+    ASSERT_TRUE(platform::WriteFileAtomically(
+        (home_ / "Config.xml").string(),
+        std::string("<Config><COMMON><LANGUAGE CURMODE=\"") + e.code + "\"/></COMMON></Config>"));
     ASSERT_TRUE(core::LoadSettings((home_ / "Config.xml").string()));
     // Start-up: the language, then its texts from the demo program folder's files.
     core::CResAPI::SetLanguage(e.code);
@@ -148,6 +162,15 @@ class LanguagesTest : public ::testing::TestWithParam<std::tuple<Expected, QSize
     SCOPED_TRACE(name);
     std::string faults;
     for (const std::string& f : test::LayoutFaults(frame_.get())) faults += "\n  " + f;
+    // A text control that shows only a part of itself (cut by a scroll area or a page's edge).
+    for (QWidget* w : frame_->findChildren<QWidget*>()) {
+      if (!w->isVisible() || test::ShownText(w).trimmed().isEmpty()) continue;
+      const QRect visible = test::VisibleRectIn(w, frame_.get());
+      if (!visible.isEmpty() && visible.size() != w->size())
+        faults += "\n  " + test::LayoutName(w) + " \"" + test::ShownText(w).toStdString() + "\" shows " +
+                  std::to_string(visible.width()) + " x " + std::to_string(visible.height()) + " of " +
+                  std::to_string(w->width()) + " x " + std::to_string(w->height());
+    }
     EXPECT_TRUE(faults.empty()) << faults;
     for (const QString& text : shownTexts(frame_.get())) {
       const auto missing = test::MissingGlyphs(text, UiFonts::defaultText());
@@ -179,6 +202,23 @@ TEST_P(LanguagesTest, MainPageTroubleCodesAndLanguagePageShowTheLanguage) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc->parsePending(); }, 5000));
   EXPECT_EQ(QString::fromStdString(dtc->list()->list().HeaderText(0)), q(e.codeHeader));
   EXPECT_EQ(dtc->list()->RowCount(), 2);
+  // A header cut with an ellipsis shows itself whole as a tooltip ("Код неисправности" in the
+  // narrow code column at 1024 x 700); one that fits shows none ("DTC").
+  CMultiCtrl* rows = dtc->list();
+  const QPoint header(20, rows->rowRect(0).top() / 2);
+  QHelpEvent help(QEvent::ToolTip, header, rows->mapToGlobal(header));
+  QApplication::sendEvent(rows, &help);
+  const bool tip = QToolTip::isVisible();
+  if (std::string(e.code) == "RU" && std::get<1>(GetParam()).width() == 1024) {
+    EXPECT_TRUE(tip);
+  }
+  if (std::string(e.code) == "EN") {
+    EXPECT_FALSE(tip);
+  }
+  if (tip) {
+    EXPECT_EQ(QToolTip::text(), q(e.codeHeader));
+  }
+  QToolTip::hideText();
   bool backShown = false;
   for (auto* button : frame_->bottomBar()->findChildren<QAbstractButton*>())
     backShown = backShown || (button->isVisible() && button->text() == q(e.back));
@@ -197,7 +237,8 @@ TEST_P(LanguagesTest, MainPageTroubleCodesAndLanguagePageShowTheLanguage) {
   for (const auto* b : buttons) codes << b->objectName();
   EXPECT_EQ(codes.join(' '), "CZ DE EN FR IT JP PL PT RU SP TR");
   for (const auto* b : buttons) {
-    EXPECT_EQ(b->text(), QString::fromStdString(core::CResAPI::GetLanguageTitle(b->objectName().toStdString()).substr(3)));
+    EXPECT_EQ(b->text(),
+              QString::fromStdString(core::CResAPI::GetLanguageTitle(b->objectName().toStdString()).substr(3)));
     EXPECT_EQ(b->isChecked(), b->objectName() == e.code) << b->objectName().toStdString();
     if (b->objectName() == e.code) {
       EXPECT_EQ(b->text(), q(e.ownTitle));
@@ -250,6 +291,60 @@ TEST(GlyphCheck, FindsACharacterNoFontHas) {
   EXPECT_TRUE(test::MissingGlyphs(q("Код неисправности 故障コード Arıza"), UiFonts::defaultText()).empty());
   EXPECT_EQ(test::MissingGlyphs(QString::fromUcs4(U"P0300 \uE000\uE001\uE000"), UiFonts::defaultText()),
             (std::vector<char32_t>{U'\uE000', U'\uE001'}));
+}
+
+// Lines of Japanese are taller than the font's own line spacing (their glyphs come from a fallback
+// font): a box of two lines of the font keeps two Latin or Cyrillic lines but one Japanese line,
+// cut with an ellipsis, never a second line clipped at the bottom.
+TEST(TextFit, ABoxKeepsTheLinesThatFitAsDrawn) {
+  UiFonts::init(QStringLiteral("Arial"));
+  const QFont font = UiFonts::sized(11, true);
+  const int width = 92, twoLines = 2 * QFontMetrics(font).lineSpacing();
+  for (const char* latin : {"Diagnostic service system", "Система диагностики"}) {
+    const QString fitted = elideToBox(q(latin), font, width, twoLines, 2);
+    EXPECT_EQ(fitted.count('\n'), 1) << latin;
+    EXPECT_LE(drawnHeight(fitted, font), twoLines) << latin;
+  }
+  const QString japanese = q("診断サービスシステム");
+  EXPECT_GT(drawnHeight(elideToLines(japanese, font, width, 2), font), twoLines);
+  const QString fitted = elideToBox(japanese, font, width, twoLines, 2);
+  EXPECT_EQ(fitted.count('\n'), 0);
+  EXPECT_TRUE(fitted.endsWith(QChar(0x2026))) << fitted.toStdString();
+  EXPECT_LE(drawnHeight(fitted, font), twoLines);
+  // With the room of its drawn height it keeps both lines.
+  EXPECT_EQ(elideToBox(japanese, font, width, drawnHeight(elideToLines(japanese, font, width, 2), font), 2).count('\n'),
+            1);
+}
+
+// The language's character set picks the font of Han characters: Japanese forms for JP (128),
+// Chinese Simplified forms for CN (134); a Latin language leaves it to the system.
+TEST(TextFit, HanCharactersTakeTheFormsOfTheLanguage) {
+  // The font that draws a character, as a text layout of the shell's font picks it.
+  const auto drawingFamily = [](const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+  };
+  const QString han = QString::fromUcs4(U"\u76F4");  // 直: its Japanese and Chinese forms differ
+  // Each case at a size of its own: a font once used keeps the fallback it was made with.
+  const struct {
+    int charset;
+    int pixelSize;
+    const char* han;  // the family the shell's fonts fall back to for Han characters
+  } cases[] = {{128, 41, "Noto Sans CJK JP"}, {134, 43, "Noto Sans CJK SC"}, {136, 45, "Noto Sans CJK TC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const QString family = UiFonts::init(QStringLiteral("Arial"), c.charset);
+    EXPECT_TRUE(QFont::substitutes(family).contains(QString::fromLatin1(c.han), Qt::CaseInsensitive));
+    EXPECT_EQ(drawingFamily(han, UiFonts::sized(c.pixelSize)), QString::fromLatin1(c.han));
+    EXPECT_EQ(drawingFamily(QStringLiteral("P0300"), UiFonts::sized(c.pixelSize)), family);  // Latin stays
+  }
+  const QString family = UiFonts::init(QStringLiteral("Arial"), 204);  // Russian: the system's fallback
+  EXPECT_TRUE(QFont::substitutes(family).isEmpty());
+  UiFonts::init(QStringLiteral("Arial"));
 }
 
 // Every text of every shipped language file has its glyphs, not only the ones these screens show.
