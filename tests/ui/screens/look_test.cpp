@@ -195,6 +195,25 @@ TEST_P(LookTest, TargetsAreFingerSizedRowsTallEnoughAndNothingOverlaps) {
   EXPECT_GE(static_cast<CDtcView*>(frame.view(core::screen::kDtc))->list()->rowHeight(), look::kMinRowHeight);
 }
 
+// Every screen as it opens: whatever a finger can press is at least 44 x 44.
+TEST_P(LookTest, EveryScreenOffersOnlyFingerSizedTargets) {
+  const int screens[] = {286, 131, 136, 137, 138, 158, 159, 160, 161, 162, 164, 165, 166, 167, 168,
+                         295, 305, 445, 446, 476, 491, 492, 493, 494, 505, 506, 510, 515, 520, 525};
+  for (int id : screens) {
+    if (frame.view(id) == nullptr) continue;
+    frame.SwitchScreen(id, true);
+    QApplication::processEvents();
+    for (QAbstractButton* b : frame.findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !b->isEnabled() || b->window() != &frame) continue;
+      const QRect shown = test::VisibleRectIn(b, &frame);
+      if (shown.isEmpty()) continue;
+      EXPECT_TRUE(b->width() >= look::kTouchTarget && b->height() >= look::kTouchTarget)
+          << "screen " << id << ": " << test::LayoutName(b) << " \"" << b->text().toStdString() << "\" is "
+          << b->width() << " x " << b->height();
+    }
+  }
+}
+
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
   ShowTroubleCodes();  // the standard diagnostic set
   CBottomBar* bottom = frame.bottomBar();
