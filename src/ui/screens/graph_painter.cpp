@@ -15,7 +15,8 @@ namespace torqwin::ui {
 void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
   const int placed = graph.Height() > 0 ? graph.Height() : area.height();  // the points' own height
   const int h = std::max(placed, area.height() - 4);
-  const double stretch = static_cast<double>(h) / placed;
+  // A taller row: the highest point reaches the value axis' top, below the "MAX:" label's line.
+  const double stretch = h > placed ? (h - 14.0) / placed : 1.0;
   const int base = area.bottom() - 4;
   const int w = area.width();
   p.setRenderHint(QPainter::Antialiasing, true);

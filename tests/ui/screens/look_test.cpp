@@ -13,6 +13,7 @@
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
+#include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
@@ -212,6 +213,22 @@ TEST_P(LookTest, EveryScreenOffersOnlyFingerSizedTargets) {
           << b->width() << " x " << b->height();
     }
   }
+}
+
+// A question opens with its first answer visibly focused, also when the switch shows the screen
+// only after the request is loaded.
+TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
+  frame.activateWindow();
+  std::vector<uint8_t> p;
+  AppendU16(p, 4);  // Yes and No
+  AppendString(p, "End the diagnosis of this vehicle?");
+  AppendString(p, "Demo");
+  Dispatch(60, 164, p);
+  SkinButton* yes = frame.buttonBar()->GetButton(3012);
+  ASSERT_NE(yes, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.focusWidget() == yes; }, 2000))
+      << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("no focus"));
+  EXPECT_TRUE(yes->isVisible());
 }
 
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
