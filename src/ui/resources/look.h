@@ -63,6 +63,8 @@ void styleTouchButton(QAbstractButton* button);
 inline constexpr int kTouchTarget = 44;
 // List and settings rows are at least this tall.
 inline constexpr int kMinRowHeight = 40;
+// A table over a whole screen is at most this wide (centred on a wider screen).
+inline constexpr int kMaxTableWidth = 1500;
 
 // The "text size" setting: 0 small, 1 normal (default), 2 large.
 inline constexpr int kTextSizeSmall = 0;
