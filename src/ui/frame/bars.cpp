@@ -63,7 +63,7 @@ class NavButton : public QAbstractButton {
                  theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const QFont font = UiFonts::sized(11, true);
+      const QFont font = UiFonts::sized(look::scaledUpTo(11, 14), true);  // larger on a large screen
       // A short entry (a small window with the make's logo below) keeps two lines of text and
       // gives up icon size instead: 24 pixels at most, 16 at least.
       const int icon = std::clamp(static_cast<int>(r.height()) - 6 - 2 * QFontMetrics(font).lineSpacing(), 16, 24);
@@ -78,7 +78,7 @@ class NavButton : public QAbstractButton {
     } else {
       // The icon with its name under it: an icon alone is a guess.
       const int icon = 22;
-      const QFont font = UiFonts::sized(10, true);
+      const QFont font = UiFonts::sized(look::scaledUpTo(10, 12), true);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 3),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);
@@ -310,7 +310,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
     look::drawChip(p, chip, badgeStatus_, badge_, UiFonts::sized(17, true), Qt::AlignLeft);
     w = chip.left() - 16 - left;
   }
-  QFont titleFont = UiFonts::sized(20, true);
+  QFont titleFont = UiFonts::sized(look::scaledUpTo(20, 24), true);
   p.setFont(titleFont);
   p.setPen(theme::kText);
   if (path_.isEmpty()) {
@@ -320,7 +320,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
   }
   p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
-  p.setFont(UiFonts::sized(14));
+  p.setFont(UiFonts::sized(look::scaledUpTo(14, 16)));
   p.setPen(theme::kMuted);
   // A long path keeps its end: the current place matters most.
   p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft,

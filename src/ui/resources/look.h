@@ -82,5 +82,7 @@ void setTextSize(int textSize);
 int textSize();
 // `pixels` at the scale in use, rounded.
 int scaled(int pixels);
+// The same, but never above `limit` (text in a bar of fixed height).
+int scaledUpTo(int pixels, int limit);
 
 }  // namespace torqwin::ui::look
