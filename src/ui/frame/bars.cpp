@@ -63,7 +63,7 @@ class NavButton : public QAbstractButton {
                  theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const QFont font = UiFonts::sized(look::scaledUpTo(11, 14), true);  // larger on a large screen
+      const QFont font = UiFonts::sized(11, true);
       // A short entry (a small window with the make's logo below) keeps two lines of text and
       // gives up icon size instead: 24 pixels at most, 16 at least.
       const int icon = std::clamp(static_cast<int>(r.height()) - 6 - 2 * QFontMetrics(font).lineSpacing(), 16, 24);
@@ -78,7 +78,7 @@ class NavButton : public QAbstractButton {
     } else {
       // The icon with its name under it: an icon alone is a guess.
       const int icon = 22;
-      const QFont font = UiFonts::sized(look::scaledUpTo(10, 12), true);
+      const QFont font = UiFonts::sized(10, true);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 3),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);

@@ -231,6 +231,44 @@ TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
   EXPECT_TRUE(yes->isVisible());
 }
 
+// The quick test opens on a visible focus row; a fault is red, OK green, a running check blue,
+// and the toggle's Stop stands out while the test runs.
+TEST_P(LookTest, TheQuickTestOpensOnAFocusRowWithAResultChipPerRow) {
+  frame.activateWindow();
+  const std::pair<const char*, look::Status> rows[] = {{"2 trouble codes", look::Status::Fault},
+                                                       {"OK", look::Status::Ok},
+                                                       {"Checking ...", look::Status::Running},
+                                                       {"-", look::Status::None}};
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(std::size(rows)));
+  AppendString(p, "Quick test: running");
+  AppendU16(p, 1);  // the toggle, on
+  int n = 0;
+  for (const auto& [result, status] : rows) {
+    AppendString(p, "System " + std::to_string(++n));
+    AppendString(p, result);
+  }
+  Dispatch(100, core::screen::kQuickTest, p);
+  auto* view = static_cast<CShortTestView*>(frame.view(core::screen::kQuickTest));
+  CMultiCtrl* list = view->list();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+  ASSERT_EQ(list->RowCount(), static_cast<int>(std::size(rows)));
+  const QImage image = list->grab().toImage();
+  for (int row = 0; row < list->RowCount(); ++row) {
+    SCOPED_TRACE(rows[row].first);
+    const QColor expected = Expected(rows[row].second);
+    if (rows[row].second == look::Status::None)
+      EXPECT_EQ(CountColour(image, list->cellRect(row, 1), theme::kFault), 0);
+    else
+      EXPECT_GT(CountColour(image, list->cellRect(row, 1), expected), 300);
+  }
+  const QRect r = list->rowRect(list->currentRow());
+  EXPECT_EQ(CountColour(image, QRect(r.left() + 8, r.top() + 1, r.width() - 16, 1), theme::kAccent), r.width() - 16);
+  SkinButton* toggle = frame.buttonBar()->GetButton(3017);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->emphasised());
+}
+
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
   ShowTroubleCodes();  // the standard diagnostic set
   CBottomBar* bottom = frame.bottomBar();
