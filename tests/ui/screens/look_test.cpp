@@ -219,6 +219,7 @@ TEST_P(LookTest, EveryScreenOffersOnlyFingerSizedTargets) {
 // only after the request is loaded.
 TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
   frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   std::vector<uint8_t> p;
   AppendU16(p, 4);  // Yes and No
   AppendString(p, "End the diagnosis of this vehicle?");
@@ -229,6 +230,10 @@ TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return frame.focusWidget() == yes; }, 2000))
       << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("no focus"));
   EXPECT_TRUE(yes->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return yes->hasFocus(); }, 2000));
+  // The mark is drawn: the button's top edge, away from its rounded corners, is accent.
+  const QImage image = yes->grab().toImage();
+  EXPECT_GE(CountColour(image, QRect(12, 1, yes->width() - 24, 1), theme::kAccent), yes->width() - 24);
 }
 
 // The quick test opens on a visible focus row; a fault is red, OK green, a running check blue,
