@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/multi_ctrl.h"
 
@@ -38,7 +39,7 @@ CMultiCtrl* CDiagView::ensureList() {
   if (list_ == nullptr) {
     list_ = new CMultiCtrl(this, modelList());
     list_->setDecoder(databaseTextDecoder());
-    list_->setGeometry(listRect());
+    list_->setGeometry(shownListRect());
     list_->show();
     connect(list_, &CMultiCtrl::pageChanged, this, &CDiagView::refreshPagingButtons);
     // Page keys, the wheel and moving past a page's edge page as the paging buttons do.
@@ -104,8 +105,16 @@ void CDiagView::onPageDown() {
 
 void CDiagView::resizeEvent(QResizeEvent* event) {
   CFormViewEx::resizeEvent(event);
-  if (list_ != nullptr) list_->setGeometry(listRect());
+  if (list_ != nullptr) list_->setGeometry(shownListRect());
   coverList();
+}
+
+QRect CDiagView::shownListRect() const {
+  // A list over the whole view is capped in width on a wide screen and centred: a row stays
+  // one glance wide. Lists placed among other fields keep their place.
+  const QRect r = listRect();
+  if (r != rect() || r.width() <= look::kMaxTableWidth) return r;
+  return QRect(r.left() + (r.width() - look::kMaxTableWidth) / 2, r.top(), look::kMaxTableWidth, r.height());
 }
 
 void CDiagView::setBottomCover(int pixels) {

@@ -52,6 +52,8 @@ class CDiagView : public CFormViewEx {
   void resizeEvent(QResizeEvent* event) override;
   // Where the list stands in the view.
   virtual QRect listRect() const { return rect(); }
+  // listRect, capped in width when it is the whole view.
+  QRect shownListRect() const;
 
  private:
   void loadVehicleLogo();

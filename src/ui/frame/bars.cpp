@@ -312,7 +312,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
     look::drawChip(p, chip, badgeStatus_, badge_, UiFonts::sized(17, true), Qt::AlignLeft);
     w = chip.left() - 16 - left;
   }
-  QFont titleFont = UiFonts::sized(20, true);
+  QFont titleFont = UiFonts::sized(look::scaledUpTo(20, 24), true);
   p.setFont(titleFont);
   p.setPen(theme::kText);
   if (path_.isEmpty()) {
@@ -322,7 +322,7 @@ void CTopGuide::paintEvent(QPaintEvent*) {
   }
   p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
-  p.setFont(UiFonts::sized(14));
+  p.setFont(UiFonts::sized(look::scaledUpTo(14, 16)));
   p.setPen(theme::kMuted);
   // A long path keeps its end: the current place matters most.
   p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft,

@@ -266,7 +266,10 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   core::Trace("screen " + std::to_string(screenId));
   core::SetSwitchInProgress(false);
   refreshCommandStates();
-  if (next->isVisible() && (focusWidget() == nullptr || !next->isAncestorOf(focusWidget()))) {
+  // The screen's own answers on the button bar (a message's first answer) keep the focus.
+  QWidget* focused = focusWidget();
+  if (next->isVisible() && (focused == nullptr || (!next->isAncestorOf(focused) &&
+                                                   !(buttonBar_->isVisible() && buttonBar_->isAncestorOf(focused))))) {
     next->setFocus(Qt::OtherFocusReason);
   }
   return 1;

@@ -28,6 +28,7 @@
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/launch/manual_open.h"
 #include "ui/resources/art_registry.h"
+#include "ui/resources/look.h"
 #include "ui/resources/text_fit.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
@@ -42,7 +43,7 @@ constexpr int kPollWithoutPidFdMs = 500;
 constexpr int kLogoWidth = 108;
 constexpr int kLogoHeight = 100;
 constexpr int kCheckWidth = 132;
-constexpr int kCheckHeight = 40;
+constexpr int kCheckHeight = look::kTouchTarget;
 
 QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
 

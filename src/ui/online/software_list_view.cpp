@@ -46,9 +46,11 @@ void CSoftwareListView::layoutWidgets() {
   tabs_->setGeometry(0, top, CPageTabBar::kWidth, std::max(0, height() - top));
   const int left = CPageTabBar::kWidth + 10;
   const int right = width() - 10;
-  switch_->setGeometry(left, top + 6, 220, 32);
-  button_->setGeometry(left + 230, top + 6, 140, 32);
-  grid_->setGeometry(left, top + 46, std::max(0, right - left), std::max(0, height() - top - 52));
+  // Finger-sized: the switch and its button are as tall as any touch target.
+  switch_->setGeometry(left, top + 6, 220, look::kTouchTarget);
+  button_->setGeometry(left + 230, top + 6, 140, look::kTouchTarget);
+  const int gridTop = top + 6 + look::kTouchTarget + 8;
+  grid_->setGeometry(left, gridTop, std::max(0, right - left), std::max(0, height() - gridTop - 6));
 }
 
 void CSoftwareListView::resizeEvent(QResizeEvent* event) {

@@ -212,5 +212,6 @@ void setScale(double s) { currentScale = std::clamp(s, 0.5, 3.0); }
 void setTextSize(int ts) { currentTextSize = std::clamp(ts, kTextSizeSmall, kTextSizeLarge); }
 int textSize() { return currentTextSize; }
 int scaled(int pixels) { return static_cast<int>(std::lround(pixels * currentScale)); }
+int scaledUpTo(int pixels, int limit) { return std::min(scaled(pixels), std::max(pixels, limit)); }
 
 }  // namespace torqwin::ui::look

@@ -63,6 +63,8 @@ void styleTouchButton(QAbstractButton* button);
 inline constexpr int kTouchTarget = 44;
 // List and settings rows are at least this tall.
 inline constexpr int kMinRowHeight = 40;
+// A table over a whole screen is at most this wide (centred on a wider screen).
+inline constexpr int kMaxTableWidth = 1500;
 
 // The "text size" setting: 0 small, 1 normal (default), 2 large.
 inline constexpr int kTextSizeSmall = 0;
@@ -80,5 +82,7 @@ void setTextSize(int textSize);
 int textSize();
 // `pixels` at the scale in use, rounded.
 int scaled(int pixels);
+// The same, but never above `limit` (text in a bar of fixed height).
+int scaledUpTo(int pixels, int limit);
 
 }  // namespace torqwin::ui::look

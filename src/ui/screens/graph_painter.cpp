@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "core/screens/inline_graph.h"
 #include "ui/resources/theme.h"
@@ -11,7 +13,10 @@
 namespace torqwin::ui {
 
 void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
-  const int h = graph.Height() > 0 ? graph.Height() : area.height();
+  const int placed = graph.Height() > 0 ? graph.Height() : area.height();  // the points' own height
+  const int h = std::max(placed, area.height() - 4);
+  // A taller row: the highest point reaches the value axis' top, below the "MAX:" label's line.
+  const double stretch = h > placed ? (h - 14.0) / placed : 1.0;
   const int base = area.bottom() - 4;
   const int w = area.width();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -28,19 +33,27 @@ void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& 
   p.drawLine(left, base, left, base - (h - 10));
   p.drawLine(left - 3, base - (h - 10) + 3, left, base - (h - 10));
   p.drawLine(left + 3, base - (h - 10) + 3, left, base - (h - 10));
+  // Value marks: light lines at the quarters between the lowest and the highest value, so a
+  // level can be read off the graph without counting pixels.
+  const int top = base - (h - 10);
+  p.setPen(QPen(theme::kLine, 1, Qt::DashLine));
+  for (int quarter = 1; quarter < 4; ++quarter) {
+    const int y = base - (base - top) * quarter / 4;
+    p.drawLine(left + 1, y, area.left() + w - 85, y);
+  }
+  const auto yOf = [&](int pointY) { return base - static_cast<int>(std::lround(pointY * stretch)); };
   p.setPen(QPen(theme::kAccentDark, 2));
   QPoint previous;
   bool first = true;
   for (const core::GraphPoint& point : graph.Points()) {
-    const QPoint at(area.left() + point.x, base - point.y);
+    const QPoint at(area.left() + point.x, yOf(point.y));
     if (!first) p.drawLine(previous, at);
     previous = at;
     first = false;
   }
   p.setBrush(theme::kAccent);
   p.setPen(Qt::NoPen);
-  for (const core::GraphPoint& point : graph.Points())
-    p.drawEllipse(QPoint(area.left() + point.x, base - point.y), 2, 2);
+  for (const core::GraphPoint& point : graph.Points()) p.drawEllipse(QPoint(area.left() + point.x, yOf(point.y)), 2, 2);
 }
 
 std::vector<core::ReportPicture> graphReportPictures(const std::vector<std::vector<std::string>>& rows,

@@ -18,6 +18,10 @@ class InlineGraph;
 
 namespace torqwin::ui {
 
+// An inline graph is at least this tall on screen (at scale 1); its points, placed for the
+// graph's own height, are stretched to the height the row has.
+inline constexpr int kGraphMinHeight = 160;
+
 void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area);
 
 // The graphs shown, as pictures for a report: for every row whose `graphOf` is not null, the

@@ -86,7 +86,8 @@ void CRdsView::connectWidgets() {
   // From the keyboard the focus row is the selected row: the buttons (the graph of 3010) act on
   // the row the technician moved to.
   connect(list(), &CMultiCtrl::focusRowMoved, this, &CRdsView::selectRow);
-  list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) { paintGraph(p, row, area); });
+  list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) { paintGraph(p, row, area); },
+                             kGraphMinHeight);
 }
 
 void CRdsView::LoadRequest() {

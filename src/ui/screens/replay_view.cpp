@@ -41,9 +41,11 @@ void CReplayView::OnActivateScreen() {
 }
 
 void CReplayView::connectWidgets() {
-  list()->setRowExtraPainter([this](QPainter& p, int row, const QRect& area) {
-    if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
-  });
+  list()->setRowExtraPainter(
+      [this](QPainter& p, int row, const QRect& area) {
+        if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
+      },
+      kGraphMinHeight);
 }
 
 void CReplayView::setUp(const core::CDSRecord& record) {

@@ -203,6 +203,13 @@ void CMultiCtrl::applyScale() {
 
 void CMultiCtrl::syncPageCapacity() {
   applyScale();
+  if (minExtra_ > 0) {
+    const int floor = look::scaled(minExtra_);
+    for (int row = 0; row < list_->RowCount(); ++row) {
+      const int extra = list_->RowHeight(row) - list_->RowHeight(-1);
+      if (extra > 0 && extra < floor) list_->SetRowExtraHeight(row, floor);
+    }
+  }
   const int room = height() - headerHeight() - coveredBottom_ - detailHeight();
   const int capacity = std::min(maxRowsPerPage_, std::max(1, room / rowHeight()));
   const int before = list_->RowsOnPage();
@@ -357,6 +364,15 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
     if (columns > 1) {
       p.setPen(theme::kLine);
       for (int c = 1; c < columns; ++c) p.drawLine(columnLeft(c), r.top(), columnLeft(c), r.bottom());
+    }
+    if (selected && list_->MultipleSelection()) {
+      // A chosen row of a multiple selection says so with a tick, not by its colour alone.
+      const int side = std::min(rh - 16, 26);
+      p.save();
+      p.setPen(theme::kAccentDark);
+      look::drawStatusIcon(p, QRectF(r.right() - kPad - side, r.center().y() - side / 2.0, side, side),
+                           look::Status::Ok);
+      p.restore();
     }
     if (fullHeight > rh && rowExtraPainter_) {
       const QRect extra(0, r.bottom() + 1, width(), fullHeight - rh);

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -95,7 +96,12 @@ class CMultiCtrl : public QWidget {
   void setCoveredBottom(int pixels);
   // Draws what a taller row shows below its text (an inline graph): painter, row, area.
   using RowExtraPainter = std::function<void(QPainter&, int, const QRect&)>;
-  void setRowExtraPainter(RowExtraPainter painter) { rowExtraPainter_ = std::move(painter); }
+  // `minExtra` (at scale 1): a row that is taller at all is at least this much taller, so an
+  // inline graph has room to be read.
+  void setRowExtraPainter(RowExtraPainter painter, int minExtra = 0) {
+    rowExtraPainter_ = std::move(painter);
+    minExtra_ = std::max(0, minExtra);
+  }
 
  signals:
   // A left-button press on the rows (the press of a double-click only); `row` is -1 outside them.
@@ -133,6 +139,7 @@ class CMultiCtrl : public QWidget {
   std::vector<double> widths_;  // shares of the width, one per column
   int rowHeight_ = 46;          // at scale 1
   int chipColumn_ = -1;
+  int minExtra_ = 0;
   ChipClassifier classify_ = nullptr;
   bool detailStrip_ = false;
   int detailHeight() const;

@@ -70,7 +70,10 @@ TEST_F(DiagViewsTest, LiveDataGraphsARowPagesThroughTheMailboxAndGoesBack) {
   const int before = view.list()->rowRect(1).height();
   QTest::mouseClick(view.list(), Qt::LeftButton, {}, view.list()->rowRect(1).center());
   view.onCommand(CRdsView::kWave);
-  EXPECT_GT(view.list()->rowRect(1).height(), before);
+  view.list()->syncPageCapacity();
+  // The graph has room to be read: at least 160 pixels under the row's text.
+  EXPECT_GE(view.list()->rowRect(1).height(), before + 160);
+  EXPECT_EQ(view.list()->rowRect(2).height(), before);  // rows without a graph keep their height
   Request(channel, 20, 0x80, LiveText(30, 1));
   view.LoadRequest();
   ASSERT_NE(view.model().Graph(1), nullptr);

@@ -13,6 +13,7 @@
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
+#include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
@@ -193,6 +194,84 @@ TEST_P(LookTest, TargetsAreFingerSizedRowsTallEnoughAndNothingOverlaps) {
   }
   EXPECT_GT(checked, 15);  // the top bar, the middle-left bar and the bottom bar at least
   EXPECT_GE(static_cast<CDtcView*>(frame.view(core::screen::kDtc))->list()->rowHeight(), look::kMinRowHeight);
+}
+
+// Every screen as it opens: whatever a finger can press is at least 44 x 44.
+TEST_P(LookTest, EveryScreenOffersOnlyFingerSizedTargets) {
+  const int screens[] = {286, 131, 136, 137, 138, 158, 159, 160, 161, 162, 164, 165, 166, 167, 168,
+                         295, 305, 445, 446, 476, 491, 492, 493, 494, 505, 506, 510, 515, 520, 525};
+  for (int id : screens) {
+    if (frame.view(id) == nullptr) continue;
+    frame.SwitchScreen(id, true);
+    QApplication::processEvents();
+    for (QAbstractButton* b : frame.findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !b->isEnabled() || b->window() != &frame) continue;
+      const QRect shown = test::VisibleRectIn(b, &frame);
+      if (shown.isEmpty()) continue;
+      EXPECT_TRUE(b->width() >= look::kTouchTarget && b->height() >= look::kTouchTarget)
+          << "screen " << id << ": " << test::LayoutName(b) << " \"" << b->text().toStdString() << "\" is "
+          << b->width() << " x " << b->height();
+    }
+  }
+}
+
+// A question opens with its first answer visibly focused, also when the switch shows the screen
+// only after the request is loaded.
+TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  std::vector<uint8_t> p;
+  AppendU16(p, 4);  // Yes and No
+  AppendString(p, "End the diagnosis of this vehicle?");
+  AppendString(p, "Demo");
+  Dispatch(60, 164, p);
+  SkinButton* yes = frame.buttonBar()->GetButton(3012);
+  ASSERT_NE(yes, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.focusWidget() == yes; }, 2000))
+      << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("no focus"));
+  EXPECT_TRUE(yes->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return yes->hasFocus(); }, 2000));
+  // The mark is drawn: the button's top edge, away from its rounded corners, is accent.
+  const QImage image = yes->grab().toImage();
+  EXPECT_GE(CountColour(image, QRect(12, 1, yes->width() - 24, 1), theme::kAccent), yes->width() - 24);
+}
+
+// The quick test opens on a visible focus row; a fault is red, OK green, a running check blue,
+// and the toggle's Stop stands out while the test runs.
+TEST_P(LookTest, TheQuickTestOpensOnAFocusRowWithAResultChipPerRow) {
+  frame.activateWindow();
+  const std::pair<const char*, look::Status> rows[] = {{"2 trouble codes", look::Status::Fault},
+                                                       {"OK", look::Status::Ok},
+                                                       {"Checking ...", look::Status::Running},
+                                                       {"-", look::Status::None}};
+  std::vector<uint8_t> p;
+  AppendU16(p, static_cast<uint16_t>(std::size(rows)));
+  AppendString(p, "Quick test: running");
+  AppendU16(p, 1);  // the toggle, on
+  int n = 0;
+  for (const auto& [result, status] : rows) {
+    AppendString(p, "System " + std::to_string(++n));
+    AppendString(p, result);
+  }
+  Dispatch(100, core::screen::kQuickTest, p);
+  auto* view = static_cast<CShortTestView*>(frame.view(core::screen::kQuickTest));
+  CMultiCtrl* list = view->list();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+  ASSERT_EQ(list->RowCount(), static_cast<int>(std::size(rows)));
+  const QImage image = list->grab().toImage();
+  for (int row = 0; row < list->RowCount(); ++row) {
+    SCOPED_TRACE(rows[row].first);
+    const QColor expected = Expected(rows[row].second);
+    if (rows[row].second == look::Status::None)
+      EXPECT_EQ(CountColour(image, list->cellRect(row, 1), theme::kFault), 0);
+    else
+      EXPECT_GT(CountColour(image, list->cellRect(row, 1), expected), 300);
+  }
+  const QRect r = list->rowRect(list->currentRow());
+  EXPECT_EQ(CountColour(image, QRect(r.left() + 8, r.top() + 1, r.width() - 16, 1), theme::kAccent), r.width() - 16);
+  SkinButton* toggle = frame.buttonBar()->GetButton(3017);
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->emphasised());
 }
 
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
