@@ -57,6 +57,8 @@ inline std::vector<std::string> LayoutFaults(QWidget* root) {
   std::vector<std::string> faults;
   std::vector<QWidget*> shown;
   for (QWidget* w : root->findChildren<QWidget*>()) {
+    // A tooltip is the pointer's passing popup (it shows whatever it hovers whole), not layout.
+    if (w->windowType() == Qt::ToolTip) continue;
     if (w->isVisibleTo(root) && w->isVisible() && !VisibleRectIn(w, root).isEmpty()) shown.push_back(w);
   }
 
