@@ -52,7 +52,7 @@ cmake_build() {  # source folder, then extra cmake options
 }
 
 build() {
-  local p=$1 src
+  local p=$1 src start=$SECONDS
   echo "mingw-deps: building $p"
   src=$(unpack "$p")
   case $p in
@@ -92,6 +92,7 @@ build() {
       rm -f "$PREFIX/lib/libarchive.dll.a" "$PREFIX/bin/libarchive.dll" ;;
   esac
   touch "$PREFIX/stamps/$p"
+  echo "mingw-deps: $p built in $((SECONDS - start)) s"
 }
 
 for p in "${missing[@]}"; do build "$p"; done

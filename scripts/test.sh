@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
 # builds and checks the Debian package (scripts/package.sh), then gives each libFuzzer target a
-# short run. Usage: bash scripts/test.sh
+# short run, then builds the Windows build and runs its tests under Wine (scripts/test-windows.sh).
+# Usage: bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -28,5 +29,11 @@ fi
 
 if [ "${TORQWIN_SKIP_FUZZ:-0}" != "1" ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1
+fi
+
+# The Windows build of the core, the platform layer and the tools, its tests under Wine
+# (scripts/test-windows.sh; about five minutes on a clean machine with three jobs).
+if [ "${TORQWIN_SKIP_WINDOWS:-0}" != "1" ]; then
+  JOBS="$JOBS" bash scripts/test-windows.sh || status=1
 fi
 exit $status

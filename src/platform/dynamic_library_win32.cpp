@@ -1,23 +1,8 @@
-#include <utility>
 
 #include "platform/dynamic_library.h"
 #include "platform/win32_util.h"
 
 namespace torqwin::platform {
-
-DynamicLibrary::~DynamicLibrary() { Close(); }
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, nullptr);
-    error_ = std::move(other.error_);
-  }
-  return *this;
-}
 
 namespace {
 // "C:\..." or "\\server\share\...": a bare name would make LoadLibrary search the program's and

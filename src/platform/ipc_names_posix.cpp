@@ -14,27 +14,7 @@ void SetError(std::string* error, std::string text) {
 }
 }  // namespace
 
-bool IsValidIpcNamespace(std::string_view ns) {
-  if (ns.empty() || ns.size() > 64) return false;
-  for (char c : ns) {
-    const bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 std::string DefaultIpcNamespace() { return "torqwin-" + std::to_string(::getuid()); }
-
-std::optional<std::string> IpcNamespace(std::string* error) {
-  const char* env = std::getenv("TORQWIN_IPC_NAMESPACE");
-  std::string ns = (env && *env) ? env : DefaultIpcNamespace();
-  if (!IsValidIpcNamespace(ns)) {
-    SetError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
-    return std::nullopt;
-  }
-  return ns;
-}
 
 std::optional<std::string> NamedObjectName(std::string_view name, std::string* error) {
   auto ns = IpcNamespace(error);

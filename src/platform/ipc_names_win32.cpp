@@ -10,30 +10,9 @@ void SetError(std::string* error, std::string text) {
 }
 }  // namespace
 
-bool IsValidIpcNamespace(std::string_view ns) {
-  if (ns.empty() || ns.size() > 64) return false;
-  for (char c : ns) {
-    const bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 // Named objects and windows live in the logon session's own namespace ("Local\"): other users
 // cannot see them, and an outside diagnostic program finds them by the system's names.
 std::string DefaultIpcNamespace() { return {}; }
-
-std::optional<std::string> IpcNamespace(std::string* error) {
-  const char* env = std::getenv("TORQWIN_IPC_NAMESPACE");
-  if (!env || !*env) return DefaultIpcNamespace();
-  std::string ns = env;
-  if (!IsValidIpcNamespace(ns)) {
-    SetError(error, "TORQWIN_IPC_NAMESPACE must be 1 to 64 letters, digits, '.', '_' or '-': \"" + ns + "\"");
-    return std::nullopt;
-  }
-  return ns;
-}
 
 std::optional<std::string> NamedObjectName(std::string_view name, std::string* error) {
   auto ns = IpcNamespace(error);

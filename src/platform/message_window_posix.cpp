@@ -10,28 +10,18 @@
 #include <unistd.h>
 
 #include "platform/ipc_names.h"
+#include "platform/message_packet.h"
 #include "platform/message_window.h"
 
 namespace torqwin::platform {
 
+using detail::GetI64;
+using detail::kAnswerSize;
+using detail::kPacketSize;
+using detail::NowMs;
+using detail::PutI64;
+
 namespace {
-
-constexpr size_t kPacketSize = 32;
-constexpr size_t kAnswerSize = 8;
-
-void PutI64(uint8_t* p, int64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-}
-int64_t GetI64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-  return static_cast<int64_t>(v);
-}
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);

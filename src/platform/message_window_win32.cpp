@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/ipc_names.h"
+#include "platform/message_packet.h"
 #include "platform/message_window.h"
 #include "platform/win32_util.h"
 
@@ -25,25 +26,15 @@
 
 namespace torqwin::platform {
 
+using detail::GetI64;
+using detail::kPacketSize;
+using detail::NowMs;
+using detail::PutI64;
+
 namespace {
 
-constexpr size_t kPacketSize = 32;
 constexpr UINT kAnswerMessage = WM_APP + 1;  // to an answer window: wParam number, lParam result
 constexpr const wchar_t* kAnswerClass = L"TorqwinAnswer";
-
-void PutI64(uint8_t* p, int64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-}
-int64_t GetI64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-  return static_cast<int64_t>(v);
-}
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The window of class `cls` and title `title`: top-level first, then message-only.
 HWND FindByClassAndTitle(const std::wstring& cls, const std::wstring& title) {
@@ -226,19 +217,23 @@ std::unique_ptr<MessageClient> MessageClient::Connect(const std::string& title, 
 
 namespace {
 
-// Hands one packet to the window; false when it is gone or did not take it in time.
-bool Deliver(HWND target, HWND answers, int64_t sequence, const uint8_t* packet, int64_t deadlineMs) {
+enum class Delivery { Taken, Late, Refused };
+
+// Hands one packet to the window (deadlineMs < 0: no limit). Late: the window did not take it in
+// time but may still take it (and answer it) later.
+Delivery Deliver(HWND target, HWND answers, int64_t sequence, const uint8_t* packet, int64_t deadlineMs) {
   COPYDATASTRUCT data{};
   data.dwData = static_cast<ULONG_PTR>(sequence);
   data.cbData = kPacketSize;
   data.lpData = const_cast<uint8_t*>(packet);
+  const auto w = reinterpret_cast<WPARAM>(answers);
+  const auto l = reinterpret_cast<LPARAM>(&data);
+  if (deadlineMs < 0) return ::SendMessageW(target, WM_COPYDATA, w, l) == TRUE ? Delivery::Taken : Delivery::Refused;
   DWORD_PTR taken = 0;
-  UINT wait = 10000;
-  if (deadlineMs >= 0) wait = static_cast<UINT>(std::max<int64_t>(1, deadlineMs - NowMs()));
-  if (!::SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(answers), reinterpret_cast<LPARAM>(&data),
-                             SMTO_NORMAL, wait, &taken))
-    return false;
-  return taken == TRUE;
+  const auto wait = static_cast<UINT>(std::max<int64_t>(1, deadlineMs - NowMs()));
+  if (::SendMessageTimeoutW(target, WM_COPYDATA, w, l, SMTO_NORMAL, wait, &taken))
+    return taken == TRUE ? Delivery::Taken : Delivery::Refused;
+  return ::GetLastError() == ERROR_TIMEOUT && ::IsWindow(target) ? Delivery::Late : Delivery::Refused;
 }
 
 }  // namespace
@@ -246,7 +241,8 @@ bool Deliver(HWND target, HWND answers, int64_t sequence, const uint8_t* packet,
 bool MessageClient::Post(int64_t message, int64_t wParam, int64_t lParam) {
   uint8_t packet[kPacketSize];
   Encode(packet, message, wParam, lParam, 0);
-  return Deliver(static_cast<HWND>(target_), static_cast<HWND>(answerWindow_), ++sequence_, packet, NowMs() + 10000);
+  return Deliver(static_cast<HWND>(target_), static_cast<HWND>(answerWindow_), ++sequence_, packet, NowMs() + 10000) !=
+         Delivery::Refused;
 }
 
 std::optional<int64_t> MessageClient::Send(int64_t message, int64_t wParam, int64_t lParam, int timeoutMs) {
@@ -254,8 +250,13 @@ std::optional<int64_t> MessageClient::Send(int64_t message, int64_t wParam, int6
   Encode(packet, message, wParam, lParam, kMessageFlagSent);
   const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   if (!SettleOwed(deadline)) return std::nullopt;
-  if (!Deliver(static_cast<HWND>(target_), static_cast<HWND>(answerWindow_), ++sequence_, packet, deadline))
+  const Delivery delivery =
+      Deliver(static_cast<HWND>(target_), static_cast<HWND>(answerWindow_), ++sequence_, packet, deadline);
+  if (delivery == Delivery::Refused) return std::nullopt;
+  if (delivery == Delivery::Late) {
+    ++owed_;  // its answer may still come, and is settled before the next message
     return std::nullopt;
+  }
   auto answer = ReadAnswer(deadline);
   if (!answer && PeerAlive()) ++owed_;
   return answer;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/paths_internal.h"
 
 #ifndef TORQWIN_TEMPLATE_FROM_BIN
 #define TORQWIN_TEMPLATE_FROM_BIN "../share/torqwin/demo"
@@ -24,17 +25,6 @@ namespace torqwin::platform {
 const char* const kTemplateFromExecutable = TORQWIN_TEMPLATE_FROM_BIN;
 
 namespace {
-
-std::mutex g_folderMutex;
-std::string g_programFolder;
-std::string g_tempFolder;  // chosen by PrepareTempFolder
-
-std::string WithTrailingSeparator(std::string s) {
-  for (auto& c : s)
-    if (c == '\\') c = kSeparator;
-  if (s.empty() || s.back() != kSeparator) s.push_back(kSeparator);
-  return s;
-}
 
 std::vector<std::string> SplitComponents(std::string_view name) {
   std::vector<std::string> parts;
@@ -81,12 +71,6 @@ std::string ExecutablePath() {
 
 namespace {
 
-std::string AbsoluteFolder(const std::string& folder) {
-  std::error_code ec;
-  const auto abs = std::filesystem::absolute(folder, ec);
-  return WithTrailingSeparator(ec ? folder : abs.lexically_normal().string());
-}
-
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -100,78 +84,22 @@ std::string HomeFolder() {
 
 }  // namespace
 
-std::string InstalledTemplateFolder(const std::string& executablePath) {
-  const auto slash = executablePath.find_last_of(kSeparator);
-  if (slash == std::string::npos) return {};
-  const std::string folder = executablePath.substr(0, slash + 1) + kTemplateFromExecutable;
-  return DirectoryExists(folder) ? AbsoluteFolder(folder) : std::string();
-}
-
 std::string UserDataFolder() {
   // A relative XDG_DATA_HOME is invalid and ignored.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    return WithTrailingSeparator(data) + kUserDataName + kSeparator;
+    return detail::WithTrailingSeparator(data) + kUserDataName + kSeparator;
   }
   const std::string home = HomeFolder();
   if (home.empty()) return {};
-  return WithTrailingSeparator(home) + ".local/share/" + kUserDataName + kSeparator;
-}
-
-ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const std::string& executablePath) {
-  ProgramFolderChoice choice;
-  std::string folder;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--home") == 0) folder = argv[i + 1];
-  }
-  if (!folder.empty()) {
-    choice.source = ProgramFolderSource::CommandLine;
-  } else if (const char* env = std::getenv("TORQWIN_HOME"); env && *env) {
-    folder = env;
-    choice.source = ProgramFolderSource::Environment;
-  } else if (std::string templ = InstalledTemplateFolder(executablePath); !templ.empty()) {
-    folder = UserDataFolder();
-    if (!folder.empty()) {
-      choice.source = ProgramFolderSource::UserData;
-      choice.templateFolder = std::move(templ);
-    }
-  }
-  if (folder.empty()) {
-    folder = executablePath.substr(0, executablePath.find_last_of(kSeparator) + 1);
-    choice.source = ProgramFolderSource::Executable;
-  }
-  choice.folder = AbsoluteFolder(folder);
-  return choice;
-}
-
-ProgramFolderChoice InitProgramFolderChoice(int argc, const char* const* argv) {
-  ProgramFolderChoice choice = ChooseProgramFolder(argc, argv, ExecutablePath());
-  SetProgramFolder(choice.folder);
-  return choice;
-}
-
-std::string InitProgramFolder(int argc, const char* const* argv) {
-  InitProgramFolderChoice(argc, argv);
-  return GetProgramFolder();
-}
-
-std::string GetProgramFolder() {
-  std::lock_guard lock(g_folderMutex);
-  return g_programFolder;
-}
-
-void SetProgramFolder(std::string_view folder) {
-  std::lock_guard lock(g_folderMutex);
-  g_programFolder = WithTrailingSeparator(std::string(folder));
+  return detail::WithTrailingSeparator(home) + ".local/share/" + kUserDataName + kSeparator;
 }
 
 namespace {
 
 std::string SystemTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  return WithTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
+  return detail::WithTrailingSeparator((tmp && *tmp) ? tmp : "/tmp");
 }
-
-std::string DefaultTempFolder() { return SystemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator; }
 
 // Why an existing `folder` cannot be the user's private folder; empty when it can.
 std::string Refusal(const std::string& folder) {
@@ -186,16 +114,20 @@ std::string Refusal(const std::string& folder) {
 
 }  // namespace
 
-std::string GetTempFolder() {
-  {
-    std::lock_guard lock(g_folderMutex);
-    if (!g_tempFolder.empty()) return g_tempFolder;
-  }
-  return DefaultTempFolder();
+namespace detail {
+
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  const auto abs = std::filesystem::absolute(folder, ec);
+  return detail::WithTrailingSeparator(ec ? folder : abs.lexically_normal().string());
 }
 
+std::string DefaultTempFolder() { return SystemTempFolder() + "Torqwin-" + std::to_string(::getuid()) + kSeparator; }
+
+}  // namespace detail
+
 std::string PrepareTempFolder(std::string* message) {
-  std::string folder = DefaultTempFolder();
+  std::string folder = detail::DefaultTempFolder();
   const std::string path = folder.substr(0, folder.size() - 1);
   std::string why;
   if (::mkdir(path.c_str(), 0700) != 0) {
@@ -212,8 +144,7 @@ std::string PrepareTempFolder(std::string* message) {
     }
     folder = made ? fresh + kSeparator : std::string();
   }
-  std::lock_guard lock(g_folderMutex);
-  g_tempFolder = folder;
+  detail::SetChosenTempFolder(folder);
   return folder;
 }
 
@@ -223,7 +154,7 @@ std::string ResolvePath(std::string_view name, std::string_view base) {
   if (absolute) {
     path = "/";
   } else {
-    path = base.empty() ? GetProgramFolder() : WithTrailingSeparator(std::string(base));
+    path = base.empty() ? GetProgramFolder() : detail::WithTrailingSeparator(std::string(base));
   }
   const auto parts = SplitComponents(name);
   for (size_t i = 0; i < parts.size(); ++i) {

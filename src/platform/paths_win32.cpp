@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/paths_internal.h"
 #include "platform/win32_util.h"
 
 #ifndef TORQWIN_TEMPLATE_FROM_BIN
@@ -21,18 +22,7 @@ const char* const kTemplateFromExecutable = TORQWIN_TEMPLATE_FROM_BIN;
 
 namespace {
 
-std::mutex g_folderMutex;
-std::string g_programFolder;
-std::string g_tempFolder;  // chosen by PrepareTempFolder
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string WithTrailingSeparator(std::string s) {
-  for (auto& c : s)
-    if (c == '/') c = kSeparator;
-  if (s.empty() || s.back() != kSeparator) s.push_back(kSeparator);
-  return s;
-}
 
 std::vector<std::string> SplitComponents(std::string_view name) {
   std::vector<std::string> parts;
@@ -68,16 +58,6 @@ std::string EnvironmentFolder(const wchar_t* variable) {
   return win32::Narrow(value);
 }
 
-std::string AbsoluteFolder(const std::string& folder) {
-  const std::wstring wide = win32::Wide(folder);
-  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return WithTrailingSeparator(folder);
-  std::wstring full(n, L'\0');
-  const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-  full.resize(got);
-  return WithTrailingSeparator(win32::Narrow(full));
-}
-
 }  // namespace
 
 std::string ExecutablePath() {
@@ -93,64 +73,10 @@ std::string ExecutablePath() {
   }
 }
 
-std::string InstalledTemplateFolder(const std::string& executablePath) {
-  const auto slash = executablePath.find_last_of("\\/");
-  if (slash == std::string::npos) return {};
-  const std::string folder = executablePath.substr(0, slash + 1) + kTemplateFromExecutable;
-  return DirectoryExists(folder) ? AbsoluteFolder(folder) : std::string();
-}
-
 std::string UserDataFolder() {
   const std::string local = EnvironmentFolder(L"LOCALAPPDATA");
   if (local.empty() || RootOf(local).empty()) return {};
-  return WithTrailingSeparator(local) + kUserDataName + kSeparator;
-}
-
-ProgramFolderChoice ChooseProgramFolder(int argc, const char* const* argv, const std::string& executablePath) {
-  ProgramFolderChoice choice;
-  std::string folder;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--home") == 0) folder = argv[i + 1];
-  }
-  if (!folder.empty()) {
-    choice.source = ProgramFolderSource::CommandLine;
-  } else if (const char* env = std::getenv("TORQWIN_HOME"); env && *env) {
-    folder = env;
-    choice.source = ProgramFolderSource::Environment;
-  } else if (std::string templ = InstalledTemplateFolder(executablePath); !templ.empty()) {
-    folder = UserDataFolder();
-    if (!folder.empty()) {
-      choice.source = ProgramFolderSource::UserData;
-      choice.templateFolder = std::move(templ);
-    }
-  }
-  if (folder.empty()) {
-    folder = executablePath.substr(0, executablePath.find_last_of("\\/") + 1);
-    choice.source = ProgramFolderSource::Executable;
-  }
-  choice.folder = AbsoluteFolder(folder);
-  return choice;
-}
-
-ProgramFolderChoice InitProgramFolderChoice(int argc, const char* const* argv) {
-  ProgramFolderChoice choice = ChooseProgramFolder(argc, argv, ExecutablePath());
-  SetProgramFolder(choice.folder);
-  return choice;
-}
-
-std::string InitProgramFolder(int argc, const char* const* argv) {
-  InitProgramFolderChoice(argc, argv);
-  return GetProgramFolder();
-}
-
-std::string GetProgramFolder() {
-  std::lock_guard lock(g_folderMutex);
-  return g_programFolder;
-}
-
-void SetProgramFolder(std::string_view folder) {
-  std::lock_guard lock(g_folderMutex);
-  g_programFolder = WithTrailingSeparator(std::string(folder));
+  return detail::WithTrailingSeparator(local) + kUserDataName + kSeparator;
 }
 
 namespace {
@@ -158,11 +84,10 @@ namespace {
 std::string SystemTempFolder() {
   wchar_t buf[MAX_PATH + 2];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, buf);
-  return WithTrailingSeparator(n ? win32::Narrow(std::wstring_view(buf, n)) : std::string("C:\\Windows\\Temp"));
+  return detail::WithTrailingSeparator(n ? win32::Narrow(std::wstring_view(buf, n)) : std::string("C:\\Windows\\Temp"));
 }
 
 // The user's temporary folder (%TEMP%) is private to the user already.
-std::string DefaultTempFolder() { return SystemTempFolder() + "Torqwin" + kSeparator; }
 
 // Why an existing `folder` cannot be the user's private folder; empty when it can.
 std::string Refusal(const std::string& folder) {
@@ -175,16 +100,24 @@ std::string Refusal(const std::string& folder) {
 
 }  // namespace
 
-std::string GetTempFolder() {
-  {
-    std::lock_guard lock(g_folderMutex);
-    if (!g_tempFolder.empty()) return g_tempFolder;
-  }
-  return DefaultTempFolder();
+namespace detail {
+
+std::string AbsoluteFolder(const std::string& folder) {
+  const std::wstring wide = win32::Wide(folder);
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return detail::WithTrailingSeparator(folder);
+  std::wstring full(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(got);
+  return detail::WithTrailingSeparator(win32::Narrow(full));
 }
 
+std::string DefaultTempFolder() { return SystemTempFolder() + "Torqwin" + kSeparator; }
+
+}  // namespace detail
+
 std::string PrepareTempFolder(std::string* message) {
-  std::string folder = DefaultTempFolder();
+  std::string folder = detail::DefaultTempFolder();
   const std::string path = folder.substr(0, folder.size() - 1);
   std::string why;
   if (!::CreateDirectoryW(win32::Wide(path).c_str(), nullptr)) {
@@ -204,8 +137,7 @@ std::string PrepareTempFolder(std::string* message) {
     }
     folder = !fresh.empty() ? fresh + kSeparator : std::string();
   }
-  std::lock_guard lock(g_folderMutex);
-  g_tempFolder = folder;
+  detail::SetChosenTempFolder(folder);
   return folder;
 }
 
@@ -217,7 +149,7 @@ std::string ResolvePath(std::string_view name, std::string_view base) {
   if (!path.empty()) {
     rest = name.substr(name.size() >= 2 && name[1] == ':' ? 2 : 0);
   } else {
-    path = base.empty() ? GetProgramFolder() : WithTrailingSeparator(std::string(base));
+    path = base.empty() ? GetProgramFolder() : detail::WithTrailingSeparator(std::string(base));
   }
   const auto parts = SplitComponents(rest);
   for (size_t i = 0; i < parts.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+#undef FindWindow  // the system's macro; platform::FindWindow is meant
 
 #include "platform/dynamic_library.h"
 #include "platform/ipc_names.h"
@@ -251,6 +252,29 @@ TEST_F(Win32PlatformTest, MappingSemaphoreAndWindowAcrossProcesses) {
   EXPECT_EQ(serveUntilEnd(window.get(), *peer), 0);
   EXPECT_EQ(codes, (std::vector<int>{253, 62}));
   EXPECT_EQ(memory->Data()[6], 1) << "the window's answer reached the sender";
+}
+
+// With a desktop the window is a hidden top-level window that an outside program finds by its
+// title alone; without one (TORQWIN_TEST_DESKTOP unset: Wine without a display) a message-only one.
+TEST_F(Win32PlatformTest, TheWindowIsHiddenAndTopLevelWhereThereIsADesktop) {
+  std::string error;
+  auto window = platform::MessageWindow::Create("Tracmon", &error);
+  ASSERT_TRUE(window) << error;
+  const std::wstring cls = L"TorqwinWindow." + std::wstring(ns_.begin(), ns_.end());
+  HWND top = ::FindWindowW(cls.c_str(), L"Tracmon");
+  HWND messageOnly = ::FindWindowExW(HWND_MESSAGE, nullptr, cls.c_str(), L"Tracmon");
+  const char* desktop = std::getenv("TORQWIN_TEST_DESKTOP");
+  if (desktop && std::string(desktop) == "1") {
+    ASSERT_NE(top, nullptr) << "a top-level window";
+    EXPECT_FALSE(::IsWindowVisible(top));
+    EXPECT_EQ(::FindWindowW(nullptr, L"Tracmon"), top) << "found by title alone";
+    EXPECT_EQ(messageOnly, nullptr);
+  } else {
+    EXPECT_TRUE(top != nullptr || messageOnly != nullptr);
+  }
+  window.reset();
+  EXPECT_EQ(::FindWindowW(cls.c_str(), L"Tracmon"), nullptr) << "gone with the object";
+  EXPECT_FALSE(platform::FindWindow("Tracmon"));
 }
 
 TEST_F(Win32PlatformTest, AnswersComeLaterAndAreNeverTakenForTheNextOnes) {
