@@ -104,8 +104,10 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
   table_->setRowCount(static_cast<int>(comparison_.codes.size()));
   for (int r = 0; r < table_->rowCount(); ++r) {
     const core::CodeDiffRow& row = comparison_.codes[static_cast<size_t>(r)];
+    // The system on the first row of its codes only.
+    const bool sameSystem = r > 0 && comparison_.codes[static_cast<size_t>(r) - 1].system == row.system;
     const QStringList cells{
-        qs(core::SystemText(row.system)),
+        sameSystem ? QString() : qs(core::SystemText(row.system)),
         qs(row.code) + (row.description.empty() ? QString() : QStringLiteral(" ") + qs(row.description)),
         row.change == core::CodeChange::New ? QStringLiteral("-") : qs(row.statusBefore),
         row.change == core::CodeChange::Cleared || row.change == core::CodeChange::NotReadAgain ? QStringLiteral("-")

@@ -218,6 +218,8 @@ shot 07-end-notice
 keys Return
 maker "end of diagnosis"
 trace "screen 136" 2
+# A second diagnosis that clears the trouble codes (the sessions' before and after).
+source "$(dirname "${BASH_SOURCE[0]}")/sessions_diagnosis.sh"
 
 keys Escape                                  # back to the vehicle selection
 trace "screen 131" 2
@@ -227,6 +229,8 @@ shot 08-main-page-again
 
 # Data management, the screen recorder and its playback, the manuals, feedback and VCI Connect.
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
+# The sessions page: timeline, before/after and health report.
+source "$(dirname "${BASH_SOURCE[0]}")/sessions_page.sh"
 
 n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm

@@ -229,7 +229,7 @@ TEST_F(SessionsProcessTest, TwoDiagnosesGiveTheirSessionsAHealthReportAndABefore
                                              "message 60 End the diagnosis of this vehicle?",
                                              "end normal"};
   EXPECT_EQ(linesOf(*before), firstEvents);
-  EXPECT_EQ(before->events[4].detail, before->events[3].detail);  // the codes' system: the trail to them
+  EXPECT_EQ(before->events[4].detail, "Engine control module");  // the codes' system: the module named
   EXPECT_EQ(before->events[4].codes[0],
             (core::SessionCode{"P0100", before->events[4].codes[0].description, "Current"}));
   EXPECT_EQ(before->events[17].detail, "Yes");  // the button answered
