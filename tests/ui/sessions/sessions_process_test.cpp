@@ -3,6 +3,7 @@
 // VIN and clears the codes; the second reads what is left. Each leaves its session, event for
 // event; the sessions page lists them, and the health report and the before/after comparison
 // are saved as PDFs and read back with poppler.
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -25,6 +26,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/frame/main_frame.h"
+#include "ui/layout_check.h"
 #include "ui/own_channel.h"
 #include "ui/reports/pdf_readback.h"
 #include "ui/screens/data_manage_view.h"
@@ -354,6 +356,24 @@ TEST_F(SessionsProcessTest, DeleteAsksFirstAndOnlyTheSameVehicleIsCompared) {
   ASSERT_EVENTUALLY(page->isVisible() && page->sessionList()->topLevelItemCount() == 2);
   QTreeWidget* sessions = page->sessionList();
   EXPECT_EQ(sessions->topLevelItem(0)->text(0), "Car B");
+
+  // What a person checks at both window sizes, on the list and on a timeline.
+  for (const QSize size : {QSize(1920, 1080), QSize(1024, 700)}) {
+    SCOPED_TRACE(size.width());
+    frame.setFixedSize(size);
+    QApplication::processEvents();
+    sessions->setFocus();
+    std::string faults;
+    for (const std::string& f : test::LayoutFaults(&frame)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "list:" << faults;
+    page->openTimeline(0);
+    ASSERT_EVENTUALLY(page->timelineShown());
+    QApplication::processEvents();
+    faults.clear();
+    for (const std::string& f : test::LayoutFaults(&frame)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "timeline:" << faults;
+    page->showList();
+  }
 
   // Both selected (click, Ctrl+click), Compare: not the same vehicle.
   QTest::mouseClick(sessions->viewport(), Qt::LeftButton, {},
