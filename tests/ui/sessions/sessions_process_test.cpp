@@ -372,7 +372,9 @@ TEST_F(SessionsProcessTest, DeleteAsksFirstAndOnlyTheSameVehicleIsCompared) {
     faults.clear();
     for (const std::string& f : test::LayoutFaults(&frame)) faults += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << "timeline:" << faults;
-    page->showList();
+    QTest::keyClick(page->timeline(), Qt::Key_Escape);  // Back: to the list, not out of the screen
+    EXPECT_FALSE(page->timelineShown());
+    EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kDataManagement);
   }
 
   // Both selected (click, Ctrl+click), Compare: not the same vehicle.
