@@ -54,6 +54,8 @@ std::tm LocalTm(int64_t ms) {
   return local;
 }
 
+std::optional<SessionEvent> DecodeEventLine(std::string_view line);
+
 void TwoDigits(std::string& out, int v) {
   out += static_cast<char>('0' + (v / 10) % 10);
   out += static_cast<char>('0' + v % 10);
@@ -106,6 +108,17 @@ std::string EncodeSessionEvent(const SessionEvent& event) {
 
 std::optional<SessionEvent> DecodeSessionEvent(std::string_view line) {
   if (line.empty() || line.size() > kSessionMaxLineBytes) return std::nullopt;
+  // jsoncpp reports a nesting deeper than its stack limit by throwing: such a line is no event.
+  try {
+    return DecodeEventLine(line);
+  } catch (const Json::Exception&) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+std::optional<SessionEvent> DecodeEventLine(std::string_view line) {
   thread_local const std::unique_ptr<Json::CharReader> reader = [] {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
@@ -119,10 +132,11 @@ std::optional<SessionEvent> DecodeSessionEvent(std::string_view line) {
   if (keys == nullptr) return std::nullopt;
   SessionEvent event;
   event.kind = keys->kind;
-  if (const Json::Value& t = root["t"]; t.isIntegral()) event.timeMs = t.asInt64();
+  // isInt64 / isInt before the conversions: jsoncpp throws on a number out of their range.
+  if (const Json::Value& t = root["t"]; t.isInt64()) event.timeMs = t.asInt64();
   if (keys->request) {
     const Json::Value& r = root["request"];
-    if (r.isIntegral() && r.asInt64() >= 0 && r.asInt64() <= 255) event.request = r.asInt();
+    if (r.isInt() && r.asInt() >= 0 && r.asInt() <= 255) event.request = r.asInt();
   }
   if (keys->textKey != nullptr) event.text = StringOf(root, keys->textKey);
   if (keys->detailKey != nullptr) event.detail = StringOf(root, keys->detailKey);
@@ -143,6 +157,8 @@ std::optional<SessionEvent> DecodeSessionEvent(std::string_view line) {
   }
   return event;
 }
+
+}  // namespace
 
 std::string SessionFolderName(const std::tm& local, std::string_view vehicle) {
   // ReportFileName gives "YYYYMMDD-HHMMSS <safe title>.pdf": the same safe name without ".pdf".

@@ -59,8 +59,9 @@ void SessionRecorder::OnSessionEvent(SessionEvent event) {
       if (!vins_.insert(event.text).second) return;
       break;
     case SessionEventKind::Codes:
-      // The system of a trouble-code list: where the user came from, else the list's title.
-      if (event.detail.empty()) event.detail = lastScreen_.detail.empty() ? event.text : lastScreen_.detail;
+      // The system of a trouble-code list: its title (the program names the module), else the
+      // way the user came to it.
+      if (event.detail.empty()) event.detail = event.text.empty() ? lastScreen_.detail : event.text;
       break;
     case SessionEventKind::Screen:
       // A screen refreshed (live data, a menu shown again) is the same screen: written once.

@@ -7,8 +7,8 @@
 // A Start event opens a new session folder (a session still open is ended as an abort first);
 // End closes it; events outside a session are dropped. A VIN is written once per session, and a
 // screen refreshed with the same title and trail (live data, an actuator test) once until
-// another screen comes. A trouble-code list without a system gets the navigation trail of the
-// last screen (the way the user came to it).
+// another screen comes. A trouble-code list without a system gets its title (the program names
+// the module in it), else the navigation trail of the last screen (the way the user came to it).
 #pragma once
 
 #include <condition_variable>

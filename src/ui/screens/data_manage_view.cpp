@@ -308,6 +308,14 @@ void CDataManageView::deleteVehicles(bool selectedOnly, int index) {
   showEntry(entries_.empty() ? -1 : entry);
 }
 
+void CDataManageView::onBack() {
+  if (shown_ == Page::Sessions && sessions_->timelineShown()) {
+    sessions_->showList();
+    return;
+  }
+  CSoftwareListView::onBack();
+}
+
 void CDataManageView::onOtherCommand(int id) {
   if (id == kSelectAllId) {
     model_->ToggleSelectAll();

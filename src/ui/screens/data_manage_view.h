@@ -62,6 +62,8 @@ class CDataManageView : public CSoftwareListView {
 
  protected:
   void onOtherCommand(int id) override;
+  // Back (Escape) from a session's timeline returns to the sessions list.
+  void onBack() override;
   void onPageUp() override;
   void onPageDown() override;
   void layoutWidgets() override;

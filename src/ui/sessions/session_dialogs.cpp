@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/sessions/session_graph.h"
 
@@ -94,23 +95,28 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
   auto* innerLayout = new QVBoxLayout(inner);
   table_ = new QTableWidget(inner);
   table_->setObjectName(QStringLiteral("codeDiff"));
-  table_->setColumnCount(5);
+  // The change columns before the description, so they are in view on the smallest window.
+  table_->setColumnCount(6);
   table_->setHorizontalHeaderLabels({QStringLiteral("System"), QStringLiteral("Code"), QStringLiteral("Before"),
-                                     QStringLiteral("After"), QStringLiteral("Change")});
+                                     QStringLiteral("After"), QStringLiteral("Change"), QStringLiteral("Description")});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setRowCount(static_cast<int>(comparison_.codes.size()));
+  // A code listed without a status is present.
+  const auto status = [](const std::string& s) { return s.empty() ? QStringLiteral("Present") : qs(s); };
   for (int r = 0; r < table_->rowCount(); ++r) {
     const core::CodeDiffRow& row = comparison_.codes[static_cast<size_t>(r)];
-    const QStringList cells{
-        qs(core::SystemText(row.system)),
-        qs(row.code) + (row.description.empty() ? QString() : QStringLiteral(" ") + qs(row.description)),
-        row.change == core::CodeChange::New ? QStringLiteral("-") : qs(row.statusBefore),
-        row.change == core::CodeChange::Cleared || row.change == core::CodeChange::NotReadAgain ? QStringLiteral("-")
-                                                                                                : qs(row.statusAfter),
-        QString::fromLatin1(core::CodeChangeText(row.change))};
+    // The system on the first row of its codes only.
+    const bool sameSystem = r > 0 && comparison_.codes[static_cast<size_t>(r) - 1].system == row.system;
+    const bool goneAfter = row.change == core::CodeChange::Cleared || row.change == core::CodeChange::NotReadAgain;
+    const QStringList cells{sameSystem ? QString() : qs(core::SystemText(row.system)),
+                            qs(row.code),
+                            row.change == core::CodeChange::New ? QStringLiteral("-") : status(row.statusBefore),
+                            goneAfter ? QStringLiteral("-") : status(row.statusAfter),
+                            QString::fromLatin1(core::CodeChangeText(row.change)),
+                            qs(row.description)};
     for (int c = 0; c < cells.size(); ++c) table_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
   table_->resizeColumnsToContents();
@@ -137,7 +143,8 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
   layout->addWidget(buttons);
   connect(save, &QPushButton::clicked, this, &CSessionCompareDlg::savePdf);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  resize(760, 600);
+  const QSize room = parent != nullptr ? parent->window()->size() - QSize(80, 80) : QSize(760, 600);
+  resize(std::clamp(room.width(), 700, 1100), std::clamp(room.height(), 500, 800));
 }
 
 core::ReportContent CSessionCompareDlg::content() const {

@@ -172,11 +172,16 @@ void CSessionsPage::layoutWidgets() {
     b->setGeometry(x, buttonsTop, kButtonWidth, kButtonHeight);
     x += kButtonWidth + kGap;
   }
-  const int columns = std::max(1, w - 30);
-  list_->setColumnWidth(0, columns * 30 / 100);
-  list_->setColumnWidth(1, columns * 24 / 100);
-  list_->setColumnWidth(2, columns * 22 / 100);
-  list_->setColumnWidth(3, columns * 13 / 100);
+  // The VIN and the start time whole; the vehicle takes what is left.
+  const QFontMetrics fm = list_->fontMetrics();
+  const int vin = fm.horizontalAdvance(QStringLiteral("WVWZZZAUZKW012345")) + 24;
+  const int start = fm.horizontalAdvance(QStringLiteral("2027-01-03 16:17:28")) + 24;
+  const int duration = fm.horizontalAdvance(QStringLiteral("59 min 59 s")) + 24;
+  const int codes = fm.horizontalAdvance(QStringLiteral("Codes")) + 24;
+  list_->setColumnWidth(0, std::max(120, w - 30 - vin - start - duration - codes));
+  list_->setColumnWidth(1, vin);
+  list_->setColumnWidth(2, start);
+  list_->setColumnWidth(3, duration);
   timeline_->setColumnWidth(0, 90);
   timeline_->setColumnWidth(1, std::max(120, (w - 90) * 40 / 100));
 }

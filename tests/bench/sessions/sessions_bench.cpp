@@ -54,16 +54,19 @@ void CatchUp(benchmark::State& state, SessionRecorder& recorder, int64_t n) {
 
 void BM_SessionScreenEvent(benchmark::State& state) {
   Installed installed;
-  const std::string title = "Live Data";
+  // Two screens in turn, so that every event is a new screen and is queued (a screen refreshed
+  // with the same title and trail is dropped at once, which would measure nothing).
+  const std::string titles[2] = {"Live Data", "Trouble codes"};
   const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
   int64_t n = 0;
   for (auto _ : state) {
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 20, title, trail));
+    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 20, titles[n % 2], trail));
     CatchUp(state, *installed.recorder, ++n);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SessionScreenEvent);
+// A fixed count: the writer syncs every event to the disk, and the catching up is not timed.
+BENCHMARK(BM_SessionScreenEvent)->Iterations(20000);
 
 void BM_SessionCodesEvent300(benchmark::State& state) {
   Installed installed;
@@ -79,7 +82,7 @@ void BM_SessionCodesEvent300(benchmark::State& state) {
     CatchUp(state, *installed.recorder, ++n);
   }
 }
-BENCHMARK(BM_SessionCodesEvent300);
+BENCHMARK(BM_SessionCodesEvent300)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_SessionWriteOneEvent(benchmark::State& state) {
   const std::string home = TempHome();
@@ -88,7 +91,7 @@ void BM_SessionWriteOneEvent(benchmark::State& state) {
   for (auto _ : state) platform::AppendAndSync(file, EncodeSessionEvent(e) + "\n");
   platform::DeleteFolderTree(home);
 }
-BENCHMARK(BM_SessionWriteOneEvent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionWriteOneEvent)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

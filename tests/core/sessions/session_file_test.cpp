@@ -59,7 +59,12 @@ TEST(SessionFile, LinesThatAreNotEventsAreRefused) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(DecodeSessionEvent(line).has_value());
   }
-  // Fields of the wrong type read as empty; a request outside a byte reads as 0.
+  // Fields of the wrong type read as empty; a request outside a byte and a time beyond 64 bits
+  // read as 0.
+  const auto huge = DecodeSessionEvent(R"({"event":"screen","t":18446744073709551615,"request":18446744073709551615})");
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_EQ(huge->timeMs, 0);
+  EXPECT_EQ(huge->request, 0);
   const auto e = DecodeSessionEvent(R"({"event":"screen","t":"x","request":999,"title":7})");
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->timeMs, 0);

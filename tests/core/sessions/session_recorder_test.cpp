@@ -57,6 +57,9 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
   // the trouble-code screen draws its list after it.
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine->Read codes"));
   recorder.OnSessionEvent(codesEvent({{"P0100", "MAF", "Current"}}));
+  SessionEvent untitled = codesEvent({});
+  untitled.text.clear();
+  recorder.OnSessionEvent(untitled);
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));         // once only
@@ -83,12 +86,14 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
   const std::vector<std::pair<K, std::string>> expected{{K::Start, ""},
                                                         {K::Screen, "Trouble codes"},
                                                         {K::Codes, "Engine control module"},
+                                                        {K::Codes, ""},
                                                         {K::Vin, "WVWZZZAUZKW012345"},
                                                         {K::Screen, "ECU identification"},
                                                         {K::End, kSessionEndNormal}};
   EXPECT_EQ(kindsAndTexts(events), expected);
   ASSERT_EQ(events.size(), expected.size());
-  EXPECT_EQ(events[2].detail, "Engine->Read codes");  // the system: where the user came from
+  EXPECT_EQ(events[2].detail, "Engine control module");  // the system: the module the list names
+  EXPECT_EQ(events[3].detail, "Engine->Read codes");     // else where the user came from
   EXPECT_LT(events[0].timeMs, events[1].timeMs);
 }
 
@@ -106,7 +111,7 @@ TEST_F(SessionRecorderTest, ANewStartEndsTheOpenSessionAndTakesAFolderOfItsOwn) 
   EXPECT_EQ(second, first.substr(0, first.size() - 1) + " (2)/");
   const auto events = eventsOf(first);
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[1].detail, "Engine control module");  // no screen before it: its own title
+  EXPECT_EQ(events[1].detail, "Engine control module");  // the module its title names
   EXPECT_EQ(events[2].kind, SessionEventKind::End);
   EXPECT_EQ(events[2].text, kSessionEndAbort);
   EXPECT_EQ(events[2].timeMs, 1798977600000);

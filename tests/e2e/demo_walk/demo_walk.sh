@@ -225,6 +225,8 @@ shot 07-end-notice
 keys Return
 maker "end of diagnosis"
 trace "screen 136" 2
+# A second diagnosis that clears the trouble codes (the sessions' before and after).
+source "$(dirname "${BASH_SOURCE[0]}")/sessions_diagnosis.sh"
 
 keys Escape                                  # back to the vehicle selection
 trace "screen 131" 2
@@ -239,6 +241,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/obd_screens.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/main_page_screens.sh"
 # The settings' window-size page with the text size.
 source "$(dirname "${BASH_SOURCE[0]}")/look_screens.sh"
+# The sessions page: timeline, before/after and health report.
+source "$(dirname "${BASH_SOURCE[0]}")/sessions_page.sh"
 
 n=$(trace_count "message box")
 keys Up Return                               # Exit, then confirm

@@ -3,6 +3,7 @@
 // VIN and clears the codes; the second reads what is left. Each leaves its session, event for
 // event; the sessions page lists them, and the health report and the before/after comparison
 // are saved as PDFs and read back with poppler.
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -25,6 +26,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/frame/main_frame.h"
+#include "ui/layout_check.h"
 #include "ui/own_channel.h"
 #include "ui/reports/pdf_readback.h"
 #include "ui/screens/data_manage_view.h"
@@ -229,7 +231,7 @@ TEST_F(SessionsProcessTest, TwoDiagnosesGiveTheirSessionsAHealthReportAndABefore
                                              "message 60 End the diagnosis of this vehicle?",
                                              "end normal"};
   EXPECT_EQ(linesOf(*before), firstEvents);
-  EXPECT_EQ(before->events[4].detail, before->events[3].detail);  // the codes' system: the trail to them
+  EXPECT_EQ(before->events[4].detail, "Engine control module");  // the codes' system: the module named
   EXPECT_EQ(before->events[4].codes[0],
             (core::SessionCode{"P0100", before->events[4].codes[0].description, "Current"}));
   EXPECT_EQ(before->events[17].detail, "Yes");  // the button answered
@@ -354,6 +356,26 @@ TEST_F(SessionsProcessTest, DeleteAsksFirstAndOnlyTheSameVehicleIsCompared) {
   ASSERT_EVENTUALLY(page->isVisible() && page->sessionList()->topLevelItemCount() == 2);
   QTreeWidget* sessions = page->sessionList();
   EXPECT_EQ(sessions->topLevelItem(0)->text(0), "Car B");
+
+  // What a person checks at both window sizes, on the list and on a timeline.
+  for (const QSize size : {QSize(1920, 1080), QSize(1024, 700)}) {
+    SCOPED_TRACE(size.width());
+    frame.setFixedSize(size);
+    QApplication::processEvents();
+    sessions->setFocus();
+    std::string faults;
+    for (const std::string& f : test::LayoutFaults(&frame)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "list:" << faults;
+    page->openTimeline(0);
+    ASSERT_EVENTUALLY(page->timelineShown());
+    QApplication::processEvents();
+    faults.clear();
+    for (const std::string& f : test::LayoutFaults(&frame)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "timeline:" << faults;
+    QTest::keyClick(page->timeline(), Qt::Key_Escape);  // Back: to the list, not out of the screen
+    EXPECT_FALSE(page->timelineShown());
+    EXPECT_EQ(frame.GetCurrentScreenId(), core::screen::kDataManagement);
+  }
 
   // Both selected (click, Ctrl+click), Compare: not the same vehicle.
   QTest::mouseClick(sessions->viewport(), Qt::LeftButton, {},

@@ -1,0 +1,61 @@
+# Segment of demo_walk.sh (sourced on the main page after the other main-page screens): data
+# management's Sessions page with the two diagnoses of the walk, the timeline of the newer, the
+# before/after comparison and the health report, both saved as PDFs, read back with poppler and
+# rendered for a look. The page's widgets stand at fixed places of the data management screen:
+# its page column's tabs 60 pixels apart from 148 pixels below the window's top, the list from
+# 272 pixels right and 118 down, the buttons 158 pixels apart 90 pixels above the bottom.
+keys_then "screen 510" Return                    # data management (its tile has the focus)
+n=$(trace_count "sessions 2")
+click 183 268                                    # the third tab: Image, APP, Sessions
+trace "sessions 2" $((n + 1))
+shot 42-sessions
+page_button() { echo $((272 + 158 * $1 + 75)); }
+
+click 400 155                                    # the newest session, then Enter: its timeline
+n=$(grep -c '^timeline ' "$TORQWIN_TRACE" || true)
+keys Return
+wait_count "$TORQWIN_TRACE" '^timeline ' $((n + 1))
+shot 43-session-timeline
+click "$(page_button 0)" $((HEIGHT - 90))        # Back to list
+
+# Before and after: the newest against the earlier session of the vehicle.
+n=$(trace_count "dialog compare")
+click "$(page_button 2)" $((HEIGHT - 90))
+trace "dialog compare" $((n + 1))
+DIALOG=$(xdotool search --sync --name '^Before and after$' | head -1)
+shot 44-before-after
+n=$(trace_count "message box")
+xdotool key --window "$DIALOG" Return            # Save PDF (the default button)
+trace "message box" $((n + 1))
+keys Return
+wait_file "$WORK/home/Report/*Before and After.pdf"
+eval "$(xdotool getwindowgeometry --shell "$DIALOG" | sed 's/^/DIALOG_/')"
+xdotool mousemove "$((DIALOG_X + DIALOG_WIDTH - 52))" "$((DIALOG_Y + DIALOG_HEIGHT - 25))" click 1   # Close
+for _ in $(seq 100); do xdotool getwindowname "$DIALOG" >/dev/null 2>&1 || break; sleep 0.1; done
+
+# The health report of the newest, with the technician's notes.
+n=$(trace_count "dialog health report")
+click "$(page_button 1)" $((HEIGHT - 90))
+trace "dialog health report" $((n + 1))
+DIALOG=$(xdotool search --sync --name '^Health report$' | head -1)
+xdotool type --window "$DIALOG" "Replaced the catalytic converter. Road test passed."
+shot 45-health-report-notes
+n=$(trace_count "message box")
+xdotool key --window "$DIALOG" Tab Return        # Save PDF, the next in the tab order
+trace "message box" $((n + 1))
+keys Return
+wait_file "$WORK/home/Report/*Health Report.pdf"
+
+report=$(ls "$WORK/home/Report/"*"Health Report.pdf" | tail -1)
+compare=$(ls "$WORK/home/Report/"*"Before and After.pdf" | tail -1)
+text=$(pdftotext -layout "$report" -)
+for expected in "Health Report" "WVWZZZAUZKW012345" "P0420" "Pending" "Replaced the catalytic converter"; do
+  grep -qF -- "$expected" <<<"$text" || fail "the health report has no \"$expected\""
+done
+text=$(pdftotext -layout "$compare" -)
+for expected in "Before and After" "P0100" "Cleared" "P0998" "New" "Status changed"; do
+  grep -qF -- "$expected" <<<"$text" || fail "the before/after report has no \"$expected\""
+done
+pdftoppm -png -r 60 -f 1 -l 1 "$report" "$SHOTS/46-health-report-pdf"
+pdftoppm -png -r 60 -f 1 -l 1 "$compare" "$SHOTS/47-before-after-pdf"
+keys_then "screen 286" Escape
