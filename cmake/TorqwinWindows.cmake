@@ -32,6 +32,14 @@ set(TORQWIN_WINDOWS_LEFT_OUT
   tests/core/lookup      # the same
   tests/core/online      # the demo software server, the updater and the demo packages of the Linux build
   tests/core/records     # an FTP server started as a Python process, workshop files of the demo folder
+  src/core/support       # the link check lists serial devices through libudev and reads /proc (Linux only)
+  tests/core/support     # the same
+  tools/obd_maker        # the OBD-II program's adapter line is a termios serial port
+  tools/elmsim           # the simulated ELM327 adapter runs on a pseudo-terminal
+  tests/tools/obd        # the OBD-II program against that simulator
+  tests/core/sessions    # a recorder process made by fork() and killed mid-write
+  tests/fuzz/elm_answers         # the OBD-II program's answer parser (tools/obd_maker), left out above
+  tests/fuzz/settings_redaction  # core/support, left out above
 )
 
 # The subsystems over libcurl and libarchive are built when the prefix has those libraries

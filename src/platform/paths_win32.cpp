@@ -311,6 +311,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+bool AppendAndSync(const std::string& path, std::string_view bytes) {
+  // FILE_APPEND_DATA alone: every write goes to the end, as with O_APPEND.
+  HANDLE h = ::CreateFileW(win32::Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    ok = ::WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+    done += wrote;
+  }
+  if (ok && !::FlushFileBuffers(h)) ok = false;
+  if (!::CloseHandle(h)) ok = false;
+  return ok;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   HANDLE h =
       ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
