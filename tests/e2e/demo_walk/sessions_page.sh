@@ -5,20 +5,21 @@
 # its page column's tabs 60 pixels apart from 148 pixels below the window's top, the list from
 # 272 pixels right and 118 down, the buttons 158 pixels apart 90 pixels above the bottom.
 keys_then "screen 510" Return                    # data management (its tile has the focus)
-n=$(trace_count "sessions 2")
+# Three sessions: the two demo diagnoses and, newest, the OBD-II make's.
+n=$(trace_count "sessions 3")
 click 183 268                                    # the third tab: Image, APP, Sessions
-trace "sessions 2" $((n + 1))
+trace "sessions 3" $((n + 1))
 shot 42-sessions
 page_button() { echo $((272 + 158 * $1 + 75)); }
 
-click 400 155                                    # the newest session, then Enter: its timeline
-n=$(grep -c '^timeline ' "$TORQWIN_TRACE" || true)
-keys Return
+click 400 155                                    # the newest session (OBD-II), Down to the newer
+n=$(grep -c '^timeline ' "$TORQWIN_TRACE" || true)   # demo diagnosis, then Enter: its timeline
+keys Down Return
 wait_count "$TORQWIN_TRACE" '^timeline ' $((n + 1))
 shot 43-session-timeline
 click "$(page_button 0)" $((HEIGHT - 90))        # Back to list
 
-# Before and after: the newest against the earlier session of the vehicle.
+# Before and after: the newer demo diagnosis against the earlier one of the vehicle.
 n=$(trace_count "dialog compare")
 click "$(page_button 2)" $((HEIGHT - 90))
 trace "dialog compare" $((n + 1))
@@ -33,7 +34,7 @@ eval "$(xdotool getwindowgeometry --shell "$DIALOG" | sed 's/^/DIALOG_/')"
 xdotool mousemove "$((DIALOG_X + DIALOG_WIDTH - 52))" "$((DIALOG_Y + DIALOG_HEIGHT - 25))" click 1   # Close
 for _ in $(seq 100); do xdotool getwindowname "$DIALOG" >/dev/null 2>&1 || break; sleep 0.1; done
 
-# The health report of the newest, with the technician's notes.
+# The health report of the newer demo diagnosis, with the technician's notes.
 n=$(trace_count "dialog health report")
 click "$(page_button 1)" $((HEIGHT - 90))
 trace "dialog health report" $((n + 1))
