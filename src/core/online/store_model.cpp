@@ -138,6 +138,7 @@ std::vector<DownloadItem> StoreModel::begin(std::vector<int> indices) {
   }
   busy_ = !items.empty();
   busyCategory_ = current_;
+  if (busy_) run_ = {}, finished_.reset();
   return items;
 }
 
@@ -186,16 +187,23 @@ bool StoreModel::OnEvent(const PipelineEvent& event) {
       if (r) r->progress = event.percent;
       break;
     case kTransferFailed:
-      if (r) r->status = kTextFailed, r->busy = false, r->progress = -1;
+      if (r)
+        r->status = kTextFailed, r->busy = false, r->progress = -1,
+        run_.failed.emplace_back(r->displayName, event.error);
       break;
     case kInstallStarted:
       if (r) r->progress = 99;
       break;
     case kInstallFailed:
-      if (r) r->status = kTextUpdateFailed, r->busy = false, r->progress = -1;
+      if (r)
+        r->status = kTextUpdateFailed, r->busy = false, r->progress = -1,
+        run_.failed.emplace_back(r->displayName, event.error);
       break;
     case kInstallDone:
-      if (r) r->status = kTextUpdateSuccessful, r->busy = false, r->progress = 100, r->installed = true;
+      if (r) {
+        r->status = kTextUpdateSuccessful, r->busy = false, r->progress = 100, r->installed = true;
+        run_.installed.push_back(r->displayName);
+      }
       // The vehicle selection lists the new software after its rescan.
       catalogue_.SetRescanNeeded(true);
       break;
@@ -205,6 +213,8 @@ bool StoreModel::OnEvent(const PipelineEvent& event) {
       busy_ = false;
       downloadAll_ = false;
       for (StoreRow& each : categories_[busyCategory_]) each.busy = false;
+      if (!run_.installed.empty() || !run_.failed.empty()) finished_ = std::move(run_);
+      run_ = {};
       break;
     default: return false;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/catalogue/vehicle_catalogue.h"
@@ -45,6 +46,13 @@ struct StoreRow {
   bool busy = false;       // queued or in the pipeline
 };
 
+// What a download run of the store ended with, for the line that says so and what to do next:
+// the display names installed and those that failed with their reasons, in the order they ended.
+struct StoreRunOutcome {
+  std::vector<std::string> installed;
+  std::vector<std::pair<std::string, std::string>> failed;  // display name, why
+};
+
 // True when a version line names `version`: the line is "V" + version, or its last word is.
 bool VersionLineNames(std::string_view line, std::string_view version);
 
@@ -78,6 +86,9 @@ class StoreModel {
 
   // A pipeline event; returns true when the row states changed.
   bool OnEvent(const PipelineEvent& event);
+  // The outcome of the last run once it has ended (nothing while it runs, before the first and
+  // when a run ended with no item finished, as when the screen was left).
+  const std::optional<StoreRunOutcome>& FinishedRun() const { return finished_; }
 
  private:
   StoreRow* Row(int category, int index);
@@ -93,6 +104,8 @@ class StoreModel {
   int busyCategory_ = 0;
   bool busy_ = false;
   bool downloadAll_ = false;
+  StoreRunOutcome run_;
+  std::optional<StoreRunOutcome> finished_;
 };
 
 // The management screen: installed vehicles by category, deletion.

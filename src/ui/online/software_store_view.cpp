@@ -16,6 +16,7 @@
 #include "ui/online/online_calls.h"
 #include "ui/online/software_btn.h"
 #include "ui/online/software_version_view.h"
+#include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
 
 namespace torqwin::ui {
@@ -32,6 +33,37 @@ QString statusText(uint32_t id) {
     case core::kTextUpdateSuccessful: return text(id, "Update successful");
     default: return {};
   }
+}
+
+// The line a finished download run leaves: what was installed, what failed and why, and what to
+// press next.
+constexpr uint32_t kTextInstalled = 0x100B0001;          // "%1 installed."
+constexpr uint32_t kTextItemFailed = 0x100B0002;         // "%1 failed."
+constexpr uint32_t kTextItemFailedBecause = 0x100B0003;  // "%1 failed: %2"
+constexpr uint32_t kTextNextAfterInstall = 0x100B0004;
+constexpr uint32_t kTextNextAfterFailure = 0x100B0005;
+
+QString outcomeText(const core::StoreRunOutcome& run) {
+  QStringList parts;
+  if (!run.installed.empty()) {
+    QStringList names;
+    for (const std::string& name : run.installed) names << QString::fromStdString(name);
+    parts << text(kTextInstalled, "%1 installed.").arg(names.join(QStringLiteral(", ")));
+  }
+  for (const auto& [name, why] : run.failed) {
+    if (why.empty()) {
+      parts << text(kTextItemFailed, "%1 failed.").arg(QString::fromStdString(name));
+      continue;
+    }
+    // The reason ends its sentence before the next one starts.
+    QString reason = QString::fromStdString(why).trimmed();
+    if (!reason.isEmpty() && !QStringLiteral(".!?\u3002").contains(reason.back())) reason += QLatin1Char('.');
+    parts << text(kTextItemFailedBecause, "%1 failed: %2").arg(QString::fromStdString(name), reason);
+  }
+  parts << (run.failed.empty()
+                ? text(kTextNextAfterInstall, "Press Back to return, or choose another make.")
+                : text(kTextNextAfterFailure, "Press Back to return, or press its Download mark to try again."));
+  return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -59,6 +91,7 @@ void CSoftwareStoreView::createWidgets() {
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("statusLine"));
   status_->setFont(UiFonts::sized(16, true));
+  status_->setWordWrap(true);
   setWindowTitle(text(0x10090004, "Online store"));
   layoutWidgets();
 }
@@ -80,8 +113,19 @@ void CSoftwareStoreView::connectWidgets() {
 
 void CSoftwareStoreView::layoutWidgets() {
   CSoftwareListView::layoutWidgets();
-  status_->setGeometry(button_->geometry().right() + 12, button_->y(),
-                       std::max(0, width() - button_->geometry().right() - 22), button_->height());
+  const QRect beside(button_->geometry().right() + 12, button_->y(),
+                     std::max(0, width() - button_->geometry().right() - 22), button_->height());
+  if (status_->text().isEmpty() || status_->heightForWidth(beside.width()) <= beside.height()) {
+    status_->setGeometry(beside);
+    return;
+  }
+  // A longer line (a reason, several makes) is shown whole across the grid's width, under the
+  // buttons; the grid starts under it.
+  const QRect grid = grid_->geometry();
+  const int lines = std::max(status_->heightForWidth(grid.width()), 0);
+  const int strip = std::min(lines, std::max(0, grid.height() / 3));
+  status_->setGeometry(grid.x(), grid.y(), grid.width(), strip);
+  grid_->setGeometry(grid.x(), grid.y() + strip + 6, grid.width(), std::max(0, grid.height() - strip - 6));
 }
 
 bool CSoftwareStoreView::handlesCommand(int id) const {
@@ -108,8 +152,8 @@ void CSoftwareStoreView::OnActivateScreen() {
       std::make_unique<core::StoreModel>(core::Catalogue(), platform::GetProgramFolder(), core::CResAPI::GetLanguage());
   const core::ServerConfig config = core::ReadServerConfig();
   const bool configured = core::ServerApi(config).Configured();
-  status_->setText(configured ? text(core::kTextLoggingIn, "Logging in, please wait...")
-                              : text(core::kTextLoginFailed, "Login server failed!"));
+  showStatus(configured ? text(core::kTextLoggingIn, "Logging in, please wait...")
+                        : text(core::kTextLoginFailed, "Login server failed!"));
   showRecords({});
   if (configured) startQuery(config);
 }
@@ -121,7 +165,7 @@ void CSoftwareStoreView::startQuery(const core::ServerConfig& config) {
   // A value that cannot be sent as it is: nothing is sent, and the store says why.
   for (const auto& [what, value] : {std::pair{"serial number", serial}, std::pair{"language code", language}}) {
     if (const std::string problem = core::QueryValueProblem(what, value); !problem.empty()) {
-      status_->setText(QString::fromStdString(problem));
+      showStatus(QString::fromStdString(problem));
       if (frame() != nullptr) frame()->messageBox().PopMessage(problem, {1});
       return;
     }
@@ -136,7 +180,7 @@ void CSoftwareStoreView::startQuery(const core::ServerConfig& config) {
 
 void CSoftwareStoreView::queryAnswered(std::vector<core::SoftwareRecord> records) {
   if (pipeline_.Running() || model_->Busy()) return;
-  status_->setText(QString());
+  showStatus(QString());
   showRecords(std::move(records));
 }
 
@@ -195,6 +239,7 @@ void CSoftwareStoreView::start(std::vector<core::DownloadItem> items) {
 }
 
 void CSoftwareStoreView::drainEvents() {
+  const bool wasBusy = model_->Busy();
   bool changed = false;
   for (const core::PipelineEvent& e : pipeline_.TakeEvents()) {
     changed |= model_->OnEvent(e);
@@ -204,11 +249,28 @@ void CSoftwareStoreView::drainEvents() {
       const QString name = e.row >= 0 && static_cast<size_t>(e.row) < rows.size()
                                ? QString::fromStdString(rows[static_cast<size_t>(e.row)].displayName)
                                : QString();
-      status_->setText(name.isEmpty() ? QString::fromStdString(e.error)
-                                      : name + QStringLiteral(": ") + QString::fromStdString(e.error));
+      showStatus(name.isEmpty() ? QString::fromStdString(e.error)
+                                : name + QStringLiteral(": ") + QString::fromStdString(e.error),
+                 look::Status::Fault);
     }
   }
+  // The run has ended: the line says how, and what to press next (green when everything was
+  // installed, red when something failed; the words say it as well).
+  if (wasBusy && !model_->Busy() && model_->FinishedRun()) {
+    const core::StoreRunOutcome& run = *model_->FinishedRun();
+    showStatus(outcomeText(run), run.failed.empty() ? look::Status::Ok : look::Status::Fault);
+  }
   if (changed) updateWidgets();
+}
+
+void CSoftwareStoreView::showStatus(const QString& line, look::Status status) {
+  QPalette palette = status_->palette();
+  palette.setColor(QPalette::WindowText, status == look::Status::None ? this->palette().color(QPalette::WindowText)
+                                                                      : look::statusColour(status));
+  status_->setPalette(palette);
+  if (status_->text() == line) return;
+  status_->setText(line);
+  layoutWidgets();
 }
 
 void CSoftwareStoreView::onOtherCommand(int id) {
@@ -236,11 +298,11 @@ void CSoftwareStoreView::showDetails(int row) {
   details.name = QString::fromStdString(r.displayName);
   details.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
   // The two texts are asked on the online service's worker; the detail page opens with them.
-  status_->setText(text(core::kTextLoggingIn, "Logging in, please wait..."));
+  showStatus(text(core::kTextLoggingIn, "Logging in, please wait..."));
   onlineCalls().Cancel(detailsGroup_);
   onlineCalls().SoftDetails(detailsGroup_, core::ReadServerConfig(), r.record.SoftwareUploadid,
                             [this, details](core::SoftDetailsAnswer answer) mutable {
-                              status_->setText(QString());
+                              showStatus(QString());
                               details.first = QString::fromStdString(answer.first);
                               details.second = QString::fromStdString(answer.second);
                               CSoftwareStoreMakerVersionView::setDetails(details);

@@ -14,6 +14,7 @@
 #include "core/online/store_model.h"
 #include "core/screens/screen_table.h"
 #include "ui/online/software_list_view.h"
+#include "ui/resources/look.h"
 
 class QLabel;
 
@@ -56,6 +57,8 @@ class CSoftwareStoreView : public CSoftwareListView {
   bool serverReachable();
   void start(std::vector<core::DownloadItem> items);
   void showDetails(int row);
+  // The status line's text, coloured for `status` (the words carry the meaning as well).
+  void showStatus(const QString& line, look::Status status = look::Status::None);
   void startQuery(const core::ServerConfig& config);
   void queryAnswered(std::vector<core::SoftwareRecord> records);
   void showRecords(std::vector<core::SoftwareRecord> records);

@@ -26,6 +26,12 @@ namespace {
 
 QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
 
+// What the page says once a download has ended: what happens next, or that it failed and what
+// to press (the reason itself is in the message box).
+constexpr uint32_t kTextDownloadedNext = 0x100B0006;
+constexpr uint32_t kTextUpdaterNotStarted = 0x100B0007;
+constexpr uint32_t kTextDownloadFailed = 0x100B0008;
+
 }  // namespace
 
 CUpdateDlg::CUpdateDlg(core::IMessageBox& messageBox, Hooks hooks, QWidget* parent)
@@ -53,6 +59,7 @@ void CUpdateDlg::createWidgets() {
   state_->setObjectName(QStringLiteral("stateLabel"));
   state_->setFont(UiFonts::sized(16, true));
   state_->setMinimumWidth(300);
+  state_->setWordWrap(true);
   details_ = new QLabel(this);
   details_->setObjectName(QStringLiteral("detailsLabel"));
   content_ = new QPlainTextEdit(this);
@@ -86,6 +93,7 @@ void CUpdateDlg::open() {
   }
   onlineCalls().Cancel(group_);
   pipeline_.Stop();
+  updaterFailed_ = false;
   model_.Open(core::Catalogue().AppVersion());
   updateWidgets();
   timer_->start(kCheckDelayMs);
@@ -162,9 +170,11 @@ void CUpdateDlg::handOver() {
     start.shellArguments.push_back(argument.toStdString());
   start.shellPid = static_cast<int>(::getpid());
   std::string error;
+  updaterFailed_ = false;
   if (!hooks_.startUpdater(start, &error)) {
     // The package stays in "download"; the page says why and Update can be pressed again.
     if (hooks_.setBarsEnabled) hooks_.setBarsEnabled(true);
+    updaterFailed_ = true;
     updateWidgets();
     messageBox_.PopMessage(error.empty() ? std::string("The 'Update.exe' process could not be started!") : error, {1});
     return;
@@ -197,17 +207,40 @@ void CUpdateDlg::updateWidgets() {
   update_->setEnabled(s != State::Downloading);
   progress_->setVisible(s == State::Downloading);
   progress_->setValue(model_.Progress());
+  const QString version = QString::fromStdString(model_.OwnRecord().Version);
+  look::Status status = look::Status::None;
   switch (s) {
     case State::Checking: state_->setText(text(0x20000154, "Logging in, please wait...")); break;
     case State::NoServer: state_->setText(text(core::kTextLoginFailed, "Login server failed!")); break;
     case State::UpToDate: state_->setText(text(0x20000165, "It has been the latest version")); break;
     case State::Available:
-      state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") +
-                      QString::fromStdString(model_.OwnRecord().Version));
+      state_->setText(text(0x20000219, "Latest Version") + QStringLiteral(": ") + version);
+      if (!model_.Failure().empty()) {
+        state_->setText(state_->text() + QLatin1Char('\n') +
+                        text(kTextDownloadFailed, "The download failed. Press Update to try again."));
+        status = look::Status::Fault;
+      }
       break;
     case State::Downloading: state_->setText(text(0x20000028, "Downloading")); break;
-    case State::Downloaded: state_->setText(text(0x20000028, "Downloading")); break;
+    case State::Downloaded:
+      if (updaterFailed_) {
+        state_->setText(text(kTextUpdaterNotStarted,
+                             "Version %1 is downloaded, but the updater did not start. Press Update to try again.")
+                            .arg(version));
+        status = look::Status::Fault;
+      } else {
+        state_->setText(text(kTextDownloadedNext,
+                             "Version %1 is downloaded. The program now closes; the updater installs the new version "
+                             "and starts the program again.")
+                            .arg(version));
+        status = look::Status::Ok;
+      }
+      break;
   }
+  QPalette palette = state_->palette();
+  palette.setColor(QPalette::WindowText, status == look::Status::None ? this->palette().color(QPalette::WindowText)
+                                                                      : look::statusColour(status));
+  state_->setPalette(palette);
   details_->setText(QStringLiteral("Serial No: %1\nSoftware version: %2\n%3")
                         .arg(QString::fromStdString(core::CurrentSerialNumber()),
                              QString::fromStdString(core::FormatClientVersion(model_.ClientVersion())),

@@ -82,6 +82,8 @@ class CUpdateDlg : public QWidget {
   QPlainTextEdit* content_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* update_ = nullptr;
+  // The last hand-over to the updater failed (the package stays; Update tries again).
+  bool updaterFailed_ = false;
   // Last member: stopped and joined first.
   core::DownloadPipeline pipeline_;
 };

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,13 +73,19 @@ CFeedbackView::CFeedbackView(IFrameContext* frame, core::SettingsStore& store, V
 
 CFeedbackView::~CFeedbackView() = default;
 
+void CFeedbackView::paintEvent(QPaintEvent* event) {
+  CFormViewEx::paintEvent(event);
+  QPainter p(this);
+  paintTitleHeader(p, kHeaderHeight);
+}
+
 QString CFeedbackView::attachmentFilter() {
   return QStringLiteral("PNG (*.png);;BMP (*.bmp *.dib);;GIF (*.gif);;JPEG (*.jpg *.jpeg *.jpe *.jfif)");
 }
 
 void CFeedbackView::createWidgets() {
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(40, 20, 40, 20);
+  outer->setContentsMargins(40, kHeaderHeight + 8, 40, 20);
   form_ = new QWidget(this);
   auto* layout = new QVBoxLayout(form_);
   layout->setContentsMargins(0, 0, 0, 0);

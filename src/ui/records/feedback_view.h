@@ -34,6 +34,8 @@ class CFeedbackView : public CFormViewEx {
   static constexpr int kSelectImage = 3012;
   static constexpr int kSubmit = 3013;
   static constexpr int kClean = 3014;
+  // The title strip, as the other pages have it.
+  static constexpr int kHeaderHeight = 48;
 
   using VehicleSource = std::function<std::vector<core::FeedbackVehicle>()>;
   // The file dialog: (parent, start folder, filter) -> chosen files, empty on Cancel.
@@ -61,6 +63,7 @@ class CFeedbackView : public CFormViewEx {
 
  protected:
   void onBack() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void createWidgets();

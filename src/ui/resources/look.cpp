@@ -182,11 +182,14 @@ QRect drawChip(QPainter& p, const QRect& cell, Status status, const QString& tex
 void styleList(QAbstractItemView* view) {
   // No dotted item frame of the style's own: the focus ring marks the list, the selection its row.
   view->setStyleSheet(QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
-                                     "outline: 0; }"
+                                     "outline: 0; selection-background-color: %5; selection-color: %2; }"
                                      "QAbstractItemView::item { min-height: %4px; padding: 0px 12px; "
                                      "border-bottom: 1px solid %3; }"
                                      "QAbstractItemView::item:selected { background: %5; color: %2; "
-                                     "border-left: 6px solid %6; }")
+                                     "border-left: 6px solid %6; }"
+                                     // A table row's edge is drawn once, on its first column.
+                                     "QAbstractItemView::item:selected:middle, "
+                                     "QAbstractItemView::item:selected:last { border-left: 0px; }")
                           .arg(theme::kPage.name(), theme::kText.name(), theme::kLine.name())
                           .arg(scaled(kMinRowHeight) + 4)
                           .arg(theme::kSelection.name(), theme::kAccent.name()));

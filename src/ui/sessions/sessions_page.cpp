@@ -15,13 +15,14 @@
 #include "core/sessions/session_report.h"
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/sessions/session_dialogs.h"
 #include "ui/sessions/session_graph.h"
 
 namespace torqwin::ui {
 namespace {
 
-constexpr int kButtonHeight = 40;
+constexpr int kButtonHeight = look::kTouchTarget;
 constexpr int kButtonWidth = 150;
 constexpr int kGap = 8;
 constexpr int kHealthReportGraphs = 6;
@@ -31,6 +32,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromLatin1(name));
+  look::styleTouchButton(b);
   return b;
 }
 
@@ -41,6 +43,8 @@ QTreeWidget* makeTree(const char* name, const QStringList& headings, QWidget* pa
   tree->setRootIsDecorated(false);
   tree->setUniformRowHeights(true);
   tree->setAllColumnsShowFocus(true);
+  // Rows, selection and font as the diagnostic lists have them.
+  look::styleList(tree);
   return tree;
 }
 

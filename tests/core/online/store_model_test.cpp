@@ -155,6 +155,47 @@ TEST_F(StoreTest, InstallingAMakeListsItAfterTheRescanAndManagementDeletesIt) {
   EXPECT_TRUE(fs::exists(home() + "LOGO/KORSA.BMP"));
 }
 
+// A run's outcome is there once it has ended, not before: the installed names and each failed
+// one with its reason; a run ended with nothing finished (the screen left) leaves none, and the
+// next run forgets the last one.
+TEST_F(StoreTest, TheOutcomeOfARunIsThereOnceItHasEnded) {
+  server_.setFaults(R"({"Scan_VEHICLE_DEMO_V1.10.7z":"notfound"})");
+  StoreModel store(catalogue_, home(), "EN");
+  store.Load(offered());
+  EXPECT_FALSE(store.FinishedRun().has_value());
+  store.SetSelected(1, true);
+  store.SetSelected(2, true);
+  const auto items = store.DownloadSelection(nullptr);
+  ASSERT_EQ(items.size(), 2u);
+  PipelineEvent installed;
+  installed.code = kInstallDone;
+  installed.row = 2;
+  // One item done, the run still going: nothing to report yet.
+  StoreModel partial(catalogue_, home(), "EN");
+  partial.Load(offered());
+  partial.DownloadOne(2);
+  partial.OnEvent(installed);
+  EXPECT_FALSE(partial.FinishedRun().has_value());
+
+  run(items, store);
+  ASSERT_FALSE(store.Busy());
+  ASSERT_TRUE(store.FinishedRun().has_value());
+  EXPECT_EQ(store.FinishedRun()->installed, std::vector<std::string>{"Korsa"});
+  ASSERT_EQ(store.FinishedRun()->failed.size(), 1u);
+  EXPECT_EQ(store.FinishedRun()->failed[0].first, "Demo car");
+  EXPECT_NE(store.FinishedRun()->failed[0].second.find("404"), std::string::npos)
+      << store.FinishedRun()->failed[0].second;
+
+  // The next run starts: the last outcome is gone; ended before any item finished: none.
+  ASSERT_EQ(store.DownloadOne(1).size(), 1u);
+  EXPECT_FALSE(store.FinishedRun().has_value());
+  PipelineEvent ended;
+  ended.code = kWorkerEnded;
+  EXPECT_TRUE(store.OnEvent(ended));
+  EXPECT_FALSE(store.Busy());
+  EXPECT_FALSE(store.FinishedRun().has_value());
+}
+
 TEST_F(StoreTest, DeletionNeverLeavesTheSoftwareTreeNorFollowsLinks) {
   TempFolder outside;
   test::WriteText(outside.path() + "keep.txt", "keep");

@@ -31,6 +31,7 @@
 #include "ui/online/software_management_view.h"
 #include "ui/online/software_store_view.h"
 #include "ui/online/update_dlg.h"
+#include "ui/resources/look.h"
 #include "ui/setup/setup_view.h"
 #include "ui/widgets/focus_ring.h"
 
@@ -79,6 +80,28 @@ class OnlineUiTest : public ShellFixture {
     return done();
   }
 
+  // Installs Korsa from the store of `frame` by keyboard and waits for the run to end.
+  ui::CSoftwareStoreView* installKorsa(ui::CMainFrame& frame) {
+    frame.SwitchScreen(ui::CSoftwareStoreView::kScreenId, true);
+    auto* store = dynamic_cast<ui::CSoftwareStoreView*>(frame.activeView());
+    if (store == nullptr || !waitFor([&] { return !store->querying(); })) return nullptr;
+    if (store->model().Rows().size() != 3u || store->model().Rows()[2].displayName != "Korsa") return nullptr;
+    store->grid()->focusCell(2);
+    QTest::keyClick(store->grid(), Qt::Key_Return);
+    if (!waitFor([&] { return !store->model().Busy(); })) return nullptr;
+    return store;
+  }
+  // The status line is shown whole and covers neither the buttons nor the grid.
+  static void expectWhole(ui::CSoftwareStoreView* store) {
+    const QLabel* line = store->statusLine();
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << line->text().toStdString();
+    EXPECT_FALSE(line->geometry().intersects(store->grid()->geometry()));
+    EXPECT_FALSE(line->geometry().intersects(store->downloadButton()->geometry()));
+    EXPECT_FALSE(line->geometry().intersects(store->downloadAllSwitch()->geometry()));
+    EXPECT_GE(store->grid()->height(), store->height() / 2);
+  }
+  static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
   core::test::DemoServer server_;
 };
 
@@ -116,6 +139,42 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
   EXPECT_EQ(started[0].version, "9.0");
   EXPECT_TRUE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
   EXPECT_EQ(bars, (std::vector<bool>{false, true}));
+  // The finished download says so and what happens next, in the status colour of success.
+  EXPECT_EQ(page.stateLabel()->text(),
+            "Version 9.0 is downloaded. The program now closes; the updater installs the "
+            "new version and starts the program again.");
+  EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Ok));
+}
+
+// An updater that does not start: the page says so (the reason is in the message box) and
+// Update tries again, which then hands over.
+TEST_F(OnlineUiTest, AnUpdaterThatDoesNotStartIsSaidOnThePage) {
+  int starts = 0;
+  int handedOver = 0;
+  ui::CUpdateDlg::Hooks hooks;
+  hooks.startUpdater = [&](const core::UpdaterStart&, std::string* error) {
+    if (++starts > 1) return true;
+    *error = "Update.exe is missing";
+    return false;
+  };
+  hooks.handedOver = [&] { ++handedOver; };
+  ui::CUpdateDlg page(box_, hooks);
+  page.show();
+  page.open();
+  page.check();
+  ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Available; }));
+  page.onUpdate();
+  ASSERT_TRUE(waitFor([&] { return starts == 1; }));
+  EXPECT_TRUE(box_.saw("Update.exe is missing"));
+  EXPECT_EQ(page.stateLabel()->text(),
+            "Version 9.0 is downloaded, but the updater did not start. Press Update to try again.");
+  EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Fault));
+  ASSERT_TRUE(page.updateButton()->isVisible());
+  ASSERT_TRUE(page.updateButton()->isEnabled());
+  QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(handedOver, 1);
+  EXPECT_TRUE(page.stateLabel()->text().startsWith("Version 9.0 is downloaded. The program now closes;"));
 }
 
 // A 404 and a refused package (a signature by another key) each bring the page back to the
@@ -158,6 +217,9 @@ TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
     EXPECT_TRUE(page.updateButton()->isVisible());
     EXPECT_TRUE(page.updateButton()->isEnabled());
     EXPECT_FALSE(fs::exists(core::DownloadFolder(folder_) + "Tracmon_V9.0.exe"));
+    // The page itself says it failed and what to press (the reason is the box's).
+    EXPECT_EQ(page.stateLabel()->text(), "Latest Version: 9.0\nThe download failed. Press Update to try again.");
+    EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Fault));
   }
   // Once the server serves the package, the same page installs it.
   server_.setFaults("{}");
@@ -172,6 +234,7 @@ TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
   ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Available; }));
   page.onUpdate();
   ASSERT_TRUE(waitFor([&] { return starts == 1; }));
+  EXPECT_TRUE(page.stateLabel()->text().startsWith("Version 9.0 is downloaded."));
 }
 
 // The window never blocks on a server that does not answer: a timer of the user-interface thread
@@ -301,6 +364,58 @@ TEST_F(OnlineUiTest, ShotsOfTheUpdateAndSystemInformationPages) {
   }
 }
 
+// Pictures of a finished store download (installed, then refused) and of the Update page once
+// its package has come, at both window sizes. Saved in build/<preset>/online-shots/.
+TEST_F(OnlineUiTest, ShotsOfFinishedDownloads) {
+  const std::string shots = std::string(TORQWIN_BUILD_DIR) + "/online-shots/";
+  fs::create_directories(shots);
+  copyDemoMakes();
+  for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    fs::remove_all(folder_ + "SCAN/EUROPE/KORSA");
+    core::Catalogue().RescanCatalogue();
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
+    ui::CMainFrame::Options options;
+    options.size = size;
+    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_->show();
+    ui::CSoftwareStoreView* store = installKorsa(*frame_);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->statusLine()->text().startsWith("Korsa installed."));
+    // The whole line is shown: it fits its label at this size.
+    expectWhole(store);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-store-installed.png")));
+    fs::remove_all(folder_ + "SCAN/EUROPE/KORSA");
+    core::Catalogue().RescanCatalogue();
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", std::string(64, 'a'));
+    frame_->SwitchScreen(core::screen::kMainPage, true);
+    store = installKorsa(*frame_);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->statusLine()->text().startsWith("Korsa failed:"));
+    expectWhole(store);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame_->grab().save(QString::fromStdString(shots + tag + "-store-failed.png")));
+    frame_.reset();
+    core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
+
+    ui::CUpdateDlg::Hooks hooks;
+    hooks.startUpdater = [](const core::UpdaterStart&, std::string*) { return true; };
+    hooks.handedOver = [] {};
+    ui::CUpdateDlg page(box_, hooks);
+    page.resize(size.width() * 3 / 4, size.height() * 3 / 4);
+    page.show();
+    page.open();
+    page.check();
+    ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Available; }));
+    page.onUpdate();
+    ASSERT_TRUE(waitFor([&] { return page.model().State() == core::ClientUpdateState::Downloaded; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(page.grab().save(QString::fromStdString(shots + tag + "-update-downloaded.png")));
+  }
+}
+
 // With a key the server's packages are not signed by, the store refuses the item: "Update
 // failed" in its row, and the status line names the item and says why.
 TEST_F(OnlineUiTest, TheStoreRefusesAPackageWhoseSignatureIsNotValid) {
@@ -317,7 +432,11 @@ TEST_F(OnlineUiTest, TheStoreRefusesAPackageWhoseSignatureIsNotValid) {
   QTest::keyClick(store->grid(), Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return !store->model().Busy(); }));
   EXPECT_EQ(store->model().Rows()[2].status, core::kTextUpdateFailed);
-  EXPECT_EQ(store->statusLine()->text(), "Korsa: The package signature is not valid");
+  // The run's end says it failed, why, and what to press.
+  EXPECT_EQ(store->statusLine()->text(),
+            "Korsa failed: The package signature is not valid. Press Back to return, or press its Download mark to "
+            "try again.");
+  EXPECT_EQ(textColour(store->statusLine()), ui::look::statusColour(ui::look::Status::Fault));
   EXPECT_FALSE(fs::exists(folder_ + "SCAN/EUROPE/KORSA"));
   EXPECT_TRUE(fs::is_empty(core::DownloadFolder(folder_)));
 }
@@ -411,6 +530,10 @@ TEST_F(OnlineUiTest, AMakeInstalledFromTheStoreAppearsInTheVehicleSelection) {
   EXPECT_TRUE(management->isEnabled());
   EXPECT_EQ(store->model().Rows()[2].status, core::kTextUpdateSuccessful);
   EXPECT_TRUE(fs::exists(folder_ + "SCAN/EUROPE/KORSA/EN/MAKER.exe"));
+  // The finished download says so and what to press next, in the colour of success.
+  EXPECT_EQ(store->statusLine()->text(), "Korsa installed. Press Back to return, or choose another make.");
+  EXPECT_EQ(textColour(store->statusLine()), ui::look::statusColour(ui::look::Status::Ok));
+  EXPECT_TRUE(store->statusLine()->isVisible());
 
   frame.SwitchScreen(core::kMakerScreenId, true);
   auto* selection = dynamic_cast<ui::CVehicleSelectionView*>(frame.activeView());
