@@ -254,6 +254,18 @@ bool DeleteFolderTree(const std::string& path) {
 
 namespace {
 
+// Writes every byte of `bytes` to `h` and waits until they are on the disk.
+bool WriteAllAndFlush(HANDLE h, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    if (!::WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return ::FlushFileBuffers(h) != 0;
+}
+
 // Puts the file open as `h` in place of `target`: the POSIX way first (Windows 10 and later), by
 // which a file that readers hold open (they share delete) is replaced as on Linux; else the
 // classic move, which fails while the target is open.
@@ -287,15 +299,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   HANDLE h =
       ::CreateFileW(wideTmp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    ok = ::WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
-    done += wrote;
-  }
-  if (ok && !::FlushFileBuffers(h)) ok = false;
+  bool ok = WriteAllAndFlush(h, bytes);
   // The replaced file's attributes (hidden, system, ...) stay with the name.
   if (ok && old != INVALID_FILE_ATTRIBUTES) {
     FILE_BASIC_INFO basic{};
@@ -316,15 +320,7 @@ bool AppendAndSync(const std::string& path, std::string_view bytes) {
   HANDLE h = ::CreateFileW(win32::Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    DWORD wrote = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    ok = ::WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
-    done += wrote;
-  }
-  if (ok && !::FlushFileBuffers(h)) ok = false;
+  bool ok = WriteAllAndFlush(h, bytes);
   if (!::CloseHandle(h)) ok = false;
   return ok;
 }
