@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/common/number_text.h"
+#include "core/sessions/session_texts.h"
 
 namespace torqwin::core {
 namespace {
@@ -20,13 +21,13 @@ std::optional<double> NumberOf(std::string_view text) {
 
 }  // namespace
 
-const char* CodeChangeText(CodeChange change) {
+std::string CodeChangeText(CodeChange change) {
   switch (change) {
-    case CodeChange::Cleared: return "Cleared";
-    case CodeChange::Present: return "Still present";
-    case CodeChange::New: return "New";
-    case CodeChange::StatusChanged: return "Status changed";
-    case CodeChange::NotReadAgain: return "Not read again";
+    case CodeChange::Cleared: return session_text::SessionText(session_text::kCleared);
+    case CodeChange::Present: return session_text::SessionText(session_text::kStillPresent);
+    case CodeChange::New: return session_text::SessionText(session_text::kNew);
+    case CodeChange::StatusChanged: return session_text::SessionText(session_text::kStatusChanged);
+    case CodeChange::NotReadAgain: return session_text::SessionText(session_text::kNotReadAgain);
   }
   return "";
 }

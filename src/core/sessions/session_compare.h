@@ -15,7 +15,7 @@
 namespace torqwin::core {
 
 enum class CodeChange { Cleared, Present, New, StatusChanged, NotReadAgain };
-const char* CodeChangeText(CodeChange change);  // "Cleared", "Still present", ...
+std::string CodeChangeText(CodeChange change);  // "Cleared", "Still present", ...
 
 struct CodeDiffRow {
   std::string system;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/number_text.h"
+#include "core/sessions/session_texts.h"
 
 namespace torqwin::core {
 namespace {
@@ -22,10 +23,10 @@ std::string Short(double v) {
 }
 
 std::string EndText(const std::string& reason) {
-  if (reason == kSessionEndNormal) return "Finished normally";
-  if (reason == kSessionEndAbort) return "Ended by the user";
-  if (reason == kSessionEndDied) return "The diagnostic program ended unexpectedly";
-  return "Record ends without an end (the shell was closed or stopped)";
+  if (reason == kSessionEndNormal) return session_text::SessionText(session_text::kEndNormal);
+  if (reason == kSessionEndAbort) return session_text::SessionText(session_text::kEndAbort);
+  if (reason == kSessionEndDied) return session_text::SessionText(session_text::kEndDied);
+  return session_text::SessionText(session_text::kEndNone);
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ std::string SystemText(std::string_view system) {
       out += system[i];
     }
   }
-  return out.empty() ? std::string("Trouble codes") : out;
+  return out.empty() ? session_text::SessionText(session_text::kTroubleCodes) : out;
 }
 
 std::string SessionVehicleText(const SessionSummary& s) {
@@ -58,7 +59,7 @@ std::vector<TimelineRow> SessionTimeline(const SessionRecord& record) {
     row.time = SessionTimeText(e.timeMs).substr(11);
     switch (e.kind) {
       case SessionEventKind::Start: {
-        row.what = "Diagnosis started";
+        row.what = session_text::SessionText(session_text::kStarted);
         for (const auto& [key, value] : e.fields) {
           if (value.empty()) continue;
           row.detail += (row.detail.empty() ? "" : ", ") + key + " " + value;
@@ -66,52 +67,54 @@ std::vector<TimelineRow> SessionTimeline(const SessionRecord& record) {
         break;
       }
       case SessionEventKind::Screen:
-        row.what = "Screen: " + e.text;
-        row.detail = SystemText(e.detail) + "  (request " + std::to_string(e.request) + ")";
-        if (e.detail.empty()) row.detail = "(request " + std::to_string(e.request) + ")";
+        row.what = session_text::SessionText(session_text::kScreen, e.text);
+        row.detail =
+            SystemText(e.detail) + "  " + session_text::SessionText(session_text::kRequest, std::to_string(e.request));
+        if (e.detail.empty()) row.detail = session_text::SessionText(session_text::kRequest, std::to_string(e.request));
         break;
       case SessionEventKind::Codes:
-        row.what = "Trouble codes: " + std::to_string(e.codes.size());
+        row.what = session_text::SessionText(session_text::kCodesRead, std::to_string(e.codes.size()));
         for (const SessionCode& c : e.codes) row.detail += (row.detail.empty() ? "" : ", ") + c.code;
-        if (e.codes.empty()) row.detail = "No trouble code";
+        if (e.codes.empty()) row.detail = session_text::SessionText(session_text::kNoCode);
         break;
       case SessionEventKind::Vin:
-        row.what = "VIN read";
+        row.what = session_text::SessionText(session_text::kVinRead);
         row.detail = e.text;
         break;
       case SessionEventKind::Recording:
-        row.what = "Live data recorded";
+        row.what = session_text::SessionText(session_text::kLiveDataRecorded);
         row.detail = FileNameOf(e.text);
         break;
       case SessionEventKind::CsvLog:
-        row.what = "CSV log written";
+        row.what = session_text::SessionText(session_text::kCsvWritten);
         row.detail = FileNameOf(e.text);
         break;
       case SessionEventKind::Snapshot:
-        row.what = "Snapshot";
+        row.what = session_text::SessionText(session_text::kSnapshot);
         row.detail = FileNameOf(e.text);
         break;
       case SessionEventKind::Press:
-        row.what = "Pressed: " + e.text;
+        row.what = session_text::SessionText(session_text::kPressed, e.text);
         row.detail = e.detail;
         break;
       case SessionEventKind::Result:
-        row.what = "Result";
+        row.what = session_text::SessionText(session_text::kResult);
         row.detail = e.text;
         break;
       case SessionEventKind::Message:
-        row.what = "Message answered: " + e.detail;
+        row.what = session_text::SessionText(session_text::kAnswered, e.detail);
         row.detail = e.text;
         break;
       case SessionEventKind::End:
-        row.what = "Diagnosis ended";
+        row.what = session_text::SessionText(session_text::kEnded);
         row.detail = EndText(e.text);
         break;
       case SessionEventKind::None: continue;
     }
     rows.push_back(std::move(row));
   }
-  if (record.summary.endReason.empty() && !rows.empty()) rows.push_back({"", "Record ends here", EndText({})});
+  if (record.summary.endReason.empty() && !rows.empty())
+    rows.push_back({"", session_text::SessionText(session_text::kRecordEndsHere), EndText({})});
   return rows;
 }
 
@@ -133,18 +136,26 @@ std::vector<PerformedTest> PerformedTests(const SessionRecord& record) {
 ReportContent HealthReport(const SessionRecord& record, std::string_view notes, std::vector<ReportPicture> graphs) {
   const SessionSummary& s = record.summary;
   ReportContent content;
-  content.title = kHealthReportTitle;
+  content.title = session_text::SessionText(session_text::kHealthReportTitle);
   content.vehicle = SessionVehicleText(s);
   content.menuPath = std::string();
-  content.headings = {"Section", "Item", "Status", "Details"};
+  content.headings = {session_text::SessionText(session_text::kSection), session_text::SessionText(session_text::kItem),
+                      session_text::SessionText(session_text::kStatus),
+                      session_text::SessionText(session_text::kDetails)};
   auto& rows = content.rows;
-  rows.push_back({"Vehicle", !s.vehicle.empty() ? s.vehicle : s.make, "", s.make});
-  rows.push_back({"VIN", s.vin.empty() ? "Not read" : s.vin, "", ""});
-  rows.push_back({"Date", SessionTimeText(s.startMs), "", "Duration " + SessionDurationText(s.DurationMs())});
+  rows.push_back(
+      {session_text::SessionText(session_text::kVehicle), !s.vehicle.empty() ? s.vehicle : s.make, "", s.make});
+  rows.push_back({session_text::SessionText(session_text::kVin),
+                  s.vin.empty() ? session_text::SessionText(session_text::kNotRead) : s.vin, "", ""});
+  rows.push_back({session_text::SessionText(session_text::kDate), SessionTimeText(s.startMs), "",
+                  session_text::SessionText(session_text::kDurationOf, SessionDurationText(s.DurationMs()))});
   if (!s.software.empty() || !s.vciSerial.empty())
-    rows.push_back({"Software", s.software, "", s.vciSerial.empty() ? "" : "VCI " + s.vciSerial});
-  rows.push_back({"Diagnosis", EndText(s.endReason), "", ""});
-  if (record.systemsRead.empty()) rows.push_back({"Trouble codes", "No trouble codes were read", "", ""});
+    rows.push_back({session_text::SessionText(session_text::kSoftware), s.software, "",
+                    s.vciSerial.empty() ? "" : "VCI " + s.vciSerial});
+  rows.push_back({session_text::SessionText(session_text::kDiagnosis), EndText(s.endReason), "", ""});
+  if (record.systemsRead.empty())
+    rows.push_back({session_text::SessionText(session_text::kTroubleCodes),
+                    session_text::SessionText(session_text::kNoCodesRead), "", ""});
   for (const std::string& system : record.systemsRead) {
     bool any = false;
     for (const SessionSystemCode& c : record.codes) {
@@ -152,16 +163,18 @@ ReportContent HealthReport(const SessionRecord& record, std::string_view notes, 
       rows.push_back({any ? "" : SystemText(system), c.code.code, c.code.status, c.code.description});
       any = true;
     }
-    if (!any) rows.push_back({SystemText(system), "No trouble code", "", ""});
+    if (!any) rows.push_back({SystemText(system), session_text::SessionText(session_text::kNoCode), "", ""});
   }
   const std::vector<PerformedTest> tests = PerformedTests(record);
   for (size_t i = 0; i < tests.size(); ++i) {
-    rows.push_back({i == 0 ? "Tests and functions" : "", tests[i].button, tests[i].outcome.empty() ? "Done" : "",
+    rows.push_back({i == 0 ? session_text::SessionText(session_text::kTests) : "", tests[i].button,
+                    tests[i].outcome.empty() ? session_text::SessionText(session_text::kDone) : "",
                     tests[i].outcome.empty() ? tests[i].screen : tests[i].outcome});
   }
   for (size_t i = 0; i < record.recordings.size(); ++i)
-    rows.push_back({i == 0 ? "Recordings" : "", FileNameOf(record.recordings[i]), "", ""});
-  rows.push_back({"Notes", std::string(notes), "", ""});
+    rows.push_back(
+        {i == 0 ? session_text::SessionText(session_text::kRecordings) : "", FileNameOf(record.recordings[i]), "", ""});
+  rows.push_back({session_text::SessionText(session_text::kNotes), std::string(notes), "", ""});
   content.pictures = std::move(graphs);
   return content;
 }
@@ -182,30 +195,36 @@ std::string StatsText(const SeriesStats& s) {
 ReportContent ComparisonReport(const SessionRecord& before, const SessionRecord& after,
                                const SessionComparison& comparison, std::vector<ReportPicture> graphs) {
   ReportContent content;
-  content.title = kComparisonReportTitle;
+  content.title = session_text::SessionText(session_text::kComparisonReportTitle);
   content.vehicle = SessionVehicleText(after.summary.vin.empty() ? before.summary : after.summary);
   content.menuPath = std::string();
-  content.headings = {"System", "Code", "Before", "After", "Change"};
+  content.headings = {session_text::SessionText(session_text::kSystem), session_text::SessionText(session_text::kCode),
+                      session_text::SessionText(session_text::kBefore), session_text::SessionText(session_text::kAfter),
+                      session_text::SessionText(session_text::kChange)};
   auto& rows = content.rows;
-  rows.push_back({"Sessions", "", SessionTimeText(before.summary.startMs), SessionTimeText(after.summary.startMs), ""});
-  if (comparison.codes.empty()) rows.push_back({"Trouble codes", "No trouble code in either session", "", "", ""});
+  rows.push_back({session_text::SessionText(session_text::kSessions), "", SessionTimeText(before.summary.startMs),
+                  SessionTimeText(after.summary.startMs), ""});
+  if (comparison.codes.empty())
+    rows.push_back({session_text::SessionText(session_text::kTroubleCodes),
+                    session_text::SessionText(session_text::kNoCodeEither), "", "", ""});
   std::string last;
   for (const CodeDiffRow& r : comparison.codes) {
     const std::string system = SystemText(r.system);
     rows.push_back({system == last ? "" : system, r.code + (r.description.empty() ? "" : "\n" + r.description),
                     r.statusBefore.empty() && r.change == CodeChange::New
                         ? "-"
-                        : (r.statusBefore.empty() ? "Present" : r.statusBefore),
+                        : (r.statusBefore.empty() ? session_text::SessionText(session_text::kPresent) : r.statusBefore),
                     r.change == CodeChange::Cleared || r.change == CodeChange::NotReadAgain
                         ? "-"
-                        : (r.statusAfter.empty() ? "Present" : r.statusAfter),
+                        : (r.statusAfter.empty() ? session_text::SessionText(session_text::kPresent) : r.statusAfter),
                     CodeChangeText(r.change)});
     last = system;
   }
   for (size_t i = 0; i < comparison.liveData.size(); ++i) {
     const LiveItemComparison& item = comparison.liveData[i];
-    rows.push_back({i == 0 ? "Live data" : "", item.name + (item.unit.empty() ? "" : " (" + item.unit + ")"),
-                    StatsText(item.statsBefore), StatsText(item.statsAfter), ""});
+    rows.push_back({i == 0 ? session_text::SessionText(session_text::kLiveData) : "",
+                    item.name + (item.unit.empty() ? "" : " (" + item.unit + ")"), StatsText(item.statsBefore),
+                    StatsText(item.statsAfter), ""});
   }
   content.pictures = std::move(graphs);
   return content;

@@ -17,6 +17,7 @@
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
+#include "core/sessions/session_texts.h"
 #include "core/texts/res_api.h"
 #include "platform/process.h"
 #include "ui/base/button_bar.h"
@@ -120,9 +121,11 @@ void CVersionView::createWidgets() {
   versionInfo_->setText(text(0x30000008, "VCI info"));
   versionInfo_->setToolTip(versionInfo_->text());  // the button cuts a long translation
 
-  healthReport_ = new QPushButton(QStringLiteral("Health report"), this);
+  healthReport_ =
+      new QPushButton(QString::fromStdString(core::session_text::SessionText(core::session_text::kHealthReport)), this);
   healthReport_->setObjectName(QStringLiteral("healthReportButton"));
-  healthReport_->setToolTip(QStringLiteral("The report of the diagnosis just made, for the customer"));
+  healthReport_->setToolTip(
+      QString::fromStdString(core::session_text::SessionText(core::session_text::kHealthReportTip)));
   healthReport_->hide();
 
   demo_ = new QCheckBox(text(core::kTextDemo, "Demo"), this);

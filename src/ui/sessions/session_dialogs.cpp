@@ -10,12 +10,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/sessions/session_texts.h"
 #include "ui/sessions/session_graph.h"
 
 namespace torqwin::ui {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+namespace st = core::session_text;
+QString tx(const st::Text& text) { return QString::fromStdString(st::SessionText(text)); }
+QString tx(const st::Text& text, const std::string& argument) {
+  return QString::fromStdString(st::SessionText(text, argument));
+}
 
 QPushButton* addButton(QDialogButtonBox* box, const QString& text, const char* name,
                        QDialogButtonBox::ButtonRole role) {
@@ -30,24 +36,24 @@ CHealthReportDlg::CHealthReportDlg(core::SessionRecord record, std::vector<core:
                                    core::IReportPrinter* printer, QWidget* parent)
     : QDialog(parent), record_(std::move(record)), pictures_(std::move(pictures)), printer_(printer) {
   setObjectName(QStringLiteral("CHealthReportDlg"));
-  setWindowTitle(QStringLiteral("Health report"));
+  setWindowTitle(tx(st::kHealthReport));
   setWindowModality(Qt::WindowModal);
   auto* layout = new QVBoxLayout(this);
   const core::SessionSummary& s = record_.summary;
   auto* heading =
       new QLabel(qs(core::SessionVehicleText(s)) + QStringLiteral("\n") + qs(core::SessionTimeText(s.startMs)) +
-                     QStringLiteral(", ") + QString::number(s.codeCount) + QStringLiteral(" trouble codes"),
+                     QStringLiteral(", ") + tx(st::kCodeCount, std::to_string(s.codeCount)),
                  this);
   layout->addWidget(heading);
-  layout->addWidget(new QLabel(QStringLiteral("Notes for the customer (printed at the end of the report):"), this));
+  layout->addWidget(new QLabel(tx(st::kNotesLabel), this));
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName(QStringLiteral("notes"));
   notes_->setTabChangesFocus(true);
   layout->addWidget(notes_, 1);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* save = addButton(buttons, QStringLiteral("Save PDF"), "savePdf", QDialogButtonBox::AcceptRole);
-  QPushButton* printButton = addButton(buttons, QStringLiteral("Print"), "print", QDialogButtonBox::ActionRole);
-  QPushButton* cancel = addButton(buttons, QStringLiteral("Cancel"), "cancel", QDialogButtonBox::RejectRole);
+  QPushButton* save = addButton(buttons, tx(st::kSavePdf), "savePdf", QDialogButtonBox::AcceptRole);
+  QPushButton* printButton = addButton(buttons, tx(st::kPrint), "print", QDialogButtonBox::ActionRole);
+  QPushButton* cancel = addButton(buttons, tx(st::kCancel), "cancel", QDialogButtonBox::RejectRole);
   save->setEnabled(printer_ != nullptr);
   printButton->setEnabled(printer_ != nullptr);
   layout->addWidget(buttons);
@@ -81,13 +87,14 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
       comparison_(std::move(comparison)),
       printer_(printer) {
   setObjectName(QStringLiteral("CSessionCompareDlg"));
-  setWindowTitle(QStringLiteral("Before and after"));
+  setWindowTitle(tx(st::kBeforeAndAfter));
   setWindowModality(Qt::WindowModal);
   pictures_ = comparisonPictures(comparison_.liveData);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(qs(core::SessionVehicleText(after_.summary)) + QStringLiteral("\nBefore: ") +
-                                   qs(core::SessionTimeText(before_.summary.startMs)) + QStringLiteral("    After: ") +
-                                   qs(core::SessionTimeText(after_.summary.startMs)),
+  layout->addWidget(new QLabel(qs(core::SessionVehicleText(after_.summary)) + QStringLiteral("\n") +
+                                   tx(st::kBeforeAt, core::SessionTimeText(before_.summary.startMs)) +
+                                   QStringLiteral("    ") +
+                                   tx(st::kAfterAt, core::SessionTimeText(after_.summary.startMs)),
                                this));
   auto* area = new QScrollArea(this);
   area->setWidgetResizable(true);
@@ -97,15 +104,15 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
   table_->setObjectName(QStringLiteral("codeDiff"));
   // The change columns before the description, so they are in view on the smallest window.
   table_->setColumnCount(6);
-  table_->setHorizontalHeaderLabels({QStringLiteral("System"), QStringLiteral("Code"), QStringLiteral("Before"),
-                                     QStringLiteral("After"), QStringLiteral("Change"), QStringLiteral("Description")});
+  table_->setHorizontalHeaderLabels(
+      {tx(st::kSystem), tx(st::kCode), tx(st::kBefore), tx(st::kAfter), tx(st::kChange), tx(st::kDescription)});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setRowCount(static_cast<int>(comparison_.codes.size()));
   // A code listed without a status is present.
-  const auto status = [](const std::string& s) { return s.empty() ? QStringLiteral("Present") : qs(s); };
+  const auto status = [](const std::string& s) { return s.empty() ? tx(st::kPresent) : qs(s); };
   for (int r = 0; r < table_->rowCount(); ++r) {
     const core::CodeDiffRow& row = comparison_.codes[static_cast<size_t>(r)];
     // The system on the first row of its codes only.
@@ -115,15 +122,14 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
                             qs(row.code),
                             row.change == core::CodeChange::New ? QStringLiteral("-") : status(row.statusBefore),
                             goneAfter ? QStringLiteral("-") : status(row.statusAfter),
-                            QString::fromLatin1(core::CodeChangeText(row.change)),
+                            qs(core::CodeChangeText(row.change)),
                             qs(row.description)};
     for (int c = 0; c < cells.size(); ++c) table_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
   table_->resizeColumnsToContents();
   table_->setMinimumHeight(std::min(400, 40 + 30 * std::max(1, table_->rowCount())));
   innerLayout->addWidget(table_);
-  if (comparison_.liveData.empty())
-    innerLayout->addWidget(new QLabel(QStringLiteral("No live-data item was recorded in both sessions."), inner));
+  if (comparison_.liveData.empty()) innerLayout->addWidget(new QLabel(tx(st::kNoCommonLiveData), inner));
   for (const core::ReportPicture& picture : pictures_) {
     innerLayout->addWidget(new QLabel(qs(picture.caption), inner));
     auto* graph = new QLabel(inner);
@@ -136,8 +142,8 @@ CSessionCompareDlg::CSessionCompareDlg(core::SessionRecord before, core::Session
   area->setWidget(inner);
   layout->addWidget(area, 1);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* save = addButton(buttons, QStringLiteral("Save PDF"), "savePdf", QDialogButtonBox::AcceptRole);
-  QPushButton* close = addButton(buttons, QStringLiteral("Close"), "close", QDialogButtonBox::RejectRole);
+  QPushButton* save = addButton(buttons, tx(st::kSavePdf), "savePdf", QDialogButtonBox::AcceptRole);
+  QPushButton* close = addButton(buttons, tx(st::kClose), "close", QDialogButtonBox::RejectRole);
   save->setEnabled(printer_ != nullptr);
   save->setDefault(true);
   layout->addWidget(buttons);

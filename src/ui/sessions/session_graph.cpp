@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/sessions/session_texts.h"
+
 namespace torqwin::ui {
 namespace {
+namespace st = core::session_text;
 
 constexpr QSize kReportGraphSize(900, 300);
 const QColor kBefore(200, 90, 30);
@@ -101,12 +104,11 @@ std::vector<core::ReportPicture> recordingPictures(const std::vector<core::LiveS
 std::vector<core::ReportPicture> comparisonPictures(const std::vector<core::LiveItemComparison>& items) {
   std::vector<core::ReportPicture> pictures;
   for (const core::LiveItemComparison& item : items) {
-    const QImage image =
-        paintSessionGraph({{QStringLiteral("Before: %1").arg(QString::fromStdString(core::StatsText(item.statsBefore))),
-                            item.before, kBefore},
-                           {QStringLiteral("After: %1").arg(QString::fromStdString(core::StatsText(item.statsAfter))),
-                            item.after, kAfter}},
-                          kReportGraphSize);
+    const QImage image = paintSessionGraph(
+        {{QString::fromStdString(st::SessionText(st::kBeforeAt, core::StatsText(item.statsBefore))), item.before,
+          kBefore},
+         {QString::fromStdString(st::SessionText(st::kAfterAt, core::StatsText(item.statsAfter))), item.after, kAfter}},
+        kReportGraphSize);
     pictures.push_back({pngOf(image), caption(item.name, item.unit).toStdString()});
   }
   return pictures;

@@ -13,6 +13,7 @@
 #include "core/app/trace.h"
 #include "core/common/message_box.h"
 #include "core/sessions/session_report.h"
+#include "core/sessions/session_texts.h"
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/look.h"
@@ -28,6 +29,8 @@ constexpr int kGap = 8;
 constexpr int kHealthReportGraphs = 6;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+namespace st = core::session_text;
+QString tx(const st::Text& text) { return QString::fromStdString(st::SessionText(text)); }
 
 QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -61,7 +64,7 @@ void openHealthReport(IFrameContext* frame, QWidget* parent, const std::string& 
       },
       [frame, parent, record, series, opened] {
         if (!*record) {
-          if (frame != nullptr) frame->messageBox().PopMessage("The session could not be read.", {.buttonCount = 1});
+          if (frame != nullptr) frame->messageBox().PopMessage(st::SessionText(st::kUnreadable), {.buttonCount = 1});
           return;
         }
         auto* dialog = new CHealthReportDlg(std::move(**record), recordingPictures(*series, kHealthReportGraphs),
@@ -104,26 +107,24 @@ std::string CSessionsPage::programFolder() const {
 }
 
 void CSessionsPage::createWidgets() {
-  list_ = makeTree("sessionList",
-                   {QStringLiteral("Vehicle"), QStringLiteral("VIN"), QStringLiteral("Start"),
-                    QStringLiteral("Duration"), QStringLiteral("Codes")},
+  list_ = makeTree("sessionList", {tx(st::kVehicle), tx(st::kVin), tx(st::kStart), tx(st::kDuration), tx(st::kCodes)},
                    this);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->installEventFilter(this);
-  empty_ = new QLabel(QStringLiteral("No diagnosis has been recorded yet."), this);
+  empty_ = new QLabel(tx(st::kNoSessions), this);
   empty_->setObjectName(QStringLiteral("sessionsEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
-  open_ = makeButton(QStringLiteral("Open"), "sessionOpen", this);
-  reportButton_ = makeButton(QStringLiteral("Health report"), "sessionReport", this);
-  compareButton_ = makeButton(QStringLiteral("Compare"), "sessionCompare", this);
-  delete_ = makeButton(QStringLiteral("Delete"), "sessionDelete", this);
+  open_ = makeButton(tx(st::kOpen), "sessionOpen", this);
+  reportButton_ = makeButton(tx(st::kHealthReport), "sessionReport", this);
+  compareButton_ = makeButton(tx(st::kCompare), "sessionCompare", this);
+  delete_ = makeButton(tx(st::kDelete), "sessionDelete", this);
   heading_ = new QLabel(this);
   heading_->setObjectName(QStringLiteral("timelineHeading"));
-  timeline_ = makeTree("timeline", {QStringLiteral("Time"), QStringLiteral("Event"), QStringLiteral("Details")}, this);
+  timeline_ = makeTree("timeline", {tx(st::kTime), tx(st::kEvent), tx(st::kDetails)}, this);
   timeline_->setSelectionMode(QAbstractItemView::SingleSelection);
-  back_ = makeButton(QStringLiteral("Back to list"), "timelineBack", this);
-  timelineReport_ = makeButton(QStringLiteral("Health report"), "timelineReport", this);
-  timelineCompare_ = makeButton(QStringLiteral("Compare"), "timelineCompare", this);
+  back_ = makeButton(tx(st::kBackToList), "timelineBack", this);
+  timelineReport_ = makeButton(tx(st::kHealthReport), "timelineReport", this);
+  timelineCompare_ = makeButton(tx(st::kCompare), "timelineCompare", this);
 }
 
 void CSessionsPage::connectWidgets() {
@@ -181,7 +182,7 @@ void CSessionsPage::layoutWidgets() {
   const int vin = fm.horizontalAdvance(QStringLiteral("WVWZZZAUZKW012345")) + 24;
   const int start = fm.horizontalAdvance(QStringLiteral("2027-01-03 16:17:28")) + 24;
   const int duration = fm.horizontalAdvance(QStringLiteral("59 min 59 s")) + 24;
-  const int codes = fm.horizontalAdvance(QStringLiteral("Codes")) + 24;
+  const int codes = fm.horizontalAdvance(tx(st::kCodes)) + 24;
   list_->setColumnWidth(0, std::max(120, w - 30 - vin - start - duration - codes));
   list_->setColumnWidth(1, vin);
   list_->setColumnWidth(2, start);
@@ -292,8 +293,8 @@ void CSessionsPage::deleteSession(int row) {
   if (row < 0 || static_cast<size_t>(row) >= sessions_.size()) return;
   const core::SessionSummary s = sessions_[static_cast<size_t>(row)];
   const std::string name = (!s.vehicle.empty() ? s.vehicle : s.make) + ", " + core::SessionTimeText(s.startMs);
-  if (frame_ == nullptr || frame_->messageBox().PopMessage("Delete the session " + name + "?", {2}) != 1) return;
-  if (!core::DeleteSession(programFolder(), s.folder)) tell("The session could not be deleted: " + s.folder);
+  if (frame_ == nullptr || frame_->messageBox().PopMessage(st::SessionText(st::kDeleteAsk, name), {2}) != 1) return;
+  if (!core::DeleteSession(programFolder(), s.folder)) tell(st::SessionText(st::kDeleteFailed, s.folder));
   showList();
   refresh();
 }
@@ -314,15 +315,13 @@ void CSessionsPage::compare(int row, int other) {
     for (size_t i = static_cast<size_t>(row) + 1; i < sessions_.size() && other < 0; ++i)
       if (core::SameVehicle(sessions_[i], chosen)) other = static_cast<int>(i);
     if (other < 0) {
-      tell("There is no earlier session of this vehicle to compare with.");
+      tell(st::SessionText(st::kNoEarlier));
       return;
     }
   }
   if (static_cast<size_t>(other) >= sessions_.size() || other == row) return;
   if (!core::SameVehicle(sessions_[static_cast<size_t>(other)], chosen)) {
-    tell(
-        "These two sessions are not of the same vehicle: compare two sessions with the same VIN (or the same make "
-        "and vehicle when no VIN was read).");
+    tell(st::SessionText(st::kNotSameVehicle));
     return;
   }
   // The list is newest first: the later row is the older session.
@@ -343,7 +342,7 @@ void CSessionsPage::compare(int row, int other) {
       },
       [this, loaded] {
         if (!loaded->before || !loaded->after) {
-          tell("The sessions could not be read.");
+          tell(st::SessionText(st::kBothUnreadable));
           return;
         }
         auto* dialog =

@@ -2,10 +2,12 @@
 // English text (the built-in table and en.txt) once, and no translation loses or adds a format
 // placeholder, a leading blank or a language title's number.
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -97,6 +99,45 @@ TEST_P(Translation, HoldsEveryEnglishTextOnceWithTheSamePlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedStrings, Translation, testing::ValuesIn(kTranslations),
                          [](const testing::TestParamInfo<std::string>& param) { return param.param; });
+
+// Pages whose texts have their English in the code (TextOr fallbacks: the link check, crash
+// reports and support bundle 0x100A34xx, the sessions page and its reports 0x100C00xx) are held
+// by the translations through en.txt: every such id the sources use is in en.txt, and a one-line
+// English fallback in the code is the text en.txt gives.
+TEST(ShippedStrings, TextIdsUsedByTheSupportAndSessionsPagesAreFileTexts) {
+  const auto english = englishTexts();
+  static const std::regex kId("0x100(A34|C00)[0-9A-F]{2}", std::regex::icase);
+  static const std::regex kText("\\{\\s*(0x100(?:A34|C00)[0-9A-F]{2}),\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\}",
+                                std::regex::icase);
+  const auto unescape = [](const std::string& c) {
+    std::string out;
+    for (size_t i = 0; i < c.size(); ++i) out += (c[i] == '\\' && i + 1 < c.size()) ? c[++i] : c[i];
+    return out;
+  };
+  size_t ids = 0;
+  size_t texts = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(TORQWIN_SOURCE_DIR) / "src")) {
+    const auto ext = entry.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string code = buffer.str();
+    for (std::sregex_iterator it(code.begin(), code.end(), kId), end; it != end; ++it, ++ids) {
+      const auto id = static_cast<uint32_t>(std::stoul(it->str(), nullptr, 16));
+      EXPECT_EQ(english.count(id), 1u) << it->str() << " (" << entry.path().filename() << ") is not in en.txt";
+    }
+    for (std::sregex_iterator it(code.begin(), code.end(), kText), end; it != end; ++it, ++texts) {
+      const auto found = english.find(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+      if (found != english.end()) {
+        EXPECT_EQ(found->second, unescape((*it)[2].str())) << (*it)[1].str() << " differs from en.txt";
+      }
+    }
+  }
+  EXPECT_GT(ids, 150u) << "the scan found the pages' ids";
+  EXPECT_GT(texts, 100u) << "the scan found the pages' English";
+}
 
 // The checks themselves: a placeholder lost, reordered or added, and Qt's numbered arguments.
 TEST(ShippedStrings, PlaceholderComparisonSeesEveryKind) {
