@@ -108,8 +108,8 @@ std::string g_clearedMarker;
 // new, the rest are still there.
 std::vector<DemoCodeEntry> codesAfterClearing() {
   return {
-      {code(0, 0x0420), Tr("Pending"), "P0420"},      {code(0, 0x0998), Tr("Pending"), "SAE:P0998"},
-      {code(1, 0x0040), Tr("Stored"), ""},            {code(3, 0x0100), Tr("Intermittent"), ""},
+      {code(0, 0x0420), Tr("Pending"), "P0420"}, {code(0, 0x0998), Tr("Pending"), "SAE:P0998"},
+      {code(1, 0x0040), Tr("Stored"), ""},       {code(3, 0x0100), Tr("Intermittent"), ""},
       {code(0, 0x0118), Tr("Stored"), "P0118"},
   };
 }

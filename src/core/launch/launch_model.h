@@ -183,8 +183,8 @@ class LaunchModel {
   ManualViewer manualViewer_ = ManualViewer::Invalid;
   uint32_t linkVersion_ = 0;
   std::optional<DeviceInfo> deviceInfo_;  // read during the start request (not in demonstration)
-  bool demo_ = false;     // run mode of the request in progress
-  bool ownLink_ = false;  // the request in progress leaves the VCI alone (own link)
+  bool demo_ = false;                     // run mode of the request in progress
+  bool ownLink_ = false;                  // the request in progress leaves the VCI alone (own link)
   bool SkipsVci() const { return demo_ || ownLink_; }
   Step step_ = Step::Idle;
 };
