@@ -20,6 +20,7 @@ add_compile_definitions(CURL_STATICLIB LIBARCHIVE_STATIC)
 set(TORQWIN_WINDOWS_LEFT_OUT
   tools/link             # the link library's serial and TCP transports are POSIX code (termios, sockets)
   tools/vcisim           # the VCI simulator runs on pseudo-terminals
+  tools/posix_io         # the POSIX helpers of the simulators and serial lines (termios, pseudo-terminals)
   tools/screen_recorder  # a Qt program
   tools/dictionary       # a Qt program
   tools/dtc_query        # a Qt program (its core, core/lookup, is built)

@@ -17,17 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "elm_simulator.h"
+#include "posix_io/sim_device.h"
 
 namespace {
 
@@ -35,67 +34,13 @@ using torqwin::elmsim::ElmSimulator;
 using torqwin::elmsim::Fault;
 using torqwin::elmsim::FaultByName;
 using torqwin::elmsim::SimOptions;
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char b = 1;
-  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &b, 1);
-}
+namespace posix_io = torqwin::posix_io;
 
 void usage() {
   std::fprintf(stderr,
                "usage: torqwin-elmsim --pty [--ready-file FILE] [--trace FILE] [--ecus 1|2]\n"
                "  [--fault none|slow|nodata|unknown|stopped|unable|businit|garbled|silent]\n"
                "  [--fault-file FILE] [--slow-ms MS] [--value PID=HEX ...] [--iso9141]\n");
-}
-
-bool writeAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pf{fd, POLLOUT, 0};
-      if (::poll(&pf, 1, 1000) <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-void writeFileAtomically(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) return;
-  }
-  std::rename(tmp.c_str(), path.c_str());
-}
-
-int openPty(std::string& slavePath, int& slaveFd) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-  const char* name = ::ptsname(master);
-  if (!name) return -1;
-  slavePath = name;
-  // Holding the slave open keeps the master readable while the program closes and reopens it.
-  slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slaveFd < 0) return -1;
-  termios tio{};
-  if (::tcgetattr(slaveFd, &tio) == 0) {
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slaveFd, TCSANOW, &tio);
-  }
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  return master;
 }
 
 bool parseValue(const std::string& text, SimOptions& options) {
@@ -161,12 +106,8 @@ int main(int argc, char** argv) {
   }
   if (!usePty) return usage(), 2;
 
-  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
+  const int stopFd = posix_io::WatchStopSignals();
+  if (stopFd < 0) return 1;
   if (::getppid() != parentAtStart) return 0;
 
   std::FILE* trace = traceFile.empty() ? nullptr : std::fopen(traceFile.c_str(), "w");
@@ -175,20 +116,17 @@ int main(int argc, char** argv) {
 
   std::string slave;
   int slaveFd = -1;
-  const int master = openPty(slave, slaveFd);
+  const int master = posix_io::OpenRawPty(slave, slaveFd);
   if (master < 0) {
     std::perror("pty");
     return 1;
   }
-  const std::string ready = "PTY " + slave;
-  if (!readyFile.empty()) writeFileAtomically(readyFile, ready + "\n");
-  std::printf("%s\n", ready.c_str());
-  std::fflush(stdout);
+  posix_io::AnnounceReady(readyFile, "PTY " + slave);
 
   std::string line;
   char buffer[1024];
   for (;;) {
-    pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {master, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {master, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -225,7 +163,7 @@ int main(int argc, char** argv) {
       line.clear();
       if (!answer) continue;
       if (sim.CurrentFault() == Fault::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(sim.SlowMs()));
-      writeAll(master, *answer);
+      posix_io::WriteAll(master, answer->data(), answer->size());
     }
   }
   if (trace) std::fclose(trace);

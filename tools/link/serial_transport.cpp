@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "link_transport.h"
+#include "posix_io/raw_serial.h"
 
 namespace torqwin::link {
 namespace {
@@ -57,28 +58,8 @@ class SerialTransport final : public Transport {
     }
     speed_t speed;
     if (!baudConstant(config_.baud, speed)) return false;
-    const int fd = ::open(config_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = posix_io::OpenRawSerial(config_.device, speed);
     if (fd < 0) return false;
-    termios tio{};
-    if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0) {
-      ::close(fd);
-      return false;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE | CRTSCTS);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-      ::close(fd);
-      return false;
-    }
-    // Whatever the VCI sent while nobody listened belongs to no exchange of ours. Output is left
-    // alone: on a pseudo-terminal it may still hold the last frame of the previous exchange.
-    ::tcflush(fd, TCIFLUSH);
     fd_ = fd;
     begin_ = end_ = 0;
     return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "elm_line.h"
+#include "posix_io/raw_serial.h"
 
 namespace torqwin::obd {
 namespace {
@@ -95,31 +96,8 @@ std::unique_ptr<IElmLine> OpenSerialLine(const std::string& device, int baud, st
     if (error) *error = "unsupported speed " + std::to_string(baud);
     return nullptr;
   }
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = device + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  termios tio{};
-  if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0) {
-    if (error) *error = device + ": not a serial device";
-    ::close(fd);
-    return nullptr;
-  }
-  ::cfmakeraw(&tio);
-  tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE | CRTSCTS);
-  tio.c_cflag |= CS8 | CLOCAL | CREAD;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  ::cfsetispeed(&tio, speed);
-  ::cfsetospeed(&tio, speed);
-  if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-    if (error) *error = device + ": " + std::strerror(errno);
-    ::close(fd);
-    return nullptr;
-  }
-  ::tcflush(fd, TCIFLUSH);
+  const int fd = posix_io::OpenRawSerial(device, speed, error);
+  if (fd < 0) return nullptr;
   return std::make_unique<SerialLine>(fd);
 }
 

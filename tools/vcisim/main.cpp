@@ -9,17 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include "posix_io/sim_device.h"
 #include "vci_simulator.h"
 
 namespace {
@@ -27,13 +25,7 @@ namespace {
 using torqwin::vcisim::Faults;
 using torqwin::vcisim::Identity;
 using torqwin::vcisim::VciSimulator;
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  const char b = 1;
-  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &b, 1);
-}
+namespace posix_io = torqwin::posix_io;
 
 void usage() {
   std::fprintf(stderr,
@@ -43,35 +35,6 @@ void usage() {
                "  faults: [--silent] [--noise] [--bad-complement] [--bad-length-high] [--bad-sum]\n"
                "  [--wrong-seq] [--keepalive] [--seq-ff] [--no-run-reply] [--oversize N]\n"
                "  [--fail-chunk N] [--silent-chunk N] [--split-reply MS]\n");
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n > 0) {
-      bytes += n;
-      count -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Writes through a temporary file and a rename, so a reader never sees half of it.
-void writeFileAtomically(const std::string& path, const void* data, size_t size) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) return;
-  }
-  std::rename(tmp.c_str(), path.c_str());
 }
 
 bool parsePages(const char* text, VciSimulator& sim) {
@@ -90,25 +53,6 @@ bool parsePages(const char* text, VciSimulator& sim) {
     pos = end + 1;
   }
   return true;
-}
-
-int openPty(std::string& slavePath, int& slaveFd) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-  const char* name = ::ptsname(master);
-  if (!name) return -1;
-  slavePath = name;
-  // Holding the slave open keeps the master readable while the shell closes and reopens it,
-  // and lets us set raw mode before the first byte flows.
-  slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slaveFd < 0) return -1;
-  termios tio{};
-  if (::tcgetattr(slaveFd, &tio) == 0) {
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slaveFd, TCSANOW, &tio);
-  }
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  return master;
 }
 
 int listenTcp(int port, int& boundPort) {
@@ -210,12 +154,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
+  const int stopFd = posix_io::WatchStopSignals();
+  if (stopFd < 0) return 1;
   if (::getppid() != parentAtStart) return 0;  // the parent died before the death signal was set
 
   std::FILE* trace = traceFile.empty() ? nullptr : std::fopen(traceFile.c_str(), "w");
@@ -223,7 +163,7 @@ int main(int argc, char** argv) {
   VciSimulator sim(
       identity, faults,
       [&](const uint8_t* b, size_t n) {
-        if (peer >= 0) writeAll(peer, b, n);
+        if (peer >= 0) posix_io::WriteAll(peer, b, n);
       },
       [&](const std::string& line) {
         if (trace) {
@@ -237,7 +177,7 @@ int main(int argc, char** argv) {
   }
   if (!imageOut.empty()) {
     sim.onImage = [&](uint8_t, const std::vector<uint8_t>& image) {
-      writeFileAtomically(imageOut, image.data(), image.size());
+      posix_io::WriteFileAtomically(imageOut, image.data(), image.size());
     };
   }
 
@@ -245,7 +185,7 @@ int main(int argc, char** argv) {
   int slaveFd = -1, listenFd = -1;
   if (usePty) {
     std::string slave;
-    peer = openPty(slave, slaveFd);
+    peer = posix_io::OpenRawPty(slave, slaveFd);
     if (peer < 0) {
       std::perror("pty");
       return 1;
@@ -260,13 +200,11 @@ int main(int argc, char** argv) {
     }
     ready = "TCP 127.0.0.1:" + std::to_string(bound);
   }
-  if (!readyFile.empty()) writeFileAtomically(readyFile, (ready + "\n").data(), ready.size() + 1);
-  std::printf("%s\n", ready.c_str());
-  std::fflush(stdout);
+  posix_io::AnnounceReady(readyFile, ready);
 
   uint8_t buffer[4096];
   for (;;) {
-    pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {-1, POLLIN, 0}};
     if (usePty || peer >= 0)
       fds[1].fd = peer;
     else

@@ -15,36 +15,15 @@ STEP_TIMEOUT=${STEP_TIMEOUT:-60}
 rm -rf "$OUT"
 mkdir -p "$OUT/shots"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start client_update "$OUT/xvfb.log" 1024x700
-export TORQWIN_IPC_NAMESPACE="e2e-update-$$"
-export TORQWIN_TRACE="$OUT/trace.txt"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+SHOTS=$OUT/shots
+source "$(dirname "${BASH_SOURCE[0]}")/../walk_lib.sh"
+walk_start client_update update 1024x700 "$DEMO_SRC"
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
-unset QT_QPA_PLATFORM
-cp -a "$DEMO_SRC" "$WORK/home"
 HOME_DIR=$WORK/home
 
-fail() {
-  echo "client_update: $1"
-  echo "--- trace"; cat "$TORQWIN_TRACE" 2>/dev/null || true
-  echo "--- shell output"; tail -30 "$OUT/shell.log" 2>/dev/null || true
-  echo "--- updater"; cat "$HOME_DIR/Update/Update.log" 2>/dev/null || true
-  import -window root "$OUT/shots/failure.png" 2>/dev/null || true
-  exit 1
-}
-# Waits until `file` holds the line `line` at least `count` times.
-wait_for() {
-  local file=$1 line=$2 count=${3:-1} deadline=$((SECONDS + STEP_TIMEOUT)) n
-  while :; do
-    n=0
-    [ -f "$file" ] && n=$(grep -cxF -- "$line" "$file" || true)
-    [ "$n" -ge "$count" ] && return 0
-    [ $SECONDS -ge $deadline ] && fail "no \"$line\" (x$count) within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
-shot() { sleep 0.5; import -window root "$OUT/shots/$1.png"; }
+fail_details() { echo "--- updater"; cat "$HOME_DIR/Update/Update.log" 2>/dev/null || true; }
+# A screenshot half a second after the step's trace line.
+shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
 
 openssl genpkey -algorithm ed25519 -out "$WORK/sign.pem" 2>/dev/null
 PUBKEY=$(openssl pkey -in "$WORK/sign.pem" -pubout -outform DER | tail -c 32 | od -An -tx1 | tr -d ' \n')
@@ -57,9 +36,7 @@ PORT=$(sed -n 's/^PORT //p' "$WORK/server")
 /usr/bin/python3 "$SERVER_DIR/demo_server.py" --configure "$HOME_DIR/Config.xml" --port "$PORT" --public-key "$PUBKEY"
 grep -q 'VERSION VERSION="8.9"' "$HOME_DIR/Config.xml" || fail "the demo folder is not at version 8.9"
 
-"$SHELL_BIN" --home "$HOME_DIR" >"$OUT/shell.log" 2>&1 &
-SHELL_PID=$!
-PIDS+=($SHELL_PID)
+walk_start_shell "$HOME_DIR"
 wait_for "$TORQWIN_TRACE" "screen 286"
 wait_for "$TORQWIN_TRACE" "message box"          # the offer, once the server has answered
 shot 01-offer
@@ -73,6 +50,7 @@ while kill -0 "$SHELL_PID" 2>/dev/null; do         # the shell ends for the upda
   [ $SECONDS -ge $deadline ] && fail "the shell did not hand over to the updater"
   sleep 0.1
 done
+SHELL_PID=""                                       # the shell the updater starts is not this walk's
 wait_for "$TORQWIN_TRACE" "screen 286" 2           # started again by the updater
 grep -q 'VERSION VERSION="9.0"' "$HOME_DIR/Config.xml" || fail "the client version is not 9.0"
 [ -f "$HOME_DIR/CHANGES.txt" ] || fail "the package's files are not installed"

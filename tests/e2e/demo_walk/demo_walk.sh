@@ -22,22 +22,13 @@ rm -rf "$LOGS" "$SHOTS"
 mkdir -p "$LOGS" "$SHOTS"
 OUT=$LOGS
 # A private display, namespace and program folder for this run.
-source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start demo_walk "$OUT/xvfb.log" "$SIZE"
-export TORQWIN_IPC_NAMESPACE="e2e-$$"
-export TORQWIN_TRACE="$OUT/trace.txt"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-unset QT_QPA_PLATFORM
-cp -a "$DEMO_SRC" "$WORK/home"
+source "$(dirname "${BASH_SOURCE[0]}")/../walk_lib.sh"
+walk_start demo_walk e2e "$SIZE" "$DEMO_SRC"
 # The demo folder asks for the fixed 1024 x 700 window; on a larger screen the shell fills the
 # whole work area instead, as a technician with a large desktop would set it.
 [ "$SIZE" = 1024x700 ] || sed -i 's/SCREENMODE="1"/SCREENMODE="0"/' "$WORK/home/Config.xml"
 
-# The simulated VCI on a pseudo-terminal; its parent (this script) keeps it alive.
-"$WORK/home/torqwin-vcisim" --pty --ready-file "$WORK/vci" --pages 8:0 >"$OUT/vcisim.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/vci" ] && break; sleep 0.1; done
-export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$WORK/vci")
+walk_start_vci
 # The simulated OBD-II adapter of the OBD-II make (obd_screens.sh), also on a pseudo-terminal.
 "$WORK/home/torqwin-elmsim" --pty --ready-file "$WORK/elm" >"$OUT/elmsim.log" 2>&1 &
 PIDS+=($!)
@@ -61,91 +52,7 @@ ADAPTER=$(sed -n "s/^('\(.*\)',)$/\1/p" "$WORK/adapter")
 [ -n "$ADAPTER" ] || { echo "demo_walk: the NetworkManager mock did not start"; exit 1; }
 nm_call AddAccessPoint "$ADAPTER" VCI TQ12345678 00:23:F8:7E:12:BB 1 2425 5400 82 0x400 >/dev/null
 
-"$SHELL_BIN" --home "$WORK/home" >"$OUT/shell.log" 2>&1 &
-SHELL_PID=$!
-PIDS+=($SHELL_PID)
-
-fail() {
-  echo "demo_walk: $1"
-  echo "--- trace"; cat "$TORQWIN_TRACE" 2>/dev/null || true
-  echo "--- shell output"; tail -30 "$OUT/shell.log" || true
-  import -window root "$SHOTS/failure.png" 2>/dev/null || true
-  exit 1
-}
-
-# Waits until `file` holds at least `count` lines equal to `line`.
-wait_for() {
-  local file=$1 line=$2 count=${3:-1}
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  while :; do
-    local n=0
-    [ -f "$file" ] && n=$(grep -cxF -- "$line" "$file" || true)
-    [ "$n" -ge "$count" ] && return 0
-    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for \"$line\""
-    [ $SECONDS -ge $deadline ] && fail "no \"$line\" (x$count) within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
-trace() { wait_for "$TORQWIN_TRACE" "$@"; }
-maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
-# A screenshot once the screen has settled: the trace line comes before the shell paints, so the
-# screen is grabbed until two grabs in a row are equal (a screen whose values keep moving is
-# taken after five grabs; `shot <name> now` takes a screen that only runs for a moment at once).
-shot() {
-  local previous="" current
-  if [ "${2:-}" != now ]; then
-    for _ in $(seq 5); do
-      current=$(import -window root rgb:- | md5sum)
-      [ "$current" = "$previous" ] && break
-      previous=$current
-    done
-  fi
-  import -window root "$SHOTS/$1.png"
-}
-# xdotool sends a key through the X server's input while the window has the X focus, and as an
-# event of the window only otherwise. When the focus changes between a key's press and its release
-# (a click, a screen opening), the server can be left holding the key down and then drops its next
-# press; so each key is released once more through the server (a key that is up is not affected).
-keys() {
-  xdotool key --window "$WINDOW" "$@"
-  xdotool keyup "$@"
-}
-
-# Moves the focus of the shown list to the row that reads `text`: Up to the top, then Down, each
-# move traced by the shell as "row <text>", so a new row in the demo program cannot shift it.
-on_row() {
-  local text=$1 key=Up last="" n line deadline
-  for _ in $(seq 200); do
-    n=$(grep -c '^row ' "$TORQWIN_TRACE" || true)
-    keys "$key"
-    deadline=$((SECONDS + STEP_TIMEOUT))
-    until [ "$(grep -c '^row ' "$TORQWIN_TRACE" || true)" -gt "$n" ]; do
-      kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while looking for the row \"$text\""
-      [ $SECONDS -ge $deadline ] && fail "the focus did not move on $key while looking for \"$text\""
-      sleep 0.02
-    done
-    line=$(grep '^row ' "$TORQWIN_TRACE" | tail -1)
-    [ "$line" = "row $text" ] && return 0
-    if [ "$line" = "$last" ]; then                 # the first or the last row
-      [ "$key" = Down ] && fail "no row \"$text\" in the list"
-      key=Down
-    fi
-    last=$line
-  done
-  fail "no row \"$text\" in the list"
-}
-
-# The number of times `line` is in the trace so far.
-trace_count() { grep -cxF -- "$1" "$TORQWIN_TRACE" || true; }
-# Chooses the row that reads `text` (choose <screen id> <text>) with Enter and waits for the next
-# load of screen `id`.
-choose() {
-  on_row "$2"
-  local n
-  n=$(trace_count "load $1")
-  keys Return
-  trace "load $1" $((n + 1))
-}
+walk_start_shell
 
 trace "screen 286"
 WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)

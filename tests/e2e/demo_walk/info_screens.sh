@@ -2,14 +2,6 @@
 # selection and information screens, keyboard only, one screenshot each. Rows are chosen by their
 # text (on_row). Every step waits for the shell's trace ("load <screen>") or for what the demo program prints.
 
-# Presses keys, then waits for the next `line` in the trace ("load 137", "screen 510").
-keys_then() {
-  local line=$1 n
-  shift
-  n=$(trace_count "$line")
-  keys "$@"
-  trace "$line" $((n + 1))
-}
 # Presses keys, then waits for the next load of screen `id`.
 keys_then_load() {
   local id=$1

@@ -29,98 +29,16 @@ LOWER=$(echo "$CODE" | tr 'A-Z' 'a-z')
 rm -rf "$LOGS" "$SHOTS"
 mkdir -p "$LOGS" "$SHOTS"
 OUT=$LOGS
-source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start language_walk "$OUT/xvfb.log" "$SIZE"
-export TORQWIN_IPC_NAMESPACE="e2e-lang-$$"
-export TORQWIN_TRACE="$OUT/trace.txt"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-unset QT_QPA_PLATFORM
-cp -a "$DEMO_SRC" "$WORK/home"
+source "$(dirname "${BASH_SOURCE[0]}")/../walk_lib.sh"
+walk_start "language_walk $CODE" lang "$SIZE" "$DEMO_SRC"
 # The language a technician chose on the language page, as the restart finds it.
 sed -i "s/CURMODE=\"EN\"/CURMODE=\"$CODE\"/" "$WORK/home/Config.xml"
 grep -q "CURMODE=\"$CODE\"" "$WORK/home/Config.xml" || { echo "language_walk: Config.xml has no CURMODE"; exit 1; }
 # On a larger screen the shell fills the work area, as demo_walk.sh sets it.
 [ "$SIZE" = 1024x700 ] || sed -i 's/SCREENMODE="1"/SCREENMODE="0"/' "$WORK/home/Config.xml"
 
-"$WORK/home/torqwin-vcisim" --pty --ready-file "$WORK/vci" --pages 8:0 >"$OUT/vcisim.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/vci" ] && break; sleep 0.1; done
-export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$WORK/vci")
-
-"$SHELL_BIN" --home "$WORK/home" >"$OUT/shell.log" 2>&1 &
-SHELL_PID=$!
-PIDS+=($SHELL_PID)
-
-fail() {
-  echo "language_walk $CODE: $1"
-  echo "--- trace"; cat "$TORQWIN_TRACE" 2>/dev/null || true
-  echo "--- shell output"; tail -30 "$OUT/shell.log" || true
-  import -window root "$SHOTS/failure.png" 2>/dev/null || true
-  exit 1
-}
-wait_for() {
-  local file=$1 line=$2 count=${3:-1}
-  local deadline=$((SECONDS + STEP_TIMEOUT))
-  while :; do
-    local n=0
-    [ -f "$file" ] && n=$(grep -cxF -- "$line" "$file" || true)
-    [ "$n" -ge "$count" ] && return 0
-    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for \"$line\""
-    [ $SECONDS -ge $deadline ] && fail "no \"$line\" (x$count) within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
-trace() { wait_for "$TORQWIN_TRACE" "$@"; }
-maker() { wait_for "$OUT/shell.log" "MAKER: $1" "${2:-1}"; }
-trace_count() { grep -cxF -- "$1" "$TORQWIN_TRACE" || true; }
-# A screenshot once two grabs in a row are equal.
-shot() {
-  local previous="" current
-  for _ in $(seq 5); do
-    current=$(import -window root rgb:- | md5sum)
-    [ "$current" = "$previous" ] && break
-    previous=$current
-  done
-  import -window root "$SHOTS/$1.png"
-}
-keys() {
-  xdotool key --window "$WINDOW" "$@"
-  xdotool keyup "$@"
-}
-# Presses keys, then waits for the next trace line `line`.
-keys_then() {
-  local line=$1 n
-  shift
-  n=$(trace_count "$line")
-  keys "$@"
-  trace "$line" $((n + 1))
-}
-# Moves the focus of the shown list to the row that reads `text` (traced as "row <text>").
-on_row() {
-  local text=$1 key=Up last="" n line deadline
-  for _ in $(seq 200); do
-    n=$(grep -c '^row ' "$TORQWIN_TRACE" || true)
-    keys "$key"
-    deadline=$((SECONDS + STEP_TIMEOUT))
-    until [ "$(grep -c '^row ' "$TORQWIN_TRACE" || true)" -gt "$n" ]; do
-      kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while looking for the row \"$text\""
-      [ $SECONDS -ge $deadline ] && fail "the focus did not move on $key while looking for \"$text\""
-      sleep 0.02
-    done
-    line=$(grep '^row ' "$TORQWIN_TRACE" | tail -1)
-    [ "$line" = "row $text" ] && return 0
-    if [ "$line" = "$last" ]; then
-      [ "$key" = Down ] && fail "no row \"$text\" in the list"
-      key=Down
-    fi
-    last=$line
-  done
-  fail "no row \"$text\" in the list"
-}
-choose() {
-  on_row "$2"
-  keys_then "load $1" Return
-}
+walk_start_vci
+walk_start_shell
 
 trace "screen 286"
 WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)

@@ -12,38 +12,11 @@ OUT=$3
 STEP_TIMEOUT=${STEP_TIMEOUT:-120}
 rm -rf "$OUT"
 mkdir -p "$OUT"
-source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
-x_session_start session_kill "$OUT/xvfb.log" 1024x700
-export TORQWIN_IPC_NAMESPACE="e2e-kill-$$"
-export TORQWIN_TRACE="$OUT/trace.txt"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-unset QT_QPA_PLATFORM
-cp -a "$DEMO_SRC" "$WORK/home"
-"$WORK/home/torqwin-vcisim" --pty --ready-file "$WORK/vci" --pages 8:0 >"$OUT/vcisim.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/vci" ] && break; sleep 0.1; done
-export TORQWIN_VCI_DEVICE=$(sed -n 's/^PTY //p' "$WORK/vci")
-"$SHELL_BIN" --home "$WORK/home" >"$OUT/shell.log" 2>&1 &
-SHELL_PID=$!
-PIDS+=($SHELL_PID)
-
-fail() {
-  echo "session_kill: $1"
-  echo "--- trace"; cat "$TORQWIN_TRACE" 2>/dev/null || true
-  echo "--- shell output"; tail -30 "$OUT/shell.log" || true
-  exit 1
-}
-trace() {
-  local deadline=$((SECONDS + STEP_TIMEOUT)) n
-  while :; do
-    n=$(grep -cxF -- "$1" "$TORQWIN_TRACE" 2>/dev/null || true)
-    [ "${n:-0}" -ge "${2:-1}" ] && return 0
-    kill -0 "$SHELL_PID" 2>/dev/null || fail "the shell ended while waiting for \"$1\""
-    [ $SECONDS -ge $deadline ] && fail "no \"$1\" within ${STEP_TIMEOUT}s"
-    sleep 0.1
-  done
-}
-keys() { xdotool key --window "$WINDOW" "$@"; xdotool keyup "$@"; }
+SHOTS=""
+source "$(dirname "${BASH_SOURCE[0]}")/../walk_lib.sh"
+walk_start session_kill kill 1024x700 "$DEMO_SRC"
+walk_start_vci
+walk_start_shell
 
 trace "screen 286"
 WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)

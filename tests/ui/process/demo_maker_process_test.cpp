@@ -23,6 +23,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
+#include "ui/maker_frame_test.h"
 #include "ui/own_channel.h"
 #include "ui/screens/active_test_view.h"
 #include "ui/screens/bar_view.h"
@@ -50,23 +51,8 @@ namespace {
 
 const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("h3-ui-process-"));
 
-class DemoMakerProcessTest : public ::testing::Test {
+class DemoMakerProcessTest : public test::MakerFrameTest {
  protected:
-  DemoMakerProcessTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
-    frame.show();
-    frame.SwitchScreen(286, true);
-  }
-  ~DemoMakerProcessTest() override {
-    if (maker && maker->Running()) {
-      maker->Terminate();
-      maker->WaitFor(test::kEventuallyMs);
-    }
-    core::Channel().diagnosticProcess.reset();
-  }
-
   // Starts the demo program on the open channel as the shell's diagnostic program (so that the
   // shell's abort ends it); what it prints goes to a log file.
   void startMaker() {
@@ -79,7 +65,6 @@ class DemoMakerProcessTest : public ::testing::Test {
     ASSERT_NE(maker, nullptr) << error;
     core::Channel().diagnosticProcess = maker;
   }
-  bool makerEnded() { return maker && !maker->Running(); }
   // The last line the demo program printed.
   std::string lastLogLine() const {
     std::ifstream in(logPath);
@@ -101,40 +86,17 @@ class DemoMakerProcessTest : public ::testing::Test {
     EXPECT_EQ(lastLogLine(), "MAKER: end of diagnosis");
   }
 
-  CMultiCtrl* list() { return static_cast<CMenuView*>(frame.view(137))->list(); }
-  bool menuShows(const QString& firstItem) {
-    return frame.GetCurrentScreenId() == 137 && list()->RowCount() > 0 && list()->GetCellText(0, 0) == firstItem &&
-           !static_cast<CMenuView*>(frame.view(137))->model().Answering();
-  }
-  bool messageShows(const QString& text) {
-    auto* view = static_cast<CMsgView*>(frame.view(164));
-    return frame.GetCurrentScreenId() == 164 && view->messageText() == text && !view->model().Answered();
-  }
   QString messageText() { return static_cast<CMsgView*>(frame.view(164))->messageText(); }
   void clickRow(int row) { QTest::mouseClick(list(), Qt::LeftButton, {}, list()->rowRect(row).center()); }
-  // Shows and clicks the menu row with this text; false when the menu has none.
-  bool clickItem(const QString& text) {
-    for (int row = 0; row < list()->RowCount(); ++row) {
-      if (list()->GetCellText(row, 0) != text) continue;
-      list()->ShowRow(row);
-      clickRow(row);
-      return true;
-    }
-    return false;
-  }
   void clickButton(int id) {
     SkinButton* button = frame.buttonBar()->GetButton(id);
     ASSERT_NE(button, nullptr) << id;
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << id;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-  SkinButton* slot(int k) { return frame.buttonBar()->GetButton(3012 + k); }
 
-  test::ScriptedMessageBox box;
-  CMainFrame frame;
   QTemporaryDir logFolder;
   std::string logPath;
-  std::shared_ptr<platform::Process> maker;
 };
 
 TEST_F(DemoMakerProcessTest, MenusAndMessagesThroughTheChannel) {

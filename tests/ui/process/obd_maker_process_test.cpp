@@ -14,6 +14,7 @@
 #include "tools/obd/elmsim_process.h"
 #include "ui/base/button_bar.h"
 #include "ui/frame/main_frame.h"
+#include "ui/maker_frame_test.h"
 #include "ui/own_channel.h"
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/menu_view.h"
@@ -31,23 +32,8 @@ namespace {
 
 const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("i37-ui-obd-"));
 
-class ObdMakerProcessTest : public ::testing::Test {
+class ObdMakerProcessTest : public test::MakerFrameTest {
  protected:
-  ObdMakerProcessTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
-    frame.show();
-    frame.SwitchScreen(286, true);
-  }
-  ~ObdMakerProcessTest() override {
-    if (maker && maker->Running()) {
-      maker->Terminate();
-      maker->WaitFor(test::kEventuallyMs);
-    }
-    core::Channel().diagnosticProcess.reset();
-  }
-
   // The make's English folder with its code table, as the launch leaves it: the vehicle data
   // directory of the program. The program is started with the simulator's device.
   void startMaker(const std::string& device, const std::string& language = "EN",
@@ -83,15 +69,6 @@ class ObdMakerProcessTest : public ::testing::Test {
     EXPECT_NE(makerLog().find("MAKER: end of diagnosis"), std::string::npos) << makerLog();
   }
 
-  CMultiCtrl* list() { return static_cast<CMenuView*>(frame.view(137))->list(); }
-  bool menuShows(const QString& firstItem) {
-    return frame.GetCurrentScreenId() == 137 && list()->RowCount() > 0 && list()->GetCellText(0, 0) == firstItem &&
-           !static_cast<CMenuView*>(frame.view(137))->model().Answering();
-  }
-  bool messageShows(const QString& text) {
-    auto* view = static_cast<CMsgView*>(frame.view(164));
-    return frame.GetCurrentScreenId() == 164 && view->messageText() == text && !view->model().Answered();
-  }
   bool messageStartsWith(const QString& text) {
     auto* view = static_cast<CMsgView*>(frame.view(164));
     return frame.GetCurrentScreenId() == 164 && view->messageText().startsWith(text) && !view->model().Answered();
@@ -105,19 +82,14 @@ class ObdMakerProcessTest : public ::testing::Test {
     }
     return false;
   }
-  bool clickItem(const QString& text) { return clickRowWithText(list(), 0, text); }
-  SkinButton* slot(int k) { return frame.buttonBar()->GetButton(3012 + k); }
   // The trouble-code table once drawn.
   CDtcView* codes(int rows) {
     auto* dtc = static_cast<CDtcView*>(frame.view(138));
     return frame.GetCurrentScreenId() == 138 && !dtc->parsePending() && dtc->list()->RowCount() == rows ? dtc : nullptr;
   }
 
-  test::ScriptedMessageBox box;
-  CMainFrame frame;
   QTemporaryDir folder;
   std::string logPath;
-  std::shared_ptr<platform::Process> maker;
 };
 
 TEST_F(ObdMakerProcessTest, CodesClearedAfterConfirmationLiveValuesAtBoundariesAndVin) {

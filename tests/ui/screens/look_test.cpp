@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
+#include "core/screens/fake_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
@@ -30,14 +32,8 @@ namespace {
 
 const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("i32-ui-look-"));
 
-void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v >> 8));
-  out.push_back(static_cast<uint8_t>(v));
-}
-void AppendString(std::vector<uint8_t>& out, const std::string& s) {
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-}
+using core::test::AppendString;
+using core::test::AppendU16;
 
 const char* const kLongDescription =
     "Mass or volume air flow sensor circuit range or performance problem, signal implausible against throttle "
@@ -94,24 +90,14 @@ int CountColour(const QImage& image, const QRect& r, const QColor& colour) {
 class LookTest : public ::testing::TestWithParam<QSize> {
  protected:
   LookTest() : frame(box, CMainFrame::Options{false, GetParam()}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    test::OpenDisplayChannel();
     frame.show();
     frame.SwitchScreen(286, true);
   }
   ~LookTest() override { core::Display().ReleaseChannel(); }
 
   void Dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
-    core::Display().ReleaseChannel();
-    ASSERT_TRUE(core::Display().TryAcquire());
-    auto buffer = core::Display().Buffer();
-    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
-    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);
-    buffer[1] = static_cast<uint8_t>(4 + payload.size());
-    buffer[2] = code;
-    buffer[3] = flag;
-    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    ASSERT_TRUE(test::PutRequest(code, payload, flag));
     frame.SwitchScreen(screen, true);
     frame.LoadRequest(screen);
   }

@@ -23,6 +23,7 @@
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
+#include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/own_channel.h"
@@ -59,9 +60,7 @@ struct ProgramFolder {
 class RecordingsTest : public ::testing::Test {
  protected:
   RecordingsTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    test::OpenDisplayChannel();
     frame.show();
     frame.SwitchScreen(core::screen::kMainPage, true);
   }
@@ -70,15 +69,7 @@ class RecordingsTest : public ::testing::Test {
   // What the dispatcher does with a request: the screen it names given the current one, and
   // the screen whose view reads it.
   void Dispatch(uint8_t code, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
-    core::Display().ReleaseChannel();
-    ASSERT_TRUE(core::Display().TryAcquire());
-    auto buffer = core::Display().Buffer();
-    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
-    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);
-    buffer[1] = static_cast<uint8_t>(4 + payload.size());
-    buffer[2] = code;
-    buffer[3] = flag;
-    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    ASSERT_TRUE(test::PutRequest(code, payload, flag));
     frame.SwitchScreen(core::ScreenForRequest(code, frame.GetCurrentScreenId()), true);
     frame.LoadRequest(core::LoaderOfRequest(code));
   }

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
+#include "core/screens/fake_channel.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
 #include "platform/named_semaphore.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
@@ -41,14 +43,8 @@ namespace {
 
 const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("h3-ui-screens-"));
 
-void AppendU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v >> 8));
-  out.push_back(static_cast<uint8_t>(v));
-}
-void AppendString(std::vector<uint8_t>& out, const std::string& s) {
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-}
+using core::test::AppendString;
+using core::test::AppendU16;
 std::vector<uint8_t> Menu(const std::vector<std::string>& items, uint16_t selection = 0xFFFF) {
   std::vector<uint8_t> p;
   AppendU16(p, selection);
@@ -74,9 +70,7 @@ std::vector<std::string> Numbered(int n, const std::string& prefix = "Item ") {
 class ScreensTest : public ::testing::Test {
  protected:
   explicit ScreensTest(QSize size = QSize(1024, 700)) : frame(box, CMainFrame::Options{false, size}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    test::OpenDisplayChannel();
     frame.navigationTrail().ClearTrail();
     frame.show();
     frame.SwitchScreen(286, true);
@@ -86,15 +80,7 @@ class ScreensTest : public ::testing::Test {
   // What the dispatcher does: the semaphore is ours, the request is in the buffer, the screen
   // is switched to and loads it.
   void Dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload, uint8_t flag = 0) {
-    core::Display().ReleaseChannel();
-    ASSERT_TRUE(core::Display().TryAcquire());
-    auto buffer = core::Display().Buffer();
-    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
-    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);  // the request's length, as programs write it
-    buffer[1] = static_cast<uint8_t>(4 + payload.size());
-    buffer[2] = code;
-    buffer[3] = flag;
-    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    ASSERT_TRUE(test::PutRequest(code, payload, flag));
     frame.SwitchScreen(screen, true);
     frame.LoadRequest(screen);
   }

@@ -27,6 +27,7 @@
 #include "ui/catalogue/page_tab_bar.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
+#include "ui/maker_frame_test.h"
 #include "ui/own_channel.h"
 #include "ui/reports/pdf_readback.h"
 #include "ui/screens/data_manage_view.h"
@@ -46,15 +47,8 @@ namespace {
 
 const auto* const kOwnChannel = ::testing::AddGlobalTestEnvironment(new test::OwnChannel("i33-ui-sessions-"));
 
-class SessionsProcessTest : public ::testing::Test {
+class SessionsProcessTest : public test::MakerFrameTest {
  protected:
-  SessionsProcessTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
-    frame.show();
-    frame.SwitchScreen(286, true);
-  }
   void SetUp() override {
     ASSERT_TRUE(home.isValid());
     root = home.path().toStdString() + "/";
@@ -69,11 +63,7 @@ class SessionsProcessTest : public ::testing::Test {
     core::Channel().session = recorder;
   }
   ~SessionsProcessTest() override {
-    if (maker && maker->Running()) {
-      maker->Terminate();
-      maker->WaitFor(test::kEventuallyMs);
-    }
-    core::Channel().diagnosticProcess.reset();
+    stopMaker();  // before the program folder and the recorder go
     core::Channel().session.reset();
   }
 
@@ -95,7 +85,6 @@ class SessionsProcessTest : public ::testing::Test {
     core::Channel().diagnosticProcess = maker;
     ASSERT_EVENTUALLY(menuShows("Engine control module"));
   }
-  bool makerEnded() { return maker && !maker->Running(); }
   void endDiagnosis() {
     ASSERT_TRUE(clickItem("End diagnosis"));
     ASSERT_EVENTUALLY(messageShows("End the diagnosis of this vehicle?"));
@@ -146,26 +135,6 @@ class SessionsProcessTest : public ::testing::Test {
     ASSERT_EVENTUALLY(menuShows("Engine control module"));
   }
 
-  CMultiCtrl* list() { return static_cast<CMenuView*>(frame.view(137))->list(); }
-  bool menuShows(const QString& firstItem) {
-    return frame.GetCurrentScreenId() == 137 && list()->RowCount() > 0 && list()->GetCellText(0, 0) == firstItem &&
-           !static_cast<CMenuView*>(frame.view(137))->model().Answering();
-  }
-  bool messageShows(const QString& text) {
-    auto* view = static_cast<CMsgView*>(frame.view(164));
-    return frame.GetCurrentScreenId() == 164 && view->messageText() == text && !view->model().Answered();
-  }
-  bool clickItem(const QString& text) {
-    for (int row = 0; row < list()->RowCount(); ++row) {
-      if (list()->GetCellText(row, 0) != text) continue;
-      list()->ShowRow(row);
-      QTest::mouseClick(list(), Qt::LeftButton, {}, list()->rowRect(row).center());
-      return true;
-    }
-    return false;
-  }
-  SkinButton* slot(int k) { return frame.buttonBar()->GetButton(3012 + k); }
-
   // One line per event: kind, request and text, as the timeline would name them.
   static std::vector<std::string> linesOf(const core::SessionRecord& record) {
     std::vector<std::string> lines;
@@ -185,9 +154,6 @@ class SessionsProcessTest : public ::testing::Test {
   std::string root;
   std::string vehicle;
   std::shared_ptr<core::SessionRecorder> recorder;
-  test::ScriptedMessageBox box;
-  CMainFrame frame;
-  std::shared_ptr<platform::Process> maker;
   bool channelStarted = false;
 };
 

@@ -18,12 +18,14 @@
 
 #include "core/channel/display_channel.h"
 #include "core/common/command_ids.h"
+#include "core/screens/fake_channel.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/language_file.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
+#include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/glyph_check.h"
@@ -76,10 +78,7 @@ void PrintTo(const Expected& e, std::ostream* os) { *os << e.code; }
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void appendString(std::vector<uint8_t>& out, const std::string& s) {
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-}
+using core::test::AppendString;
 
 // Every text the window shows: labels, buttons (our painted ones too), list headers and cells of
 // the shown page.
@@ -124,9 +123,7 @@ class LanguagesTest : public ::testing::TestWithParam<std::tuple<Expected, QSize
     ASSERT_EQ(core::CResAPI::GetLanguage(), e.code);
     core::CResAPI::SetLanguageList(core::DiscoverLanguages(kDemo));
 
-    core::DisplayChannel& channel = core::Display();
-    if (!channel.HasSemaphore()) channel.CreateSemaphore();
-    if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
+    test::OpenDisplayChannel();
     frame_ = std::make_unique<CMainFrame>(box_, CMainFrame::Options{false, std::get<1>(GetParam())});
     frame_->show();
     frame_->SwitchScreen(core::screen::kMainPage, true);
@@ -143,15 +140,7 @@ class LanguagesTest : public ::testing::TestWithParam<std::tuple<Expected, QSize
 
   // What the dispatcher does with a request for `screen`.
   void dispatch(uint8_t code, int screen, const std::vector<uint8_t>& payload, uint8_t flag) {
-    core::Display().ReleaseChannel();
-    ASSERT_TRUE(core::Display().TryAcquire());
-    auto buffer = core::Display().Buffer();
-    std::fill(buffer.begin(), buffer.begin() + 0x1000, uint8_t{0});
-    buffer[0] = static_cast<uint8_t>((4 + payload.size()) >> 8);
-    buffer[1] = static_cast<uint8_t>(4 + payload.size());
-    buffer[2] = code;
-    buffer[3] = flag;
-    std::copy(payload.begin(), payload.end(), buffer.begin() + 4);
+    ASSERT_TRUE(test::PutRequest(code, payload, flag));
     frame_->SwitchScreen(screen, true);
     frame_->LoadRequest(screen);
   }
@@ -193,10 +182,10 @@ TEST_P(LanguagesTest, MainPageTroubleCodesAndLanguagePageShowTheLanguage) {
   // A trouble-code screen: the frame's own texts (headers, Back) follow the language, the
   // program's texts are shown as they come.
   std::vector<uint8_t> p{0, 2};
-  appendString(p, "Блок управления двигателем / エンジン制御ユニット");
+  AppendString(p, "Блок управления двигателем / エンジン制御ユニット");
   for (const char* cell : {"P0300", "Обнаружены случайные/множественные пропуски зажигания", "Сохранённый", "P0420",
                            "触媒効率がしきい値未満（バンク 1）", "記憶"})
-    appendString(p, cell);
+    AppendString(p, cell);
   dispatch(10, core::screen::kDtc, p, 0x80);
   auto* dtc = static_cast<CDtcView*>(frame_->view(core::screen::kDtc));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc->parsePending(); }, 5000));
