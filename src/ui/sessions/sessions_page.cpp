@@ -195,7 +195,7 @@ void CSessionsPage::layoutWidgets() {
   list_->setColumnWidth(1, vin);
   list_->setColumnWidth(2, start);
   list_->setColumnWidth(3, duration);
-  const int time = list_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 36;
+  const int time = list_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 60;
   timeline_->setColumnWidth(0, time);
   timeline_->setColumnWidth(1, std::max(120, (w - time) * 40 / 100));
 }

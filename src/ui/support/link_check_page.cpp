@@ -93,12 +93,12 @@ LinkCheckPage::LinkCheckPage(Options options, QWidget* parent) : QWidget(parent)
   results_->setAllColumnsShowFocus(true);
   results_->setItemDelegateForColumn(kResultColumn, new ResultChipDelegate(results_));
   results_->setVisible(false);
-  layout->addWidget(results_, 1);
+  layout->addWidget(results_, 3);  // the rows take more of the page than the text
   view_ = new QPlainTextEdit(this);
   view_->setObjectName(QStringLiteral("linkCheckReport"));
   view_->setReadOnly(true);
   view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  layout->addWidget(view_, 1);
+  layout->addWidget(view_, 2);
   connect(check_, &QPushButton::clicked, this, [this] { running() ? stopCheck() : startCheck(); });
   applyLook();
 }
@@ -119,7 +119,7 @@ void LinkCheckPage::applyLook() {
        {core::CheckStatus::Pass, core::CheckStatus::Warning, core::CheckStatus::Failure, core::CheckStatus::Skipped})
     chip = std::max(chip, look::chipSize(QString::fromStdString(core::StatusWord(s)), results_->font()).width());
   results_->setColumnWidth(kResultColumn, chip + 24);
-  results_->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("ModemManager holds the port")) + 24);
+  results_->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("Other programs")) + 40);
 }
 
 void LinkCheckPage::showEvent(QShowEvent* event) {

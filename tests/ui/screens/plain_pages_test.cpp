@@ -170,9 +170,11 @@ TEST_P(PlainPagesTest, TheSessionTimelineHasListRowsAndTextAtTheWindowsScale) {
   ASSERT_NE(heading, nullptr);
   EXPECT_TRUE(GrowsWithTheWindow(GetParam(), heading->font().pixelSize(), 16)) << heading->font().pixelSize();
   EXPECT_GE(timeline->visualItemRect(timeline->topLevelItem(0)).height(), look::kMinRowHeight);
-  // The time is shown whole in its column.
+  // The time is shown whole in its column: the text, the rows' padding (12 px a side), the chosen
+  // row's 6 px edge and the style's own text margins.
   const QString time = timeline->topLevelItem(0)->text(0);
-  EXPECT_LE(timeline->fontMetrics().horizontalAdvance(time) + 24, timeline->columnWidth(0)) << time.toStdString();
+  EXPECT_LE(timeline->fontMetrics().horizontalAdvance(time) + 24 + 6 + 12, timeline->columnWidth(0))
+      << time.toStdString();
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("session-timeline");
 }
