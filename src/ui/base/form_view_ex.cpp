@@ -14,6 +14,7 @@
 #include "ui/base/capture.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 
@@ -147,14 +148,7 @@ void CFormViewEx::paintEvent(QPaintEvent*) {
 }
 
 void CFormViewEx::paintTitleHeader(QPainter& p, int headerHeight) const {
-  const QRect header(0, 0, width(), headerHeight);
-  p.fillRect(header.adjusted(0, headerHeight - 1, 0, 0), theme::kLine);
-  p.fillRect(QRect(0, 10, 5, headerHeight - 20), theme::kAccent);
-  p.setFont(UiFonts::sized(20, true));
-  p.setPen(theme::kText);
-  const QRect text = header.adjusted(18, 0, -12, -1);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+  look::drawTitleStrip(p, width(), headerHeight, windowTitle());
 }
 
 }  // namespace torqwin::ui

@@ -199,6 +199,16 @@ void styleList(QAbstractItemView* view) {
   view->setFont(f);
 }
 
+void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& title) {
+  const QRect header(0, 0, width, headerHeight);
+  p.fillRect(header.adjusted(0, headerHeight - 1, 0, 0), theme::kLine);
+  p.fillRect(QRect(0, 10, 5, headerHeight - 20), theme::kAccent);
+  p.setFont(UiFonts::sized(20, true));
+  p.setPen(theme::kText);
+  const QRect text = header.adjusted(18, 0, -12, -1);
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+}
+
 void styleTouchButton(QAbstractButton* button) {
   button->setMinimumSize(std::max(button->minimumWidth(), kTouchTarget),
                          std::max(button->minimumHeight(), kTouchTarget));

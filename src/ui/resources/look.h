@@ -54,6 +54,9 @@ void drawStatusIcon(QPainter& p, const QRectF& square, Status status);
 // A standard list (settings pages, update, feedback, recordings) drawn as the diagnostic lists
 // are: rows at least kMinRowHeight tall, the selection colour with its accent edge, the list font.
 void styleList(QAbstractItemView* view);
+// The title strip of a page: `title` at the left beside the accent mark, a line under it, over
+// the top `headerHeight` pixels of `width`.
+void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& title);
 // A standard push or tool button a finger can hit: at least kTouchTarget in both directions.
 void styleTouchButton(QAbstractButton* button);
 

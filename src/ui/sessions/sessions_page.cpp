@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/look.h"
+#include "ui/resources/ui_fonts.h"
 #include "ui/sessions/session_dialogs.h"
 #include "ui/sessions/session_graph.h"
 
@@ -154,6 +155,14 @@ void CSessionsPage::connectWidgets() {
 
 void CSessionsPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // Text and rows at the scale the window has been laid out with (once per change of scale).
+  if (property("lookScale").toDouble() != look::scale()) {
+    setProperty("lookScale", look::scale());
+    look::styleList(list_);
+    look::styleList(timeline_);
+    heading_->setFont(UiFonts::sized(look::scaled(16), true));
+    empty_->setFont(UiFonts::sized(look::scaled(16)));
+  }
   layoutWidgets();
 }
 
@@ -164,7 +173,7 @@ void CSessionsPage::layoutWidgets() {
   const int listHeight = std::max(0, buttonsTop - kGap);
   list_->setGeometry(0, 0, w, listHeight);
   empty_->setGeometry(0, 0, w, listHeight);
-  const int headingHeight = 2 * fontMetrics().height() + 6;
+  const int headingHeight = 2 * heading_->fontMetrics().height() + 6;
   heading_->setGeometry(0, 0, w, headingHeight);
   timeline_->setGeometry(0, headingHeight, w, std::max(0, listHeight - headingHeight));
   int x = 0;
@@ -187,8 +196,9 @@ void CSessionsPage::layoutWidgets() {
   list_->setColumnWidth(1, vin);
   list_->setColumnWidth(2, start);
   list_->setColumnWidth(3, duration);
-  timeline_->setColumnWidth(0, 90);
-  timeline_->setColumnWidth(1, std::max(120, (w - 90) * 40 / 100));
+  const int time = list_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 60;
+  timeline_->setColumnWidth(0, time);
+  timeline_->setColumnWidth(1, std::max(120, (w - time) * 40 / 100));
 }
 
 void CSessionsPage::updateWidgets() {

@@ -8,6 +8,7 @@
 
 #include "core/texts/res_api.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/skin_button.h"
 
@@ -26,18 +27,19 @@ constexpr int kButtonPressedBitmap = 410;
 
 QString text(uint32_t id) { return QString::fromStdString(core::CheckConnectText(id)); }
 
-QFont labelFont() {
+constexpr uint32_t kTextTitle = 0x20000261;  // "VCI Connect"
+
+QFont labelFont(int pixelSize = 15, bool bold = true) {
   if (core::CResAPI::GetLanguage() == "TH") {
     QFont f(UiFonts::resolveFamily(QStringLiteral("Arial")));
-    f.setPixelSize(27);
+    f.setPixelSize(look::scaled(pixelSize * 27 / 15));
     return f;
   }
-  return UiFonts::sized(15, true);
+  return UiFonts::sized(look::scaled(pixelSize), bold);
 }
 
 QLabel* cellLabel(const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
-  label->setFont(labelFont());
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   return label;
@@ -59,12 +61,14 @@ CCheckConnectDlg::CCheckConnectDlg(IFrameContext* frame, core::IMessageBox& mess
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &CCheckConnectDlg::step);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, kHeaderHeight + 8, 12, 12);
   notReady_ = new QLabel(this);
   notReady_->setWordWrap(true);
   layout->addWidget(notReady_);
   layout->addStretch();
   if (model_->Create()) createWidgets();
   updateWidgets();
+  applyLook();
 }
 
 CCheckConnectDlg::~CCheckConnectDlg() = default;
@@ -92,22 +96,24 @@ void CCheckConnectDlg::createWidgets() {
   connect_ = new SkinButton(kConnectControl, table_);
   connect_->setBitmaps(kButtonBitmap, kButtonPressedBitmap, 0);
   connect_->setText(text(core::kTextConnectButton));
-  for (SkinButton* b : {serial_, configure_, status_, connect_}) {
-    b->setLabelFont(UiFonts::sized(15, true));
-    b->setFixedHeight(kRowHeight - 8);
+  QLabel* serialLabel = cellLabel(text(core::kTextSerialLabel), table_);
+  QLabel* statusLabel = cellLabel(text(core::kTextStatusLabel), table_);
+  for (QLabel* l : {serialLabel, statusLabel}) {
+    labels_.push_back(l);
+    labelSizes_.push_back(15);
   }
-  grid->addWidget(cellLabel(text(core::kTextSerialLabel), table_), 0, 0);
+  grid->addWidget(serialLabel, 0, 0);
   grid->addWidget(serial_, 0, 1);
   grid->addWidget(configure_, 0, 2, Qt::AlignCenter);
-  grid->addWidget(cellLabel(text(core::kTextStatusLabel), table_), 1, 0);
+  grid->addWidget(statusLabel, 1, 0);
   grid->addWidget(status_, 1, 1);
   grid->addWidget(connect_, 1, 2, Qt::AlignCenter);
-  for (int r = 0; r < 2; ++r) grid->setRowMinimumHeight(r, kRowHeight);
   layout->insertWidget(0, table_);
 
   auto* help = new QLabel(text(core::kTextHelp), this);
   help->setWordWrap(true);
-  help->setFont(labelFont());
+  labels_.push_back(help);
+  labelSizes_.push_back(15);
   layout->insertWidget(1, help);
 
   auto* legend = new QWidget(this);
@@ -119,13 +125,46 @@ void CCheckConnectDlg::createWidgets() {
   notFound.replace(QStringLiteral("%s"), serial);
   const QString right[3] = {notFound, text(core::kTextLegendInRange), text(core::kTextLegendConnected)};
   for (int r = 0; r < 3; ++r) {
-    lg->addWidget(cellLabel(text(left[r]), legend), r, 0);
+    QLabel* caption = cellLabel(text(left[r]), legend);
     QLabel* label = cellLabel(right[r], legend);
-    label->setFont(UiFonts::sized(14));
+    labels_.push_back(caption);
+    labelSizes_.push_back(15);
+    labels_.push_back(label);
+    labelSizes_.push_back(-14);  // not bold
+    lg->addWidget(caption, r, 0);
     lg->addWidget(label, r, 1);
   }
   layout->insertWidget(2, legend);
   connectWidgets();
+}
+
+void CCheckConnectDlg::applyLook() {
+  notReady_->setFont(labelFont(15, false));
+  for (size_t i = 0; i < labels_.size(); ++i)
+    labels_[i]->setFont(labelSizes_[i] > 0 ? labelFont(labelSizes_[i]) : labelFont(-labelSizes_[i], false));
+  if (table_ == nullptr) return;
+  const int rowHeight = std::max(look::scaled(kRowHeight), look::kTouchTarget + 8);
+  for (SkinButton* b : {serial_, configure_, status_, connect_}) {
+    b->setLabelFont(UiFonts::sized(look::scaled(15), true));
+    b->setFixedHeight(rowHeight - 8);
+  }
+  auto* grid = static_cast<QGridLayout*>(table_->layout());
+  for (int r = 0; r < 2; ++r) grid->setRowMinimumHeight(r, rowHeight);
+}
+
+void CCheckConnectDlg::showEvent(QShowEvent* event) {
+  applyLook();
+  QWidget::showEvent(event);
+}
+
+look::Status CCheckConnectDlg::chipStatus() const {
+  const QString s = statusText();
+  if (s.isEmpty()) return look::Status::None;
+  if (s == text(core::kTextVciConnected) || s == text(core::kTextFactoryConnected)) return look::Status::Ok;
+  if (s == text(core::kTextInRange)) return look::Status::Warning;
+  if (s == text(core::kTextNotFound)) return look::Status::Fault;
+  if (s == text(core::kTextConnecting)) return look::Status::Running;
+  return look::Status::Stored;
 }
 
 void CCheckConnectDlg::connectWidgets() {
@@ -182,13 +221,21 @@ void CCheckConnectDlg::SetConfigureEnabled(bool enabled) {
 
 void CCheckConnectDlg::SetStatusText(const std::string& text) {
   if (status_ != nullptr) status_->setText(QString::fromStdString(text));
+  update();
 }
 
 void CCheckConnectDlg::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
+  QPainter p(this);
+  look::drawTitleStrip(p, width(), kHeaderHeight, QString::fromStdString(core::TextOr(kTextTitle, "VCI Connect")));
+  // The connection status as a chip at the strip's right (its words say it, not only the colour).
+  if (const look::Status status = chipStatus(); status != look::Status::None) {
+    const QFont font = UiFonts::sized(look::scaledUpTo(15, 20), true);
+    const QRect cell(width() / 2, 0, width() / 2 - 12, kHeaderHeight - 1);
+    look::drawChip(p, cell, status, statusText(), font, Qt::AlignRight);
+  }
   if (table_ == nullptr) return;
   // Grey grid lines around the cells of the top table.
-  QPainter p(this);
   p.setPen(QColor(0xC0, 0xC0, 0xC0));
   const QRect t = table_->geometry();
   for (int r = 0; r <= 2; ++r)

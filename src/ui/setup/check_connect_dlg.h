@@ -2,14 +2,18 @@
 // and the connection status, with Connect (3014) and Configure (3015), a help text and a legend
 // of the status texts. Created with its controls only when a serial number is stored. A thin
 // view over core::CheckConnectModel: the model's steps run on a single-shot timer, so the window
-// keeps painting while the page waits for the network and the VCI. User-interface thread only.
+// keeps painting while the page waits for the network and the VCI. Drawn as the other plain
+// pages: a title strip with the connection status as a chip at its right, text at the look's
+// scale. User-interface thread only.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "core/wifi/check_connect_model.h"
+#include "ui/resources/look.h"
 
 class QLabel;
 
@@ -41,6 +45,10 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   QString statusText() const;
   QString serialText() const;
   bool busy() const { return model_->Busy(); }
+  // The chip the status is shown with in the title strip (None: no status yet).
+  look::Status chipStatus() const;
+  // The title strip's height; the page's controls start under it.
+  static constexpr int kHeaderHeight = 48;
 
  signals:
   // The navigation is disabled from Connect or Configure until the refresh enables it again.
@@ -49,11 +57,14 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void createWidgets();
   void connectWidgets();
   void updateWidgets();
+  // Text sizes at the scale in use (the window may have been laid out since).
+  void applyLook();
   void schedule(int delayMs);
   void step();
 
@@ -71,6 +82,8 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   SkinButton* status_ = nullptr;
   SkinButton* connect_ = nullptr;
   SkinButton* configure_ = nullptr;
+  std::vector<QLabel*> labels_;  // cell and legend captions, with their unscaled pixel size
+  std::vector<int> labelSizes_;
 };
 
 }  // namespace torqwin::ui

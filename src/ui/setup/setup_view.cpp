@@ -345,6 +345,9 @@ void CSetupView::OnActivateScreen() {
   if (frame() != nullptr) frame()->setBottomSet(kBottomSet);
   // Every page shows the stored state each time the screen opens.
   model_.Open(platform::GetProgramFolder());
+  // The side list's text and rows at the scale the window has been laid out with.
+  list_->setFixedWidth(look::scaled(240));
+  look::styleList(list_);
   rebuildLanguages();
   languageArea_->verticalScrollBar()->setValue(0);
   // The restart flag of the VCI Connect page asks for that entry; Language otherwise.

@@ -2,13 +2,18 @@
 
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/app/trace.h"
 #include "core/channel/channel_values.h"
 #include "core/texts/res_api.h"
+#include "ui/resources/look.h"
+#include "ui/resources/ui_fonts.h"
 #include "ui/support/dbus_link_bus.h"
 
 namespace torqwin::ui {
@@ -21,6 +26,48 @@ constexpr uint32_t kTextRunning = 0x100A3493;
 constexpr uint32_t kTextDone = 0x100A3494;
 
 QString text(uint32_t id, const char* english) { return QString::fromStdString(core::TextOr(id, english)); }
+
+// The column of the results list that shows the chip, and the role holding its status.
+constexpr int kResultColumn = 0;
+constexpr int kStatusRole = Qt::UserRole + 1;
+
+}  // namespace
+
+look::Status linkCheckStatus(core::CheckStatus status) {
+  switch (status) {
+    case core::CheckStatus::Pass: return look::Status::Ok;
+    case core::CheckStatus::Warning: return look::Status::Warning;
+    case core::CheckStatus::Failure: return look::Status::Fault;
+    case core::CheckStatus::Skipped: break;
+  }
+  return look::Status::Stored;
+}
+
+namespace {
+
+// Draws a check's result as a status chip over the row's background (selection included).
+class ResultChipDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    const QString word = plain.text;
+    plain.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : nullptr;
+    if (style != nullptr) style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    const auto status = static_cast<look::Status>(index.data(kStatusRole).toInt());
+    painter->save();
+    look::drawChip(*painter, option.rect.adjusted(10, 0, -4, 0), status, word, option.font);
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QSize chip = look::chipSize(index.data(Qt::DisplayRole).toString(), option.font);
+    return size.expandedTo(QSize(chip.width() + 16, chip.height()));
+  }
+};
 
 }  // namespace
 
@@ -38,13 +85,46 @@ LinkCheckPage::LinkCheckPage(Options options, QWidget* parent) : QWidget(parent)
   check_->setObjectName(QStringLiteral("linkCheckButton"));
   check_->setAutoDefault(true);
   layout->addWidget(check_, 0, Qt::AlignLeft);
+  results_ = new QTreeWidget(this);
+  results_->setObjectName(QStringLiteral("linkCheckResults"));
+  results_->setHeaderLabels({QStringLiteral("Result"), QStringLiteral("Check"), QStringLiteral("Found")});
+  results_->setRootIsDecorated(false);
+  results_->setUniformRowHeights(true);
+  results_->setAllColumnsShowFocus(true);
+  results_->setItemDelegateForColumn(kResultColumn, new ResultChipDelegate(results_));
+  results_->setVisible(false);
+  layout->addWidget(results_, 3);  // the rows take more of the page than the text
   view_ = new QPlainTextEdit(this);
   view_->setObjectName(QStringLiteral("linkCheckReport"));
   view_->setReadOnly(true);
   view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  layout->addWidget(view_, 1);
+  layout->addWidget(view_, 2);
   connect(check_, &QPushButton::clicked, this, [this] { running() ? stopCheck() : startCheck(); });
+  applyLook();
+}
+
+void LinkCheckPage::applyLook() {
+  QFont body = UiFonts::sized(look::scaled(15));
+  status_->setFont(body);
+  check_->setFont(body);
+  look::styleTouchButton(check_);
+  check_->setMinimumWidth(look::scaled(180));
+  look::styleList(results_);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(look::scaled(14));
+  view_->setFont(fixed);
+  const QFontMetrics fm(results_->font());
+  int chip = 0;
+  for (const auto s :
+       {core::CheckStatus::Pass, core::CheckStatus::Warning, core::CheckStatus::Failure, core::CheckStatus::Skipped})
+    chip = std::max(chip, look::chipSize(QString::fromStdString(core::StatusWord(s)), results_->font()).width());
+  results_->setColumnWidth(kResultColumn, chip + 24);
+  results_->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("Other programs")) + 40);
+}
+
+void LinkCheckPage::showEvent(QShowEvent* event) {
+  applyLook();
+  QWidget::showEvent(event);
 }
 
 LinkCheckPage::~LinkCheckPage() {
@@ -81,15 +161,31 @@ void LinkCheckPage::startCheck() {
 
 void LinkCheckPage::stopCheck() { cancel_ = true; }
 
+void LinkCheckPage::showReport(core::LinkReport report) {
+  report_ = std::move(report);
+  reportText_ = core::FormatLinkReport(report_);
+  view_->setPlainText(QString::fromStdString(reportText_));
+  results_->clear();
+  for (const core::CheckResult& c : report_.checks) {
+    auto* item = new QTreeWidgetItem(results_);
+    item->setText(kResultColumn, QString::fromStdString(core::StatusWord(c.status)));
+    item->setData(kResultColumn, kStatusRole, static_cast<int>(linkCheckStatus(c.status)));
+    item->setText(1, QString::fromStdString(c.name));
+    QString found = QString::fromStdString(c.detail);
+    if (!c.fix.empty()) found += QStringLiteral(" - ") + QString::fromStdString(c.fix);
+    item->setText(2, found);
+    item->setToolTip(2, found);
+  }
+  results_->setVisible(!report_.checks.empty());
+  status_->setText(text(kTextDone, "Done."));
+  check_->setText(text(kTextCheck, "Check the link"));
+}
+
 void LinkCheckPage::finish(core::LinkReport report) {
   if (worker_.joinable()) worker_.join();
   if (leftDemo_) core::Channel().runMode = "1";
   leftDemo_ = false;
-  report_ = std::move(report);
-  reportText_ = core::FormatLinkReport(report_);
-  view_->setPlainText(QString::fromStdString(reportText_));
-  status_->setText(text(kTextDone, "Done."));
-  check_->setText(text(kTextCheck, "Check the link"));
+  showReport(std::move(report));
   emit runningChanged(false);
   emit checkFinished();
   core::Trace("ready link check");

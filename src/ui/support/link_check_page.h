@@ -1,7 +1,8 @@
 // The "Link check" page of the settings screen: one button runs the link check on a worker thread
 // and the report (the same text "torqwin --link-check" prints) fills the page, with the step in
-// progress shown meanwhile. Stop (the same button, or Escape through the settings screen) ends
-// the check after the exchange in progress. User-interface thread only.
+// progress shown meanwhile. Above the report, one row per check with its result as a status chip
+// (icon, colour and word), drawn at the shared look's scale. Stop (the same button, or Escape through the settings
+// screen) ends the check after the exchange in progress. User-interface thread only.
 #pragma once
 
 #include <QString>
@@ -11,12 +12,17 @@
 #include <thread>
 
 #include "core/support/link_doctor.h"
+#include "ui/resources/look.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTreeWidget;
 
 namespace torqwin::ui {
+
+// The chip a check's result is shown with: pass green, warning amber, failure red, skipped grey.
+look::Status linkCheckStatus(core::CheckStatus status);
 
 class LinkCheckPage : public QWidget {
   Q_OBJECT
@@ -39,6 +45,13 @@ class LinkCheckPage : public QWidget {
   QPushButton* checkButton() const { return check_; }
   QPlainTextEdit* reportView() const { return view_; }
   QLabel* statusLabel() const { return status_; }
+  // One row per check: its result (a chip), its name and what was found.
+  QTreeWidget* resultList() const { return results_; }
+  // Shows a finished check's report: its rows and its text.
+  void showReport(core::LinkReport report);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  signals:
   void runningChanged(bool running);
@@ -46,11 +59,14 @@ class LinkCheckPage : public QWidget {
 
  private:
   void finish(core::LinkReport report);
+  // Text and row sizes at the scale in use (the window may have been laid out since).
+  void applyLook();
 
   Options options_;
   QLabel* status_ = nullptr;
   QPushButton* check_ = nullptr;
   QPlainTextEdit* view_ = nullptr;
+  QTreeWidget* results_ = nullptr;
   std::thread worker_;
   std::atomic<bool> cancel_{false};
   bool leftDemo_ = false;

@@ -1,10 +1,15 @@
 // The plain pages drawn as the diagnostic screens are, in the real main window at 1024 x 700 and
 // 1920 x 1080: the sessions list of data management has list rows at least 40 px tall with the
 // selection colour and finger-sized buttons; the feedback form sits under the accent title strip
-// with nothing overlapping. Pictures of both are saved in build/<preset>/plain-page-shots/.
+// with nothing overlapping; the link check's results are list rows with a status chip per result
+// and its text grows on the large window; the VCI Connect page has the title strip. Pictures of both are saved in
+// build/<preset>/plain-page-shots/.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +32,9 @@
 #include "ui/screens/data_manage_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/sessions/sessions_page.h"
+#include "ui/setup/check_connect_dlg.h"
+#include "ui/setup/setup_view.h"
+#include "ui/support/link_check_page.h"
 #include "ui/wait_until.h"
 
 namespace torqwin::ui {
@@ -138,6 +146,39 @@ TEST_P(PlainPagesTest, TheSessionsListHasListRowsTheSelectionColourAndFingerSize
   shot("data-sessions");
 }
 
+// Text pixel size that grows on the large window and keeps its size on the small one.
+bool GrowsWithTheWindow(const QSize& window, int pixelSize, int base) {
+  return window.height() >= 1080 ? pixelSize > base : pixelSize >= base;
+}
+
+TEST_P(PlainPagesTest, TheSessionTimelineHasListRowsAndTextAtTheWindowsScale) {
+  writeSession("Car A", 1798977600000);
+  ASSERT_EQ(frame->SwitchScreen(core::screen::kDataManagement, true), 1);
+  auto* data = static_cast<CDataManageView*>(frame->view(core::screen::kDataManagement));
+  const int entry = static_cast<int>(data->tabs()->labels().indexOf(QStringLiteral("Sessions")));
+  ASSERT_GE(entry, 0);
+  data->showEntry(entry);
+  CSessionsPage* page = data->sessionsPage();
+  ASSERT_EVENTUALLY(page->isVisible() && page->sessionList()->topLevelItemCount() == 1);
+  EXPECT_TRUE(GrowsWithTheWindow(GetParam(), page->sessionList()->font().pixelSize(), 17));
+  page->openTimeline(0);
+  ASSERT_EVENTUALLY(page->timelineShown() && page->timeline()->isVisible() &&
+                    page->timeline()->topLevelItemCount() > 0);
+  QTreeWidget* timeline = page->timeline();
+  EXPECT_TRUE(GrowsWithTheWindow(GetParam(), timeline->font().pixelSize(), 17)) << timeline->font().pixelSize();
+  const auto* heading = page->findChild<QLabel*>(QStringLiteral("timelineHeading"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(GrowsWithTheWindow(GetParam(), heading->font().pixelSize(), 16)) << heading->font().pixelSize();
+  EXPECT_GE(timeline->visualItemRect(timeline->topLevelItem(0)).height(), look::kMinRowHeight);
+  // The time is shown whole in its column: the text, the rows' padding (12 px a side), the chosen
+  // row's 6 px edge and the style's own text margins.
+  const QString time = timeline->topLevelItem(0)->text(0);
+  EXPECT_LE(timeline->fontMetrics().horizontalAdvance(time) + 24 + 6 + 12, timeline->columnWidth(0))
+      << time.toStdString();
+  EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
+  shot("session-timeline");
+}
+
 TEST_P(PlainPagesTest, TheFeedbackFormSitsUnderTheTitleStrip) {
   ASSERT_EQ(frame->SwitchScreen(core::screen::kFeedback, true), 1);
   auto* view = static_cast<CFeedbackView*>(frame->view(core::screen::kFeedback));
@@ -157,6 +198,80 @@ TEST_P(PlainPagesTest, TheFeedbackFormSitsUnderTheTitleStrip) {
   }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("feedback");
+}
+
+// A finished link check with one row of each result.
+core::LinkReport FourResults() {
+  core::LinkReport report;
+  report.time = "2027-01-03 16:20:05 UTC";
+  report.checks = {{"Serial device", core::CheckStatus::Pass, "/dev/ttyUSB0 is there", ""},
+                   {"ModemManager", core::CheckStatus::Warning, "ModemManager runs", "Stop it while diagnosing"},
+                   {"VCI answers", core::CheckStatus::Failure, "no answer in 1300 ms", "Check the cable"},
+                   {"Loader version", core::CheckStatus::Skipped, "not reached", ""}};
+  return report;
+}
+
+TEST_P(PlainPagesTest, TheLinkCheckResultsAreListRowsWithAChipPerResult) {
+  ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
+  auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
+  setup->selectEntry(core::SetupEntry::LinkCheck);
+  LinkCheckPage* page = setup->linkCheckPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EVENTUALLY(page->isVisible());
+  page->showReport(FourResults());
+  QTreeWidget* list = page->resultList();
+  ASSERT_EVENTUALLY(list->isVisible() && list->topLevelItemCount() == 4);
+  QTest::mouseMove(frame.get(), QPoint(2, 2));
+  QApplication::processEvents();
+  // Text follows the window's height: larger at 1920 x 1080 than the 1024 x 700 sizes.
+  const auto grows = [&](int pixelSize, int base) { return GrowsWithTheWindow(GetParam(), pixelSize, base); };
+  EXPECT_TRUE(grows(list->font().pixelSize(), 17)) << list->font().pixelSize();
+  EXPECT_TRUE(grows(page->statusLabel()->font().pixelSize(), 15)) << page->statusLabel()->font().pixelSize();
+  EXPECT_TRUE(grows(page->reportView()->font().pixelSize(), 14)) << page->reportView()->font().pixelSize();
+  // The settings side list too, with rows of at least 40 px.
+  EXPECT_TRUE(grows(setup->sideList()->font().pixelSize(), 17)) << setup->sideList()->font().pixelSize();
+  EXPECT_GE(setup->sideList()->visualItemRect(setup->sideList()->item(0)).height(), look::kMinRowHeight);
+  EXPECT_GE(page->checkButton()->height(), look::kTouchTarget);
+  EXPECT_GE(page->checkButton()->width(), look::kTouchTarget);
+  // Each result is a row at least 40 px tall whose chip has the result's colour (and its word).
+  const QImage picture = list->viewport()->grab().toImage();
+  const look::Status expected[4] = {look::Status::Ok, look::Status::Warning, look::Status::Fault, look::Status::Stored};
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    const QRect row = list->visualItemRect(list->topLevelItem(r));
+    EXPECT_GE(row.height(), look::kMinRowHeight);
+    const QRect chipCell(row.left() + 14, row.center().y() - 2, list->columnWidth(0) - 40, 5);
+    const QColor chip = CommonColour(picture, chipCell.intersected(picture.rect()));
+    EXPECT_EQ(chip, look::statusColour(expected[r])) << chip.name().toStdString();
+    for (int other = 0; other < 4; ++other) {
+      if (other != r) {
+        EXPECT_NE(chip, look::statusColour(expected[other]));
+      }
+    }
+    EXPECT_FALSE(list->topLevelItem(r)->text(0).isEmpty());  // the word, not the colour alone
+  }
+  EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
+  shot("link-check-report");
+}
+
+TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
+  ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
+  auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
+  setup->selectEntry(core::SetupEntry::VciConnect);
+  CCheckConnectDlg* page = setup->checkConnectPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EVENTUALLY(page->isVisible());
+  QApplication::processEvents();
+  const QImage picture = page->grab().toImage();
+  EXPECT_EQ(QColor(picture.pixel(2, CCheckConnectDlg::kHeaderHeight / 2)), theme::kAccent);
+  EXPECT_EQ(QColor(picture.pixel(page->width() / 2, CCheckConnectDlg::kHeaderHeight - 1)), theme::kLine);
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (w->isVisible() && w->parentWidget() == page) {
+      EXPECT_GE(w->geometry().top(), CCheckConnectDlg::kHeaderHeight) << w->metaObject()->className();
+    }
+  }
+  EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
+  shot("vci-connect");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlainPagesTest, ::testing::Values(QSize(1024, 700), QSize(1920, 1080)),
