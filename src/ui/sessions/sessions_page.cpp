@@ -110,6 +110,11 @@ std::string CSessionsPage::programFolder() const {
 void CSessionsPage::createWidgets() {
   list_ = makeTree("sessionList", {tx(st::kVehicle), tx(st::kVin), tx(st::kStart), tx(st::kDuration), tx(st::kCodes)},
                    this);
+  // The VIN, the start, the duration and the count whole, as the rows draw them (in the list's
+  // font at the window's scale); the vehicle takes what is left.
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < list_->columnCount(); ++c) list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->installEventFilter(this);
   empty_ = new QLabel(tx(st::kNoSessions), this);
@@ -186,16 +191,6 @@ void CSessionsPage::layoutWidgets() {
     b->setGeometry(x, buttonsTop, kButtonWidth, kButtonHeight);
     x += kButtonWidth + kGap;
   }
-  // The VIN and the start time whole; the vehicle takes what is left.
-  const QFontMetrics fm = list_->fontMetrics();
-  const int vin = fm.horizontalAdvance(QStringLiteral("WVWZZZAUZKW012345")) + 24;
-  const int start = fm.horizontalAdvance(QStringLiteral("2027-01-03 16:17:28")) + 24;
-  const int duration = fm.horizontalAdvance(QStringLiteral("59 min 59 s")) + 24;
-  const int codes = fm.horizontalAdvance(tx(st::kCodes)) + 24;
-  list_->setColumnWidth(0, std::max(120, w - 30 - vin - start - duration - codes));
-  list_->setColumnWidth(1, vin);
-  list_->setColumnWidth(2, start);
-  list_->setColumnWidth(3, duration);
   const int time = list_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 60;
   timeline_->setColumnWidth(0, time);
   timeline_->setColumnWidth(1, std::max(120, (w - time) * 40 / 100));
