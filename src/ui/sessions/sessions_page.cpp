@@ -114,7 +114,8 @@ void CSessionsPage::createWidgets() {
   // font at the window's scale); the vehicle takes what is left.
   list_->header()->setStretchLastSection(false);
   list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  for (int c = 1; c < list_->columnCount(); ++c) list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  for (int c = 1; c < list_->columnCount(); ++c)
+    list_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->installEventFilter(this);
   empty_ = new QLabel(tx(st::kNoSessions), this);
