@@ -17,61 +17,21 @@
 #include "core/vci/vci_commands.h"
 #include "core/vci/vci_link.h"
 #include "platform/paths.h"
+#include "sim_process.h"
 
 extern char** environ;
 
 namespace torqwin::test {
 
 // One torqwin-vcisim process; ended (SIGTERM, reaped) by the destructor.
-class SimProcess {
+class SimProcess : public SimulatorProcess {
  public:
-  explicit SimProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), TORQWIN_VCISIM_PATH);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    // The simulator's first line says where it listens; reading it waits until it is ready.
-    if (std::FILE* f = ::fdopen(out[0], "r")) {
-      char line[512] = {};
-      if (std::fgets(line, sizeof line, f)) ready_ = line;
-      std::fclose(f);
-    } else {
-      ::close(out[0]);
-    }
-    while (!ready_.empty() && (ready_.back() == '\n' || ready_.back() == '\r')) ready_.pop_back();
-  }
-  ~SimProcess() { stop(); }
-  SimProcess(const SimProcess&) = delete;
-  SimProcess& operator=(const SimProcess&) = delete;
+  explicit SimProcess(std::vector<std::string> args) : SimulatorProcess(TORQWIN_VCISIM_PATH, std::move(args)) {}
 
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      exitStatus_ = status;
-      pid_ = -1;
-    }
-  }
-  bool ok() const { return pid_ > 0 && (isPty() || isTcp()); }
-  bool isPty() const { return ready_.rfind("PTY ", 0) == 0; }
-  bool isTcp() const { return ready_.rfind("TCP ", 0) == 0; }
-  std::string where() const { return ready_.size() > 4 ? ready_.substr(4) : std::string(); }
-  int exitStatus() const { return exitStatus_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string ready_;
-  int exitStatus_ = -1;
+  bool ok() const { return running() && (isPty() || isTcp()); }
+  bool isPty() const { return readyLine().rfind("PTY ", 0) == 0; }
+  bool isTcp() const { return readyLine().rfind("TCP ", 0) == 0; }
+  std::string where() const { return readyLine().size() > 4 ? readyLine().substr(4) : std::string(); }
 };
 
 // A temporary program folder with the real Link.so, made the process's program folder.
