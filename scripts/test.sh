@@ -8,6 +8,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
+# The sanitizer, fuzz and Windows builds take about 8 GB together: say so at once when the disk is
+# short, instead of failing a link an hour in.
+free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ -n "$free_kb" ] && [ "$free_kb" -lt $((8 * 1024 * 1024)) ]; then
+  echo "warning: only $((free_kb / 1024)) MB free on $(df -P . | awk 'NR == 2 { print $6 }'); the builds need about 8 GB" >&2
+fi
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$JOBS"
 
