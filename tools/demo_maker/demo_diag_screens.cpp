@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/common/request_codes.h"
 #include "demo_texts.h"
 
 namespace torqwin::demo {
@@ -47,7 +48,7 @@ std::optional<uint8_t> ask(const DiagChannel& c, uint8_t code, uint8_t flag, con
 }
 
 std::optional<uint16_t> menu(const DiagChannel& c, const std::string& title, const std::vector<std::string>& items) {
-  const auto reply = c.send(0, 0, MenuRequest(-1, 0, title, items));
+  const auto reply = c.send(core::request::kMenu, 0, MenuRequest(-1, 0, title, items));
   if (!reply || reply->size() < 8) return std::nullopt;
   const uint16_t chosen = static_cast<uint16_t>((*reply)[4] << 8 | (*reply)[5]);
   c.log("menu \"" + title + "\": " + (chosen == kMenuBack ? std::string("Back") : items.at(chosen % items.size())));
@@ -55,7 +56,7 @@ std::optional<uint16_t> menu(const DiagChannel& c, const std::string& title, con
 }
 
 bool message(const DiagChannel& c, const std::string& text, const std::string& title) {
-  const auto reply = c.send(60, 0, MessageRequest(1, text, title));
+  const auto reply = c.send(core::request::kMessageScreen, 0, MessageRequest(1, text, title));
   return reply.has_value();
 }
 
@@ -117,7 +118,8 @@ std::vector<DemoCodeEntry> codesAfterClearing() {
 bool readCodes(const DiagChannel& c) {
   if (g_codesCleared) {
     const auto entries = codesAfterClearing();
-    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest(Tr("Engine control module"), entries));
+    const auto key =
+        ask(c, core::request::kTroubleCodes, kCodeRows, TroubleCodeRequest(Tr("Engine control module"), entries));
     if (!key) return false;
     c.log("trouble codes (after clearing): " + std::string(*key == 255 ? "row" : "Back"));
     return true;
@@ -147,7 +149,8 @@ bool readCodes(const DiagChannel& c) {
   entries.push_back({code(0, 0x0118), Tr("Stored"), "P0118"});
   for (;;) {
     std::vector<uint8_t> answer;
-    const auto key = ask(c, 10, kCodeRows, TroubleCodeRequest(Tr("Engine control module"), entries), &answer);
+    const auto key = ask(c, core::request::kTroubleCodes, kCodeRows,
+                         TroubleCodeRequest(Tr("Engine control module"), entries), &answer);
     if (!key) return false;
     if (*key != 255) {
       c.log("trouble codes: Back");
@@ -174,7 +177,7 @@ bool readBodyCodes(const DiagChannel& c) {
   appendKey(p, code(2, 0x0077)), appendKey(p, kUndefinedEntry), appendString(p, "9A12"), appendString(p, "SAE:3FFE");
   appendKey(p, code(2, 0x0099)), appendKey(p, code(2, 0x0098)), appendString(p, Tr("Stored")), appendString(p, "B0099");
   for (;;) {
-    const auto key = ask(c, 10, kCodeRows, p);
+    const auto key = ask(c, core::request::kTroubleCodes, kCodeRows, p);
     if (!key) return false;
     if (*key != 255) return true;
     if (!message(c, Tr("No repair help is stored for the airbag system."), Tr("Repair help"))) return false;
@@ -197,7 +200,7 @@ bool liveEngine(const DiagChannel& c) {
       items.push_back({item(static_cast<uint8_t>(n)), units[n - 1], engine.value(n)});
     }
     const auto key =
-        ask(c, 20, 0x00,
+        ask(c, core::request::kLiveData, 0x00,
             LiveDataRequest(true, 1, 0, 0, false, Tr(group ? "Engine data (2/2)" : "Engine data (1/2)"), items));
     if (!key) return false;
     if (const auto posted = c.takeKey()) c.log("live data: mailbox key " + std::to_string(*posted));
@@ -233,7 +236,8 @@ bool liveAllItems(const DiagChannel& c) {
       items.push_back({item(static_cast<uint8_t>(n)), {}, engine.value(n)});
     }
     std::vector<uint8_t> answer;
-    const auto key = ask(c, 20, 0x01, LiveDataRequest(false, 0, kTotal, first, true, Tr("All items"), items), &answer);
+    const auto key = ask(c, core::request::kLiveData, 0x01,
+                         LiveDataRequest(false, 0, kTotal, first, true, Tr("All items"), items), &answer);
     if (!key) return false;
     c.takeKey();
     ++engine.tick;
@@ -263,7 +267,7 @@ bool liveTextItems(const DiagChannel& c, size_t count, const char* title) {
         {"Gear", std::to_string(1 + engine.tick / 20 % 5), ""},
         {"Status", engine.tick % 30 < 15 ? "Closed loop" : "Open loop", ""},
     };
-    const auto key = ask(c, 20, 0x80,
+    const auto key = ask(c, core::request::kLiveData, 0x80,
                          LiveTextRequest(title, std::vector<std::array<std::string, 3>>(
                                                     items.begin(), items.begin() + static_cast<long>(count))));
     if (!key) return false;
@@ -285,7 +289,7 @@ bool actuatorPump(const DiagChannel& c) {
         {"Fuel pressure", engine.fixed(engine.pumpOn ? 3.5 + 0.05 * std::sin(engine.tick / 3.0) : 0.2, 2), "Bar"},
         {"Battery voltage", engine.value(7), "V"},
     };
-    const auto key = ask(c, 30, 0x80,
+    const auto key = ask(c, core::request::kActuatorTest, 0x80,
                          ActuatorRequest("Fuel pump test", buttons, items,
                                          "Start runs the fuel pump, Stop stops it. Back ends the test."));
     if (!key) return false;
@@ -305,8 +309,9 @@ bool actuatorChoose(const DiagChannel& c) {
   const std::vector<std::array<std::string, 3>> items{{"Fuel pump relay", "OFF", ""}, {"Cooling fan", "OFF", ""}};
   for (;;) {
     std::vector<uint8_t> answer;
-    const auto key = ask(
-        c, 30, 0x8F, ActuatorRequest("Choose a component", buttons, items, "Choose the component to test."), &answer);
+    const auto key =
+        ask(c, core::request::kActuatorTest, 0x8F,
+            ActuatorRequest("Choose a component", buttons, items, "Choose the component to test."), &answer);
     if (!key) return false;
     c.log("actuator wait: answer " + std::to_string(*key));
     if (*key == 2) return true;
@@ -322,7 +327,7 @@ bool serviceReset(const DiagChannel& c) {
   const std::vector<DemoButton> startCancel{{kStart}, {kCancel}};
   const std::vector<DemoLiveItem> noRows;
   const auto first =
-      ask(c, 110, kWaitMode,
+      ask(c, core::request::kSpecialFunction, kWaitMode,
           SpecialFunctionRequest("Service reset", startCancel, noRows,
                                  "Reset the service interval? Switch the ignition on, engine off.", 0, 100, 0));
   if (!first) return false;
@@ -332,7 +337,7 @@ bool serviceReset(const DiagChannel& c) {
   const std::vector<DemoButton> running{{kReset, true}, {kCancel}};
   for (int percent = 0; percent <= 100; percent += 5) {
     const std::vector<DemoLiveItem> rows{{item(1), {}, "0"}, {item(7), {}, engine.value(7)}};
-    const auto key = ask(c, 110, 0x00,
+    const auto key = ask(c, core::request::kSpecialFunction, 0x00,
                          SpecialFunctionRequest("Service reset", running, rows, "Resetting the service interval ...", 0,
                                                 100, static_cast<int16_t>(percent)));
     if (!key) return false;
@@ -345,7 +350,7 @@ bool serviceReset(const DiagChannel& c) {
   }
   c.log("service reset: 100 %");
   const std::vector<DemoButton> done{{kContinue}, {kCancel}};
-  const auto last = ask(c, 110, kWaitMode,
+  const auto last = ask(c, core::request::kSpecialFunction, kWaitMode,
                         SpecialFunctionRequest("Service reset", done, {{item(7), {}, engine.value(7)}},
                                                "The service interval has been reset.", 0, 100, 100));
   if (!last) return false;
@@ -355,8 +360,8 @@ bool serviceReset(const DiagChannel& c) {
 
 bool progress(const DiagChannel& c) {
   for (int percent = 0; percent <= 100; percent += 2) {
-    const auto key =
-        ask(c, 80, 0, ProgressRequest(static_cast<uint8_t>(percent), "Erasing the adaptation values ...", ""));
+    const auto key = ask(c, core::request::kProgress, 0,
+                         ProgressRequest(static_cast<uint8_t>(percent), "Erasing the adaptation values ...", ""));
     if (!key) return false;
     if (*key == 2) {
       c.log("progress: cancelled at " + std::to_string(percent));

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "core/common/request_codes.h"
+
 namespace torqwin::demo {
 namespace {
 
@@ -30,14 +32,14 @@ class Screens {
     return send_(code, payload, flag);
   }
   std::optional<uint16_t> menu(const std::string& title, const std::vector<std::string>& items, int16_t selection) {
-    const auto answer = raw(0, MenuRequest(selection, 0, title, items));
+    const auto answer = raw(core::request::kMenu, MenuRequest(selection, 0, title, items));
     if (!answer) return std::nullopt;
     return u16At(*answer, 4);
   }
   // A message with OK; false when the shell has gone.
   bool tell(const std::string& text, const std::string& title) {
     log_(title + ": " + text);
-    return raw(60, MessageRequest(1, text, title)).has_value();
+    return raw(core::request::kMessageScreen, MessageRequest(1, text, title)).has_value();
   }
   const Log& log() const { return log_; }
 
@@ -50,7 +52,7 @@ class Screens {
 
 bool input(Screens& s, const std::string& title, const std::string& prompt, char type, const std::string& initial,
            const std::string& min = "", const std::string& max = "") {
-  const auto answer = s.raw(70, InputRequest(prompt, title, initial, type, min, max));
+  const auto answer = s.raw(core::request::kInput, InputRequest(prompt, title, initial, type, min, max));
   if (!answer) return false;
   const auto& b = *answer;
   const size_t length = u16At(b, 0);
@@ -67,8 +69,9 @@ const std::vector<std::string> kOptions{"Air conditioning", "Cruise control", "X
                                         "Tow bar",          "Alarm system",   "Keyless entry",    "Start-stop system"};
 
 bool multipleSelection(Screens& s, std::vector<bool>& fitted) {
-  const auto answer = s.raw(40, MultiSelectRequest(0, "Options fitted", kOptions, fitted, 4,
-                                                   "Select up to four options fitted to this vehicle."));
+  const auto answer =
+      s.raw(core::request::kMultipleSelection, MultiSelectRequest(0, "Options fitted", kOptions, fitted, 4,
+                                                                  "Select up to four options fitted to this vehicle."));
   if (!answer) return false;
   const auto& b = *answer;
   if (b[4] != 1) return s.tell("The selection was left with Back; nothing changed.", "Options fitted");
@@ -86,7 +89,8 @@ const std::vector<std::string> kEngines{"CAXA 1.4 TSI 90 kW",  "CBZB 1.2 TSI 77 
 bool singleSelection(Screens& s, int& engine) {
   std::vector<bool> marked(kEngines.size(), false);
   if (engine >= 0) marked[static_cast<size_t>(engine)] = true;
-  const auto answer = s.raw(40, MultiSelectRequest(0, "Engine code", kEngines, marked, 1, ""), kFlagSingleSelection);
+  const auto answer = s.raw(core::request::kMultipleSelection,
+                            MultiSelectRequest(0, "Engine code", kEngines, marked, 1, ""), kFlagSingleSelection);
   if (!answer) return false;
   const auto& b = *answer;
   if (b[3] != 1) return s.tell("The engine code was left with Back; it stays as it was.", "Engine code");
@@ -102,9 +106,9 @@ bool fileSelection(Screens& s, bool empty) {
             : std::vector<std::string>{"REC_2026_03_01.TXT", "REC_2026_03_14.TXT", "REC_2026_04_02.TXT",
                                        "REC_2026_05_20.TXT", "REC_2026_06_11.TXT"};
   // Without rows the screen answers at once; with rows byte 3 keeps it open either way.
-  const auto answer =
-      s.raw(160, FileSelectRequest("Stored recordings", names, empty ? "" : "Choose a recording to replay."),
-            empty ? 0 : kFlagKeepOpen);
+  const auto answer = s.raw(core::request::kFileSelection,
+                            FileSelectRequest("Stored recordings", names, empty ? "" : "Choose a recording to replay."),
+                            empty ? 0 : kFlagKeepOpen);
   if (!answer) return false;
   if (empty) return s.tell("No recordings are stored: the empty list was answered at once.", "Stored recordings");
   const auto& b = *answer;
@@ -125,7 +129,7 @@ bool ecuIdentification(Screens& s) {
                                                               {"Programming date", "2019-06-27"},
                                                               {"Engine code", "CZEA"},
                                                               {"Immobiliser", "Active"}};
-  const auto answer = s.raw(50, InfoTableRequest("ECU identification", rows));
+  const auto answer = s.raw(core::request::kInformationTable, InfoTableRequest("ECU identification", rows));
   if (!answer) return false;
   s.log()("information table: Back answered " + std::to_string((*answer)[4]));
   return true;
@@ -150,7 +154,7 @@ bool quickTest(Screens& s) {
     for (size_t i = 0; i < results.size(); ++i)
       rows.emplace_back(results[i].first, i < done ? results[i].second : (i == done && running ? "Checking ..." : "-"));
     const std::string title = "Quick test: " + (done == results.size() ? std::string("complete") : status);
-    const auto answer = s.raw(100, QuickTestRequest(title, 1, rows));
+    const auto answer = s.raw(core::request::kQuickTest, QuickTestRequest(title, 1, rows));
     if (!answer) return false;
     const auto& b = *answer;
     switch (b[4]) {
@@ -182,7 +186,8 @@ bool quickTest(Screens& s) {
 
 bool picture(Screens& s) {
   const std::vector<std::string> parts{"battery", "air filter", "coolant reservoir"};
-  const auto answer = s.raw(90, PictureRequest(3, kDemoPicture, "Engine bay", {{15, 25}, {50, 45}, {80, 70}}));
+  const auto answer =
+      s.raw(core::request::kPicture, PictureRequest(3, kDemoPicture, "Engine bay", {{15, 25}, {50, 45}, {80, 70}}));
   if (!answer) return false;
   const uint8_t value = (*answer)[4];
   if (value >= 0x80) return s.tell("You pointed at the " + parts[(value & 0x7F) % parts.size()] + ".", "Engine bay");
@@ -213,8 +218,9 @@ bool stateScreen(Screens& s) {
     const std::vector<std::string> texts{
         layouts[layout] == 8 ? "Injector test\n\nThe test drives each injector in turn. " + last : "Injector test",
         running ? "Running" : "Idle", last, layouts[layout] == 5 ? pageText : ""};
-    const auto answer = s.raw(
-        120, StateRequest(layouts[layout], "Injector test", texts, buttons, layouts[layout] == 5 ? &table : nullptr));
+    const auto answer =
+        s.raw(core::request::kStateScreen,
+              StateRequest(layouts[layout], "Injector test", texts, buttons, layouts[layout] == 5 ? &table : nullptr));
     if (!answer) return false;
     const auto& b = *answer;
     const uint8_t action = b[4];

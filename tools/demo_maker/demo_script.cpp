@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/common/request_codes.h"
 #include "demo_diag_screens.h"
 #include "demo_info_screens.h"
 #include "demo_texts.h"
@@ -29,7 +30,7 @@ class Session {
 
   // A menu; the chosen index, kBack, or nothing when the shell has gone.
   std::optional<uint16_t> menu(const std::string& title, const std::vector<std::string>& items, int16_t selection) {
-    const auto answer = send_(0, MenuRequest(selection, 0, title, items), 0);
+    const auto answer = send_(core::request::kMenu, MenuRequest(selection, 0, title, items), 0);
     if (!answer || answer->size() < 8) return std::nullopt;
     const uint16_t item = static_cast<uint16_t>((*answer)[4] << 8 | (*answer)[5]);
     log_("menu \"" + title + "\": " + (item == kBack ? std::string("Back") : items.at(item % items.size())));
@@ -37,7 +38,7 @@ class Session {
   }
   // A message; the answer byte, or nothing when the shell has gone.
   std::optional<uint8_t> message(uint16_t type, const std::string& text, const std::string& title = "") {
-    const auto answer = send_(60, MessageRequest(type, text, title), 0);
+    const auto answer = send_(core::request::kMessageScreen, MessageRequest(type, text, title), 0);
     if (!answer || answer->size() < 5) return std::nullopt;
     log_("message type " + std::to_string(type & 0xFF3F) + ": answer " + std::to_string((*answer)[4]));
     return (*answer)[4];
@@ -45,12 +46,12 @@ class Session {
   bool modal(const std::string& text) {
     std::vector<uint8_t> p{0, 0};
     appendString(p, text);
-    return send_(101, p, 0).has_value();
+    return send_(core::request::kModalMessage, p, 0).has_value();
   }
   bool raw(uint8_t code, const std::vector<uint8_t>& payload) { return send_(code, payload, 0).has_value(); }
   // The start of diagnosis; its answer names the user's language, which the program's texts follow.
   auto start(const std::vector<uint8_t>& payload) {
-    auto answer = send_(255, payload, 0);
+    auto answer = send_(core::request::kStartOfDiagnosis, payload, 0);
     if (answer) SetDemoLanguage(LanguageOfStartAnswer(*answer));
     return answer;
   }
@@ -229,7 +230,7 @@ int RunDemo(const Transport& send, const Log& log, const FlagTransport& sendFlag
       alive = systemMenu(s, systems[*choice]);
     if (!alive) return 1;
   }
-  if (!s.raw(254, {})) return 1;
+  if (!s.raw(core::request::kEndOfDiagnosis, {})) return 1;
   log("end of diagnosis");
   return 0;
 }

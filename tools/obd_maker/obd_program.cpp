@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/common/request_codes.h"
 #include "obd_data.h"
 #include "obd_texts.h"
 
@@ -55,7 +56,7 @@ class Diagnosis {
     AppendString(start, "OBD-II");
     AppendString(start, "1.01");
     AppendString(start, "0");
-    const auto answer = env_.send(255, 0, start);
+    const auto answer = env_.send(core::request::kStartOfDiagnosis, 0, start);
     if (!answer) return 1;
     size_t at = 4;
     dataDirectory_ = StringAt(*answer, at);
@@ -94,7 +95,7 @@ class Diagnosis {
     }
     session_.reset();
     line_.reset();
-    if (!env_.send(254, 0, {})) return 1;
+    if (!env_.send(core::request::kEndOfDiagnosis, 0, {})) return 1;
     env_.log("end of diagnosis");
     return 0;
   }
@@ -127,7 +128,7 @@ class Diagnosis {
     AppendU16(p, static_cast<uint16_t>(items.size()));
     AppendString(p, title);
     for (const auto& item : items) AppendString(p, item);
-    const auto answer = env_.send(0, 0, p);
+    const auto answer = env_.send(core::request::kMenu, 0, p);
     if (!answer || answer->size() < 8) return std::nullopt;
     return U16At(*answer, 4);
   }
@@ -137,7 +138,7 @@ class Diagnosis {
     AppendU16(p, type);
     AppendString(p, text);
     AppendString(p, title);
-    const auto answer = env_.send(60, 0, p);
+    const auto answer = env_.send(core::request::kMessageScreen, 0, p);
     if (!answer || answer->size() < 5) return std::nullopt;
     env_.log("message: " + text.substr(0, text.find('\n')) + " -> " + std::to_string((*answer)[4]));
     return (*answer)[4];
@@ -150,7 +151,7 @@ class Diagnosis {
     AppendString(p, title);
     for (size_t i = 0; i < rows.size() && i < 255; ++i) AppendString(p, rows[i].first), AppendString(p, rows[i].second);
     env_.log("information: " + title + " (" + std::to_string(rows.size()) + " rows)");
-    return env_.send(50, 0, p).has_value();
+    return env_.send(core::request::kInformationTable, 0, p).has_value();
   }
 
   // A selection list; the chosen rows (empty after Back), or nothing when the shell has gone.
@@ -167,7 +168,7 @@ class Diagnosis {
     p.insert(p.end(), bits.begin(), bits.end());
     AppendU16(p, static_cast<uint16_t>(single ? 1 : items.size()));
     AppendString(p, help);
-    const auto answer = env_.send(40, single ? kSingleSelection : 0, p);
+    const auto answer = env_.send(core::request::kMultipleSelection, single ? kSingleSelection : 0, p);
     if (!answer || answer->size() < 8) return std::nullopt;
     const auto& b = *answer;
     std::vector<size_t> chosen;
@@ -278,7 +279,7 @@ class Diagnosis {
       AppendU16(p, static_cast<uint16_t>(rows.size()));
       AppendString(p, title);
       for (const auto& r : rows) AppendString(p, r.code), AppendString(p, r.description), AppendString(p, r.status);
-      const auto answer = env_.send(10, kTextRows, p);
+      const auto answer = env_.send(core::request::kTroubleCodes, kTextRows, p);
       if (!answer || answer->size() < 8) return false;
       if ((*answer)[4] != kRowChosen) return true;
       const size_t row = U16At(*answer, 6);
@@ -400,7 +401,7 @@ class Diagnosis {
         AppendString(p, v ? FormatValue(*v, info->decimals) : StatusWord(r.status));
         AppendString(p, info->unit);
       }
-      const auto answer = env_.send(20, 0x80, p);
+      const auto answer = env_.send(core::request::kLiveData, 0x80, p);
       if (!answer || answer->size() < 5) return false;
       if (refresh == 0) env_.log("live data shown");
       if ((*answer)[4] == kLiveLeave) {

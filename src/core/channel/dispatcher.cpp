@@ -5,6 +5,7 @@
 #include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
+#include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
@@ -110,27 +111,27 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   const uint8_t code = buf[kOffsetCode];
   platform::SetCrashRequest(code);
   switch (code) {
-    case 253:
+    case request::kTextById:
       WriteTextAnswer(buf);
       channel_.ReleaseChannel();
       return;
-    case 130:
+    case request::kDiagnosticInfoText:
       Channel().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
-    case 150:
+    case request::kVehicleDataDirectory:
       Channel().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
-    case 255:
+    case request::kStartOfDiagnosis:
       HandleStart(buf);
       channel_.ReleaseChannel();
       return;
-    case 254:
+    case request::kEndOfDiagnosis:
       reply.Answer(1);
       HandleEnd();
       return;
-    case 101:
+    case request::kModalMessage:
       reply.Answer(1);
       HandleModalMessage(buf);
       return;
@@ -185,7 +186,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
 }
 
 void RequestDispatcher::HandleEnd() {
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+  NotifySession(MakeSessionEvent(SessionEventKind::End, request::kEndOfDiagnosis, kSessionEndNormal));
   host_.SetNavigationBusy(false);
   Channel().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
@@ -207,7 +208,8 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
   const std::string raw = PayloadString(buf, kOffsetPayload + 2);
   const std::string text = DecodeDatabaseText(raw).value_or(std::string());
   const int button = messageBox_.PopMessage(text);
-  NotifySession(MakeSessionEvent(SessionEventKind::Message, 101, text, button == 1 ? "OK" : "Cancel"));
+  NotifySession(
+      MakeSessionEvent(SessionEventKind::Message, request::kModalMessage, text, button == 1 ? "OK" : "Cancel"));
   // The buffer is read again: the box ran a nested event loop.
   channel_.WriteByteAnswer(2);
   channel_.ReleaseChannel();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
 
@@ -109,7 +110,7 @@ void ActuatorModel::LoadRequest() {
   // The message that follows a press is its result, in the record of the diagnosis.
   if (helpChanged_ && resultPending_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestActuatorTest, help_));
+    NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kActuatorTest, help_));
   }
 
   if (waitMode_) {
@@ -131,7 +132,7 @@ ActuatorModel::PressResult ActuatorModel::PressButton(int index) {
   if (index < 0 || index >= static_cast<int>(buttons.size()) || !buttons[static_cast<size_t>(index)].enabled) {
     return PressResult::Ignored;
   }
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestActuatorTest,
+  NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kActuatorTest,
                                  buttons[static_cast<size_t>(index)].caption, title_));
   resultPending_ = true;
   if (waitMode_) return answer_.SendByte(static_cast<uint8_t>(index)) ? PressResult::Answered : PressResult::Ignored;

@@ -16,7 +16,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestActuatorTest = 30;
 inline constexpr uint8_t kActuatorKeyRow = 255;
 inline constexpr uint32_t kTextActuatorTitle = 0x10000270;  // "Function test"
 inline constexpr int kActuatorMaxColumns = 6;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/common/request_codes.h"
 #include "core/screens/screen_items.h"
 #include "core/sessions/session_event.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -94,7 +95,7 @@ void DtcModel::LoadRequest() {
   else
     ParseCodeRows(reader, count);
   FillList();
-  SessionEvent codes = MakeSessionEvent(SessionEventKind::Codes, kRequestTroubleCodes, title_);
+  SessionEvent codes = MakeSessionEvent(SessionEventKind::Codes, request::kTroubleCodes, title_);
   codes.codes.reserve(rows_.size());
   for (const Row& row : rows_) codes.codes.push_back({row.code, row.text, row.status});
   NotifySession(std::move(codes));

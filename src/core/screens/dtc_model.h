@@ -15,7 +15,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestTroubleCodes = 10;
 inline constexpr uint8_t kDtcTextRows = 0x80;
 inline constexpr uint8_t kDtcKeyBack = 11;
 inline constexpr uint8_t kDtcKeyRow = 255;

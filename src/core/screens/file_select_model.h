@@ -17,7 +17,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestFileSelect = 160;
 inline constexpr uint8_t kFileSelectOk = 1;
 inline constexpr uint8_t kFileSelectBack = 2;
 inline constexpr uint8_t kFileSelectNone = 255;

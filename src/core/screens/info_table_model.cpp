@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/common/byte_cursor.h"
+#include "core/common/request_codes.h"
 #include "core/screens/request_text.h"
 #include "core/sessions/session_event.h"
 
@@ -51,7 +52,8 @@ void InfoTableModel::LoadRequest() {
   // A value that looks like a VIN names the vehicle in the record of the diagnosis.
   for (const auto& [name, value] : rows) {
     if (LooksLikeVin(value))
-      NotifySession(MakeSessionEvent(SessionEventKind::Vin, kRequestInfoTable, std::string(TrimmedVin(value)), name));
+      NotifySession(
+          MakeSessionEvent(SessionEventKind::Vin, request::kInformationTable, std::string(TrimmedVin(value)), name));
   }
 }
 

@@ -13,7 +13,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestInfoTable = 50;
 inline constexpr uint8_t kInfoTableBack = 1;
 inline constexpr uint32_t kTextInfoTableTitle = 0x10000220;  // "Vehicle information"
 

@@ -13,7 +13,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestInput = 70;
 inline constexpr uint8_t kInputOk = 1;
 inline constexpr uint8_t kInputBack = 2;
 inline constexpr uint32_t kTextValuesOverRange = 0x10000505;  // "Values over range!"

@@ -19,7 +19,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestLiveData = 20;
 inline constexpr uint8_t kLiveKeyNone = 255;
 inline constexpr uint8_t kLiveKeyBack = 11;
 inline constexpr uint8_t kLiveKeyChannel = 12;

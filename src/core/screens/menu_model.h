@@ -13,7 +13,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestMenu = 0;
 inline constexpr uint16_t kMenuBack = 0xFFFF;
 inline constexpr size_t kOffsetPayloadMenu = 4;
 inline constexpr uint32_t kTextMenuTitle = 0x10050013;  // "Menu"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/byte_cursor.h"
+#include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
 #include "core/texts/res_api.h"
 
@@ -189,7 +190,8 @@ MessageModel::PressResult MessageModel::PressSlot(int slot) {
       answer_ = s.value;
       SendAnswer();
       result = PressResult::Answered;
-      NotifySession(MakeSessionEvent(SessionEventKind::Message, kRequestMessage, text_, TextOr(s.labelId, s.fallback)));
+      NotifySession(
+          MakeSessionEvent(SessionEventKind::Message, request::kMessageScreen, text_, TextOr(s.labelId, s.fallback)));
     } else if (slot == helpSlot_) {
       result = PressResult::Help;
     } else if (slot == printSlot_) {

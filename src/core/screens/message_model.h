@@ -11,7 +11,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestMessage = 60;
 inline constexpr int kMessageSlots = 5;
 inline constexpr uint16_t kMessagePrintBit = 0x0040;
 inline constexpr uint16_t kMessageHelpBit = 0x0080;

@@ -13,7 +13,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestMultiSelect = 40;
 inline constexpr uint8_t kMultiSelectSingleMode = 1;
 inline constexpr uint8_t kMultiSelectOk = 1;
 inline constexpr uint8_t kMultiSelectBack = 2;

@@ -14,7 +14,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestPicture = 90;
 inline constexpr uint32_t kTextPictureTitle = 0x10000280;  // "Display picture"
 inline constexpr int kPictureMaxPoints = 10;
 inline constexpr uint8_t kPicturePointBit = 0x80;

@@ -10,7 +10,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestProgress = 80;
 inline constexpr uint8_t kProgressKeyCancel = 2;
 inline constexpr uint8_t kProgressKeyNone = 255;
 inline constexpr uint32_t kTextProgressTitle = 0x10000027;  // "Progress bar"

@@ -13,7 +13,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestQuickTest = 100;
 inline constexpr uint32_t kTextQuickTestTitle = 0x10000028;  // "Quick test"
 inline constexpr uint32_t kTextStop = 0x10000913;            // "Stop"
 inline constexpr uint32_t kTextActivate = 0x1000010B;        // "Activate"

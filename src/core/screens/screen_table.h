@@ -1,8 +1,9 @@
 // The screen table: one row per screen of the main window, in the order the frame creates them.
 // Every fact about a screen that is not its model or its view lives here: its id, the request
-// code that opens it, its zone, which bars it shows, its class name, title and icon, and what a
-// screen that is not built yet answers in its place. The request dispatcher, the frame's switch,
-// the bars and the placeholder screens all read this table. No Qt.
+// code that opens it, its zone, which bars it shows, its class name, title and icon, what a
+// screen that is not built yet answers in its place, and the frame's rules for it (the viewers
+// whose events it takes, the live data it keeps running, when it shows itself). The request
+// dispatcher, the frame's switch, the bars and the placeholder screens all read this table. No Qt.
 //
 // Adding a screen: its row here (most rows exist already), one line in the view factory
 // (ui/screens/view_factory.cpp), its model in core/screens and its view in ui/screens.
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "core/common/command_ids.h"
+#include "core/common/request_codes.h"
 
 namespace torqwin::core {
 
@@ -91,6 +93,11 @@ struct ScreenRow {
   std::string_view title;  // English title of a screen that is not built yet
   std::string_view icon;   // emblem of that screen (an art icon name)
   LeaveAnswer leave;       // answered in its place while the screen is not built
+  bool manualViewer;       // shows the outside manual viewer and takes its events
+  bool documentViewer;     // takes the document viewer's events while that viewer is open
+  bool keepsLiveData;      // the live data kept running behind goes on while this screen is current
+  int waitsForDataAfter;   // switched to from this screen, the view shows itself only once it has
+                           // drawn its request (0: it shows at the switch)
 };
 
 namespace detail {
@@ -103,40 +110,40 @@ constexpr int N = kNoRequest;
 // button bar and stands in zone C like the message screen; in zone B its slots could not be seen.
 // clang-format off
 inline constexpr std::array kScreenTable = {
-  //       id                           class                             zone         request  when-current lines  buttons helpInfo            store  diag   select navigation            title                          icon          leave
-  ScreenRow{screen::kUpdate,             "CUpdate",                        detail::Z::A, detail::N, detail::N, false, false, detail::H::Hidden,  false, false, false, 0,                      "Client update",               "download",   {}},
-  ScreenRow{screen::kSoftwareManagement, "CSoftwareManagementView",        detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  true,  false, false, 0,                      "Software management",         "software",   {}},
-  ScreenRow{screen::kSoftwareStore,      "CSoftwareStoreView",             detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  true,  false, false, cmd::kOnlineStore,      "Online store",                "store",      {}},
-  ScreenRow{screen::kStoreVersions,      "CSoftwareStoreMakerVersionView", detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, 0,                      "Software versions",           "list",       {}},
-  ScreenRow{screen::kExpertDss,          "CExpertDSSView",                 detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, true,  0,                      "Expert functions",            "expert",     {}},
-  ScreenRow{screen::kSettings,           "CSetupView",                     detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, cmd::kSettings,         "Settings",                    "settings",   {}},
-  ScreenRow{screen::kScreenRecorder,     "CDataRecordView",                detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, 0,                      "Screen recorder",             "recorder",   {}},
-  ScreenRow{screen::kRecordingPlayback,  "CReplaygifView",                 detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, 0,                      "Screen recording playback",   "play",       {}},
-  ScreenRow{screen::kManual,             "CManualView",                    detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, cmd::kManual,           "Manual",                      "manual",     {}},
-  ScreenRow{screen::kDataManagement,     "CDataManageView",                detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, cmd::kDataManagement,   "Data Management",             "data",       {}},
-  ScreenRow{screen::kFeedback,           "CFeedbackView",                  detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, cmd::kFeedback,         "Feedback",                    "feedback",   {}},
-  ScreenRow{screen::kMainPage,           "CMainPageView",                  detail::Z::Whole, detail::N, detail::N, true, false, detail::H::Hidden, false, false, false, cmd::kMainPage,        "",                            "",           {}},
-  ScreenRow{screen::kVehicleSelection,   "CMakerView",                     detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, true,  cmd::kDiagnose,         "Vehicle selection",           "diagnose",   {}},
-  ScreenRow{screen::kLaunch,             "CVersionView",                   detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Diagnosis launch",            "vehicle",    {}},
-  ScreenRow{screen::kMenu,               "CMenuView",                      detail::Z::B, 0,         detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Menu",                        "list",       {}},
-  ScreenRow{screen::kDtc,                "CDtcView",                       detail::Z::B, 10,        detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Trouble codes",               "dtc",        {5, 11}},
-  ScreenRow{screen::kInfoTable,          "CVerView",                       detail::Z::B, 50,        detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Information",                 "info",       {5, 1}},
-  ScreenRow{screen::kQuickTest,          "CShortTestView",                 detail::Z::C, 100,       detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Quick test",                  "gauge",      {5, 2}},
-  ScreenRow{screen::kMultiSelect,        "CMultSelectView",                detail::Z::B, 40,        detail::N, false, false, detail::H::BottomOfZoneB, false, true, false, cmd::kDiagnose,  "Multiple selection",          "select-all", {7, 2}},
-  ScreenRow{screen::kLiveData,           "CRdsView",                       detail::Z::C, 20,        detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Live data",                   "wave",       {5, 11}},
-  ScreenRow{screen::kReplay,             "CReplayView",                    detail::Z::C, detail::N, 20,        false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Live data playback",          "play",       {}},
-  ScreenRow{screen::kMessage,            "CMsgView",                       detail::Z::C, 60,        detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Prompt message",              "info",       {}},
-  ScreenRow{screen::kProgress,           "CBarView",                       detail::Z::C, 80,        detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Progress",                    "refresh",    {5, 0xFF}},
-  ScreenRow{screen::kSelectFile,         "CSelectFileView",                detail::Z::D, 160,       detail::N, false, false, detail::H::BottomOfZoneB, false, true, false, cmd::kDiagnose,  "File selection",              "list",       {7, 2}},
-  ScreenRow{screen::kActuatorTest,       "CActiveTestView",                detail::Z::D, 30,        detail::N, false, true,  detail::H::Shown,   false, true,  false, cmd::kDiagnose,         "Actuator test",               "smart-test", {5, 0xFF}},
-  ScreenRow{screen::kState,              "CStView",                        detail::Z::C, 120,       detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "State",                       "gauge",      {9, 0xFF}},
-  ScreenRow{screen::kInput,              "CInputView",                     detail::Z::B, 70,        detail::N, false, false, detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Input",                       "list",       {6, 2}},
-  ScreenRow{screen::kPicture,            "CPictureView",                   detail::Z::C, 90,        detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Picture",                     "camera",     {5, 0xFF}},
-  ScreenRow{screen::kSpecialFunc,        "CSpecialFuncView",               detail::Z::C, 110,       detail::N, false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Special function",            "expert",     {5, 0xFF}},
-  ScreenRow{screen::kRecorderInfo,       "CRecorderInfoView",              detail::Z::C, detail::N, 20,        false, true,  detail::H::Hidden,  false, true,  false, cmd::kDiagnose,         "Recording information",       "recorder",   {}},
-  ScreenRow{screen::kDocument,           "CMShowView",                     detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, false, 0,                      "Document",                    "manual",     {}},
-  ScreenRow{screen::kEcuReset,           "CECUResetView",                  detail::Z::A, detail::N, detail::N, true,  false, detail::H::Hidden,  false, false, true,  cmd::kSmartTest,        "ECU reset functions",         "smart-test", {}},
-  ScreenRow{screen::kWorkshop,           "CShopmanagementView",            detail::Z::D, detail::N, detail::N, false, false, detail::H::Hidden,  false, false, false, 0,                      "Workshop management",         "workshop",   {}},
+  //        id                           class                             zone              request                      when-current        lines  buttons helpInfo                  store  diag   select navigation            title                        icon          leave      manual document keeps-live waits-after
+  ScreenRow{screen::kUpdate,             "CUpdate",                        detail::Z::A,     detail::N,                   detail::N,          false, false,  detail::H::Hidden,        false, false, false, 0,                    "Client update",             "download",   {},        false, false,   false,     0},
+  ScreenRow{screen::kSoftwareManagement, "CSoftwareManagementView",        detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        true,  false, false, 0,                    "Software management",       "software",   {},        false, false,   false,     0},
+  ScreenRow{screen::kSoftwareStore,      "CSoftwareStoreView",             detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        true,  false, false, cmd::kOnlineStore,    "Online store",              "store",      {},        false, false,   false,     0},
+  ScreenRow{screen::kStoreVersions,      "CSoftwareStoreMakerVersionView", detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, 0,                    "Software versions",         "list",       {},        false, false,   false,     0},
+  ScreenRow{screen::kExpertDss,          "CExpertDSSView",                 detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, true,  0,                    "Expert functions",          "expert",     {},        false, false,   false,     0},
+  ScreenRow{screen::kSettings,           "CSetupView",                     detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, cmd::kSettings,       "Settings",                  "settings",   {},        false, false,   false,     0},
+  ScreenRow{screen::kScreenRecorder,     "CDataRecordView",                detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, 0,                    "Screen recorder",           "recorder",   {},        false, false,   false,     0},
+  ScreenRow{screen::kRecordingPlayback,  "CReplaygifView",                 detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, 0,                    "Screen recording playback", "play",       {},        false, false,   false,     0},
+  ScreenRow{screen::kManual,             "CManualView",                    detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, cmd::kManual,         "Manual",                    "manual",     {},        true,  false,   false,     0},
+  ScreenRow{screen::kDataManagement,     "CDataManageView",                detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, cmd::kDataManagement, "Data Management",           "data",       {},        true,  false,   false,     0},
+  ScreenRow{screen::kFeedback,           "CFeedbackView",                  detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, cmd::kFeedback,       "Feedback",                  "feedback",   {},        true,  false,   false,     0},
+  ScreenRow{screen::kMainPage,           "CMainPageView",                  detail::Z::Whole, detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, cmd::kMainPage,       "",                          "",           {},        false, false,   false,     0},
+  ScreenRow{screen::kVehicleSelection,   "CMakerView",                     detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, true,  cmd::kDiagnose,       "Vehicle selection",         "diagnose",   {},        false, false,   false,     0},
+  ScreenRow{screen::kLaunch,             "CVersionView",                   detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Diagnosis launch",          "vehicle",    {},        false, false,   false,     0},
+  ScreenRow{screen::kMenu,               "CMenuView",                      detail::Z::B,     request::kMenu,              detail::N,          false, false,  detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Menu",                      "list",       {},        false, false,   false,     0},
+  ScreenRow{screen::kDtc,                "CDtcView",                       detail::Z::B,     request::kTroubleCodes,      detail::N,          false, false,  detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Trouble codes",             "dtc",        {5, 11},   false, false,   false,     screen::kMessage},
+  ScreenRow{screen::kInfoTable,          "CVerView",                       detail::Z::B,     request::kInformationTable,  detail::N,          false, false,  detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Information",               "info",       {5, 1},    false, false,   false,     0},
+  ScreenRow{screen::kQuickTest,          "CShortTestView",                 detail::Z::C,     request::kQuickTest,         detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Quick test",                "gauge",      {5, 2},    false, false,   false,     0},
+  ScreenRow{screen::kMultiSelect,        "CMultSelectView",                detail::Z::B,     request::kMultipleSelection, detail::N,          false, false,  detail::H::BottomOfZoneB, false, true,  false, cmd::kDiagnose,       "Multiple selection",        "select-all", {7, 2},    false, false,   false,     0},
+  ScreenRow{screen::kLiveData,           "CRdsView",                       detail::Z::C,     request::kLiveData,          detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Live data",                 "wave",       {5, 11},   false, false,   true,      0},
+  ScreenRow{screen::kReplay,             "CReplayView",                    detail::Z::C,     detail::N,                   request::kLiveData, false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Live data playback",        "play",       {},        false, false,   true,      0},
+  ScreenRow{screen::kMessage,            "CMsgView",                       detail::Z::C,     request::kMessageScreen,     detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Prompt message",            "info",       {},        false, false,   false,     0},
+  ScreenRow{screen::kProgress,           "CBarView",                       detail::Z::C,     request::kProgress,          detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Progress",                  "refresh",    {5, 0xFF}, false, false,   false,     0},
+  ScreenRow{screen::kSelectFile,         "CSelectFileView",                detail::Z::D,     request::kFileSelection,     detail::N,          false, false,  detail::H::BottomOfZoneB, false, true,  false, cmd::kDiagnose,       "File selection",            "list",       {7, 2},    false, false,   false,     0},
+  ScreenRow{screen::kActuatorTest,       "CActiveTestView",                detail::Z::D,     request::kActuatorTest,      detail::N,          false, true,   detail::H::Shown,         false, true,  false, cmd::kDiagnose,       "Actuator test",             "smart-test", {5, 0xFF}, false, false,   false,     0},
+  ScreenRow{screen::kState,              "CStView",                        detail::Z::C,     request::kStateScreen,       detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "State",                     "gauge",      {9, 0xFF}, false, false,   false,     0},
+  ScreenRow{screen::kInput,              "CInputView",                     detail::Z::B,     request::kInput,             detail::N,          false, false,  detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Input",                     "list",       {6, 2},    false, false,   false,     0},
+  ScreenRow{screen::kPicture,            "CPictureView",                   detail::Z::C,     request::kPicture,           detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Picture",                   "camera",     {5, 0xFF}, false, false,   false,     0},
+  ScreenRow{screen::kSpecialFunc,        "CSpecialFuncView",               detail::Z::C,     request::kSpecialFunction,   detail::N,          false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Special function",          "expert",     {5, 0xFF}, false, false,   false,     0},
+  ScreenRow{screen::kRecorderInfo,       "CRecorderInfoView",              detail::Z::C,     detail::N,                   request::kLiveData, false, true,   detail::H::Hidden,        false, true,  false, cmd::kDiagnose,       "Recording information",     "recorder",   {},        false, false,   true,      0},
+  ScreenRow{screen::kDocument,           "CMShowView",                     detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, false, 0,                    "Document",                  "manual",     {},        false, true,    false,     0},
+  ScreenRow{screen::kEcuReset,           "CECUResetView",                  detail::Z::A,     detail::N,                   detail::N,          true,  false,  detail::H::Hidden,        false, false, true,  cmd::kSmartTest,      "ECU reset functions",       "smart-test", {},        false, false,   false,     0},
+  ScreenRow{screen::kWorkshop,           "CShopmanagementView",            detail::Z::D,     detail::N,                   detail::N,          false, false,  detail::H::Hidden,        false, false, false, 0,                    "Workshop management",       "workshop",   {},        false, false,   false,     0},
 };
 // clang-format on
 
@@ -195,7 +202,22 @@ constexpr int ScreenForCommand(int command) {
 
 // The screens that show the outside manual viewer and take its events.
 constexpr bool ShowsManualViewer(int id) {
-  return id == screen::kManual || id == screen::kDataManagement || id == screen::kFeedback;
+  const ScreenRow* row = FindScreen(id);
+  return row != nullptr && row->manualViewer;
+}
+
+// The screen that takes the document viewer's events while that viewer is open, or 0.
+constexpr int DocumentViewerScreen() {
+  for (const ScreenRow& row : kScreenTable) {
+    if (row.documentViewer) return row.id;
+  }
+  return 0;
+}
+
+// Whether the view of `row` shows itself at the switch from the screen `previousId`, or only
+// once it has drawn its request (the frame shows it then).
+constexpr bool ShowsAtSwitch(const ScreenRow& row, int previousId) {
+  return row.waitsForDataAfter == 0 || row.waitsForDataAfter != previousId;
 }
 
 }  // namespace torqwin::core

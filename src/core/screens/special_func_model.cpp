@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
 
@@ -86,7 +87,7 @@ void SpecialFuncModel::LoadRequest() {
   // The first new message after a press is its result, in the record of the diagnosis.
   if (resultPending_ && message_ != "1" && message_ != messageAtPress_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestSpecialFunction, message_));
+    NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kSpecialFunction, message_));
   }
 
   const auto low = reader.ReadU16be();
@@ -119,7 +120,7 @@ bool SpecialFuncModel::ButtonEnabled(int k) const {
 
 bool SpecialFuncModel::PressButton(int k) {
   if (!ButtonEnabled(k)) return false;
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestSpecialFunction,
+  NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kSpecialFunction,
                                  buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
   resultPending_ = true;
   messageAtPress_ = message_;

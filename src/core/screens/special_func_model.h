@@ -15,7 +15,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestSpecialFunction = 110;
 inline constexpr uint8_t kSpecialKeyNone = 255;
 inline constexpr int kSpecialAnsweringButtons = 8;
 inline constexpr uint32_t kTextSpecialTitle = 0x10000270;  // "Function test"

@@ -17,7 +17,6 @@
 
 namespace torqwin::core {
 
-inline constexpr uint8_t kRequestState = 120;
 inline constexpr uint32_t kTextStateTitle = 0x10000270;  // "Function test"
 inline constexpr int kStateButtons = 4;                  // commands 3017-3020
 inline constexpr int kStateTexts = 4;                    // heading, value field, two bottom lines

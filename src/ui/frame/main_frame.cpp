@@ -241,8 +241,9 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
   if (row->startsSelection) core::Channel().vehicleDataDirectory.clear();
 
-  // The trouble-code screen shows itself after the message screen once it has drawn its data.
-  if (!(screenId == core::screen::kDtc && previousId == core::screen::kMessage)) {
+  // A screen may show itself only once it has drawn its data (the trouble codes after the
+  // message screen): the screen table says when.
+  if (core::ShowsAtSwitch(*row, previousId)) {
     next->show();
     next->raise();
   }
@@ -251,9 +252,9 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   raiseZoneBars();
   if (previous != nullptr) previous->hide();
   currentId_ = screenId;
-  // The live data kept running behind the recordings and replay screens ends with any other.
-  if (screenId != core::screen::kLiveData && screenId != core::screen::kReplay &&
-      screenId != core::screen::kRecorderInfo) {
+  // The live data kept running behind the recordings and replay screens ends with any screen
+  // that does not keep it.
+  if (!row->keepsLiveData) {
     if (auto* live = qobject_cast<CRdsView*>(view(core::screen::kLiveData))) live->endBehind();
   }
   updateHelpInfo();
@@ -377,7 +378,7 @@ bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 void CMainFrame::AbortDiagnosis() { core::AbortDiagnosis(); }
 
 CFormViewEx* CMainFrame::viewerEventTarget() const {
-  if (documentViewerOpen_) return view(core::screen::kDocument);
+  if (documentViewerOpen_) return view(core::DocumentViewerScreen());
   if (manualViewerOpen_ && core::ShowsManualViewer(currentId_)) return view(currentId_);
   return nullptr;
 }

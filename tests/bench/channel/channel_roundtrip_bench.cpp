@@ -18,6 +18,7 @@
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
 #include "core/common/message_box.h"
+#include "core/common/request_codes.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"
 #include "platform/message_window.h"
@@ -57,7 +58,7 @@ int runClient(int iterations, const char* out) {
   us.reserve(static_cast<size_t>(iterations));
   for (int i = 0; i < iterations + 100; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (!client.Send(253, payload)) return 1;
+    if (!client.Send(core::request::kTextById, payload)) return 1;
     const auto t1 = std::chrono::steady_clock::now();
     if (i >= 100) us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());  // after warm-up
   }

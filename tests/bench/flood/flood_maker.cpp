@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "core/channel/display_channel_client.h"
+#include "core/common/request_codes.h"
 #include "live_request.h"  // tests/bench
 
 namespace {
 
 using torqwin::core::DisplayChannelClient;
+namespace request = torqwin::core::request;
 
-constexpr uint8_t kRequestLiveData = 20;
 constexpr uint8_t kKeyChannel = 12;  // the live-data screen's channel button (3008)
 constexpr int kItems = 20;
 constexpr int kTableItems = 10;   // live-data items of the demo vehicle's table
@@ -49,7 +50,7 @@ void BM_ShellFlood(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const auto payload = torqwin::bench::LiveIdRequest(kItems, ++g_tick, true, kTableItems);
-    if (!g_client->Send(kRequestLiveData, payload, 0, kAnswerMs) || g_client->Buffer().size() < 5) {
+    if (!g_client->Send(request::kLiveData, payload, 0, kAnswerMs) || g_client->Buffer().size() < 5) {
       state.SkipWithError("the shell did not answer request 20");
       break;
     }
@@ -76,7 +77,7 @@ int main() {
   g_client = &client;
   std::vector<uint8_t> start;
   for (const char* s : {"FLOOD", "1.01", "0"}) start.insert(start.end(), s, s + std::char_traits<char>::length(s) + 1);
-  if (!client.Send(255, start, 0, kAnswerMs)) return 1;
+  if (!client.Send(request::kStartOfDiagnosis, start, 0, kAnswerMs)) return 1;
   say("started");
 
   const char* out = std::getenv("TORQWIN_FLOOD_OUT");
@@ -97,7 +98,7 @@ int main() {
   benchmark::Shutdown();
   say("done");
 
-  const bool ended = client.Send(254, {}, 0, -1);  // the shell's notice waits for the user
+  const bool ended = client.Send(request::kEndOfDiagnosis, {}, 0, -1);  // the shell's notice waits for the user
   client.Close();
   say(ended ? "end of diagnosis" : "the shell has gone");
   return ended ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/request_codes.h"
 #include "core/screens/dtc_model.h"
 #include "core/screens/fake_channel.h"  // tests/core/screens
 #include "core/screens/live_data_model.h"
@@ -26,7 +27,7 @@ void BM_LiveDataValueRefresh(benchmark::State& state) {
   LiveDataModel model(channel, list, decoder);
   // Two requests with the same keys and other values, written alternately.
   const std::vector<uint8_t> requests[2] = {bench::LiveIdRequest(items, 1), bench::LiveIdRequest(items, 2)};
-  channel.Request(kRequestLiveData, requests[0]);
+  channel.Request(request::kLiveData, requests[0]);
   model.LoadRequest();  // the one full rebuild
   int n = 0;
   for (auto _ : state) {
@@ -49,7 +50,7 @@ void BM_TroubleCodes300(benchmark::State& state) {
   DtcModel model(
       channel, list, [](std::string_view b) { return DecodeDatabaseText(b).value_or(std::string()); }, "");
   for (auto _ : state) {
-    channel.Request(kRequestTroubleCodes, p);
+    channel.Request(request::kTroubleCodes, p);
     model.LoadRequest();
     benchmark::DoNotOptimize(list.RowCount());
   }

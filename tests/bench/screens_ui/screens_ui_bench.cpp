@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/common/request_codes.h"
 #include "core/screens/dtc_model.h"
 #include "core/screens/fake_channel.h"  // tests/core/screens
 #include "core/screens/live_data_model.h"
@@ -39,7 +40,7 @@ void BM_TroubleCodesDrawn(benchmark::State& state) {
   DtcModel model(channel, rows, decoder(), "");
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    channel.Request(kRequestTroubleCodes, p);
+    channel.Request(request::kTroubleCodes, p);
     list.Clear();
     model.LoadRequest();
     list.SetColumns(model.Columns(), false);
@@ -72,7 +73,7 @@ void BM_LiveDataRefreshDrawn(benchmark::State& state) {
   list.setMaxRowsPerPage(kLivePageRows);
   LiveDataModel model(channel, rows, decoder());
   const std::vector<uint8_t> requests[2] = {bench::LiveIdRequest(items, 1), bench::LiveIdRequest(items, 2)};
-  channel.Request(kRequestLiveData, requests[0]);
+  channel.Request(request::kLiveData, requests[0]);
   model.LoadRequest();  // the one full rebuild
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   list.render(&image);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/channel/channel_values.h"
+#include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
 #include "core/sessions/session_file.h"
 #include "core/sessions/session_recorder.h"
@@ -35,7 +36,7 @@ struct Installed {
     NotifySession(start);
   }
   ~Installed() {
-    NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+    NotifySession(MakeSessionEvent(SessionEventKind::End, core::request::kEndOfDiagnosis, kSessionEndNormal));
     Channel().session.reset();
     recorder.reset();
     platform::DeleteFolderTree(home);
@@ -60,7 +61,7 @@ void BM_SessionScreenEvent(benchmark::State& state) {
   const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
   int64_t n = 0;
   for (auto _ : state) {
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 20, titles[n % 2], trail));
+    NotifySession(MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, titles[n % 2], trail));
     CatchUp(state, *installed.recorder, ++n);
   }
   state.SetItemsProcessed(state.iterations());
@@ -75,10 +76,10 @@ void BM_SessionCodesEvent300(benchmark::State& state) {
     codes.push_back({"P0" + std::to_string(100 + i), "Mass air flow circuit range", "Stored"});
   int64_t n = 0;
   for (auto _ : state) {
-    SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, 10, "Engine control module");
+    SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, core::request::kTroubleCodes, "Engine control module");
     e.codes = codes;  // the model copies its rows into the event
     NotifySession(std::move(e));
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine"));
+    NotifySession(MakeSessionEvent(SessionEventKind::Screen, core::request::kTroubleCodes, "Trouble codes", "Engine"));
     CatchUp(state, *installed.recorder, ++n);
   }
 }
@@ -87,7 +88,8 @@ BENCHMARK(BM_SessionCodesEvent300)->Iterations(2000)->Unit(benchmark::kMicroseco
 void BM_SessionWriteOneEvent(benchmark::State& state) {
   const std::string home = TempHome();
   const std::string file = home + kSessionEventsFile;
-  SessionEvent e = MakeSessionEvent(SessionEventKind::Screen, 20, "Live Data", "Engine control module->Live data");
+  SessionEvent e = MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, "Live Data",
+                                    "Engine control module->Live data");
   for (auto _ : state) platform::AppendAndSync(file, EncodeSessionEvent(e) + "\n");
   platform::DeleteFolderTree(home);
 }

@@ -22,6 +22,7 @@
 #include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
+#include "core/common/request_codes.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/language_file.h"
@@ -331,7 +332,7 @@ TEST_F(ChannelProcessTest, BusySemaphoreIsRetriedWithoutBlocking) {
   // Another process holds the semaphore: the dispatch waits for a retry instead of blocking.
   auto other = platform::NamedSemaphore::Open("hSemaphore");
   ASSERT_TRUE(other && other->TryWait());
-  buf()[2] = 130;
+  buf()[2] = core::request::kDiagnosticInfoText;
   buf()[4] = 'A';
   buf()[5] = 0;
   dispatcher_->OnDisplayRequest(platform::PendingReply{});
@@ -372,7 +373,7 @@ TEST_F(ChannelProcessTest, TimedSendEndsByItsTimeOutAndTheClientStaysUsable) {
 
 TEST_F(ChannelProcessTest, PayloadStringWithoutTerminatorStopsAtBufferEnd) {
   std::fill(buf().begin(), buf().end(), uint8_t{'x'});
-  buf()[2] = 150;
+  buf()[2] = core::request::kVehicleDataDirectory;
   dispatcher_->OnDisplayRequest(platform::PendingReply{});
   EXPECT_EQ(core::Channel().vehicleDataDirectory.size(), core::kDisplayBufferSize - 4);
 }
@@ -420,21 +421,23 @@ TEST_F(ChannelProcessTest, OwnAnswersAreCompleteWhenTheSemaphoreIsReleased) {
     std::function<std::string()> observe;
     std::string expected;
   } cases[] = {
-      {"text request 253", 253, "003e", bufferHex(38), "0006fd00" + utf16Hex("Pull out the VCI") + "0000"},
-      {"start of diagnosis 255", 255, cstrHex("x") + cstrHex("1.02") + cstrHex("3"), bufferHex(30),
+      {"text request 253", core::request::kTextById, "003e", bufferHex(38),
+       "0006fd00" + utf16Hex("Pull out the VCI") + "0000"},
+      {"start of diagnosis 255", core::request::kStartOfDiagnosis, cstrHex("x") + cstrHex("1.02") + cstrHex("3"),
+       bufferHex(30),
        "001eff00" + cstrHex("C:\\Scan\\A") + cstrHex("EN") + "00" + cstrHex("0") + "0002" + cstrHex("8.9") +
            cstrHex("0") + "0104"},
-      {"modal message 101", 101, "ffff" + cstrHex("Ignition on?"), bufferHex(5), "0005650002"},
-      {"end of diagnosis 254", 254, "aa", bufferHex(16), hex("Tracmon") + "00" + zeros8},
-      {"information text 130", 130, cstrHex("ECU 7 ready"), [] { return core::Channel().diagnosticInfoText; },
-       "ECU 7 ready"},
-      {"vehicle data folder 150", 150, cstrHex("/vehicles/demo"), [] { return core::Channel().vehicleDataDirectory; },
-       "/vehicles/demo"},
+      {"modal message 101", core::request::kModalMessage, "ffff" + cstrHex("Ignition on?"), bufferHex(5), "0005650002"},
+      {"end of diagnosis 254", core::request::kEndOfDiagnosis, "aa", bufferHex(16), hex("Tracmon") + "00" + zeros8},
+      {"information text 130", core::request::kDiagnosticInfoText, cstrHex("ECU 7 ready"),
+       [] { return core::Channel().diagnosticInfoText; }, "ECU 7 ready"},
+      {"vehicle data folder 150", core::request::kVehicleDataDirectory, cstrHex("/vehicles/demo"),
+       [] { return core::Channel().vehicleDataDirectory; }, "/vehicles/demo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     core::Channel() = core::ChannelValues{};
-    core::Channel().vehicleDataDirectory = c.code == 150 ? "" : "C:\\Scan\\A\\";
+    core::Channel().vehicleDataDirectory = c.code == core::request::kVehicleDataDirectory ? "" : "C:\\Scan\\A\\";
     core::Channel().launchFlag = 1;
     core::Channel().runMode = "0";
     core::SetUnitMode(0);

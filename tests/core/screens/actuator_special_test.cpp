@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "core/screens/actuator_model.h"
 #include "core/screens/special_func_model.h"
 #include "screen_data_fixture.h"
@@ -61,7 +62,7 @@ std::vector<uint8_t> ActuatorRequest(const std::vector<std::pair<ItemKey, uint8_
 class ActuatorModelTest : public ItemScreenTest {
  protected:
   void Load(uint8_t layout, const std::vector<uint8_t>& p) {
-    Send(kRequestActuatorTest, layout, p);
+    Send(request::kActuatorTest, layout, p);
     model.LoadRequest();
   }
   ActuatorModel model{channel, list, trail, test::TestDecode};
@@ -74,7 +75,7 @@ TEST_F(ActuatorModelTest, WaitModeHoldsUntilAButtonAnswersItsIndex) {
   EXPECT_TRUE(model.WaitMode());
   EXPECT_EQ(channel.releases, 0);
   EXPECT_EQ(model.PressButton(1), ActuatorModel::PressResult::Answered);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestActuatorTest, 0x8F, 1}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kActuatorTest, 0x8F, 1}));
   EXPECT_EQ(model.PressButton(0), ActuatorModel::PressResult::Ignored);
   EXPECT_EQ(channel.releases, 1);
 }
@@ -83,7 +84,7 @@ TEST_F(ActuatorModelTest, MailboxModeAnswersAtOnceAndPostsButtonKeys) {
   Load(0x80, ActuatorRequest(kThree, {{"Pump", "on", ""}}));
   EXPECT_FALSE(model.WaitMode());
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestActuatorTest, 0x80, 255}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kActuatorTest, 0x80, 255}));
   ASSERT_EQ(model.Buttons().size(), 3u);
   EXPECT_EQ(model.Buttons()[0].caption, "Start");
   EXPECT_FALSE(model.Buttons()[1].enabled);  // state byte 2
@@ -147,7 +148,7 @@ TEST_F(ActuatorModelTest, IdItemsAreResolvedAndCached) {
   EXPECT_FALSE(model.KeyCacheUsed());
   // A quick test records the pick in the trail before the answer.
   ASSERT_TRUE(model.ChooseRow(1, "Demo >> Quick Test"));
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, kRequestActuatorTest, 0xFF, 255, 0x01, 0, 1}));
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0, 5, request::kActuatorTest, 0xFF, 255, 0x01, 0, 1}));
   EXPECT_EQ(trail.TrailText(), "????");
   EXPECT_FALSE(model.ChooseRow(0, ""));
   Load(0xFF, p);
@@ -177,7 +178,7 @@ std::vector<uint8_t> SpecialRequest(const std::vector<std::pair<ItemKey, uint8_t
 class SpecialFuncModelTest : public ItemScreenTest {
  protected:
   void Load(uint8_t mode, const std::vector<uint8_t>& p) {
-    Send(kRequestSpecialFunction, mode, p);
+    Send(request::kSpecialFunction, mode, p);
     model.LoadRequest();
   }
   SpecialFuncModel model{channel, list, test::TestDecode};
@@ -186,7 +187,7 @@ class SpecialFuncModelTest : public ItemScreenTest {
 TEST_F(SpecialFuncModelTest, AtOnceModeDeliversAPressWithTheNextRequest) {
   const auto p = SpecialRequest({{TextN(1), 0}, {TextN(2), 0}}, 0, {{ItemN(1), "800"}}, "Resetting", 0, 100, 40);
   Load(0x00, p);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestSpecialFunction, 0x00, 255}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kSpecialFunction, 0x00, 255}));
   EXPECT_TRUE(model.PressButton(1));
   EXPECT_EQ(channel.releases, 1);
   Load(0x00, p);
@@ -204,7 +205,7 @@ TEST_F(SpecialFuncModelTest, WaitModeAnswersTheButtonOnce) {
   EXPECT_TRUE(model.Waiting());
   EXPECT_EQ(model.Message(), "1");
   EXPECT_TRUE(model.PressButton(2));
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestSpecialFunction, 0xFF, 2}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kSpecialFunction, 0xFF, 2}));
   EXPECT_EQ(channel.releases, 1);
   // A second press finds no request: it is kept for the next one.
   EXPECT_TRUE(model.PressButton(0));
@@ -280,14 +281,14 @@ TEST_F(SpecialFuncModelTest, CutPayloadsNeverReadPastTheEnd) {
   const auto p = SpecialRequest({{TextN(1), 0}}, 1, {{ItemN(1), "800"}}, "msg", 0, 100, 50);
   for (size_t cut = 0; cut <= p.size(); ++cut) {
     FakeChannel small(4 + cut);
-    small.Request(kRequestSpecialFunction, {p.begin(), p.begin() + static_cast<long>(cut)});
+    small.Request(request::kSpecialFunction, {p.begin(), p.begin() + static_cast<long>(cut)});
     MultiList rows;
     SpecialFuncModel m(small, rows, test::TestDecode);
     m.LoadRequest();
     EXPECT_EQ(small.releases, 1) << cut;
     NavigationTrail t;
     ActuatorModel a(small, rows, t, test::TestDecode);
-    small.bytes[2] = kRequestActuatorTest;
+    small.bytes[2] = request::kActuatorTest;
     a.LoadRequest();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "screen_data_fixture.h"
 
 namespace torqwin::core {
@@ -27,7 +28,7 @@ class DtcModelTest : public test::ScreenDataTest {
     WriteDb("EN_DTC.DB", {{kP0100, {"P0100", "Mass air flow circuit"}}, {kP0420, {"P0420", std::string(200, 'd')}}});
   }
   void Show(uint8_t layout, std::vector<uint8_t> payload) {
-    channel.Request(kRequestTroubleCodes, payload);
+    channel.Request(request::kTroubleCodes, payload);
     channel.bytes[3] = layout;
     model.LoadRequest();
   }
@@ -150,7 +151,7 @@ TEST_F(DtcModelTest, BackAndRowPicksAnswerOnce) {
   EXPECT_FALSE(model.ChooseRow(0));  // no help table: a click does nothing
   EXPECT_EQ(channel.releases, 0);
   ASSERT_TRUE(model.Back());
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestTroubleCodes, 0x01, 11}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kTroubleCodes, 0x01, 11}));
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 1);
 
@@ -162,7 +163,7 @@ TEST_F(DtcModelTest, BackAndRowPicksAnswerOnce) {
   EXPECT_TRUE(model.HelpTable());
   EXPECT_FALSE(model.ChooseRow(2));
   ASSERT_TRUE(model.ChooseRow(1));  // byte 5 keeps the request's (the count's low byte)
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x05, kRequestTroubleCodes, 0x00, 255, 0x02, 0x00, 0x01}));
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x05, request::kTroubleCodes, 0x00, 255, 0x02, 0x00, 0x01}));
   EXPECT_FALSE(model.ChooseRow(0));
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 2);
@@ -206,7 +207,7 @@ TEST_F(DtcModelTest, CutPayloadsShowWhatIsPresent) {
   for (const auto& c : cases) {
     // A buffer that ends with the payload: nothing may be read past it.
     FakeChannel small(4 + c.payload.size());
-    small.Request(kRequestTroubleCodes, c.payload);
+    small.Request(request::kTroubleCodes, c.payload);
     small.bytes[3] = c.layout;
     MultiList rows;
     DtcModel dtc(small, rows, test::TestDecode, "Undefined");

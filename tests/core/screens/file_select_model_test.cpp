@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -33,7 +34,7 @@ std::vector<std::string> Names(int n) {
 class FileSelectTest : public ::testing::Test {
  protected:
   void Show(const std::vector<uint8_t>& payload, uint8_t flag = 0, bool activate = true) {
-    channel.Request(kRequestFileSelect, payload);
+    channel.Request(request::kFileSelection, payload);
     channel.bytes[3] = flag;
     if (activate) model.Activate();
     model.LoadRequest();
@@ -57,7 +58,7 @@ TEST_F(FileSelectTest, NoRowsIsAnsweredAtOnceWithoutWriting) {
     EXPECT_EQ(channel.releases, c.atOnce ? 1 : 0);
     EXPECT_EQ(model.Open(), !c.atOnce);
     EXPECT_EQ(channel.bytes, before);
-    EXPECT_EQ(channel.At(0, 4), (std::vector<uint8_t>{0x00, 0x00, kRequestFileSelect, c.flag})) << "untouched";
+    EXPECT_EQ(channel.At(0, 4), (std::vector<uint8_t>{0x00, 0x00, request::kFileSelection, c.flag})) << "untouched";
   }
 }
 
@@ -90,7 +91,8 @@ TEST_F(FileSelectTest, OkNeedsAClickOnARow) {
   EXPECT_FALSE(model.OkEnabled());
   model.Click(2);
   ASSERT_TRUE(model.Ok());
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestFileSelect, 0x00, 0x01, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x08, request::kFileSelection, 0x00, 0x01, 0x02, 0x00, 0x00}));
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 1);
 }
@@ -103,7 +105,8 @@ TEST_F(FileSelectTest, RowNumbersAreAnsweredModulo256AndBitsCoverTheButtonCount)
   EXPECT_EQ(list.FirstRowOfPage(), 260);
   model.Click(260);
   ASSERT_TRUE(model.Ok());
-  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, kRequestFileSelect, 0x00, 0x01, 4, 4, 0x00, 0x00}));
+  EXPECT_EQ(channel.At(0, 9),
+            (std::vector<uint8_t>{0x00, 0x09, request::kFileSelection, 0x00, 0x01, 4, 4, 0x00, 0x00}));
 
   Show(FilePayload(Names(5), 9));
   model.Click(8 - 4);
@@ -112,7 +115,7 @@ TEST_F(FileSelectTest, RowNumbersAreAnsweredModulo256AndBitsCoverTheButtonCount)
 
   Show(FilePayload(Names(1)));
   model.Back();
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x07, kRequestFileSelect, 0x00, 0x02}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x07, request::kFileSelection, 0x00, 0x02}));
 }
 
 TEST_F(FileSelectTest, RowsBeyondThreeHundredAndCountsLargerThanPresent) {
@@ -126,7 +129,7 @@ TEST_F(FileSelectTest, RowsBeyondThreeHundredAndCountsLargerThanPresent) {
   FakeChannel small(4 + payload.size());
   MultiList smallList;
   FileSelectModel cut{small, smallList, nullptr, nullptr};
-  small.Request(kRequestFileSelect, payload);
+  small.Request(request::kFileSelection, payload);
   cut.Activate();
   cut.LoadRequest();
   EXPECT_EQ(smallList.RowCount(), 2);

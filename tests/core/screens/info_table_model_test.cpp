@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -25,7 +26,7 @@ std::vector<uint8_t> InfoPayload(uint16_t count, std::string_view title, int pai
 class InfoTableTest : public ::testing::Test {
  protected:
   void Show(const std::vector<uint8_t>& payload) {
-    channel.Request(kRequestInfoTable, payload);
+    channel.Request(request::kInformationTable, payload);
     model.Activate();
     model.LoadRequest();
   }
@@ -53,7 +54,7 @@ TEST_F(InfoTableTest, BackAnswersOneOnce) {
   Show(InfoPayload(0, "", 0));
   EXPECT_EQ(model.Title(), "") << "the screen shows the default title";
   EXPECT_TRUE(model.Back());
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestInfoTable, 0x00, 0x01}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kInformationTable, 0x00, 0x01}));
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 1);
 }
@@ -64,7 +65,7 @@ TEST_F(InfoTableTest, ACountLargerThanPresentShowsThePresentRows) {
   FakeChannel small(4 + payload.size());
   MultiList smallList;
   InfoTableModel cut{small, smallList, nullptr};
-  small.Request(kRequestInfoTable, payload);
+  small.Request(request::kInformationTable, payload);
   cut.Activate();
   cut.LoadRequest();
   ASSERT_EQ(smallList.RowCount(), 4);

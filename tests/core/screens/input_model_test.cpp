@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -25,7 +26,7 @@ std::vector<uint8_t> InputPayload(std::string_view prompt, std::string_view titl
 class InputModelTest : public ::testing::Test {
  protected:
   void Show(char type, std::string_view min = "", std::string_view max = "", std::string_view initial = "") {
-    channel.Request(kRequestInput,
+    channel.Request(request::kInput,
                     InputPayload("Enter the value", "Coding", initial, {static_cast<uint8_t>(type), 0}, min, max));
     model.LoadRequest();
   }
@@ -126,14 +127,14 @@ TEST_F(InputModelTest, AnswersCarryTheTextOnce) {
   Show('9', "0", "100", "50");
   model.SetText("42");
   EXPECT_EQ(model.Ok(), InputModel::OkResult::Answered);
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestInput, 0x00, 0x01, '4', '2', 0x00}));
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, request::kInput, 0x00, 0x01, '4', '2', 0x00}));
   EXPECT_EQ(model.Ok(), InputModel::OkResult::None);
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 1);
 
   Show('A', "", "", "abc");
   EXPECT_TRUE(model.Back());  // Back carries the field's text too
-  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, kRequestInput, 0x00, 0x02, 'a', 'b', 'c', 0x00}));
+  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, request::kInput, 0x00, 0x02, 'a', 'b', 'c', 0x00}));
   EXPECT_EQ(channel.releases, 2);
 }
 
@@ -158,25 +159,25 @@ TEST_F(InputModelTest, LengthOfALongTextAndTheLimitBeforeTheMailbox) {
 
 TEST_F(InputModelTest, TheAnswerIsEncodedForTheShellCodePage) {
   InputModel encoded{channel, nullptr, [](std::string_view utf8) { return "<" + std::string(utf8) + ">"; }};
-  channel.Request(kRequestInput, InputPayload("p", "t", "", {'Q', 0}, "", ""));
+  channel.Request(request::kInput, InputPayload("p", "t", "", {'Q', 0}, "", ""));
   encoded.LoadRequest();
   encoded.SetText("x");
   encoded.Ok();
-  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, kRequestInput, 0x00, 0x01, '<', 'x', '>', 0x00}));
+  EXPECT_EQ(channel.At(0, 9), (std::vector<uint8_t>{0x00, 0x09, request::kInput, 0x00, 0x01, '<', 'x', '>', 0x00}));
 }
 
 TEST_F(InputModelTest, MalformedRequestsShowWhatIsPresent) {
   // The prompt runs to the end of the buffer without a terminator.
   FakeChannel small(64);
   InputModel cut{small, nullptr, nullptr};
-  small.Request(kRequestInput, std::vector<uint8_t>(60, 'p'));
+  small.Request(request::kInput, std::vector<uint8_t>(60, 'p'));
   cut.LoadRequest();
   EXPECT_EQ(cut.Prompt(), std::string(60, 'p'));
   EXPECT_EQ(cut.Title(), "");
   EXPECT_EQ(cut.Type(), 0);
   cut.SetText("1");
   EXPECT_EQ(cut.Ok(), InputModel::OkResult::Answered);
-  EXPECT_EQ(small.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, kRequestInput, 0x00, 0x01, '1', 0x00}));
+  EXPECT_EQ(small.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, request::kInput, 0x00, 0x01, '1', 0x00}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "core/common/request_codes.h"
 #include "screen_data_fixture.h"
 
 namespace torqwin::core {
@@ -88,7 +89,7 @@ class LiveDataModelTest : public test::ScreenDataTest {
   }
   void Send(uint8_t layout, const std::vector<uint8_t>& payload) {
     const auto mailbox = channel.At(0xFFFC, 4);  // the mailbox lives beside the requests
-    channel.Request(kRequestLiveData, payload);
+    channel.Request(request::kLiveData, payload);
     std::copy(mailbox.begin(), mailbox.end(), channel.bytes.begin() + 0xFFFC);
     channel.bytes[3] = layout;
     model.LoadRequest();
@@ -150,7 +151,7 @@ TEST_F(LiveDataModelTest, SameKeysRefreshValuesWithoutTheDatabase) {
   Send(0x00, IdRequest({{ItemN(1), "900"}, {ItemN(3), "90"}, {ItemN(9), "1"}, {ItemN(4), "on"}}));
   EXPECT_EQ(Cell(1, 0), "Vehicle speed");
   EXPECT_EQ(Cell(0, 1), "850");
-  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, kRequestLiveData, 0, 255}));
+  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 0, 255}));
   WriteDb("EN_DS.DB", {{ItemN(3),
                         {"Coolant",
                          "\xC2\xB0"
@@ -215,18 +216,18 @@ TEST_F(LiveDataModelTest, KeyModeOneTakesUnitsFromTheUnitKey) {
 
 TEST_F(LiveDataModelTest, EveryRequestIsAnsweredOnceWithThePendingKey) {
   Send(0x00, IdRequest({{ItemN(1), "800"}}));
-  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, kRequestLiveData, 0, 255}));
+  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 0, 255}));
   EXPECT_EQ(channel.releases, 1);
   model.Channel();
   Send(0x02, IdRequest({{ItemN(1), "800"}}));
-  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, kRequestLiveData, 2, 12}));
+  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 2, 12}));
   Send(0x00, IdRequest({{ItemN(1), "800"}}));
   EXPECT_EQ(Answer()[4], 255);
   EXPECT_EQ(channel.releases, 3);
 
   // Count 0 acts as Back: answered 11, the list emptied.
   Send(0x00, IdRequest({}));
-  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, kRequestLiveData, 0, 11}));
+  EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 0, 11}));
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_TRUE(model.KeyCachesEmpty());
 }
@@ -236,21 +237,21 @@ TEST_F(LiveDataModelTest, ProgramPagingAsksForPagesAndReportsTheCurrentOne) {
   for (int i = 0; i < 20; ++i) items.push_back({ItemN(1), std::to_string(i)});
   Send(0x01, IdRequest(items, 0, false, std::make_pair(uint16_t{45}, uint16_t{0})));
   // No page key: the current first item and count.
-  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, kRequestLiveData, 1, 255, 0, 0, 0, 20}));
+  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, request::kLiveData, 1, 255, 0, 0, 0, 20}));
   EXPECT_FALSE(model.Buttons().pageUp);
   EXPECT_TRUE(model.Buttons().pageDown);
 
   model.PageDown();
   EXPECT_EQ(channel.bytes[0xFFFE], kMailboxPageDown);
   Send(0x01, IdRequest(items, 0, false, std::make_pair(uint16_t{45}, uint16_t{0})));
-  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, kRequestLiveData, 1, 14, 0, 20, 0, 20}));
+  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, request::kLiveData, 1, 14, 0, 20, 0, 20}));
   Send(0x01, IdRequest(items, 0, false, std::make_pair(uint16_t{45}, uint16_t{20})));
-  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, kRequestLiveData, 1, 255, 0, 20, 0, 20}));
+  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, request::kLiveData, 1, 255, 0, 20, 0, 20}));
   EXPECT_TRUE(model.Buttons().pageUp);
 
   model.PageUp();
   Send(0x01, IdRequest(items, 0, false, std::make_pair(uint16_t{45}, uint16_t{20})));
-  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, kRequestLiveData, 1, 15, 0, 0, 0, 20}));
+  EXPECT_EQ(Answer(9), (std::vector<uint8_t>{0, 5, request::kLiveData, 1, 15, 0, 0, 0, 20}));
 
   // The last page: 3003 off at first + count = min(total, 300).
   items.resize(5);
@@ -384,7 +385,7 @@ TEST_F(LiveDataModelTest, CutPayloadsShowWhatIsPresent) {
   auto p = IdRequest({{ItemN(1), "1"}, {ItemN(2), "2"}}, 0, false, std::nullopt, "", 50);
   p.pop_back();  // the last value loses its terminator
   FakeChannel small(4 + p.size());
-  small.Request(kRequestLiveData, p);
+  small.Request(request::kLiveData, p);
   MultiList rows;
   LiveDataModel live(small, rows, test::TestDecode);
   live.LoadRequest();
@@ -394,7 +395,7 @@ TEST_F(LiveDataModelTest, CutPayloadsShowWhatIsPresent) {
 
   for (size_t cut = 0; cut < p.size(); ++cut) {
     FakeChannel shorter(4 + cut);
-    shorter.Request(kRequestLiveData, {p.begin(), p.begin() + static_cast<long>(cut)});
+    shorter.Request(request::kLiveData, {p.begin(), p.begin() + static_cast<long>(cut)});
     MultiList r;
     LiveDataModel m(shorter, r, test::TestDecode);
     m.LoadRequest();
@@ -410,7 +411,7 @@ TEST_F(LiveDataModelTest, CsvLogHasAHeaderARowPerRefreshAndANewFileForOtherItems
   });
   LiveDataModel logged(channel, list, test::TestDecode, &csv);
   const auto send = [&](const std::vector<uint8_t>& p) {
-    channel.Request(kRequestLiveData, p);
+    channel.Request(request::kLiveData, p);
     logged.LoadRequest();
   };
   send(IdRequest({{ItemN(1), "800"}, {ItemN(2), "1,5"}}));

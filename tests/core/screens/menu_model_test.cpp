@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "core/screens/switch_flag.h"
 #include "fake_channel.h"
 
@@ -37,7 +38,7 @@ class MenuModelTest : public ::testing::Test {
     list.SetPageCapacity(10);
   }
   void Show(uint16_t selection, uint16_t first, const std::string& title, const std::vector<std::string>& items) {
-    channel.Request(kRequestMenu, MenuPayload(selection, first, static_cast<uint16_t>(items.size()), title, items));
+    channel.Request(request::kMenu, MenuPayload(selection, first, static_cast<uint16_t>(items.size()), title, items));
     model.LoadRequest();
   }
 
@@ -90,7 +91,7 @@ TEST_F(MenuModelTest, ChoosingAnItemAnswersWithTheTrail) {
   Show(0xFFFF, 0, "", {"A", "B", "C"});
   ASSERT_TRUE(model.ChooseItem(1));
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMenu, 0x00, 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, request::kMenu, 0x00, 0x00, 0x01, 0x00, 0x00}));
   const auto wide = Wide("MENU_CHOOSEDB");
   EXPECT_EQ(channel.At(8, wide.size()), wide);
   EXPECT_EQ(model.GuideText("Demo"), "Demo>>B");
@@ -122,7 +123,7 @@ TEST_F(MenuModelTest, BackAnswersFfffAndStepsBackOnce) {
   EXPECT_EQ(channel.releases, 2);
   // Bytes from 8 on keep the request (here the item count 2): Back writes no trail.
   EXPECT_EQ(channel.At(0, 10),
-            (std::vector<uint8_t>{0x00, 0x08, kRequestMenu, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}));
+            (std::vector<uint8_t>{0x00, 0x08, request::kMenu, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}));
   EXPECT_EQ(list.SelectedCount(), 0);  // Back deselects the page
   EXPECT_EQ(trail.TrailText(), "");
   // A second Back before the next request does nothing.
@@ -178,7 +179,7 @@ TEST(MenuModelMalformed, ShowsWhatIsPresent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeChannel channel(4 + c.payload.size());  // the buffer ends where the payload ends
-    channel.Request(kRequestMenu, c.payload);
+    channel.Request(request::kMenu, c.payload);
     NavigationTrail trail;
     MultiList list;
     MenuModel model(channel, trail, list,
@@ -196,7 +197,7 @@ TEST(MenuModelMalformed, ShowsWhatIsPresent) {
 TEST(MenuModelLimits, AtMostThreeHundredRowsAndTheAnswerStaysInTheBuffer) {
   FakeChannel channel;
   std::vector<std::string> items = Numbered(400);
-  channel.Request(kRequestMenu, MenuPayload(0xFFFF, 0, 400, "", items));
+  channel.Request(request::kMenu, MenuPayload(0xFFFF, 0, 400, "", items));
   NavigationTrail trail;
   MultiList list;
   MenuModel model(channel, trail, list, nullptr);
@@ -205,7 +206,7 @@ TEST(MenuModelLimits, AtMostThreeHundredRowsAndTheAnswerStaysInTheBuffer) {
 
   // One huge item: the trail text is cut so that the answer ends before the key mailbox.
   std::vector<uint8_t> payload = MenuPayload(0xFFFF, 0, 1, "", {std::string(40000, 'x')});
-  channel.Request(kRequestMenu, payload);
+  channel.Request(request::kMenu, payload);
   channel.bytes[0xFFFC] = 0x12;
   model.LoadRequest();
   ASSERT_TRUE(model.ChooseItem(0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -19,12 +20,12 @@ std::vector<uint8_t> MessagePayload(uint16_t typeWord, std::string_view text, st
   return p;
 }
 
-const std::vector<uint8_t> kOneByteAnswerHeader{0x00, 0x05, kRequestMessage, 0x00};
+const std::vector<uint8_t> kOneByteAnswerHeader{0x00, 0x05, request::kMessageScreen, 0x00};
 
 class MessageModelTest : public ::testing::Test {
  protected:
   void Show(uint16_t typeWord, std::string_view text = "Text", std::string_view title = "Title") {
-    channel.Request(kRequestMessage, MessagePayload(typeWord, text, title));
+    channel.Request(request::kMessageScreen, MessagePayload(typeWord, text, title));
     model.LoadRequest();
   }
   std::vector<bool> Shown() const {
@@ -88,7 +89,7 @@ TEST_F(MessageModelTest, PrintBitAddsAButtonThatAnswersNothing) {
   EXPECT_EQ(model.PressSlot(2), MessageModel::PressResult::Print);
   EXPECT_EQ(channel.releases, 0);
   EXPECT_EQ(model.PressSlot(0), MessageModel::PressResult::Answered);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestMessage, 0x00, 0x01}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kMessageScreen, 0x00, 0x01}));
 
   Show(0x00C5);  // type 5 with Print and Help
   EXPECT_EQ(model.PrintSlot(), 3);
@@ -102,7 +103,7 @@ TEST_F(MessageModelTest, TypeZeroAnswersAtOnceWithoutButtons) {
   EXPECT_EQ(Shown(), std::vector<bool>(5, false));
   EXPECT_EQ(Values(), std::vector<int>(5, 0));
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestMessage, 0x00, 0x00}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kMessageScreen, 0x00, 0x00}));
   EXPECT_EQ(model.Text(), "Please wait");
 }
 
@@ -117,7 +118,7 @@ TEST_F(MessageModelTest, TypeNineIsAcknowledgedByTheNextTypeNine) {
   EXPECT_EQ(channel.releases, 3);  // the press sends nothing
   EXPECT_FALSE(model.Slots()[0].enabled);
   Show(9);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestMessage, 0x00, 0x01}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kMessageScreen, 0x00, 0x01}));
   EXPECT_TRUE(model.Slots()[0].enabled);
 }
 
@@ -141,7 +142,7 @@ TEST_F(MessageModelTest, NoRestoresTheTrailCancelInSlotTwoDoesNot) {
   Show(4);
   EXPECT_EQ(model.PressSlot(1), MessageModel::PressResult::Answered);
   EXPECT_EQ(trail.TrailText(), "ABS->Exit");
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestMessage, 0x00, 0x04}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kMessageScreen, 0x00, 0x04}));
 
   trail.StepBack();
   Show(5);
@@ -200,7 +201,7 @@ TEST(MessageModelMalformed, CutPayloadsStillShowAndAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeChannel channel(4 + c.payload.size());
-    channel.Request(kRequestMessage, c.payload);
+    channel.Request(request::kMessageScreen, c.payload);
     NavigationTrail trail;
     MessageModel model(channel, trail, nullptr);
     model.LoadRequest();

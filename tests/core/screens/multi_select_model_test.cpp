@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -45,7 +46,7 @@ class MultiSelectTest : public ::testing::Test {
  protected:
   void Show(const Request40& r) {
     const auto payload = Payload(r);
-    channel.Request(kRequestMultiSelect, payload);
+    channel.Request(request::kMultipleSelection, payload);
     channel.bytes[3] = r.mode;
     // Bytes 0-1: the request's total length; without the help text when it is to be ignored.
     const size_t total = 4 + payload.size() - (r.lengthCoversHelp ? 0 : r.help.size() + 1);
@@ -76,7 +77,7 @@ TEST_F(MultiSelectTest, PreselectionIsMostSignificantBitFirstUpToTheLimit) {
   EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 9}));
   ASSERT_TRUE(model.Ok());
   EXPECT_EQ(channel.At(0, 9),
-            (std::vector<uint8_t>{0x00, 0x09, kRequestMultiSelect, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x40}));
+            (std::vector<uint8_t>{0x00, 0x09, request::kMultipleSelection, 0x00, 0x01, 0x00, 0x00, 0xC0, 0x40}));
 
   r.bits = {0xFF, 0xC0};  // ten bits, limit 3: only the first three in item order
   Show(r);
@@ -119,7 +120,8 @@ TEST_F(MultiSelectTest, BackWritesLengthSevenAndCodeTwoOnly) {
   r.first = 0x0102;
   Show(r);
   ASSERT_TRUE(model.Back());
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x07, kRequestMultiSelect, 0x00, 0x02, 0x03, 0x01, 0x02}))
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x07, request::kMultipleSelection, 0x00, 0x02, 0x03, 0x01, 0x02}))
       << "bytes 5-6 keep the request's bytes (N and P)";
   EXPECT_FALSE(model.Ok());
   EXPECT_FALSE(model.Back());
@@ -147,7 +149,8 @@ TEST_F(MultiSelectTest, SingleSelectionAnswersInByteThree) {
   EXPECT_EQ(list.GetCellText(9, 0), "") << "one marker";
   EXPECT_TRUE(model.OkEnabled());
   ASSERT_TRUE(model.Ok());
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMultiSelect, 0x01, 0x00, 0x0A, 0x00, 0x04}));
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x08, request::kMultipleSelection, 0x01, 0x00, 0x0A, 0x00, 0x04}));
 
   r.bits = {0x00, 0x20};  // row 10 pre-selected: OK is enabled at once
   Show(r);
@@ -161,7 +164,8 @@ TEST_F(MultiSelectTest, SingleSelectionAnswersInByteThree) {
   EXPECT_EQ(list.GetCellText(1, 0), "") << "one marker";
   EXPECT_EQ(list.GetCellText(10, 0), kMultiSelectMarker);
   ASSERT_TRUE(model.Back());
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMultiSelect, 0x02, 0x00, 0x0C, 0x00, 0x00}))
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x08, request::kMultipleSelection, 0x02, 0x00, 0x0C, 0x00, 0x00}))
       << "bytes 4-7 keep N and P of the request";
 }
 
@@ -174,12 +178,13 @@ TEST_F(MultiSelectTest, ModeIsReadWithEveryRequest) {
   Show(r);
   r.mode = 0;
   const auto payload = Payload(r);
-  channel.Request(kRequestMultiSelect, payload);  // the screen stays active: no activation
+  channel.Request(request::kMultipleSelection, payload);  // the screen stays active: no activation
   channel.bytes[1] = static_cast<uint8_t>(4 + payload.size());
   model.LoadRequest();
   EXPECT_FALSE(model.SingleMode());
   model.Ok();
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMultiSelect, 0x00, 0x01, 0x00, 0x00, 0x40}));
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x08, request::kMultipleSelection, 0x00, 0x01, 0x00, 0x00, 0x40}));
 }
 
 TEST_F(MultiSelectTest, HelpTextOnlyWhenItStartsBeforeTheTotalLength) {
@@ -193,7 +198,8 @@ TEST_F(MultiSelectTest, HelpTextOnlyWhenItStartsBeforeTheTotalLength) {
   Show(r);
   EXPECT_EQ(model.HelpText(), "");
   model.Ok();
-  EXPECT_EQ(channel.At(0, 8), (std::vector<uint8_t>{0x00, 0x08, kRequestMultiSelect, 0x00, 0x01, 0x00, 0x00, 0x00}))
+  EXPECT_EQ(channel.At(0, 8),
+            (std::vector<uint8_t>{0x00, 0x08, request::kMultipleSelection, 0x00, 0x01, 0x00, 0x00, 0x00}))
       << "at least one bit byte";
 }
 
@@ -230,7 +236,7 @@ TEST_F(MultiSelectTest, RequestsCutShortGiveWhatIsPresent) {
   AppendString(p, "two");
   AppendString(p, "three and more", false);
   ASSERT_EQ(p.size(), 28u);
-  small.Request(kRequestMultiSelect, p);
+  small.Request(request::kMultipleSelection, p);
   small.bytes[1] = 32;
   cut.Activate();
   cut.LoadRequest();

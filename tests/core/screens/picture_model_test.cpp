@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -29,7 +30,7 @@ class PictureTest : public ::testing::Test {
  protected:
   void Show(uint16_t typeWord, const std::vector<std::pair<uint16_t, uint16_t>>& points = {},
             std::string_view file = "PICTURE\\ENGINE.BMP") {
-    channel.Request(kRequestPicture, PicturePayload(typeWord, file, points));
+    channel.Request(request::kPicture, PicturePayload(typeWord, file, points));
     model.LoadRequest();
   }
   FakeChannel channel;
@@ -40,7 +41,7 @@ TEST_F(PictureTest, PointsAreHitByXAndY) {
   // Two points in one column (x = 50 %), a third elsewhere; the area is 400 x 200 pixels.
   Show(3, {{50, 10}, {50, 80}, {20, 40}});
   EXPECT_EQ(model.ClickAt(200, 160, 400, 200), 1) << "the lower point of the column";
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestPicture, 0x00, 0x81}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kPicture, 0x00, 0x81}));
   EXPECT_EQ(model.ClickAt(200, 20, 400, 200), -1) << "answered once";
   EXPECT_EQ(channel.releases, 1);
 
@@ -69,7 +70,7 @@ TEST_F(PictureTest, PointsChosenByKeyboardAnswerTheirIndexOnce) {
     EXPECT_TRUE(model.Open());
   }
   EXPECT_EQ(model.ChoosePoint(2), 2);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestPicture, 0x00, 0x82}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kPicture, 0x00, 0x82}));
   EXPECT_EQ(model.ChoosePoint(0), -1) << "answered once";
 }
 
@@ -88,7 +89,7 @@ TEST_F(PictureTest, AtMostTenPointsAndCountsLargerThanPresent) {
   payload.resize(payload.size() - 2);
   FakeChannel small(4 + payload.size());
   PictureModel cut{small, nullptr};
-  small.Request(kRequestPicture, payload);
+  small.Request(request::kPicture, payload);
   cut.LoadRequest();
   EXPECT_EQ(cut.Points().size(), 2u);
 }
@@ -97,7 +98,7 @@ TEST_F(PictureTest, SlotsFollowTheMessageTypes) {
   Show(5);
   EXPECT_EQ(model.Slots()[2].value, 2);
   EXPECT_EQ(model.PressSlot(2), MessageModel::PressResult::Answered);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestPicture, 0x00, 0x02}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kPicture, 0x00, 0x02}));
   EXPECT_EQ(model.PressSlot(0), MessageModel::PressResult::None);
   EXPECT_EQ(channel.releases, 1);
 
@@ -122,7 +123,7 @@ TEST_F(PictureTest, TypeZeroIsAnsweredOnceFromTheRequest) {
   Show(4);
   Show(0, {{10, 10}});
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestPicture, 0x00, 0x00}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kPicture, 0x00, 0x00}));
   for (const auto& s : model.Slots()) {
     EXPECT_FALSE(s.shown);
     EXPECT_EQ(s.value, 0);

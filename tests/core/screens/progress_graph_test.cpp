@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "core/common/request_codes.h"
 #include "core/screens/inline_graph.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/progress_model.h"
@@ -105,7 +106,7 @@ class ProgressModelTest : public ::testing::Test {
     std::vector<uint8_t> p{position};
     AppendString(p, message);
     AppendString(p, title);
-    channel.Request(kRequestProgress, p);
+    channel.Request(request::kProgress, p);
     channel.bytes[3] = 0x5A;
     model.LoadRequest();
   }
@@ -115,13 +116,13 @@ class ProgressModelTest : public ::testing::Test {
 
 TEST_F(ProgressModelTest, CancelBetweenTwoRequestsIsAnsweredOnce) {
   Send(10, "Erasing", "");
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestProgress, 0x5A, 255}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kProgress, 0x5A, 255}));
   EXPECT_EQ(model.Title(), "");
   EXPECT_TRUE(model.MessageChanged());
   model.Cancel();
   model.Cancel();
   Send(20, "Erasing", "Flash");
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, kRequestProgress, 0x5A, 2}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0, 5, request::kProgress, 0x5A, 2}));
   EXPECT_FALSE(model.MessageChanged());
   EXPECT_EQ(model.Title(), "Flash");
   Send(150, "Writing", "Flash");
@@ -133,7 +134,7 @@ TEST_F(ProgressModelTest, CancelBetweenTwoRequestsIsAnsweredOnce) {
 
 TEST_F(ProgressModelTest, EmptyPayloadIsAnswered) {
   FakeChannel small(4);
-  small.Request(kRequestProgress, {});
+  small.Request(request::kProgress, {});
   ProgressModel m(small, nullptr);
   m.LoadRequest();
   EXPECT_EQ(small.releases, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -28,7 +29,7 @@ class QuickTestTest : public ::testing::Test {
  protected:
   // Sends a request; `activate` for the first request after the screen was switched to.
   size_t Poll(const std::vector<uint8_t>& payload, bool activate = false) {
-    channel.Request(kRequestQuickTest, payload);
+    channel.Request(request::kQuickTest, payload);
     if (activate) model.Activate();
     model.LoadRequest();
     return 4 + payload.size();  // where the copy of the action stands
@@ -42,21 +43,21 @@ class QuickTestTest : public ::testing::Test {
 TEST_F(QuickTestTest, EveryRequestIsAnsweredAtOnceWithTheLastAction) {
   const size_t end = Poll(QuickPayload(3, 0), true);
   EXPECT_EQ(channel.releases, 1);
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestQuickTest, 0x00, 0xFF}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kQuickTest, 0x00, 0xFF}));
   EXPECT_EQ(channel.bytes[end], 0xFF) << "the action is copied after the last row";
   EXPECT_EQ(channel.bytes[end + 1], 0xEE);
 
   EXPECT_TRUE(model.ClickRow(2));
   Poll(QuickPayload(3, 0));
-  EXPECT_EQ(channel.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, kRequestQuickTest, 0x00, 13, 0x00, 0x02}));
+  EXPECT_EQ(channel.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, request::kQuickTest, 0x00, 13, 0x00, 0x02}));
   EXPECT_EQ(channel.At(end, 3), (std::vector<uint8_t>{13, 0x00, 0x02}));
   Poll(QuickPayload(3, 0));
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestQuickTest, 0x00, 0xFF}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kQuickTest, 0x00, 0xFF}));
 
   model.ClickRow(1);
   model.Back();  // the last action wins
   Poll(QuickPayload(3, 0));
-  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, kRequestQuickTest, 0x00, 0x02}));
+  EXPECT_EQ(channel.At(0, 5), (std::vector<uint8_t>{0x00, 0x05, request::kQuickTest, 0x00, 0x02}));
   EXPECT_FALSE(model.ClickRow(3));
 }
 
@@ -100,16 +101,16 @@ TEST_F(QuickTestTest, TheCopyIsWrittenOnlyWhereItFits) {
   FakeChannel small(4 + payload.size() + 2);
   MultiList smallList;
   QuickTestModel model2{small, smallList, nullptr};
-  small.Request(kRequestQuickTest, payload);
+  small.Request(request::kQuickTest, payload);
   model2.Activate();
   model2.LoadRequest();
   model2.ClickRow(0);
-  small.Request(kRequestQuickTest, payload);
+  small.Request(request::kQuickTest, payload);
   model2.LoadRequest();
-  EXPECT_EQ(small.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, kRequestQuickTest, 0x00, 13, 0x00, 0x00}));
+  EXPECT_EQ(small.At(0, 7), (std::vector<uint8_t>{0x00, 0x07, request::kQuickTest, 0x00, 13, 0x00, 0x00}));
   EXPECT_EQ(small.At(4 + payload.size(), 2), (std::vector<uint8_t>{0xEE, 0xEE})) << "no partial copy";
   // One byte fits.
-  small.Request(kRequestQuickTest, payload);
+  small.Request(request::kQuickTest, payload);
   model2.LoadRequest();
   EXPECT_EQ(small.At(4 + payload.size(), 2), (std::vector<uint8_t>{0xFF, 0xEE}));
 
@@ -119,7 +120,7 @@ TEST_F(QuickTestTest, TheCopyIsWrittenOnlyWhereItFits) {
   FakeChannel exact(4 + many.size());
   MultiList exactList;
   QuickTestModel model3{exact, exactList, nullptr};
-  exact.Request(kRequestQuickTest, many);
+  exact.Request(request::kQuickTest, many);
   model3.Activate();
   model3.LoadRequest();
   EXPECT_EQ(exactList.RowCount(), 1);

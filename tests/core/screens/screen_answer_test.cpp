@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -10,7 +11,7 @@ namespace {
 TEST(ScreenAnswer, AnswersOncePerArmedRequest) {
   test::FakeChannel channel;
   ScreenAnswer answer(channel);
-  channel.Request(60, {});
+  channel.Request(request::kMessageScreen, {});
   EXPECT_FALSE(answer.SendByte(1)) << "nothing loaded yet: no answer";
   EXPECT_EQ(channel.releases, 0);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "core/common/request_codes.h"
 #include "core/screens/placeholder_model.h"
 #include "fake_channel.h"
 #include "platform/paths.h"
@@ -36,11 +37,90 @@ TEST(ScreenTable, EveryRequestCodeOpensItsScreen) {
 }
 
 TEST(ScreenTable, LiveDataStaysOnPlaybackAndRecordingsWhileTheyAreCurrent) {
-  EXPECT_EQ(ScreenForRequest(20, screen::kReplay), screen::kReplay);
-  EXPECT_EQ(ScreenForRequest(20, screen::kRecorderInfo), screen::kRecorderInfo);
-  EXPECT_EQ(ScreenForRequest(20, screen::kMenu), screen::kLiveData);
-  EXPECT_EQ(ScreenForRequest(0, screen::kReplay), screen::kMenu);
-  EXPECT_EQ(LoaderOfRequest(20), screen::kLiveData);
+  EXPECT_EQ(ScreenForRequest(request::kLiveData, screen::kReplay), screen::kReplay);
+  EXPECT_EQ(ScreenForRequest(request::kLiveData, screen::kRecorderInfo), screen::kRecorderInfo);
+  EXPECT_EQ(ScreenForRequest(request::kLiveData, screen::kMenu), screen::kLiveData);
+  EXPECT_EQ(ScreenForRequest(request::kMenu, screen::kReplay), screen::kMenu);
+  EXPECT_EQ(LoaderOfRequest(request::kLiveData), screen::kLiveData);
+}
+
+// The names of the request codes against the codes the diagnostic programs send.
+TEST(RequestCodes, EveryNameHasItsCode) {
+  const std::pair<int, int> codes[] = {
+      {request::kMenu, 0},
+      {request::kTroubleCodes, 10},
+      {request::kLiveData, 20},
+      {request::kActuatorTest, 30},
+      {request::kMultipleSelection, 40},
+      {request::kInformationTable, 50},
+      {request::kMessageScreen, 60},
+      {request::kInput, 70},
+      {request::kProgress, 80},
+      {request::kPicture, 90},
+      {request::kQuickTest, 100},
+      {request::kModalMessage, 101},
+      {request::kSpecialFunction, 110},
+      {request::kStateScreen, 120},
+      {request::kDiagnosticInfoText, 130},
+      {request::kVehicleDataDirectory, 150},
+      {request::kFileSelection, 160},
+      {request::kTextById, 253},
+      {request::kEndOfDiagnosis, 254},
+      {request::kStartOfDiagnosis, 255},
+  };
+  std::set<int> seen;
+  for (const auto& [name, code] : codes) {
+    EXPECT_EQ(name, code);
+    EXPECT_TRUE(seen.insert(name).second) << name;
+  }
+}
+
+// The ids of the rows for which `fact` holds.
+template <typename Fact>
+std::set<int> RowsWhere(Fact fact) {
+  std::set<int> ids;
+  for (const ScreenRow& row : kScreenTable) {
+    if (fact(row)) ids.insert(row.id);
+  }
+  return ids;
+}
+
+TEST(ScreenTable, ManualAndDocumentViewersGoToTheirScreens) {
+  EXPECT_EQ(RowsWhere([](const ScreenRow& r) { return r.manualViewer; }),
+            (std::set<int>{screen::kManual, screen::kDataManagement, screen::kFeedback}));
+  for (int id : {screen::kManual, screen::kDataManagement, screen::kFeedback}) EXPECT_TRUE(ShowsManualViewer(id)) << id;
+  for (int id : {screen::kDocument, screen::kMainPage, screen::kLiveData, 0, 4711}) {
+    EXPECT_FALSE(ShowsManualViewer(id)) << id;
+  }
+  // One screen takes the document viewer's events, whichever screen is current.
+  EXPECT_EQ(RowsWhere([](const ScreenRow& r) { return r.documentViewer; }), std::set<int>{screen::kDocument});
+  EXPECT_EQ(DocumentViewerScreen(), screen::kDocument);
+}
+
+TEST(ScreenTable, LiveDataKeepsRunningOnlyBehindItsOwnScreens) {
+  EXPECT_EQ(RowsWhere([](const ScreenRow& r) { return r.keepsLiveData; }),
+            (std::set<int>{screen::kLiveData, screen::kReplay, screen::kRecorderInfo}));
+  // Every screen that keeps the live-data request while current keeps the live data behind it.
+  for (const ScreenRow& row : kScreenTable) {
+    if (row.requestWhenCurrent == request::kLiveData) {
+      EXPECT_TRUE(row.keepsLiveData) << row.id;
+    }
+  }
+}
+
+TEST(ScreenTable, TroubleCodesAfterTheMessageScreenShowOnceDrawn) {
+  EXPECT_EQ(RowsWhere([](const ScreenRow& r) { return r.waitsForDataAfter != 0; }), std::set<int>{screen::kDtc});
+  const ScreenRow& dtc = *FindScreen(screen::kDtc);
+  EXPECT_FALSE(ShowsAtSwitch(dtc, screen::kMessage));
+  for (int previous : {screen::kMenu, screen::kProgress, screen::kDtc, screen::kLaunch, 0}) {
+    EXPECT_TRUE(ShowsAtSwitch(dtc, previous)) << previous;
+  }
+  // Every other screen shows at the switch, after the message screen too and as the first screen.
+  for (const ScreenRow& row : kScreenTable) {
+    if (row.id == screen::kDtc) continue;
+    EXPECT_TRUE(ShowsAtSwitch(row, screen::kMessage)) << row.id;
+    EXPECT_TRUE(ShowsAtSwitch(row, 0)) << row.id;
+  }
 }
 
 TEST(ScreenTable, NavigationCommandsOpenTheirScreens) {
@@ -87,7 +167,7 @@ TEST(PlaceholderModel, AnswersAtOnceWithTheLeaveAnswerOfItsRow) {
 
 TEST(PlaceholderModel, ScreensWithoutRequestsAndMissingBuffersAnswerNothing) {
   test::FakeChannel channel;
-  channel.Request(0, {});
+  channel.Request(request::kMenu, {});
   PlaceholderModel settings(channel, *FindScreen(screen::kSettings));
   EXPECT_FALSE(settings.LoadRequest());
   test::FakeChannel none(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -44,14 +45,20 @@ std::vector<uint8_t> StatePayload(uint16_t buttons, uint16_t layout,
 class StateTest : public ::testing::Test {
  protected:
   void Poll(const std::vector<uint8_t>& payload) {
-    channel.Request(kRequestState, payload);
+    channel.Request(request::kStateScreen, payload);
     model.LoadRequest();
   }
   std::vector<uint8_t> Answer() const { return channel.At(0, 9); }
   static std::vector<uint8_t> Expected(uint8_t action, uint16_t position, uint8_t rows) {
-    return {
-        0x00, 0x09, kRequestState, 0x00, action, static_cast<uint8_t>(position >> 8), static_cast<uint8_t>(position),
-        0x00, rows};
+    return {0x00,
+            0x09,
+            request::kStateScreen,
+            0x00,
+            action,
+            static_cast<uint8_t>(position >> 8),
+            static_cast<uint8_t>(position),
+            0x00,
+            rows};
   }
 
   FakeChannel channel;
@@ -168,7 +175,7 @@ TEST_F(StateTest, TablesOfMoreThanTenRowsAndCutRequests) {
   FakeChannel small(4 + payload.size());
   MultiList smallList;
   StateModel cut{small, smallList, nullptr};
-  small.Request(kRequestState, payload);
+  small.Request(request::kStateScreen, payload);
   cut.Activate();
   cut.LoadRequest();
   EXPECT_EQ(smallList.RowCount(), 3);

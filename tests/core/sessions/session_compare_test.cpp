@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/request_codes.h"
 #include "core/sessions/session_report.h"
 
 namespace torqwin::core {
@@ -116,15 +117,16 @@ TEST(SessionReport, HealthReportGroupsCodesBySystemAndGivesEachTestItsOutcome) {
   SessionEvent start;
   start.kind = SessionEventKind::Start;
   start.fields = {{kSessionMake, "DEMO"}, {kSessionVehicle, "Demo Motors"}};
-  SessionEvent engine = MakeSessionEvent(SessionEventKind::Codes, 10, "ECM", "Engine->Read codes");
+  SessionEvent engine = MakeSessionEvent(SessionEventKind::Codes, request::kTroubleCodes, "ECM", "Engine->Read codes");
   engine.codes = {{"P0100", "Air flow", "Current"}, {"P0300", "Misfire", ""}};
-  SessionEvent abs = MakeSessionEvent(SessionEventKind::Codes, 10, "ABS", "ABS");
+  SessionEvent abs = MakeSessionEvent(SessionEventKind::Codes, request::kTroubleCodes, "ABS", "ABS");
   const SessionRecord r =
-      recordOf({start, engine, abs, MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"),
-                MakeSessionEvent(SessionEventKind::Press, 110, "Start", "Injector test"),
-                MakeSessionEvent(SessionEventKind::Result, 110, "Injectors OK"),
-                MakeSessionEvent(SessionEventKind::Press, 30, "Pump on", "Fuel pump"),
-                MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal)});
+      recordOf({start, engine, abs,
+                MakeSessionEvent(SessionEventKind::Vin, request::kInformationTable, "WVWZZZAUZKW012345", "VIN"),
+                MakeSessionEvent(SessionEventKind::Press, request::kSpecialFunction, "Start", "Injector test"),
+                MakeSessionEvent(SessionEventKind::Result, request::kSpecialFunction, "Injectors OK"),
+                MakeSessionEvent(SessionEventKind::Press, request::kActuatorTest, "Pump on", "Fuel pump"),
+                MakeSessionEvent(SessionEventKind::End, request::kEndOfDiagnosis, kSessionEndNormal)});
   const ReportContent content = HealthReport(r, "Replaced the MAF sensor.", {});
   EXPECT_EQ(content.title, kHealthReportTitle);
   EXPECT_EQ(content.vehicle, std::optional<std::string>("DEMO Demo Motors  VIN WVWZZZAUZKW012345"));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/common/request_codes.h"
 #include "core/sessions/session_file.h"
 #include "platform/paths.h"
 #include "sessions_fixture.h"
@@ -23,7 +24,7 @@ SessionEvent startEvent(std::string vehicle) {
 }
 
 SessionEvent codesEvent(std::vector<SessionCode> list) {
-  SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, 10, "Engine control module");
+  SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, request::kTroubleCodes, "Engine control module");
   e.codes = std::move(list);
   return e;
 }
@@ -55,16 +56,21 @@ TEST_F(SessionRecorderTest, ASessionRunsFromStartToEndInOrder) {
   EXPECT_TRUE(recorder.Open());
   // The information table gives its VIN while it loads, before the dispatcher's screen event;
   // the trouble-code screen draws its list after it.
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine->Read codes"));
+  recorder.OnSessionEvent(
+      MakeSessionEvent(SessionEventKind::Screen, request::kTroubleCodes, "Trouble codes", "Engine->Read codes"));
   recorder.OnSessionEvent(codesEvent({{"P0100", "MAF", "Current"}}));
   SessionEvent untitled = codesEvent({});
   untitled.text.clear();
   recorder.OnSessionEvent(untitled);
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Vin, 50, "WVWZZZAUZKW012345", "VIN"));         // once only
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 50, "ECU identification", "Engine"));  // refreshed
-  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+  recorder.OnSessionEvent(
+      MakeSessionEvent(SessionEventKind::Vin, request::kInformationTable, "WVWZZZAUZKW012345", "VIN"));
+  recorder.OnSessionEvent(
+      MakeSessionEvent(SessionEventKind::Screen, request::kInformationTable, "ECU identification", "Engine"));
+  recorder.OnSessionEvent(
+      MakeSessionEvent(SessionEventKind::Vin, request::kInformationTable, "WVWZZZAUZKW012345", "VIN"));  // once only
+  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, request::kInformationTable, "ECU identification",
+                                           "Engine"));  // refreshed
+  recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::End, request::kEndOfDiagnosis, kSessionEndNormal));
   EXPECT_FALSE(recorder.Open());
   recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 0, "after the end"));  // dropped
   recorder.Flush();
@@ -146,7 +152,8 @@ TEST_F(SessionRecorderTest, AKillLosesNoEventWrittenBeforeIt) {
       recorder.OnSessionEvent(startEvent("Demo Motors"));
       recorder.Flush();
       for (int i = 0;; ++i) {
-        recorder.OnSessionEvent(MakeSessionEvent(SessionEventKind::Screen, 20, "Live data " + std::to_string(i)));
+        recorder.OnSessionEvent(
+            MakeSessionEvent(SessionEventKind::Screen, request::kLiveData, "Live data " + std::to_string(i)));
         recorder.Flush();
         if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
       }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/channel/display_channel_client.h"
+#include "core/common/request_codes.h"
 #include "core/launch/launch_model.h"
 #include "core/screens/navigation_trail.h"
 #include "core/vci/vci_test_support.h"
@@ -130,7 +131,7 @@ TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
   std::atomic<int> sent{0};
   std::thread program([&] {
     core::DisplayChannelClient client;
-    sent = client.Open() && client.Post(254, {}) ? 1 : 2;
+    sent = client.Open() && client.Post(core::request::kEndOfDiagnosis, {}) ? 1 : 2;
     client.Close();
   });
   const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });
@@ -190,7 +191,7 @@ TEST_F(LaunchUiTest, OwnLinkMakeOffersNoVciInfoAndItsEndNamesTheAdapter) {
   std::atomic<int> sent{0};
   std::thread program([&] {
     core::DisplayChannelClient client;
-    sent = client.Open() && client.Post(254, {}) ? 1 : 2;
+    sent = client.Open() && client.Post(core::request::kEndOfDiagnosis, {}) ? 1 : 2;
     client.Close();
   });
   const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });

@@ -15,6 +15,7 @@
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
+#include "core/common/request_codes.h"
 #include "core/launch/launch_files.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
@@ -64,7 +65,7 @@ TEST_F(CommaLocaleTest, StartOfDiagnosisReadsTheVersionAndAnswersEightPointNine)
       "2.5\0",
       11);
   std::copy(payload.begin(), payload.end(), buf.begin() + 4);
-  buf[2] = 255;
+  buf[2] = core::request::kStartOfDiagnosis;
 
   Host host;
   Box box;

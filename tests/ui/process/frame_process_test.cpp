@@ -12,6 +12,7 @@
 
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/common/request_codes.h"
 #include "core/screens/screen_table.h"
 #include "platform/named_semaphore.h"
 #include "platform/process.h"
@@ -128,7 +129,8 @@ class FrameProcessTest : public ::testing::Test {
 
 // After the message screen, the screen of the next request is visible (not an empty page).
 TEST_F(FrameProcessTest, TheScreenAfterAMessageIsVisible) {
-  run({Request(60, Message(0, "Reading trouble codes"), 5), Request(10, {0, 0}, 5)});
+  run({Request(core::request::kMessageScreen, Message(0, "Reading trouble codes"), 5),
+       Request(core::request::kTroubleCodes, {0, 0}, 5)});
   ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kDtc);
   ASSERT_EVENTUALLY(frame.view(core::screen::kDtc)->isVisible());
   EXPECT_FALSE(frame.view(core::screen::kMessage)->isVisible());
@@ -136,7 +138,7 @@ TEST_F(FrameProcessTest, TheScreenAfterAMessageIsVisible) {
 
 // Enter on the focused answer button of a message answers it.
 TEST_F(FrameProcessTest, EnterOnAMessageButtonAnswers) {
-  run({Request(60, Message(4, "Clear the trouble codes?"), 5)});
+  run({Request(core::request::kMessageScreen, Message(4, "Clear the trouble codes?"), 5)});
   SkinButton* yes = nullptr;
   ASSERT_EVENTUALLY((yes = frame.buttonBar()->GetButton(3012)) != nullptr && yes->isVisible() &&
                     frame.GetCurrentScreenId() == core::screen::kMessage);
@@ -152,7 +154,7 @@ TEST_F(FrameProcessTest, EnterOnAMessageButtonAnswers) {
 // Two menus of 30 items in a row: the second pages from its own start and its focus row is
 // visible, so Enter answers the row the user sees.
 TEST_F(FrameProcessTest, TwoEqualSizedMenusEachStartTheirOwnPage) {
-  run({Request(0, Menu(30, 25, 22), 8), Request(0, Menu(30, 0xFFFF, 0), 8)});
+  run({Request(core::request::kMenu, Menu(30, 25, 22), 8), Request(core::request::kMenu, Menu(30, 0xFFFF, 0), 8)});
   ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 30);
   ASSERT_GT(menuList()->list().FirstRowOfPage(), 0);
   QTest::keyClick(menuList(), Qt::Key_Return);  // answers the chosen item 25
@@ -175,7 +177,7 @@ TEST_F(FrameProcessTest, TwoEqualSizedMenusEachStartTheirOwnPage) {
 TEST_F(FrameProcessTest, AfterAnAbortNoOtherBarAsks) {
   std::vector<uint8_t> start;
   for (const char* s : {"", "1.01", "0"}) AppendString(start, s);
-  run({Request(255, start, 4), Request(0, Menu(3, 0xFFFF, 0), 8)});
+  run({Request(core::request::kStartOfDiagnosis, start, 4), Request(core::request::kMenu, Menu(3, 0xFFFF, 0), 8)});
   ASSERT_EVENTUALLY(frame.GetCurrentScreenId() == core::screen::kMenu && menuList()->RowCount() == 3);
   ASSERT_TRUE(frame.topBar()->busy());
   ASSERT_TRUE(frame.bottomBar()->busy());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/common/request_codes.h"
 #include "core/records/workshop_info.h"
 #include "core/screens/fake_channel.h"
 #include "core/screens/navigation_trail.h"
@@ -259,7 +260,7 @@ const char* const kTroubleCodeReport[] = {"DTC",
 TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
   CDtcView view(&frame_, channel_);
   frame_.activate(&view);
-  request(10, TroubleCodes());
+  request(core::request::kTroubleCodes, TroubleCodes());
   view.LoadRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.parsePending(); }, 5000));
   ASSERT_TRUE(view.isCommandEnabled(3005));
@@ -276,7 +277,7 @@ TEST_F(ScreenPrintTest, TroubleCodesPrintTheirTableAsDtcReport) {
 TEST_F(ScreenPrintTest, TroubleCodesSaveTheSameReportAsPdfWithoutADialog) {
   CDtcView view(&frame_, channel_);
   frame_.activate(&view);
-  request(10, TroubleCodes());
+  request(core::request::kTroubleCodes, TroubleCodes());
   view.LoadRequest();
   // Offered with Print: not before the table is drawn.
   EXPECT_FALSE(view.isCommandEnabled(cmd::kSavePdf));
@@ -312,14 +313,14 @@ std::vector<uint8_t> EngineData(int speed) {
 TEST_F(ScreenPrintTest, LiveDataReportCarriesTheGraphsShownOnScreen) {
   CRdsView view(&frame_, channel_);
   frame_.activate(&view);
-  request(20, EngineData(800));
+  request(core::request::kLiveData, EngineData(800));
   view.LoadRequest();
   view.model().SelectRow(0);
   view.onCommand(CRdsView::kWave);
   ASSERT_TRUE(view.model().IsGraphed(0));
   ASSERT_FALSE(view.model().IsGraphed(1));
   for (int speed : {850, 900, 820}) {
-    request(20, EngineData(speed));
+    request(core::request::kLiveData, EngineData(speed));
     view.LoadRequest();
   }
   ASSERT_EQ(view.model().Graph(0)->Points().size(), 4u);
@@ -356,7 +357,7 @@ TEST_F(ScreenPrintTest, LiveDataPrintsNamesValuesAndUnitsAndCancelPrintsNothing)
   core::test::AppendString(p, "Engine data");
   for (const char* s : {"Engine speed", "812", "rpm", "Coolant temperature", "87", "degC"})
     core::test::AppendString(p, s);
-  request(20, p);
+  request(core::request::kLiveData, p);
   view.LoadRequest();
   ASSERT_TRUE(view.isCommandEnabled(3005));
   cancel_ = true;
@@ -376,7 +377,7 @@ TEST_F(ScreenPrintTest, WithoutAPrinterTheCommandStaysDisabled) {
   frame_.printer = nullptr;
   CDtcView dtc(&frame_, channel_);
   frame_.activate(&dtc);
-  request(10, TroubleCodes());
+  request(core::request::kTroubleCodes, TroubleCodes());
   dtc.LoadRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc.parsePending(); }, 5000));
   EXPECT_FALSE(dtc.isCommandEnabled(3005));

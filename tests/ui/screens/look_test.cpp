@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
+#include "core/common/request_codes.h"
 #include "core/screens/fake_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
@@ -103,7 +104,7 @@ class LookTest : public ::testing::TestWithParam<QSize> {
   }
 
   CDtcView* ShowTroubleCodes() {
-    Dispatch(10, core::screen::kDtc, TroubleCodes(), 0x80);
+    Dispatch(core::request::kTroubleCodes, core::screen::kDtc, TroubleCodes(), 0x80);
     auto* view = static_cast<CDtcView*>(frame.view(core::screen::kDtc));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->parsePending(); }, 5000));
     QApplication::processEvents();
@@ -210,7 +211,7 @@ TEST_P(LookTest, AMessageOpensWithItsFirstAnswerFocused) {
   AppendU16(p, 4);  // Yes and No
   AppendString(p, "End the diagnosis of this vehicle?");
   AppendString(p, "Demo");
-  Dispatch(60, 164, p);
+  Dispatch(core::request::kMessageScreen, 164, p);
   SkinButton* yes = frame.buttonBar()->GetButton(3012);
   ASSERT_NE(yes, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frame.focusWidget() == yes; }, 2000))
@@ -239,7 +240,7 @@ TEST_P(LookTest, TheQuickTestOpensOnAFocusRowWithAResultChipPerRow) {
     AppendString(p, "System " + std::to_string(++n));
     AppendString(p, result);
   }
-  Dispatch(100, core::screen::kQuickTest, p);
+  Dispatch(core::request::kQuickTest, core::screen::kQuickTest, p);
   auto* view = static_cast<CShortTestView*>(frame.view(core::screen::kQuickTest));
   CMultiCtrl* list = view->list();
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));

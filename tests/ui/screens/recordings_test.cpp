@@ -14,6 +14,7 @@
 
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/channel/display_channel.h"
+#include "core/common/request_codes.h"
 #include "core/recordings/live_recorder.h"
 #include "core/recordings/recording_index.h"
 #include "core/screens/fake_channel.h"
@@ -73,7 +74,7 @@ class RecordingsTest : public ::testing::Test {
     frame.SwitchScreen(core::ScreenForRequest(code, frame.GetCurrentScreenId()), true);
     frame.LoadRequest(core::LoaderOfRequest(code));
   }
-  void LiveTick(int rows, int tick) { Dispatch(20, LiveText(rows, tick), 0x80); }
+  void LiveTick(int rows, int tick) { Dispatch(core::request::kLiveData, LiveText(rows, tick), 0x80); }
   bool Released() {
     if (!core::Display().TryAcquire()) return false;
     core::Display().ReleaseChannel();
@@ -218,7 +219,7 @@ TEST_F(RecordingsTest, LeavingLiveDataWhileRecordingSavesACompleteRecording) {
   AppendU16(menu, 1);
   AppendString(menu, "");
   AppendString(menu, "Read codes");
-  Dispatch(0, menu);
+  Dispatch(core::request::kMenu, menu);
   ASSERT_NE(frame.GetCurrentScreenId(), core::screen::kLiveData);
   EXPECT_FALSE(live()->model().Recording());
   ASSERT_EQ(index().Count(), 1u);

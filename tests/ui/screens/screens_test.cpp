@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
+#include "core/common/request_codes.h"
 #include "core/screens/fake_channel.h"
 #include "core/screens/navigation_trail.h"
 #include "core/texts/res_api.h"
@@ -102,7 +103,7 @@ class ScreensTest : public ::testing::Test {
 };
 
 TEST_F(ScreensTest, ClickingAMenuItemAnswersOnce) {
-  Dispatch(0, 137, Menu({"Engine", "ABS", "Airbag"}));
+  Dispatch(core::request::kMenu, 137, Menu({"Engine", "ABS", "Airbag"}));
   EXPECT_FALSE(Released());
   CMultiCtrl* list = MenuList();
   ASSERT_EQ(list->RowCount(), 3);
@@ -128,13 +129,13 @@ TEST_F(ScreensTest, ClickingAMenuItemAnswersOnce) {
 
   // With a vehicle title the guide starts with it.
   core::SetVehicleTitle("Demo Motors");
-  Dispatch(0, 137, Menu({"Read codes", "Clear codes"}));
+  Dispatch(core::request::kMenu, 137, Menu({"Read codes", "Clear codes"}));
   EXPECT_EQ(frame.guide()->path(), "Demo Motors>>ABS");
   core::SetVehicleTitle("");
 }
 
 TEST_F(ScreensTest, KeyboardChoosesAndEscapeGoesBack) {
-  Dispatch(0, 137, Menu({"Read codes", "Clear codes", "Live data"}));
+  Dispatch(core::request::kMenu, 137, Menu({"Read codes", "Clear codes", "Live data"}));
   CMultiCtrl* list = MenuList();
   QTest::keyClick(list, Qt::Key_Down);
   QTest::keyClick(list, Qt::Key_Down);
@@ -142,14 +143,14 @@ TEST_F(ScreensTest, KeyboardChoosesAndEscapeGoesBack) {
   EXPECT_EQ(Bytes(4, 2), (std::vector<uint8_t>{0x00, 0x02}));
   EXPECT_TRUE(Released());
 
-  Dispatch(0, 137, Menu({"Yes", "No"}));
+  Dispatch(core::request::kMenu, 137, Menu({"Yes", "No"}));
   QTest::keyClick(list, Qt::Key_Escape);
   EXPECT_EQ(Bytes(0, 6), (std::vector<uint8_t>{0x00, 0x08, 0x00, 0x00, 0xFF, 0xFF}));
   EXPECT_TRUE(Released());
 }
 
 TEST_F(ScreensTest, PagingButtonsFollowTheList) {
-  Dispatch(0, 137, Menu({"A", "B", "C"}));
+  Dispatch(core::request::kMenu, 137, Menu({"A", "B", "C"}));
   SkinButton* up = frame.bottomBar()->button(3002);
   SkinButton* down = frame.bottomBar()->button(3003);
   ASSERT_NE(up, nullptr);
@@ -157,7 +158,7 @@ TEST_F(ScreensTest, PagingButtonsFollowTheList) {
   EXPECT_FALSE(up->isEnabled());
   EXPECT_FALSE(down->isEnabled());
 
-  Dispatch(0, 137, Menu(Numbered(40)));
+  Dispatch(core::request::kMenu, 137, Menu(Numbered(40)));
   EXPECT_FALSE(up->isEnabled());
   EXPECT_TRUE(down->isEnabled());
   QTest::mouseClick(down, Qt::LeftButton);
@@ -177,7 +178,7 @@ TEST_F(ScreensTest, MalformedMenuShowsWhatIsPresent) {
   AppendU16(p, 250);
   AppendString(p, "");
   AppendString(p, "Only one");
-  Dispatch(0, 137, p);
+  Dispatch(core::request::kMenu, 137, p);
   // The rest of the buffer is zero: empty texts up to the count; the menu still works.
   EXPECT_EQ(MenuList()->GetCellText(0, 0), "Only one");
   EXPECT_LE(MenuList()->RowCount(), 250);
@@ -186,7 +187,7 @@ TEST_F(ScreensTest, MalformedMenuShowsWhatIsPresent) {
 }
 
 TEST_F(ScreensTest, MessageButtonsAnswer) {
-  Dispatch(60, 164, Message(3, "Ignition on?", "Check"));
+  Dispatch(core::request::kMessageScreen, 164, Message(3, "Ignition on?", "Check"));
   ASSERT_TRUE(Slot(0)->isVisible());
   ASSERT_TRUE(Slot(1)->isVisible());
   EXPECT_FALSE(Slot(2)->isVisible());
@@ -198,7 +199,7 @@ TEST_F(ScreensTest, MessageButtonsAnswer) {
   EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 60, 0x00, 0x02}));
   EXPECT_TRUE(Released());
 
-  Dispatch(60, 164, Message(0x0045, "Line one\nLine two"));  // type 5 with Print
+  Dispatch(core::request::kMessageScreen, 164, Message(0x0045, "Line one\nLine two"));  // type 5 with Print
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Slot(k)->isVisible()) << k;
   EXPECT_FALSE(Slot(4)->isVisible());
   EXPECT_EQ(static_cast<CMsgView*>(frame.view(164))->messageText(), "Line one\nLine two");
@@ -209,7 +210,7 @@ TEST_F(ScreensTest, MessageButtonsAnswer) {
   EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{3});
   EXPECT_TRUE(Released());
   // Equal gaps between the shown buttons.
-  Dispatch(60, 164, Message(4, "Delete?"));
+  Dispatch(core::request::kMessageScreen, 164, Message(4, "Delete?"));
   const int w = Slot(0)->width();
   const int gap = Slot(0)->x();
   EXPECT_EQ(Slot(1)->x() - (Slot(0)->x() + w), gap);
@@ -218,16 +219,16 @@ TEST_F(ScreensTest, MessageButtonsAnswer) {
 }
 
 TEST_F(ScreensTest, TypeZeroAndNineAnswerAtOnce) {
-  Dispatch(60, 164, Message(0, "Please wait ..."));
+  Dispatch(core::request::kMessageScreen, 164, Message(0, "Please wait ..."));
   EXPECT_TRUE(Released());
   for (int k = 0; k < 5; ++k) EXPECT_FALSE(Slot(k)->isVisible());
-  Dispatch(60, 164, Message(9, "Switch the ignition off."));
+  Dispatch(core::request::kMessageScreen, 164, Message(9, "Switch the ignition off."));
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{0});
   ASSERT_TRUE(Slot(0)->isVisible());
   QTest::mouseClick(Slot(0), Qt::LeftButton);
   EXPECT_FALSE(Slot(0)->isEnabled());
-  Dispatch(60, 164, Message(9, "Switch the ignition off."));
+  Dispatch(core::request::kMessageScreen, 164, Message(9, "Switch the ignition off."));
   EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{1});
   EXPECT_TRUE(Slot(0)->isEnabled());
 }
@@ -247,14 +248,15 @@ void CheckAll(ScreensTest& t, CMainFrame& frame, const QString& size,
   CheckLayout(frame, "main_page_" + size);
   core::SetVehicleTitle("Demo Motors");
   frame.navigationTrail().ClearTrail();
-  dispatch(0, 137,
+  dispatch(core::request::kMenu, 137,
            Menu({"Engine control module", "Anti-lock braking system", "Airbag (SRS)", "Transmission",
                  "Body control module", "Instrument cluster"}));
   QTest::mouseClick(static_cast<CMenuView*>(frame.view(137))->list(), Qt::LeftButton, {},
                     static_cast<CMenuView*>(frame.view(137))->list()->rowRect(0).center());
-  dispatch(0, 137, Menu(Numbered(60, "Function with a fairly long name to show how rows handle text, number "), 2));
+  dispatch(core::request::kMenu, 137,
+           Menu(Numbered(60, "Function with a fairly long name to show how rows handle text, number "), 2));
   CheckLayout(frame, "menu_" + size);
-  dispatch(60, 164,
+  dispatch(core::request::kMessageScreen, 164,
            Message(0x0045,
                    "The engine control module will be reset to its factory adaptation values.\n"
                    "Make sure the ignition is on and the engine is off before you continue.",
@@ -361,7 +363,7 @@ std::vector<uint8_t> State(uint16_t layout, const std::vector<std::pair<std::str
 TEST_F(ScreensTest, InputFiltersTypingAndPastingAndChecksTheRange) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  Dispatch(70, 167, Input('9', "50", "0", "100"));
+  Dispatch(core::request::kInput, 167, Input('9', "50", "0", "100"));
   auto* view = static_cast<CInputView*>(frame.view(167));
   QLineEdit* edit = view->edit();
   EXPECT_EQ(edit->text(), "50");
@@ -384,11 +386,11 @@ TEST_F(ScreensTest, InputFiltersTypingAndPastingAndChecksTheRange) {
 
   // Letters only, both cases. The program's initial value is shown and answered as it was sent;
   // only what is typed is filtered.
-  Dispatch(70, 167, Input('a', "AB1"));
+  Dispatch(core::request::kInput, 167, Input('a', "AB1"));
   EXPECT_EQ(edit->text(), "AB1");
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 70, 0x00, 0x01, 'A', 'B', '1', 0x00}));
-  Dispatch(70, 167, Input('a', "AB1"));
+  Dispatch(core::request::kInput, 167, Input('a', "AB1"));
   QTest::keyClicks(edit, "c-D");
   EXPECT_EQ(edit->text(), "AB1cD");
   edit->setCursorPosition(1);
@@ -402,7 +404,7 @@ TEST_F(ScreensTest, MultipleSelectionByKeyboard) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   const std::vector<std::string> items = Numbered(10, "Option ");
-  Dispatch(40, 160, Selection(items, {0xC0, 0x40}, 3));
+  Dispatch(core::request::kMultipleSelection, 160, Selection(items, {0xC0, 0x40}, 3));
   auto* view = static_cast<CMultSelectView*>(frame.view(160));
   CMultiCtrl* list = view->list();
   EXPECT_TRUE(list->IsSelected(0) && list->IsSelected(1) && list->IsSelected(9));
@@ -420,7 +422,7 @@ TEST_F(ScreensTest, MultipleSelectionByKeyboard) {
 }
 
 TEST_F(ScreensTest, SingleSelectionEnablesOkOnceARowIsChosen) {
-  Dispatch(40, 160, Selection(Numbered(4, "Engine "), {0x00}, 1), 1);
+  Dispatch(core::request::kMultipleSelection, 160, Selection(Numbered(4, "Engine "), {0x00}, 1), 1);
   auto* view = static_cast<CMultSelectView*>(frame.view(160));
   CMultiCtrl* list = view->list();
   EXPECT_FALSE(view->isCommandEnabled(3004));
@@ -441,7 +443,7 @@ TEST_F(ScreensTest, FileSelectionAndItsAnswerAtOnce) {
   p.push_back(0);
   AppendU16(p, 0);
   AppendString(p, "");
-  Dispatch(160, 506, p);
+  Dispatch(core::request::kFileSelection, 506, p);
   EXPECT_TRUE(Released()) << "no rows: answered at once";
 
   std::vector<uint8_t> rows;
@@ -452,7 +454,7 @@ TEST_F(ScreensTest, FileSelectionAndItsAnswerAtOnce) {
   for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) AppendString(rows, n);
   AppendString(rows, "");
   frame.SwitchScreen(286, true);  // the next request switches to the screen anew
-  Dispatch(160, 506, rows, 0xFF);
+  Dispatch(core::request::kFileSelection, 506, rows, 0xFF);
   auto* view = static_cast<CSelectFileView*>(frame.view(506));
   CMultiCtrl* list = view->list();
   ASSERT_EQ(list->RowCount(), 3);
@@ -478,7 +480,7 @@ std::vector<uint8_t> Files(int count) {
 }
 
 TEST_F(ScreensTest, FileSelectionClickThenEnterAnswersTheClickedRow) {
-  Dispatch(160, 506, Files(12), 0xFF);
+  Dispatch(core::request::kFileSelection, 506, Files(12), 0xFF);
   auto* view = static_cast<CSelectFileView*>(frame.view(506));
   CMultiCtrl* list = view->list();
   const int last = list->list().RowsOnPage() - 1;  // the first page's last row
@@ -491,7 +493,7 @@ TEST_F(ScreensTest, FileSelectionClickThenEnterAnswersTheClickedRow) {
 }
 
 TEST_F(ScreensTest, MultipleSelectionPagingMovesTheFocusToTheShownPage) {
-  Dispatch(40, 160, Selection(Numbered(30, "Option "), {0, 0, 0, 0}, 30));
+  Dispatch(core::request::kMultipleSelection, 160, Selection(Numbered(30, "Option "), {0, 0, 0, 0}, 30));
   auto* view = static_cast<CMultSelectView*>(frame.view(160));
   CMultiCtrl* list = view->list();
   const int capacity = list->list().RowsOnPage();
@@ -538,7 +540,7 @@ TEST_F(ScreensTest, MultipleSelectionPagingMovesTheFocusToTheShownPage) {
 TEST_F(ScreensTest, MultipleSelectionDoubleClickTogglesOnce) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  Dispatch(40, 160, Selection(Numbered(6, "Option "), {0}, 6));
+  Dispatch(core::request::kMultipleSelection, 160, Selection(Numbered(6, "Option "), {0}, 6));
   CMultiCtrl* list = static_cast<CMultSelectView*>(frame.view(160))->list();
   const QPoint at = list->mapTo(&frame, list->rowRect(3).center());
   QTest::mouseDClick(frame.windowHandle(), Qt::LeftButton, {}, at);
@@ -557,7 +559,7 @@ TEST_F(ScreensTest, TroubleCodesKeepPrintAndSavePdfWhenPaged) {
          {"P0" + std::to_string(100 + i), std::string("Circuit fault"), std::string("Stored")})
       AppendString(p, cell);
   }
-  Dispatch(10, 138, p, 0x80);
+  Dispatch(core::request::kTroubleCodes, 138, p, 0x80);
   auto* view = static_cast<CDtcView*>(frame.view(138));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view->parsePending(); }, 5000));
   CMultiCtrl* list = view->list();
@@ -588,7 +590,7 @@ TEST_F(ScreensTest, InformationTableAnswersBackOnce) {
   AppendU16(p, 2);
   AppendString(p, "");
   for (const char* t : {"Part number", "04E 906 027 JT", "Coding", "0000072"}) AppendString(p, t);
-  Dispatch(50, 158, p);
+  Dispatch(core::request::kInformationTable, 158, p);
   auto* view = static_cast<CVerView*>(frame.view(158));
   EXPECT_EQ(view->windowTitle(), QString::fromStdString(core::TextOr(0x10000220, "Vehicle information")));
   EXPECT_EQ(view->list()->GetCellText(1, 1), "0000072");
@@ -599,7 +601,7 @@ TEST_F(ScreensTest, InformationTableAnswersBackOnce) {
 }
 
 TEST_F(ScreensTest, QuickTestToggleAndRowClick) {
-  Dispatch(100, 159, QuickTest(1, 4));
+  Dispatch(core::request::kQuickTest, 159, QuickTest(1, 4));
   EXPECT_TRUE(Released()) << "answered at once";
   SkinButton* toggle = frame.buttonBar()->GetButton(3017);
   ASSERT_NE(toggle, nullptr);
@@ -607,17 +609,17 @@ TEST_F(ScreensTest, QuickTestToggleAndRowClick) {
   EXPECT_EQ(toggle->text(), QString::fromStdString(core::TextOr(0x10000913, "Stop")));
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_EQ(toggle->text(), QString::fromStdString(core::TextOr(0x1000010B, "Activate")));
-  Dispatch(100, 159, QuickTest(1, 4));
+  Dispatch(core::request::kQuickTest, 159, QuickTest(1, 4));
   EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 100, 0x00, 0x01}));
   CMultiCtrl* list = static_cast<CShortTestView*>(frame.view(159))->list();
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(3).center());
-  Dispatch(100, 159, QuickTest(1, 4));
+  Dispatch(core::request::kQuickTest, 159, QuickTest(1, 4));
   EXPECT_EQ(Bytes(0, 7), (std::vector<uint8_t>{0x00, 0x07, 100, 0x00, 13, 0x00, 0x03}));
 }
 
 TEST_F(ScreensTest, ClickingAPicturePointAnswersItsIndex) {
   // Two points in one column: each is picked by its own position.
-  Dispatch(90, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
+  Dispatch(core::request::kPicture, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
   auto* view = static_cast<CPictureView*>(frame.view(168));
   EXPECT_TRUE(view->blinking());
   EXPECT_FALSE(Released());
@@ -625,7 +627,7 @@ TEST_F(ScreensTest, ClickingAPicturePointAnswersItsIndex) {
   EXPECT_TRUE(Released());
   EXPECT_EQ(Bytes(0, 5), (std::vector<uint8_t>{0x00, 0x05, 90, 0x00, 0x81}));
 
-  Dispatch(90, 168, Picture(3, {{50, 20}}));
+  Dispatch(core::request::kPicture, 168, Picture(3, {{50, 20}}));
   QTest::mouseClick(view->area(), Qt::LeftButton, {}, view->area()->pointAt(0) + QPoint(0, 20));
   EXPECT_FALSE(Released()) << "beside the point";
   QTest::mouseClick(Slot(1), Qt::LeftButton);  // Cancel
@@ -637,7 +639,7 @@ TEST_F(ScreensTest, ClickingAPicturePointAnswersItsIndex) {
 TEST_F(ScreensTest, PicturePointsAreChosenByKeyboard) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  Dispatch(90, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
+  Dispatch(core::request::kPicture, 168, Picture(3, {{50, 20}, {50, 70}, {10, 10}}));
   auto* view = static_cast<CPictureView*>(frame.view(168));
   PictureArea* area = view->area();
   EXPECT_EQ(area->focusedPoint(), -1);  // Enter still presses the focused OK button
@@ -657,7 +659,7 @@ TEST_F(ScreensTest, PicturePointsAreChosenByKeyboard) {
 TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  Dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
+  Dispatch(core::request::kStateScreen, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
   EXPECT_TRUE(Released());
   auto* view = static_cast<CStView*>(frame.view(10056));
   EXPECT_TRUE(view->list()->isVisible());
@@ -673,18 +675,18 @@ TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
   EXPECT_FALSE(view->isCommandEnabled(3002));
   EXPECT_TRUE(view->isCommandEnabled(3003));
   view->onCommand(3003);
-  Dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
+  Dispatch(core::request::kStateScreen, 10056, State(5, {{"Start", 4}, {"Stop", 0}}, 10));
   EXPECT_EQ(Bytes(0, 9), (std::vector<uint8_t>{0x00, 0x09, 120, 0x00, 14, 0x00, 0x0A, 0x00, 0x0A}));
 
   QTest::mouseClick(start, Qt::LeftButton);
-  Dispatch(120, 10056, State(12, {{"Start", 4}}, 0));
+  Dispatch(core::request::kStateScreen, 10056, State(12, {{"Start", 4}}, 0));
   EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{16});
   EXPECT_FALSE(view->list()->isVisible());
   EXPECT_TRUE(view->valueField()->isVisible());
   EXPECT_TRUE(view->valueField()->isReadOnly());
   QTest::mouseClick(view->valueField(), Qt::LeftButton);
   EXPECT_FALSE(view->valueField()->hasFocus()) << "the value field hands the focus on";
-  Dispatch(120, 10056, State(8, {}, 0));
+  Dispatch(core::request::kStateScreen, 10056, State(8, {}, 0));
   EXPECT_EQ(Bytes(4, 1), std::vector<uint8_t>{20});
   EXPECT_FALSE(view->valueField()->isVisible());
   EXPECT_EQ(view->heading()->geometry(), view->rect());
@@ -692,11 +694,12 @@ TEST_F(ScreensTest, StateScreenLayoutsButtonsAndPaging) {
 
 void CheckInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
                       const std::function<void(uint8_t, int, const std::vector<uint8_t>&, uint8_t)>& dispatch) {
-  dispatch(70, 167, Input('9', "50", "0", "100"), 0);
+  dispatch(core::request::kInput, 167, Input('9', "50", "0", "100"), 0);
   CheckLayout(frame, "input_" + size);
-  dispatch(40, 160, Selection(Numbered(12, "Option fitted to the vehicle "), {0xC0, 0x40}, 4), 0);
+  dispatch(core::request::kMultipleSelection, 160,
+           Selection(Numbered(12, "Option fitted to the vehicle "), {0xC0, 0x40}, 4), 0);
   CheckLayout(frame, "multi_select_" + size);
-  dispatch(40, 160, Selection(Numbered(6, "Engine code "), {0x04}, 1), 1);
+  dispatch(core::request::kMultipleSelection, 160, Selection(Numbered(6, "Engine code "), {0x04}, 1), 1);
   CheckLayout(frame, "single_select_" + size);
   std::vector<uint8_t> info;
   AppendU16(info, 4);
@@ -704,16 +707,17 @@ void CheckInfoScreens(ScreensTest& t, CMainFrame& frame, const QString& size,
   for (const char* s :
        {"Part number", "04E 906 027 JT", "Software version", "4125", "Hardware version", "H13", "Coding", "0000072"})
     AppendString(info, s);
-  dispatch(50, 158, info, 0);
+  dispatch(core::request::kInformationTable, 158, info, 0);
   CheckLayout(frame, "info_table_" + size);
   frame.SwitchScreen(286, true);
-  dispatch(100, 159, QuickTest(1, 8), 0);
+  dispatch(core::request::kQuickTest, 159, QuickTest(1, 8), 0);
   CheckLayout(frame, "quick_test_" + size);
-  dispatch(90, 168, Picture(3, {{15, 25}, {50, 45}, {80, 70}}), 0);
+  dispatch(core::request::kPicture, 168, Picture(3, {{15, 25}, {50, 45}, {80, 70}}), 0);
   CheckLayout(frame, "picture_" + size);
-  dispatch(120, 10056, State(5, {{"Start", 4}, {"Stop", 0}, {"Next layout", 4}, {"Done", 4}}, 10), 0);
+  dispatch(core::request::kStateScreen, 10056,
+           State(5, {{"Start", 4}, {"Stop", 0}, {"Next layout", 4}, {"Done", 4}}, 10), 0);
   CheckLayout(frame, "state_table_" + size);
-  dispatch(120, 10056, State(12, {{"Start", 4}, {"Done", 4}}, 0), 0);
+  dispatch(core::request::kStateScreen, 10056, State(12, {{"Start", 4}, {"Done", 4}}, 0), 0);
   CheckLayout(frame, "state_text_" + size);
   (void)t;
 }

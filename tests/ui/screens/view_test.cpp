@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/common/request_codes.h"
 #include "core/screens/fake_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/fake_frame.h"
@@ -67,7 +68,7 @@ TEST(MenuView, BuiltAloneAnswersTheChosenItem) {
   core::test::AppendU16(payload, 3);
   core::test::AppendString(payload, "");
   for (const char* item : {"Engine", "Brakes", "Airbag"}) core::test::AppendString(payload, item);
-  channel.Request(0, payload);
+  channel.Request(core::request::kMenu, payload);
   view.LoadRequest();
   ASSERT_EQ(view.list()->RowCount(), 3);
   EXPECT_FALSE(frame.bottomSet.empty());  // the standard diagnostic set was asked for
@@ -91,7 +92,7 @@ TEST(MsgView, LongTextScrollsFromTheKeyboard) {
   for (int i = 1; i <= 80; ++i) text += "Step " + std::to_string(i) + " of the procedure.\n";
   core::test::AppendString(payload, text);
   core::test::AppendString(payload, "");
-  channel.Request(60, payload);
+  channel.Request(core::request::kMessageScreen, payload);
   view.LoadRequest();
   auto* scroll = view.findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);

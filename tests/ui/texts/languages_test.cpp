@@ -18,6 +18,7 @@
 
 #include "core/channel/display_channel.h"
 #include "core/common/command_ids.h"
+#include "core/common/request_codes.h"
 #include "core/screens/fake_channel.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
@@ -186,7 +187,7 @@ TEST_P(LanguagesTest, MainPageTroubleCodesAndLanguagePageShowTheLanguage) {
   for (const char* cell : {"P0300", "Обнаружены случайные/множественные пропуски зажигания", "Сохранённый", "P0420",
                            "触媒効率がしきい値未満（バンク 1）", "記憶"})
     AppendString(p, cell);
-  dispatch(10, core::screen::kDtc, p, 0x80);
+  dispatch(core::request::kTroubleCodes, core::screen::kDtc, p, 0x80);
   auto* dtc = static_cast<CDtcView*>(frame_->view(core::screen::kDtc));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dtc->parsePending(); }, 5000));
   EXPECT_EQ(QString::fromStdString(dtc->list()->list().HeaderText(0)), q(e.codeHeader));
