@@ -12,57 +12,29 @@ namespace torqwin::core {
 
 DownloadPipeline::~DownloadPipeline() { Stop(); }
 
-void DownloadPipeline::SetNotifier(std::function<void()> notifier) {
-  std::lock_guard lock(mutex_);
-  notifier_ = std::move(notifier);
-}
+void DownloadPipeline::SetNotifier(std::function<void()> notifier) { events_.SetNotifier(std::move(notifier)); }
 
 void DownloadPipeline::Start(PipelineOptions options, std::vector<DownloadItem> items) {
   Stop();
-  {
-    std::lock_guard lock(mutex_);
-    stop_.store(false, std::memory_order_release);
-  }
+  events_.Open();
+  stop_.store(false, std::memory_order_release);
   running_.store(true, std::memory_order_release);
   worker_ = std::thread(&DownloadPipeline::Run, this, std::move(options), std::move(items));
 }
 
 void DownloadPipeline::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_.store(true, std::memory_order_release);
-  }
-  changed_.notify_all();
+  stop_.store(true, std::memory_order_release);
+  events_.Close();  // wakes a retry pause; once a stop is asked for, the receiver hears nothing more
   if (worker_.joinable()) worker_.join();
   running_.store(false, std::memory_order_release);
-  std::lock_guard lock(mutex_);
-  events_.clear();
+  events_.Clear();
 }
 
-std::vector<PipelineEvent> DownloadPipeline::TakeEvents() {
-  std::lock_guard lock(mutex_);
-  std::vector<PipelineEvent> out(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()));
-  events_.clear();
-  return out;
-}
+std::vector<PipelineEvent> DownloadPipeline::TakeEvents() { return events_.TakeAll(); }
 
-bool DownloadPipeline::WaitForEvent(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return !events_.empty(); });
-}
+bool DownloadPipeline::WaitForEvent(std::chrono::milliseconds timeout) { return events_.WaitForEvent(timeout); }
 
-void DownloadPipeline::Push(PipelineEvent event) {
-  std::function<void()> notify;
-  {
-    std::lock_guard lock(mutex_);
-    // Once a stop is asked for, the receiver hears nothing more from this list.
-    if (StopRequested()) return;
-    events_.push_back(std::move(event));
-    notify = notifier_;
-  }
-  changed_.notify_all();
-  if (notify) notify();
-}
+void DownloadPipeline::Push(PipelineEvent event) { events_.Push(std::move(event)); }
 
 void DownloadPipeline::Run(PipelineOptions options, std::vector<DownloadItem> items) {
   const std::string folder = DownloadFolder(options.programFolder);
@@ -133,8 +105,7 @@ bool DownloadPipeline::Transfer(const PipelineOptions& options, const DownloadIt
   };
   for (int attempt = 0; attempt < options.attempts; ++attempt) {
     if (attempt > 0) {
-      std::unique_lock lock(mutex_);
-      if (changed_.wait_for(lock, options.retryPause, [this] { return StopRequested(); })) return false;
+      if (events_.WaitClosed(options.retryPause)) return false;
     }
     const TransferResult r =
         DownloadToFile(options.server, url, result.localPath, progress, &error, options.transferLimits);

@@ -13,22 +13,20 @@
 // (the client package) ends 203, 208.
 //
 // Threads: Start, Stop, TakeEvents and the destructor belong to the owner's thread (the
-// user-interface thread); the worker pushes events into a locked queue and calls the notifier,
-// which must only schedule a drain on the owner's thread. After Stop returns the worker has been
-// joined and no further event is queued.
+// user-interface thread); the worker pushes events into an EventQueue, whose notifier must only
+// schedule a drain on the owner's thread. After Stop returns the worker has been joined and no
+// further event is queued.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/common/event_queue.h"
 #include "core/online/http_download.h"
 #include "core/online/package_installer.h"
 #include "core/online/server_api.h"
@@ -118,10 +116,7 @@ class DownloadPipeline {
   std::thread worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<PipelineEvent> events_;
-  std::function<void()> notifier_;
+  EventQueue<PipelineEvent> events_;  // closed by a stop: no event follows it
 };
 
 }  // namespace torqwin::core

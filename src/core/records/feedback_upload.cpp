@@ -190,10 +190,7 @@ FeedbackUpload::~FeedbackUpload() {
   if (worker_.joinable()) worker_.join();
 }
 
-void FeedbackUpload::SetNotifier(std::function<void()> notifier) {
-  std::lock_guard lock(mutex_);
-  notifier_ = std::move(notifier);
-}
+void FeedbackUpload::SetNotifier(std::function<void()> notifier) { events_.SetNotifier(std::move(notifier)); }
 
 bool FeedbackUpload::Start(FeedbackSubmission submission) {
   if (Running()) return false;
@@ -204,28 +201,14 @@ bool FeedbackUpload::Start(FeedbackSubmission submission) {
   return true;
 }
 
-std::vector<FeedbackEvent> FeedbackUpload::TakeEvents() {
-  std::lock_guard lock(mutex_);
-  std::vector<FeedbackEvent> out(events_.begin(), events_.end());
-  events_.clear();
-  return out;
-}
+std::vector<FeedbackEvent> FeedbackUpload::TakeEvents() { return events_.TakeAll(); }
 
-bool FeedbackUpload::WaitForEvent(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return !events_.empty(); });
-}
+bool FeedbackUpload::WaitForEvent(std::chrono::milliseconds timeout) { return events_.WaitForEvent(timeout); }
 
 void FeedbackUpload::Push(FeedbackEvent event) {
-  std::function<void()> notifier;
-  {
-    std::lock_guard lock(mutex_);
-    if (event.kind == FeedbackEvent::Kind::Finished) running_.store(false, std::memory_order_release);
-    events_.push_back(std::move(event));
-    notifier = notifier_;
-  }
-  changed_.notify_all();
-  if (notifier) notifier();
+  // Not running any more by the time the owner reads Finished.
+  if (event.kind == FeedbackEvent::Kind::Finished) running_.store(false, std::memory_order_release);
+  events_.Push(std::move(event));
 }
 
 void FeedbackUpload::Progress(int percent) {

@@ -3,21 +3,19 @@
 // communication logs, the vehicle's "Log/*.dat" files, attachments.
 //
 // Threads: FeedbackUpload's Start, TakeEvents, WaitForEvent and destructor belong to the owner's
-// thread (the user-interface thread); the worker pushes events into a locked queue and calls
-// the notifier, which must only schedule a drain on the owner's thread.
+// thread (the user-interface thread); the worker pushes events into an EventQueue, whose notifier
+// must only schedule a drain on the owner's thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/common/event_queue.h"
 #include "core/log/comm_log.h"
 #include "core/records/feedback_report.h"
 
@@ -130,10 +128,7 @@ class FeedbackUpload {
   std::thread worker_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<FeedbackEvent> events_;
-  std::function<void()> notifier_;
+  EventQueue<FeedbackEvent> events_;
 };
 
 }  // namespace torqwin::core

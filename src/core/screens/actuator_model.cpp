@@ -31,10 +31,7 @@ void ActuatorModel::LoadRequest() {
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   waitMode_ = layout_ == kWaitLayoutA || layout_ == kWaitLayoutB;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  const uint16_t buttonCount = reader.ReadU16be().value_or(0);
-  const auto title = reader.ReadCString();
-  title_ = title ? DecodeWith(decoder_, *title) : std::string();
-  buttons_.Read(reader, buttonCount);
+  title_ = ReadTitleAndButtons(reader, decoder_, buttons_);
 
   int blockColumns = 0;
   columnBlock_ = (layout_ & 0x0F) == 2;
@@ -58,18 +55,12 @@ void ActuatorModel::LoadRequest() {
   bool keepRows = false;
   // Every item is read, so the help text after them is found even when more than 300 came.
   if (TextItems()) {
-    // An item takes three texts of at least their terminator each.
-    const size_t fit = std::min(static_cast<size_t>(count), reader.Remaining() / 3);
-    items.reserve(fit);
-    values.reserve(fit);
-    for (int i = 0; i < sent; ++i) {
-      const auto name = reader.ReadCString();
-      const auto value = name ? reader.ReadCString() : std::nullopt;
-      const auto unit = value ? reader.ReadCString() : std::nullopt;
-      if (!unit) break;
-      if (i >= count) continue;
-      items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
-      values.push_back(DecodeWith(decoder_, *value));
+    const std::vector<TextItemBytes> read = ReadTextItems(reader, sent, count);
+    items.reserve(read.size());
+    values.reserve(read.size());
+    for (const TextItemBytes& text : read) {
+      items.push_back(TextItem(DecodeWith(decoder_, text.name), DecodeWith(decoder_, text.unit)));
+      values.push_back(DecodeWith(decoder_, text.value));
     }
   } else {
     const IdItems read = ReadIdItems(reader, sent, count, keyMode);

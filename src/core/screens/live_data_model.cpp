@@ -61,19 +61,14 @@ void LiveDataModel::LoadRequest() {
   const int used = std::clamp(kLiveMaxItems - static_cast<int>(req.first), 0, static_cast<int>(req.count));
   const bool textItems = (req.layout >> 4) == kTextItemsNibble;
   if (textItems) {
-    // An item takes three strings of at least their terminator each.
-    const size_t fit = std::min(static_cast<size_t>(used), reader.Remaining() / 3);
+    const std::vector<TextItemBytes> read = ReadTextItems(reader, used, used);
     std::vector<ResolvedItem> items;
     std::vector<std::string_view> values;  // payload bytes, decoded when a row takes them
-    items.reserve(fit);
-    values.reserve(fit);
-    for (int i = 0; i < used; ++i) {
-      const auto name = reader.ReadCString();
-      const auto value = name ? reader.ReadCString() : std::nullopt;
-      const auto unit = value ? reader.ReadCString() : std::nullopt;
-      if (!unit) break;
-      items.push_back(TextItem(DecodeWith(decoder_, *name), DecodeWith(decoder_, *unit)));
-      values.push_back(*value);
+    items.reserve(read.size());
+    values.reserve(read.size());
+    for (const TextItemBytes& text : read) {
+      items.push_back(TextItem(DecodeWith(decoder_, text.name), DecodeWith(decoder_, text.unit)));
+      values.push_back(text.value);
     }
     if (!RowsShow(items) || unitMode_ != GetUnitMode()) SetRows(std::move(items));
     for (size_t i = 0; i < std::min(values.size(), rows_.size()); ++i)

@@ -53,6 +53,20 @@ IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode) {
   return items;
 }
 
+std::vector<TextItemBytes> ReadTextItems(ByteReader& reader, int sent, int keep) {
+  std::vector<TextItemBytes> items;
+  // An item takes three texts of at least their terminator each.
+  items.reserve(std::min(static_cast<size_t>(std::max(0, std::min(sent, keep))), reader.Remaining() / 3));
+  for (int i = 0; i < sent; ++i) {
+    const auto name = reader.ReadCString();
+    const auto value = name ? reader.ReadCString() : std::nullopt;
+    const auto unit = value ? reader.ReadCString() : std::nullopt;
+    if (!unit) break;
+    if (i < keep) items.push_back({*name, *value, *unit});
+  }
+  return items;
+}
+
 std::string CutStoredText(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   size_t cut = maxBytes;
@@ -182,6 +196,14 @@ bool FunctionButtons::Read(ByteReader& reader, uint16_t count) {
     buttons_.push_back(std::move(button));
   }
   return true;
+}
+
+std::string ReadTitleAndButtons(ByteReader& reader, const TextDecoder& decoder, FunctionButtons& buttons) {
+  const uint16_t buttonCount = reader.ReadU16be().value_or(0);
+  const auto title = reader.ReadCString();
+  std::string text = title ? DecodeWith(decoder, *title) : std::string();
+  buttons.Read(reader, buttonCount);
+  return text;
 }
 
 KeyMailboxQueue::Result KeyMailboxQueue::Press(uint8_t key) {

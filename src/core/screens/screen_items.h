@@ -37,6 +37,16 @@ struct IdItems {
 };
 IdItems ReadIdItems(ByteReader& reader, int sent, int keep, uint8_t keyMode);
 
+// The text items of a request: each a name, a value and a unit string. `sent` items are read and
+// the first `keep` are kept; reading stops at the first item cut short. The texts are the payload
+// bytes, not yet decoded.
+struct TextItemBytes {
+  std::string_view name;
+  std::string_view value;
+  std::string_view unit;
+};
+std::vector<TextItemBytes> ReadTextItems(ByteReader& reader, int sent, int keep);
+
 // Cuts narrow text in the database text encoding to at most `maxBytes`, never inside a UTF-8
 // character when the encoding is UTF-8.
 std::string CutStoredText(std::string_view text, size_t maxBytes);
@@ -124,6 +134,10 @@ class FunctionButtons {
   std::vector<std::pair<ItemKey, std::string>> captions_;  // cache of looked-up captions
   std::string source_;                                     // vehicle data directory and language of the cached captions
 };
+
+// The head of an actuator-test or special-function request: the button count, the title and the
+// button entries. Returns the title, decoded (empty when the payload ends before it).
+std::string ReadTitleAndButtons(ByteReader& reader, const TextDecoder& decoder, FunctionButtons& buttons);
 
 // Key presses for a diagnostic program that keeps running (the key mailbox in the last four
 // bytes of the display buffer). A press that finds the mailbox still unread waits in a short

@@ -23,10 +23,7 @@ void SpecialFuncModel::LoadRequest() {
   const uint8_t mode = buffer.size() > 3 ? buffer[3] : 0;
   answerAtOnce_ = mode != 0xFF && mode != 0x8F;
   ByteReader reader(buffer, kAnswerPayloadOffset);
-  const uint16_t buttonCount = reader.ReadU16be().value_or(0);
-  const auto title = reader.ReadCString();
-  title_ = title ? DecodeWith(decoder_, *title) : std::string();
-  buttons_.Read(reader, buttonCount);
+  title_ = ReadTitleAndButtons(reader, decoder_, buttons_);
 
   const uint8_t form = reader.ReadU8().value_or(0);
   const uint16_t rowCount = reader.ReadU16be().value_or(0);
@@ -34,16 +31,11 @@ void SpecialFuncModel::LoadRequest() {
   list_.SetColumns(3);
   if (mode == kTextRowsMode) {
     std::vector<std::array<std::string, 3>> rows;
-    // A row takes three texts of at least their terminator each.
-    rows.reserve(std::min(static_cast<size_t>(shown), reader.Remaining() / 3));
-    for (int i = 0; i < rowCount; ++i) {
-      const auto name = reader.ReadCString();
-      const auto value = name ? reader.ReadCString() : std::nullopt;
-      const auto unit = value ? reader.ReadCString() : std::nullopt;
-      if (!unit) break;
-      if (i < shown)
-        rows.push_back({DecodeWith(decoder_, *name), DecodeWith(decoder_, *value), DecodeWith(decoder_, *unit)});
-    }
+    const std::vector<TextItemBytes> read = ReadTextItems(reader, rowCount, shown);
+    rows.reserve(read.size());
+    for (const TextItemBytes& text : read)
+      rows.push_back(
+          {DecodeWith(decoder_, text.name), DecodeWith(decoder_, text.value), DecodeWith(decoder_, text.unit)});
     if (list_.RowCount() != static_cast<int>(rows.size())) {
       list_.Clear();
       for (size_t i = 0; i < rows.size(); ++i) list_.AddRow();

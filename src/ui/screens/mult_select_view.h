@@ -3,14 +3,13 @@
 // OK answers the selection, Back (Escape) answers 2.
 #pragma once
 
-#include "core/screens/multi_list.h"
 #include "core/screens/multi_select_model.h"
 #include "core/screens/screen_table.h"
-#include "ui/base/diag_view.h"
+#include "ui/screens/list_screen_view.h"
 
 namespace torqwin::ui {
 
-class CMultSelectView : public CDiagView {
+class CMultSelectView : public CListScreenView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kMultiSelect;
@@ -18,23 +17,18 @@ class CMultSelectView : public CDiagView {
   CMultSelectView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  void LoadRequest() override;
   const core::MultiSelectModel& model() const { return model_; }
 
  protected:
-  core::MultiList* modelList() override { return &items_; }
+  Shown readRequest() override;
+  void click(int row) override;
+  bool pageModel(bool down) override;
+  void listPaged() override;
+  void updateCommands() override;
   void onOk() override;
   void onBack() override;
-  void onPageUp() override;
-  void onPageDown() override;
 
  private:
-  void createWidgets();
-  void connectWidgets();
-  void updateWidgets();
-  void click(int row);
-
-  core::MultiList items_;
   core::MultiSelectModel model_;
 };
 

@@ -4,36 +4,31 @@
 #pragma once
 
 #include "core/screens/file_select_model.h"
-#include "core/screens/multi_list.h"
 #include "core/screens/screen_table.h"
-#include "ui/base/diag_view.h"
+#include "ui/screens/list_screen_view.h"
 
 namespace torqwin::ui {
 
-class CSelectFileView : public CDiagView {
+class CSelectFileView : public CListScreenView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kSelectFile;
   CSelectFileView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  void LoadRequest() override;
   const core::FileSelectModel& model() const { return model_; }
 
  protected:
-  core::MultiList* modelList() override { return &items_; }
+  Shown readRequest() override;
+  void click(int row) override;
+  void activateRow(int row) override;
+  bool pageModel(bool down) override;
+  void listPaged() override;
+  void updateCommands() override;
   void onOk() override;
   void onBack() override;
-  void onPageUp() override;
-  void onPageDown() override;
 
  private:
-  void createWidgets();
-  void connectWidgets();
-  void updateWidgets();
-  void click(int row);
-
-  core::MultiList items_;
   core::FileSelectModel model_;
 };
 

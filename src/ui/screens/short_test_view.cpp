@@ -5,31 +5,20 @@
 
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
-#include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
-#include "ui/screens/request_title.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 
 CShortTestView::CShortTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent)
-    : CDiagView(kScreenId, frame, channel, parent), model_(channel, items_, databaseTextDecoder()) {
-  setWindowTitle(QString::fromStdString(core::TextOr(core::kTextQuickTestTitle, "Quick test")));
-  createWidgets();
-  connectWidgets();
-}
-
-void CShortTestView::createWidgets() { ensureList(); }
-
-void CShortTestView::connectWidgets() {
+    : CListScreenView(kScreenId, core::kTextQuickTestTitle, "Quick test", frame, channel, parent),
+      model_(channel, items_, databaseTextDecoder()) {
   list()->setChipColumn(1, &look::resultStatus);  // a fault red, OK green, a running check blue
-  connect(list(), &CMultiCtrl::rowClicked, this, &CShortTestView::click);
-  connect(list(), &CMultiCtrl::rowActivated, this, &CShortTestView::click);
 }
 
 void CShortTestView::OnActivateScreen() {
-  CDiagView::OnActivateScreen();
+  CListScreenView::OnActivateScreen();
   model_.Activate();
   list()->SetColumns(2, false);
   CButtonBar* bar = frame()->buttonBar();
@@ -44,27 +33,23 @@ void CShortTestView::OnActivateScreen() {
   });
 }
 
-void CShortTestView::LoadRequest() {
-  list()->syncPageCapacity();
+// Each request is answered at once: no help text, and the focus row stays where the user left it.
+CListScreenView::Shown CShortTestView::readRequest() {
   model_.LoadRequest();
-  showRequestTitle(this, model_.Title(), core::kTextQuickTestTitle, "Quick test");
-  updateWidgets();
-}
-
-void CShortTestView::updateWidgets() {
-  UpdatePagingButtons();
-  CButtonBar* bar = frame()->buttonBar();
-  const char* fallback = model_.ToggleOn() ? "Stop" : "Activate";
-  bar->SetButtonLabel(kToggle, QString::fromStdString(core::TextOr(model_.ToggleLabel(), fallback)));
-  if (model_.ToggleShown()) bar->setButtonEnabled(kToggle, model_.ToggleEnabled());
-  if (SkinButton* toggle = bar->GetButton(kToggle)) toggle->setEmphasised(model_.ToggleShown() && model_.ToggleOn());
-  frame()->refreshCommandStates();
-  list()->update();
+  return {model_.Title()};
 }
 
 void CShortTestView::click(int row) {
   model_.ClickRow(row);
   list()->update();
+}
+
+void CShortTestView::updateCommands() {
+  CButtonBar* bar = frame()->buttonBar();
+  const char* fallback = model_.ToggleOn() ? "Stop" : "Activate";
+  bar->SetButtonLabel(kToggle, QString::fromStdString(core::TextOr(model_.ToggleLabel(), fallback)));
+  if (model_.ToggleShown()) bar->setButtonEnabled(kToggle, model_.ToggleEnabled());
+  if (SkinButton* toggle = bar->GetButton(kToggle)) toggle->setEmphasised(model_.ToggleShown() && model_.ToggleOn());
 }
 
 void CShortTestView::onBack() {

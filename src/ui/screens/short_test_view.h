@@ -3,14 +3,13 @@
 // toggle are recorded and reported by the next request, which is answered at once.
 #pragma once
 
-#include "core/screens/multi_list.h"
 #include "core/screens/quick_test_model.h"
 #include "core/screens/screen_table.h"
-#include "ui/base/diag_view.h"
+#include "ui/screens/list_screen_view.h"
 
 namespace torqwin::ui {
 
-class CShortTestView : public CDiagView {
+class CShortTestView : public CListScreenView {
   Q_OBJECT
  public:
   static constexpr int kScreenId = core::screen::kQuickTest;
@@ -18,21 +17,16 @@ class CShortTestView : public CDiagView {
   CShortTestView(IFrameContext* frame, core::IScreenChannel& channel, QWidget* parent = nullptr);
 
   void OnActivateScreen() override;
-  void LoadRequest() override;
   const core::QuickTestModel& model() const { return model_; }
 
  protected:
-  core::MultiList* modelList() override { return &items_; }
+  Shown readRequest() override;
+  void click(int row) override;
+  void updateCommands() override;
   void onBack() override;
   void onOtherCommand(int id) override;
 
  private:
-  void createWidgets();
-  void connectWidgets();
-  void updateWidgets();
-  void click(int row);
-
-  core::MultiList items_;
   core::QuickTestModel model_;
 };
 
