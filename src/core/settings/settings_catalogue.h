@@ -106,7 +106,7 @@ inline constexpr TextSetting kFontFace{kFontSection, "FACENAME", "Arial"};  // w
 inline constexpr BoolSetting kFontChecked{kFontSection, "FACENAMECHECKFLAG", true};
 inline constexpr DoubleSetting kAppVersion{kVersionSection, "VERSION", 8.9, 1};  // the client version
 // The version record: one value per language code in kVersionSection, the client version's
-// default in its text form (NamedText / SetNamed).
+// default in its text form (GetNamed / SetNamed).
 inline constexpr std::string_view kVersionRecordSection = kVersionSection;
 inline constexpr BoolSetting kLogSwitch{kLogSection, "FLAG", true};       // 1 on, 0 off
 inline constexpr IntSetting kSkinMode{kSkinSection, "MODE", 1, 1, 5};     // main page picture
