@@ -3,6 +3,7 @@
 #include <string>
 #include <tinyxml2.h>
 
+#include "core/settings/settings_catalogue.h"
 #include "link_transport.h"
 
 namespace torqwin::link {
@@ -13,13 +14,27 @@ std::string lower(std::string s) {
   return s;
 }
 
-void readText(const tinyxml2::XMLElement* e, const char* name, std::string& out) {
-  if (const char* v = e->Attribute(name); v && *v) out = v;
+namespace settings = core::settings;
+
+void readText(const tinyxml2::XMLElement* e, const settings::TextSetting& s, std::string& out) {
+  if (const char* v = e->Attribute(std::string(s.key).c_str()); v && *v) out = v;
 }
 
-void readInt(const tinyxml2::XMLElement* e, const char* name, int& out, int low, int high) {
+void readInt(const tinyxml2::XMLElement* e, const settings::IntSetting& s, int& out) {
   int v = 0;
-  if (e->QueryIntAttribute(name, &v) == tinyxml2::XML_SUCCESS && v >= low && v <= high) out = v;
+  if (e->QueryIntAttribute(std::string(s.key).c_str(), &v) == tinyxml2::XML_SUCCESS && v >= s.min && v <= s.max)
+    out = v;
+}
+
+// The element of a section ("A\B": child B of child A of the root); null when missing.
+const tinyxml2::XMLElement* findSection(const tinyxml2::XMLDocument& doc, std::string_view section) {
+  const tinyxml2::XMLElement* e = doc.RootElement();
+  while (e && !section.empty()) {
+    const size_t end = section.find('\\');
+    e = e->FirstChildElement(std::string(section.substr(0, end)).c_str());
+    section = end == std::string_view::npos ? std::string_view() : section.substr(end + 1);
+  }
+  return e;
 }
 
 }  // namespace
@@ -29,16 +44,14 @@ LinkConfig LoadLinkConfig(const std::string& folder) {
   tinyxml2::XMLDocument doc;
   const std::string path = folder + "Config.xml";
   if (doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS && doc.RootElement()) {
-    const auto* common = doc.RootElement()->FirstChildElement("COMMON");
-    const auto* vci = common ? common->FirstChildElement("VCI") : nullptr;
-    if (vci) {
-      readText(vci, "TRANSPORT", config.transport);
-      readText(vci, "DEVICE", config.device);
-      readInt(vci, "BAUD", config.baud, 1, 4000000);
-      readText(vci, "HOST", config.host);
-      readText(vci, "PORT", config.port);
-      readInt(vci, "CONNECTTIMEOUT", config.connectTimeoutMs, 1, 60000);
-      readInt(vci, "WRITETIMEOUT", config.writeTimeoutMs, 1, 60000);
+    if (const auto* vci = findSection(doc, settings::kVciSection)) {
+      readText(vci, settings::kVciTransport, config.transport);
+      readText(vci, settings::kVciDevice, config.device);
+      readInt(vci, settings::kVciBaud, config.baud);
+      readText(vci, settings::kVciHost, config.host);
+      readText(vci, settings::kVciPort, config.port);
+      readInt(vci, settings::kVciConnectTimeout, config.connectTimeoutMs);
+      readInt(vci, settings::kVciWriteTimeout, config.writeTimeoutMs);
     }
   }
   config.transport = lower(config.transport);

@@ -7,16 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "core/settings/settings_catalogue.h"
+
 namespace torqwin::link {
 
 struct LinkConfig {
-  std::string transport = "serial";  // "serial" or "tcp"
-  std::string device = "/dev/ttyUSB0";
-  int baud = 115200;
-  std::string host = "10.10.100.254";
-  std::string port = "8899";
-  int connectTimeoutMs = 3000;
-  int writeTimeoutMs = 1000;
+  std::string transport{core::settings::kVciTransport.defaultValue};  // "serial" or "tcp"
+  std::string device{core::settings::kVciDevice.defaultValue};
+  int baud = core::settings::kVciBaud.defaultValue;
+  std::string host{core::settings::kVciHost.defaultValue};
+  std::string port{core::settings::kVciPort.defaultValue};
+  int connectTimeoutMs = core::settings::kVciConnectTimeout.defaultValue;
+  int writeTimeoutMs = core::settings::kVciWriteTimeout.defaultValue;
 };
 
 // Reads "Config.xml" in `folder` (element COMMON/VCI below the root; missing values keep their

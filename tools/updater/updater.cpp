@@ -18,6 +18,7 @@
 #include "core/online/online_names.h"
 #include "core/online/package_installer.h"
 #include "core/online/package_signature.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
       if (const size_t at = other.rfind(".7z"); at != std::string::npos) other.replace(at, 3, ".exe");
       if (platform::FileExists(core::DownloadFolder(home) + other)) package = core::DownloadFolder(home) + other;
     }
-    const std::string publicKey = haveSettings ? settings.ReadString("COMMON\\SERVER", "PUBKEY", "") : "";
+    const std::string publicKey = haveSettings ? core::settings::Get(core::settings::kServerPublicKey, settings) : "";
     std::string why;
     if (!publicKey.empty() && !core::VerifyPackageSignature(package, package + ".sig", publicKey, &why)) {
       Report(home, "the update " + order + " was not installed (" + std::string(core::kTextBadSignature) + ": " + why +
@@ -111,8 +112,9 @@ int main(int argc, char** argv) {
         fs::remove(package, ec);
         fs::remove(package + ".sig", ec);
         core::SettingsStore after;  // read again: the package may have brought its own settings
-        if (!version.empty() && after.Load(home + "Config.xml"))
-          after.WriteString("COMMON\\VERSION", "VERSION", version);
+        const auto newVersion = core::settings::Parse(core::settings::kAppVersion, version);
+        if (newVersion && after.Load(home + "Config.xml"))
+          core::settings::Set(core::settings::kAppVersion, *newVersion, after);
         Report(home, "installed " + order);
       }
     }

@@ -7,9 +7,9 @@
 #include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_recorder_model.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
-#include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/pack_file.h"
@@ -75,25 +75,24 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
   }
 
   Channel().runMode = "0";
-  WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
-  WriteSettingString("COMMON\\BTCONFIG", "ISUIORDIAG", "0");
+  settings::Set(settings::kDemoMode, false);
+  settings::Set(settings::kUiOrDiag, false);
 
   const std::string debugFile = platform::ResolvePath("debug.txt", v.programFolder);
   if (::access(debugFile.c_str(), R_OK) == 0) ::unlink(debugFile.c_str());
 
-  v.printWay = ReadSettingInt("COMMON\\DIAGNOSIS", "PRINTWAY", 2);
-  v.windowedScreen = ReadSettingInt("COMMON\\SYSTEM", "SCREENMODE", 0) != 0;
-  v.textSize = TextSizeSetting::Clamp(
-      ReadSettingInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
-  SetUnitMode(ReadSettingInt("COMMON\\SYSTEM", "UNITMODE", 0));
+  v.printWay = settings::Get(settings::kPrintWay);
+  v.windowedScreen = settings::Get(settings::kWindowedScreen);
+  v.textSize = settings::Get(settings::kTextSize);
+  SetUnitMode(settings::Get(settings::kUnitMode));
 
   const StartupLanguage language = ResolveStartupLanguage(kProductNumber);
   CPackFile::SetStorageLanguage(language.code);
-  WriteSettingInt("COMMON\\SYSTEM", "DISPLAYUI", 1);
-  WriteSettingString("COMMON\\SYSTEM", "DISPLAYUINAME", kMainWindowTitle);
+  settings::Set(settings::kDisplayUi, 1);
+  settings::Set(settings::kDisplayUiName, kMainWindowTitle);
 
-  v.diagDebugFlag = ReadSettingInt("COMMON\\DEBUG", "FOR_DIAG_DEBUG", 0);
-  SetDatabaseTextEncoding(ReadSettingInt("COMMON\\DBFORMAT", "DBFORMAT", 0));
+  v.diagDebugFlag = settings::Get(settings::kDiagDebug);
+  SetDatabaseTextEncoding(settings::Get(settings::kDbFormat));
   v.fontFaceName = language.faceName;
   v.fontCharset = language.charset;
 

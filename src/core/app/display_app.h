@@ -13,12 +13,12 @@ struct StartupValues {
   std::string programFolder;    // with trailing separator
   std::string tempFolder;       // with trailing separator
   std::string buildText;        // "Build Aug 24 2017 10:25:56"
-  int printWay = 2;             // "COMMON\DIAGNOSIS" / "PRINTWAY"
-  bool windowedScreen = false;  // "COMMON\SYSTEM" / "SCREENMODE"
-  int textSize = 1;             // "COMMON\SYSTEM" / "TEXTSIZE" (TextSizeSetting)
+  int printWay = 2;             // settings::kPrintWay
+  bool windowedScreen = false;  // settings::kWindowedScreen
+  int textSize = 1;             // settings::kTextSize
   int displayMode = 1;
-  int diagDebugFlag = 0;     // "COMMON\DEBUG" / "FOR_DIAG_DEBUG"
-  std::string fontFaceName;  // read back from "COMMON\FONT" / "FACENAME"
+  int diagDebugFlag = 0;     // settings::kDiagDebug
+  std::string fontFaceName;  // read back from settings::kFontFace
   int fontCharset = 1;
   bool settingsLoaded = false;
   bool textsLoaded = false;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/common/number_text.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -20,9 +21,9 @@ struct CategoryInfo {
 };
 
 constexpr std::array<CategoryInfo, 3> kCategories = {{
-    {"VEHICLE", "DSS"},
-    {"EXPERTDSS", "ESS"},
-    {"MAINTTENANCESS", "MSS"},
+    {settings::kCategorySections[0], "DSS"},
+    {settings::kCategorySections[1], "ESS"},
+    {settings::kCategorySections[2], "MSS"},
 }};
 
 std::string Upper(std::string_view s) {
@@ -100,28 +101,28 @@ VehicleCatalogue::~VehicleCatalogue() = default;
 
 void VehicleCatalogue::SetOptions(Options options) { options_ = std::move(options); }
 
+const SettingsStore& VehicleCatalogue::Store() const { return settings_ ? *settings_ : Settings(); }
+
 std::string VehicleCatalogue::ReadSetting(std::string_view key, std::string_view name, std::string_view def) const {
-  const SettingsStore& store = settings_ ? *settings_ : Settings();
-  return store.ReadString(key, name, def);
+  return settings::GetNamed(key, name, def, Store());
 }
 
 bool VehicleCatalogue::ReadChildren(std::string_view key, std::vector<std::string>& names) const {
-  const SettingsStore& store = settings_ ? *settings_ : Settings();
-  return store.ReadChildren(key, names);
+  return settings::ChildNames(key, names, Store());
 }
 
 std::string VehicleCatalogue::ReadNamed(std::string_view key) const {
+  constexpr std::string_view kFallback = settings::kLanguage.defaultValue;
   std::string value = ReadSetting(key, language_, "");
-  if (value.empty() && language_ != "EN") value = ReadSetting(key, "EN", "");
+  if (value.empty() && language_ != kFallback) value = ReadSetting(key, kFallback, "");
   return value;
 }
 
 void VehicleCatalogue::ResolveScanValues() {
   programFolder_ =
       WithSeparator(options_.programFolder.empty() ? platform::GetProgramFolder() : options_.programFolder);
-  std::string language =
-      options_.language.empty() ? ReadSetting("COMMON\\LANGUAGE", "CURMODE", "EN") : options_.language;
-  language_ = language.empty() ? "EN" : Upper(language);
+  std::string language = options_.language.empty() ? settings::Get(settings::kLanguage, Store()) : options_.language;
+  language_ = language.empty() ? std::string(settings::kLanguage.defaultValue) : Upper(language);
 }
 
 void VehicleCatalogue::ClearCatalogue() {
@@ -142,13 +143,13 @@ void VehicleCatalogue::BuildRegionGroups() {
     const std::string category(CategoryKey(s));
     if (category.empty()) continue;
     const std::string shortCode(CategoryShortCode(s));
-    const std::string regionListKey = category + "\\MULTILANGUAGE\\REGION";
-    const std::string regionIdKey = category + "\\REGIONID";
-    const std::string diagnoseKey = category + "\\DIAGNOSE";
-    const std::string vehicleNameKey = category + "\\MULTILANGUAGE\\VEHICLENAME";
+    const std::string regionListKey = settings::RegionListSection(category);
+    const std::string regionIdKey = settings::RegionIdSection(category);
+    const std::string diagnoseKey = settings::CategoryNameSection(category);
+    const std::string vehicleNameKey = settings::VehicleNameSection(category);
 
     std::string categoryName = ReadSetting(diagnoseKey, language_, "");
-    if (categoryName.empty()) categoryName = ReadSetting(diagnoseKey, "EN", shortCode);
+    if (categoryName.empty()) categoryName = ReadSetting(diagnoseKey, settings::kLanguage.defaultValue, shortCode);
 
     std::vector<std::string> regionKeys;
     if (!ReadChildren(regionListKey, regionKeys) || regionKeys.empty()) continue;
@@ -163,7 +164,7 @@ void VehicleCatalogue::BuildRegionGroups() {
       g->categoryKey = category;
       g->categoryName = categoryName;
       g->diagnoseKey = diagnoseKey;
-      g->regionName = ReadNamed(regionListKey + "\\" + regionKey);
+      g->regionName = ReadNamed(settings::ChildSection(regionListKey, regionKey));
       g->regionListKey = regionListKey;
       g->regionIdKey = regionIdKey;
       g->regionKey = regionKey;
@@ -232,7 +233,7 @@ void VehicleCatalogue::ScanSlot(int s) {
     for (int m = 0; m < makeCount; ++m) {
       const std::string folderName = makes.GetAt(m);
       const std::string make = Upper(folderName);
-      const std::string displayName = ReadNamed(group.vehicleNameKey + "\\" + make);
+      const std::string displayName = ReadNamed(settings::ChildSection(group.vehicleNameKey, make));
       if (displayName.empty()) continue;
 
       const std::string makeFolder = group.regionFolder + folderName + platform::kSeparator;
@@ -359,10 +360,8 @@ const VEHICLE_LIST_ITEM* VehicleCatalogue::Vehicle(int s, size_t i) const {
 }
 
 void VehicleCatalogue::ReadAppVersion() {
-  const std::string text = ReadSetting("COMMON\\VERSION", "VERSION", "");
-  size_t used = 0;
-  const double v = LeadingDouble(text, &used);
-  SetAppVersion(used == 0 ? kDefaultAppVersion : static_cast<float>(v));
+  const std::optional<double> v = settings::Stored(settings::kAppVersion, Store());
+  SetAppVersion(v ? static_cast<float>(*v) : kDefaultAppVersion);
 }
 
 VehicleCatalogue& Catalogue() {

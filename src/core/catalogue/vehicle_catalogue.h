@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/settings/settings_catalogue.h"
+
 namespace torqwin::core {
 
 class SettingsStore;
@@ -24,7 +26,7 @@ class SettingsStore;
 inline constexpr int kCategorySlotCount = 10;
 inline constexpr int kProductType = 1;
 inline constexpr int kMaxRegionId = 9;
-inline constexpr float kDefaultAppVersion = 8.9f;
+inline constexpr float kDefaultAppVersion = static_cast<float>(settings::kAppVersion.defaultValue);
 
 // Category slots in use.
 inline constexpr int kSlotVehicle = 0;
@@ -209,8 +211,9 @@ class VehicleCatalogue {
   void ReadAppVersion();
 
  private:
+  const SettingsStore& Store() const;
   std::string ReadSetting(std::string_view key, std::string_view name, std::string_view def) const;
-  std::string ReadNamed(std::string_view key) const;  // current language, then "EN"
+  std::string ReadNamed(std::string_view key) const;  // current language, then the default language
   bool ReadChildren(std::string_view key, std::vector<std::string>& names) const;
   void ResolveScanValues();
   // Actual spelling of "LOGO/<MAKE>.BMP" (any case), empty when there is none.

@@ -7,7 +7,7 @@
 #include "core/common/number_text.h"
 #include "core/common/request_codes.h"
 #include "core/sessions/session_event.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
@@ -162,7 +162,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
   values.expectedDatabaseVersion = s1 ? ToNumber(*s1) : 0;
   values.secondStartNumber = s2 ? ToNumber(*s2) : 0;
 
-  const std::string language = ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
+  const std::string language = settings::Get(settings::kLanguage);
   CResAPI::SetLanguage(language);
 
   std::string directory = values.vehicleDataDirectory;

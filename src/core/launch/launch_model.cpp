@@ -11,7 +11,7 @@
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/sessions/session_event.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 #include "platform/paths.h"
@@ -88,7 +88,7 @@ std::string LaunchModel::Text(uint32_t id, std::string_view fallback) const {
 
 std::string LaunchModel::Language() const {
   if (!env_.language.empty()) return Upper(env_.language);
-  return Upper(ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN"));
+  return Upper(settings::Get(settings::kLanguage));
 }
 
 std::string LaunchModel::VehicleDataDirectory() const {
@@ -189,7 +189,7 @@ int LaunchModel::RequestStart() {
 
   view_.SetNavigationEnabled(false);
   ResetLink();
-  const std::string bluetooth = Upper(ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N"));
+  const std::string bluetooth = Upper(settings::Get(settings::kBluetoothVci));
   if (bluetooth != "Y" && bluetooth != "N") return ConnectFailed();
   WriteCommLog("ConnectBlueTooth() start");
   return Next(Step::Connect, env_.timings.connectWaitMs);
@@ -324,7 +324,7 @@ void LaunchModel::NotifySessionStart() {
   std::string software = versions_.empty() ? std::string() : versions_.front().line;
   while (!software.empty() && software.front() == ' ') software.erase(0, 1);
   std::string serial = deviceInfo_ ? deviceInfo_->serialNumber : std::string();
-  if (serial.empty()) serial = ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
+  if (serial.empty()) serial = settings::Get(settings::kSerialNumber);
   start.fields = {{kSessionMake, Make()},
                   {kSessionVehicle, vehicleName_},
                   {kSessionSoftware, software},

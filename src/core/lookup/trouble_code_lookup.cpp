@@ -5,6 +5,7 @@
 
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/lookup/text_fold.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -101,14 +102,14 @@ size_t TroubleCodeIndex::Load(const Options& options) {
   rows_.clear();
   const std::string programFolder =
       options.programFolder.empty() ? platform::GetProgramFolder() : options.programFolder;
-  const SettingsStore* settings = options.settings ? options.settings : &Settings();
+  const SettingsStore* store = options.settings ? options.settings : &Settings();
   const int encoding =
-      options.dbTextEncoding >= 0 ? options.dbTextEncoding : settings->ReadInt("COMMON\\DBFORMAT", "DBFORMAT", 0);
+      options.dbTextEncoding >= 0 ? options.dbTextEncoding : settings::Get(settings::kDbFormat, *store);
 
   VehicleDataValues restore;
   SetExpectedDbVersion(options.expectedVersion);
   std::set<std::string> seenFolders;
-  VehicleCatalogue catalogue(settings);
+  VehicleCatalogue catalogue(store);
   for (const std::string& language : DiscoverLanguages(programFolder)) {
     CatalogueOptions catalogueOptions;
     catalogueOptions.programFolder = programFolder;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
 
@@ -177,17 +178,12 @@ std::string MiB(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >
 
 }  // namespace
 
-InstallLimits ReadInstallLimits(const SettingsStore* settings) {
-  const SettingsStore& store = settings ? *settings : Settings();
-  auto number = [&](const char* name, int64_t fallback) {
-    const std::string text = store.ReadString("COMMON\\SERVER", name, "");
-    int64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size() && value >= 0 ? value : fallback;
-  };
+InstallLimits ReadInstallLimits(const SettingsStore* given) {
+  const SettingsStore& store = given ? *given : Settings();
   InstallLimits limits;
-  limits.maxRatio = std::max<int64_t>(1, number("MAXUNPACKRATIO", limits.maxRatio));
-  limits.freeSpaceReserve = std::min<int64_t>(number("FREESPACERESERVE", 256), int64_t{1} << 30) << 20;
+  limits.maxRatio = std::max<int64_t>(1, settings::Get(settings::kMaxUnpackRatio, store));
+  limits.freeSpaceReserve = std::min<int64_t>(settings::Get(settings::kFreeSpaceReserve, store), int64_t{1} << 30)
+                            << 20;
   return limits;
 }
 

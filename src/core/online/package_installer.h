@@ -14,18 +14,21 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings/settings_catalogue.h"
+
 namespace torqwin::core {
 
 struct InstallLimits {
   int64_t maxEntries = 100000;
   int64_t maxTotalBytes = int64_t{8} << 30;
-  int64_t maxRatio = 200;                         // unpacked bytes per byte of the archive
-  int64_t freeSpaceReserve = int64_t{256} << 20;  // left free on the program folder's disk
+  int64_t maxRatio = settings::kMaxUnpackRatio.defaultValue;  // unpacked bytes per byte of the archive
+  // Left free on the program folder's disk.
+  int64_t freeSpaceReserve = int64_t{settings::kFreeSpaceReserve.defaultValue} << 20;
 };
 
 class SettingsStore;
-// "COMMON\SERVER" / "MAXUNPACKRATIO" (default 200) and "FREESPACERESERVE" (MiB, default 256), from
-// `settings` (the process-wide store when null).
+// settings::kMaxUnpackRatio and kFreeSpaceReserve (MiB), from `settings` (the process-wide store
+// when null).
 InstallLimits ReadInstallLimits(const SettingsStore* settings = nullptr);
 
 enum class InstallResult { Failed = 0, Installed, Stopped };

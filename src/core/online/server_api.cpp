@@ -11,6 +11,7 @@
 #include "core/log/comm_log.h"
 #include "core/online/curl_session.h"
 #include "core/online/online_names.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 
 namespace torqwin::core {
@@ -39,13 +40,6 @@ namespace {
 
 using online_detail::ApplyCommonOptions;
 using online_detail::EnsureCurlInitialised;
-
-int ToInt(const std::string& text, int fallback) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end ? value : fallback;
-}
 
 bool ValidPort(int port) { return port > 0 && port <= 65535; }
 
@@ -138,19 +132,19 @@ std::string ServerConfig::Origin(int portNumber) const {
   return scheme + "://" + host + ":" + std::to_string(portNumber);
 }
 
-ServerConfig ReadServerConfig(const SettingsStore* settings) {
-  const SettingsStore& store = settings ? *settings : Settings();
-  constexpr std::string_view key = "COMMON\\SERVER";
+ServerConfig ReadServerConfig(const SettingsStore* given) {
+  const SettingsStore& store = given ? *given : Settings();
   ServerConfig config;
-  config.scheme = store.ReadString(key, "SCHEME", "http");
-  config.host = store.ReadString(key, "HOST", "");
-  config.port = ToInt(store.ReadString(key, "PORT", "80"), -1);
-  config.downloadPort = ToInt(store.ReadString(key, "DOWNLOADPORT", "8088"), -1);
-  config.downloadPath = store.ReadString(key, "DOWNLOADPATH", "/myweb/");
-  config.connectTimeoutMs = std::clamp(ToInt(store.ReadString(key, "CONNECTTIMEOUT", "10000"), 10000), 100, 600000);
-  config.answerTimeoutMs = std::clamp(ToInt(store.ReadString(key, "TIMEOUT", "30000"), 30000), 100, 600000);
-  config.publicKey = store.ReadString(key, "PUBKEY", "");
-  config.stallTimeoutMs = std::clamp(ToInt(store.ReadString(key, "STALLTIMEOUT", "30000"), 30000), 1000, 600000);
+  config.scheme = settings::Get(settings::kServerScheme, store);
+  config.host = settings::Get(settings::kServerHost, store);
+  // A port that is not a number is refused rather than replaced by the default.
+  config.port = settings::GetOrBad(settings::kServerPort, -1, store);
+  config.downloadPort = settings::GetOrBad(settings::kServerDownloadPort, -1, store);
+  config.downloadPath = settings::Get(settings::kServerDownloadPath, store);
+  config.connectTimeoutMs = std::clamp(settings::Get(settings::kServerConnectTimeout, store), 100, 600000);
+  config.answerTimeoutMs = std::clamp(settings::Get(settings::kServerTimeout, store), 100, 600000);
+  config.publicKey = settings::Get(settings::kServerPublicKey, store);
+  config.stallTimeoutMs = std::clamp(settings::Get(settings::kServerStallTimeout, store), 1000, 600000);
   return config;
 }
 
@@ -329,6 +323,6 @@ std::string ServerApi::GetSoftInfo(std::string_view softwareUploadid, std::strin
   return ParseSoftInfo(body);
 }
 
-std::string CurrentSerialNumber() { return ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""); }
+std::string CurrentSerialNumber() { return settings::Get(settings::kSerialNumber); }
 
 }  // namespace torqwin::core

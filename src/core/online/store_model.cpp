@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "core/online/online_names.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "platform/paths.h"
 
 namespace torqwin::core {
@@ -65,9 +65,10 @@ void StoreModel::Load(std::vector<SoftwareRecord> records) {
     const int category = CategoryOfToken(record.fileToken);
     // The code names a settings key and a logo file: only a plain name is taken.
     if (category < 0 || !IsSafeServerName(record.SoftwareCode)) continue;
-    const std::string key = std::string(CategoryKey(category)) + "\\MULTILANGUAGE\\VEHICLENAME\\" + record.SoftwareCode;
-    std::string name = ReadSettingString(key, language_, "");
-    if (name.empty()) name = ReadSettingString(key, "EN", "");
+    const std::string key =
+        settings::ChildSection(settings::VehicleNameSection(CategoryKey(category)), record.SoftwareCode);
+    std::string name = settings::GetNamed(key, language_);
+    if (name.empty()) name = settings::GetNamed(key, settings::kLanguage.defaultValue);
     if (name.empty()) continue;
     const std::string logo = LogoOf(programFolder_, record.SoftwareCode);
     if (!IsLoadableBitmap(logo)) continue;

@@ -42,12 +42,13 @@ bool FtpServerConfig::Valid() const { return ValidServerHost(host) && port > 0 &
 
 FtpServerConfig ReadFeedbackServer(const SettingsStore& store) {
   FtpServerConfig c;
-  c.host = store.ReadString(kFeedbackSection, "HOST", "");
-  c.port = store.ReadInt(kFeedbackSection, "PORT", 21);
-  c.user = store.ReadString(kFeedbackSection, "USER", "");
-  c.password = store.ReadString(kFeedbackSection, "PASSWORD", "");
-  c.tls = store.ReadInt(kFeedbackSection, "FTPS", 0) != 0;
-  const int seconds = std::clamp(store.ReadInt(kFeedbackSection, "TIMEOUT", 30), 1, 600);
+  c.host = settings::Get(settings::kFeedbackHost, store);
+  // A port that is not a number is refused rather than replaced by the default.
+  c.port = settings::GetOrBad(settings::kFeedbackPort, 0, store);
+  c.user = settings::Get(settings::kFeedbackUser, store);
+  c.password = settings::Get(settings::kFeedbackPassword, store);
+  c.tls = settings::Get(settings::kFeedbackTls, store);
+  const int seconds = std::clamp(settings::Get(settings::kFeedbackTimeout, store), 1, 600);
   c.answerTimeoutMs = seconds * 1000L;
   c.connectTimeoutMs = std::min(c.answerTimeoutMs, 15000L);
   return c;

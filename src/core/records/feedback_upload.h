@@ -18,16 +18,17 @@
 #include "core/common/event_queue.h"
 #include "core/log/comm_log.h"
 #include "core/records/feedback_report.h"
+#include "core/settings/settings_catalogue.h"
 
 namespace torqwin::core {
 
 class SettingsStore;
 
-inline constexpr const char* kFeedbackSection = "COMMON\\FEEDBACK";
+inline constexpr std::string_view kFeedbackSection = settings::kFeedbackSection;
 
-// The feedback server: "COMMON\FEEDBACK" / "HOST", "PORT" (21), "USER", "PASSWORD", "FTPS"
-// (1: the whole session over TLS, explicit FTPS), "TIMEOUT" (seconds the server may leave a
-// command unanswered or a transfer stalled, 30). There is no built-in account.
+// The feedback server: settings::kFeedbackHost, kFeedbackPort, kFeedbackUser, kFeedbackPassword,
+// kFeedbackTls (the whole session over TLS, explicit FTPS), kFeedbackTimeout (seconds the server
+// may leave a command unanswered or a transfer stalled). There is no built-in account.
 struct FtpServerConfig {
   std::string host;
   int port = 21;

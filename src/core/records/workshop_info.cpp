@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 
 namespace torqwin::core {
@@ -22,8 +23,7 @@ std::string Trimmed(const std::string& text) {
 
 WorkshopValues ReadWorkshopInfo(const SettingsStore& store) {
   WorkshopValues values;
-  for (size_t i = 0; i < kWorkshopKeys.size(); ++i)
-    values[i] = store.ReadString(kWorkshopSection, kWorkshopKeys[i], "");
+  for (size_t i = 0; i < settings::kWorkshop.size(); ++i) values[i] = settings::Get(settings::kWorkshop[i], store);
   return values;
 }
 
@@ -50,9 +50,9 @@ WorkshopModel::SaveResult WorkshopModel::Save() {
   for (size_t i = 0; i < values.size(); ++i)
     if (i != kWorkshopFax) values[i] = Trimmed(values[i]);
   // One save for the five values: a file that cannot be written keeps all the old ones.
-  std::vector<std::pair<std::string, std::string>> named;
-  for (size_t i = 0; i < values.size(); ++i) named.emplace_back(std::string(kWorkshopKeys[i]), values[i]);
-  const bool written = store_.WriteStrings(kWorkshopSection, named);
+  std::vector<std::pair<settings::TextSetting, std::string>> named;
+  for (size_t i = 0; i < values.size(); ++i) named.emplace_back(settings::kWorkshop[i], values[i]);
+  const bool written = settings::SetAll(named, store_);
   if (!written) {
     // Nothing pretends to be saved: the typed texts stay, ready for another try.
     fields_ = values;

@@ -1,18 +1,24 @@
 // The workshop's own details (company, address, telephone, fax, e-mail), kept in the settings
-// store under "COMMON\USERINFO" and printed at the top of every report page; and the model of
+// store (settings::kWorkshop) and printed at the top of every report page; and the model of
 // the workshop information screen: read-only until Edit, then Save, Clean or Cancel.
 // User-interface thread only.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "core/settings/settings_catalogue.h"
 
 namespace torqwin::core {
 
 class SettingsStore;
 
-inline constexpr const char* kWorkshopSection = "COMMON\\USERINFO";
-inline constexpr std::array<const char*, 5> kWorkshopKeys{"COMPANY", "ADDRESS", "TELEPHONE", "FAX", "EMAIL"};
+inline constexpr std::string_view kWorkshopSection = settings::kWorkshopSection;
+// The keys of settings::kWorkshop, in their order.
+inline constexpr std::array<const char*, 5> kWorkshopKeys{
+    settings::kWorkshop[0].key.data(), settings::kWorkshop[1].key.data(), settings::kWorkshop[2].key.data(),
+    settings::kWorkshop[3].key.data(), settings::kWorkshop[4].key.data()};
 inline constexpr size_t kWorkshopFax = 3;
 
 using WorkshopValues = std::array<std::string, 5>;

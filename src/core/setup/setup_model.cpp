@@ -1,11 +1,8 @@
 #include "core/setup/setup_model.h"
 
-#include <charconv>
-
 #include "core/app/restart.h"
 #include "core/channel/channel_values.h"
-#include "core/settings/settings_store.h"
-#include "core/settings/text_size_setting.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/unit_conversion.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -16,11 +13,6 @@ namespace {
 
 SetupEntry g_requestedEntry = SetupEntry::Language;
 
-constexpr const char* kDemoKey = "COMMON\\DEMOMODE";
-constexpr const char* kSystemKey = "COMMON\\SYSTEM";
-constexpr const char* kLanguageKey = "COMMON\\LANGUAGE";
-constexpr const char* kLogKey = "COMMON\\LOG";
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -29,26 +21,16 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-int SetupModel::ReadInt(const char* key, const char* name, int fallback) const {
-  // A value that is not a whole number keeps the page's default.
-  const std::string text = store_.ReadString(key, name, "");
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return text.empty() || ec != std::errc() || ptr != end ? fallback : value;
-}
-
 void SetupModel::Open(const std::string& programFolder) {
   demo_ = Channel().runMode == "1";
   imperial_ = GetUnitMode() != 0;
-  windowed_ = ReadInt(kSystemKey, "SCREENMODE", 0) != 0;
-  textSize_ =
-      TextSizeSetting::Clamp(ReadInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
-  logOn_ = ReadInt(kLogKey, "FLAG", 1) != 0;
+  windowed_ = settings::Get(settings::kWindowedScreen, store_);
+  textSize_ = settings::Get(settings::kTextSize, store_);
+  logOn_ = settings::Get(settings::kLogSwitch, store_);
 
   languages_.clear();
   checkedLanguage_ = -1;
-  const std::string current = Upper(store_.ReadString(kLanguageKey, "CURMODE", "EN"));
+  const std::string current = Upper(settings::Get(settings::kLanguage, store_));
   for (const std::string& code : CResAPI::GetLanguageList()) {
     if (!platform::FileExists(LanguageFilePath(code, programFolder))) continue;
     const std::string title = CResAPI::GetLanguageTitle(code);
@@ -79,33 +61,31 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   switch (visible_) {
     case SetupEntry::RunMode:
       Channel().runMode = demo_ ? "1" : "0";
-      result.writeFailed = !store_.WriteString(kDemoKey, "MODE", Channel().runMode);
+      result.writeFailed = !settings::Set(settings::kDemoMode, demo_, store_);
       break;
     case SetupEntry::UnitSelection: SetUnitMode(imperial_ ? 1 : 0); break;
     case SetupEntry::Language: {
       if (checkedLanguage_ < 0) break;
       const std::string& chosen = languages_[checkedLanguage_].code;
-      if (chosen == Upper(store_.ReadString(kLanguageKey, "CURMODE", "EN"))) break;
-      result.writeFailed = !store_.WriteString(kLanguageKey, "CURMODE", chosen);
+      if (chosen == Upper(settings::Get(settings::kLanguage, store_))) break;
+      result.writeFailed = !settings::Set(settings::kLanguage, chosen, store_);
       result.restart = !result.writeFailed;
       break;
     }
     case SetupEntry::WindowSize: {
-      const int storedSize =
-          TextSizeSetting::Clamp(ReadInt(TextSizeSetting::kSection, TextSizeSetting::kKey, TextSizeSetting::kDefault));
-      const int size = TextSizeSetting::Clamp(textSize_);
+      const int storedSize = settings::Get(settings::kTextSize, store_);
+      const int size = settings::InRangeOrDefault(settings::kTextSize, textSize_);
       if (size != storedSize) {
-        result.writeFailed = !store_.WriteInt(TextSizeSetting::kSection, TextSizeSetting::kKey, size);
+        result.writeFailed = !settings::Set(settings::kTextSize, size, store_);
         result.textSizeChanged = !result.writeFailed;
         if (result.writeFailed) break;
       }
-      const int stored = ReadInt(kSystemKey, "SCREENMODE", 0);
-      if (windowed_ == (stored != 0)) break;
-      result.writeFailed = !store_.WriteInt(kSystemKey, "SCREENMODE", windowed_ ? 1 : 0);
+      if (windowed_ == settings::Get(settings::kWindowedScreen, store_)) break;
+      result.writeFailed = !settings::Set(settings::kWindowedScreen, windowed_, store_);
       result.restart = !result.writeFailed;
       break;
     }
-    case SetupEntry::Log: result.writeFailed = !store_.WriteInt(kLogKey, "FLAG", logOn_ ? 1 : 0); break;
+    case SetupEntry::Log: result.writeFailed = !settings::Set(settings::kLogSwitch, logOn_, store_); break;
     default: break;
   }
   if (result.restart) RequestRestart();

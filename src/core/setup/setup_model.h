@@ -66,8 +66,8 @@ class SetupModel {
 
   explicit SetupModel(SettingsStore& store) : store_(store) {}
 
-  // Reads the state every page shows: run mode and unit flag of this run, "SCREENMODE",
-  // "CURMODE" and the installed languages, "FLAG".
+  // Reads the state every page shows: run mode and unit flag of this run, the stored window size
+  // and text size, language (and the installed languages) and log switch.
   void Open(const std::string& programFolder);
   void Select(SetupEntry entry) { visible_ = entry; }
   SetupEntry Visible() const { return visible_; }
@@ -83,7 +83,7 @@ class SetupModel {
   void SetWindowed(bool windowed) { windowed_ = windowed; }
   bool Windowed() const { return windowed_; }
   void SetLogOn(bool on) { logOn_ = on; }
-  // The window-size page also holds the text size (TextSizeSetting): applied at once, no restart.
+  // The window-size page also holds the text size (settings::kTextSize): applied at once, no restart.
   void SetTextSize(int size) { textSize_ = size; }
   int TextSize() const { return textSize_; }
   bool LogOn() const { return logOn_; }
@@ -93,14 +93,12 @@ class SetupModel {
   int CheckedLanguage() const { return checkedLanguage_; }
   void ChooseLanguage(int index);
 
-  // Applies the visible page: run mode (process value and "COMMON\DEMOMODE"), unit flag (process
-  // value only), language ("CURMODE", restart on change), window size ("SCREENMODE", restart on
-  // change), log ("FLAG"). Asks for the restart through core::RequestRestart.
+  // Applies the visible page: run mode (process value and settings::kDemoMode), unit flag (process
+  // value only), language (kLanguage, restart on change), window size (kWindowedScreen, restart on
+  // change; kTextSize at once), log (kLogSwitch). Asks for the restart through core::RequestRestart.
   ConfirmResult Confirm();
 
  private:
-  int ReadInt(const char* key, const char* name, int fallback) const;
-
   SettingsStore& store_;
   SetupEntry visible_ = SetupEntry::Language;
   bool demo_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -29,7 +30,7 @@ void InitForCommandLine(int argc, const char* const* argv) {
   const std::string folder = platform::InitProgramFolder(argc, argv);
   // Loaded for reading: the services write nothing, so the document's save path is never used.
   LoadSettings(platform::ResolvePath("Config.xml", folder));
-  CResAPI::SetLanguage(ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN"));
+  CResAPI::SetLanguage(settings::Get(settings::kLanguage));
   CResAPI::SetAppPath(folder);
   CResAPI::LoadStringResource();
 }

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "platform/crash_handler.h"
 
 namespace torqwin::core {
 namespace {
-
-constexpr const char* kKey = "COMMON\\CRASH";
-constexpr const char* kName = "LASTOFFERED";
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -37,19 +34,19 @@ std::vector<std::string> ListCrashReports(const std::string& programFolder) {
   return out;
 }
 
-std::vector<std::string> UnofferedCrashReports(const std::string& programFolder, const SettingsStore& settings) {
-  const std::string last = settings.ReadString(kKey, kName, "");
+std::vector<std::string> UnofferedCrashReports(const std::string& programFolder, const SettingsStore& store) {
+  const std::string last = settings::Get(settings::kLastCrashOffered, store);
   std::vector<std::string> out;
   for (auto& path : ListCrashReports(programFolder))
     if (FileName(path) > last) out.push_back(std::move(path));
   return out;
 }
 
-bool MarkCrashReportsOffered(const std::vector<std::string>& reports, SettingsStore& settings) {
+bool MarkCrashReportsOffered(const std::vector<std::string>& reports, SettingsStore& store) {
   if (reports.empty()) return true;
   std::string newest;
   for (const auto& path : reports) newest = std::max(newest, FileName(path));
-  return settings.WriteString(kKey, kName, newest);
+  return settings::Set(settings::kLastCrashOffered, newest, store);
 }
 
 }  // namespace torqwin::core

@@ -1,6 +1,6 @@
 // The shell's crash reports in the program folder's "Crash/" (written by the crash handler of
 // platform/crash_handler.h): which exist, and which the technician has not been told of yet.
-// The name of the newest report offered is kept as "COMMON\CRASH" / "LASTOFFERED".
+// The name of the newest report offered is kept as settings::kLastCrashOffered.
 #pragma once
 
 #include <string>

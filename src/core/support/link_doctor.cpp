@@ -379,8 +379,8 @@ class Doctor {
         txt::Get(txt::kNmState, {std::to_string(nm->state), txt::Get(nm->wirelessEnabled ? txt::kOn : txt::kOff)}),
         nm->wirelessEnabled ? "" : txt::Get(txt::kNmWifiOff));
 
-    std::string network = settings_.ReadString("COMMON\\LOGIN", "SERIALNO", "");
-    if (network.empty()) network = settings_.ReadString("COMMON\\WIFI", "SSID", "Torqwin");
+    std::string network = settings::Get(settings::kSerialNumber, settings_);
+    if (network.empty()) network = settings::Get(settings::kWifiNetwork, settings_);
     const std::string wanted = Upper(network);
     const WifiAccessPoint* best = nullptr;
     for (const auto& ap : nm->accessPoints) {
@@ -411,14 +411,13 @@ class Doctor {
 
 }  // namespace
 
-ConfiguredLink ReadConfiguredLink(const SettingsStore& settings) {
+ConfiguredLink ReadConfiguredLink(const SettingsStore& store) {
   ConfiguredLink link;
-  link.transport = Lower(settings.ReadString("COMMON\\VCI", "TRANSPORT", "serial"));
-  link.device = settings.ReadString("COMMON\\VCI", "DEVICE", link.device);
-  const int baud = settings.ReadInt("COMMON\\VCI", "BAUD", link.baud);
-  if (baud >= 1 && baud <= 4000000) link.baud = baud;
-  link.host = settings.ReadString("COMMON\\VCI", "HOST", link.host);
-  link.port = settings.ReadString("COMMON\\VCI", "PORT", link.port);
+  link.transport = Lower(settings::Get(settings::kVciTransport, store));
+  link.device = settings::Get(settings::kVciDevice, store);
+  link.baud = settings::Get(settings::kVciBaud, store);
+  link.host = settings::Get(settings::kVciHost, store);
+  link.port = settings::Get(settings::kVciPort, store);
   if (const char* device = std::getenv("TORQWIN_VCI_DEVICE"); device && *device) {
     link.transport = "serial";
     link.device = device;

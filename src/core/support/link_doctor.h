@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/settings_catalogue.h"
 #include "core/support/link_bus.h"
 #include "core/support/serial_devices.h"
 #include "core/vci/vci_link.h"
@@ -33,14 +34,14 @@ struct CheckResult {
   std::string fix;  // empty when nothing is to be done
 };
 
-// The link as configured ("COMMON\VCI" in Config.xml; TORQWIN_VCI_DEVICE and TORQWIN_VCI_TCP
-// override it, as they do for the link library).
+// The link as configured (settings::kVciTransport and the rest of its section in Config.xml;
+// TORQWIN_VCI_DEVICE and TORQWIN_VCI_TCP override it, as they do for the link library).
 struct ConfiguredLink {
-  std::string transport = "serial";  // "serial" or "tcp"
-  std::string device = "/dev/ttyUSB0";
-  int baud = 115200;
-  std::string host = "10.10.100.254";
-  std::string port = "8899";
+  std::string transport{settings::kVciTransport.defaultValue};  // "serial" or "tcp"
+  std::string device{settings::kVciDevice.defaultValue};
+  int baud = settings::kVciBaud.defaultValue;
+  std::string host{settings::kVciHost.defaultValue};
+  std::string port{settings::kVciPort.defaultValue};
 };
 ConfiguredLink ReadConfiguredLink(const SettingsStore& settings);
 

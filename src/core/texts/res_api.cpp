@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/text_encoding.h"
 #include "core/texts/language_file.h"
 #include "platform/paths.h"
@@ -229,18 +229,18 @@ int FontCharsetOf(const std::string& code) {
 }
 
 std::string FontFaceOf(const std::string& code) {
-  return code == "KR" ? "\u5B8B\u4F53" : "Arial";  // 宋体
+  return code == "KR" ? "\u5B8B\u4F53" : std::string(settings::kFontFace.defaultValue);  // 宋体
 }
 
 StartupLanguage ResolveStartupLanguage(int productNumber) {
   StartupLanguage result;
-  std::string code = ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
+  std::string code = settings::Get(settings::kLanguage);
   if (productNumber == 2) {
     if (code != "CN" && code != "TW") code = "CN";
   } else if (!OffersChinese(productNumber)) {
-    if (code == "CN" || code == "TW") code = "EN";
+    if (code == "CN" || code == "TW") code = settings::kLanguage.defaultValue;
   }
-  WriteSettingString("COMMON\\LANGUAGE", "CURMODE", code);
+  settings::Set(settings::kLanguage, code);
 
   CResAPI::SetLanguage(code);
   result.code = code;
@@ -249,9 +249,9 @@ StartupLanguage ResolveStartupLanguage(int productNumber) {
 
   result.charset = FontCharsetOf(code);
   const std::string face = FontFaceOf(code);
-  WriteSettingInt("COMMON\\FONT", "CHARSET", result.charset);
-  WriteSettingString("COMMON\\FONT", "FACENAME", face);
-  result.faceName = ReadSettingString("COMMON\\FONT", "FACENAME", face);
+  settings::Set(settings::kFontCharset, result.charset);
+  settings::Set(settings::kFontFace, face);
+  result.faceName = settings::Stored(settings::kFontFace).value_or(face);
   return result;
 }
 

@@ -7,7 +7,7 @@
 #include "core/channel/channel_values.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 
@@ -50,9 +50,9 @@ std::string CheckConnectText(uint32_t id) {
 }
 
 bool TakeRestartFlag() {
-  const std::string flag = ReadSettingString(kRestartKey, kRestartName, "0");
+  const std::string flag = settings::Get(settings::kRestartFlag);
   // Reset once read; a flag that is already "0" (or missing) leaves the file untouched.
-  if (flag != "0") WriteSettingString(kRestartKey, kRestartName, "0");
+  if (flag != settings::kRestartFlag.defaultValue) settings::Set(settings::kRestartFlag, "0");
   return flag == "1";
 }
 
@@ -60,15 +60,15 @@ CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messa
     : view_(view), messageBox_(messageBox), timings_(timings) {}
 
 bool CheckConnectModel::Create() {
-  serialNumber_ = NetworkName(ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""));
+  serialNumber_ = NetworkName(settings::Get(settings::kSerialNumber));
   keys_ = ReadWifiKeys();
   pageReady_ = !serialNumber_.empty();
-  wifiVci_ = pageReady_ && ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N") == "N";
+  wifiVci_ = pageReady_ && settings::Get(settings::kBluetoothVci) == "N";
   return pageReady_;
 }
 
 void CheckConnectModel::Prepare() {
-  if (ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N") == "Y")
+  if (settings::Get(settings::kBluetoothVci) == "Y")
     messageBox_.PopMessage(CheckConnectText(kTextBluetoothVci), {.buttonCount = 1});
 }
 
@@ -194,7 +194,7 @@ bool CheckConnectModel::BeginExchange(std::string_view name) {
   leftDemo_ = Channel().runMode == "1";
   if (leftDemo_) {
     Channel().runMode = "0";
-    WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
+    settings::Set(settings::kDemoMode, false);
   }
   ResetLink();
   VciLink& link = GetLink();
@@ -211,7 +211,7 @@ void CheckConnectModel::EndExchange(std::string_view name) {
   ResetLink();
   if (leftDemo_) {
     Channel().runMode = "1";
-    WriteSettingString("COMMON\\DEMOMODE", "MODE", "1");
+    settings::Set(settings::kDemoMode, true);
     leftDemo_ = false;
   }
   WriteCommLog(std::string(name) + "() stop");
@@ -233,7 +233,7 @@ int CheckConnectModel::Refresh(After after) {
     if (!TryConnect()) {
       // Neither a wireless service nor a VCI over the link: build everything afresh, and open
       // this page again on the next start.
-      WriteSettingString(kRestartKey, kRestartName, "1");
+      settings::Set(settings::kRestartFlag, "1");
       phase_ = Phase::Idle;
       RequestRestart();
       return kCheckDone;

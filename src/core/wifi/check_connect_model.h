@@ -43,10 +43,8 @@ inline constexpr uint32_t kTextBluetoothVci = 0x20000264;
 // The text of one of the ids above in the current language, or its built-in English text.
 std::string CheckConnectText(uint32_t id);
 
-// The restart flag: "1" makes the next start open the "VCI Connect" page.
-inline constexpr const char* kRestartKey = "COMMON\\RESTART";
-inline constexpr const char* kRestartName = "MODE";
-// Reads the restart flag (default "0") and writes "0" back; true when it was "1".
+// The restart flag (settings::kRestartFlag): "1" makes the next start open the "VCI Connect"
+// page. Reads the restart flag (default "0") and writes "0" back; true when it was "1".
 bool TakeRestartFlag();
 
 struct CheckConnectTimings {

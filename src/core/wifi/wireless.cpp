@@ -1,6 +1,6 @@
 #include "core/wifi/wireless.h"
 
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 
 namespace torqwin::core {
 
@@ -23,8 +23,8 @@ int Rank(int state) {
 
 WifiKeys ReadWifiKeys() {
   WifiKeys keys;
-  const std::string key = ReadSettingString(kWifiSettingsKey, kDefaultKeyName, kDefaultKeyValue);
-  const std::string ssid = ReadSettingString(kWifiSettingsKey, kFactorySsidName, kFactorySsidValue);
+  const std::string key = settings::Get(settings::kWifiDefaultKey);
+  const std::string ssid = settings::Get(settings::kWifiFactoryNetwork);
   if (!key.empty()) keys.defaultKey = key;
   if (!ssid.empty()) keys.factorySsid = ssid;
   return keys;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings/settings_catalogue.h"
+
 namespace torqwin::core {
 
 inline constexpr int kWifiNoService = 0;
@@ -69,18 +71,12 @@ class IWirelessService {
   virtual WifiCallResult Disconnect(const std::string& adapter) = 0;
 };
 
-// The built-in names and key, kept as settings ("COMMON\WIFI").
-inline constexpr const char* kWifiSettingsKey = "COMMON\\WIFI";
-inline constexpr const char* kDefaultKeyName = "DEFAULTKEY";
-inline constexpr const char* kDefaultKeyValue = "13572468";
-inline constexpr const char* kFactorySsidName = "FACTORYSSID";
-inline constexpr const char* kFactorySsidValue = "HF-LPT120";
-
+// The built-in key and factory network name, kept as settings with the built-in values.
 struct WifiKeys {
-  std::string defaultKey = kDefaultKeyValue;
-  std::string factorySsid = kFactorySsidValue;
+  std::string defaultKey{settings::kWifiDefaultKey.defaultValue};
+  std::string factorySsid{settings::kWifiFactoryNetwork.defaultValue};
 };
-// "COMMON\WIFI" / "DEFAULTKEY" and "FACTORYSSID", each with its default when missing or empty.
+// settings::kWifiDefaultKey and kWifiFactoryNetwork, each with its default when missing or empty.
 WifiKeys ReadWifiKeys();
 
 // The passphrase of a VCI network: its last eight characters; a name shorter than eight

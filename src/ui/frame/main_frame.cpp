@@ -17,7 +17,7 @@
 #include "core/common/number_text.h"
 #include "core/screens/screen_table.h"
 #include "core/screens/switch_flag.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/texts/res_api.h"
 #include "platform/crash_handler.h"
 #include "platform/paths.h"
@@ -47,7 +47,9 @@ constexpr uint32_t kTextStoreCategory = 0x10000401;
 void runStartupChores() {
   const std::string folder = platform::GetProgramFolder();
   if (platform::FileExists(platform::ResolvePath("Ver.ini"))) {
-    core::WriteSettingString("COMMON\\VERSION", core::CResAPI::GetLanguage(), core::FormatFixed(8.9, 1));
+    core::settings::SetNamed(
+        core::settings::kVersionRecordSection, core::CResAPI::GetLanguage(),
+        core::settings::Format(core::settings::kAppVersion, core::settings::kAppVersion.defaultValue));
   }
   const std::string newVersion = platform::ResolvePath("Update\\Update.NewVersion");
   if (platform::FileExists(newVersion)) {
@@ -58,8 +60,8 @@ void runStartupChores() {
     if (platform::FileExists(updater)) std::filesystem::remove(newVersion, ec);
   }
   const std::string font = platform::ResolvePath("arialuni.ttf");
-  if (platform::FileExists(font) && core::ReadSettingInt("COMMON\\FONT", "FACENAMECHECKFLAG", 1) != 0) {
-    core::WriteSettingInt("COMMON\\FONT", "FACENAMECHECKFLAG", 1);
+  if (platform::FileExists(font) && core::settings::Get(core::settings::kFontChecked)) {
+    core::settings::Set(core::settings::kFontChecked, true);
     std::error_code ec;
     std::filesystem::remove(font, ec);
   }

@@ -5,12 +5,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cctype>
 
-#include "core/channel/channel_values.h"
-#include "core/settings/settings_store.h"
+#include "core/setup/version_info_model.h"
 #include "core/texts/res_api.h"
-#include "core/wifi/wireless.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/skin_button.h"
 
@@ -19,11 +16,6 @@ namespace {
 
 constexpr uint32_t kTextUnknown = 0x1000010a;
 constexpr const char* kFieldNames[4] = {"System name", "Loader version", "Serial number", "Communication program"};
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -77,33 +69,13 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
   close_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   core::VciCommands commands(options_.timings);
-  core::VersionInfoRequest request;
-  request.wifiVci = upper(core::ReadSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "N")) == "N";
-  // The state of the network named by "COMMON\WIFI" / "SSID", stored as the process-wide state.
-  request.queryWifiState = [this] {
-    const int state = options_.queryWifiState
-                          ? options_.queryWifiState()
-                          : core::QueryWifiStateOf(core::ReadSettingString("COMMON\\WIFI", "SSID", "Torqwin"));
-    core::SetWifiState(state);
-    return state;
-  };
-  request.storedSerialNumber = core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
-  request.isDemoMode = [] { return core::Channel().runMode == "1"; };
-  request.setDemoMode = [](bool on) {
-    core::Channel().runMode = on ? "1" : "0";
-    core::WriteSettingString("COMMON\\DEMOMODE", "MODE", on ? "1" : "0");
-  };
-  const core::VersionInfo info = core::ReadVersionInfo(commands, request);
+  const core::VersionInfo info = core::VersionInfoModel(options_.queryWifiState).Read(commands);
   QApplication::restoreOverrideCursor();
 
   const QString unknown = QString::fromStdString(core::TextOr(kTextUnknown, "Unkown"));
   const std::optional<std::string>* fields[4] = {&info.systemName, &info.loaderVersion, &info.serialNumber,
                                                  &info.linkVersion};
   for (int i = 0; i < 4; ++i) values_[i]->setText(*fields[i] ? QString::fromStdString(**fields[i]) : unknown);
-  if (info.storeSerialNumber && info.serialNumber) {
-    core::WriteSettingString("COMMON\\LOGIN", "SERIALNO", *info.serialNumber);
-    core::WriteSettingString("COMMON\\WIFI", "SSID", *info.serialNumber);
-  }
   message_->setText(QStringLiteral("Version information"));
   close_->setEnabled(true);
 }

@@ -1,7 +1,7 @@
 // CDiagnoseVerInfoDlg: the VCI's versions (system name, loader version, serial number,
 // communication program version), read when the dialog opens. Reached from the launch screen's
-// "VCI info" button. A serial number that differs from the stored one is stored (and used as
-// the Wi-Fi network name). Lives for one exec(); user-interface thread only.
+// "VCI info" button. The reads and what they store go through core::VersionInfoModel. Lives for
+// one exec(); user-interface thread only.
 #pragma once
 
 #include <QDialog>
@@ -21,7 +21,7 @@ class CDiagnoseVerInfoDlg : public QDialog {
   struct Options {
     core::VciTimings timings;
     // State of the VCI's Wi-Fi network (3 connected, 0 no wireless service); null asks the
-    // shell's wireless service (core::WirelessService()) for the "COMMON\WIFI" / "SSID" network.
+    // shell's wireless service (core::WirelessService()) for the settings::kWifiNetwork network.
     std::function<int()> queryWifiState;
     bool readOnShow = true;
     // A page of another screen (the settings screen's "System Information") rather than a

@@ -18,6 +18,7 @@
 #include "core/common/message_box.h"
 #include "core/online/client_update.h"
 #include "core/screens/screen_table.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -233,7 +234,7 @@ void CFeedbackView::submit() {
   if (uploading()) return;
   core::FeedbackModel::SubmitContext context;
   context.server = core::ReadFeedbackServer(store_);
-  context.serialNumber = store_.ReadString("COMMON\\LOGIN", "SERIALNO", "");
+  context.serialNumber = core::settings::Get(core::settings::kSerialNumber, store_);
   context.programFolder = platform::GetProgramFolder();
   context.currentYear = currentYear();
   context.now = std::time(nullptr);

@@ -8,7 +8,7 @@
 
 #include "core/app/display_app.h"
 #include "core/online/online_names.h"
-#include "core/settings/settings_store.h"
+#include "core/settings/settings_catalogue.h"
 #include "core/setup/setup_model.h"
 #include "core/texts/res_api.h"
 #include "core/wifi/check_connect_model.h"
@@ -183,11 +183,7 @@ QAbstractButton* CMainPageView::tile(int command) const {
 QAbstractButton* CMainPageView::exitButton() const { return exit_; }
 
 void CMainPageView::loadSkin() {
-  int mode = core::ReadSettingInt("COMMON\\SKINSETTING", "MODE", 1);
-  if (mode < 1 || mode > 5) {
-    mode = 1;
-    core::WriteSettingInt("COMMON\\SKINSETTING", "MODE", mode);
-  }
+  const int mode = core::settings::TakeSkinMode();
   skinMode_ = mode;
   skin_.load(QString::fromStdString(platform::ResolvePath("Skinsetting\\Max\\Mode_" + std::to_string(mode) + ".png")));
   logo_.load(QString::fromStdString(platform::ResolvePath("Skinsetting\\logo.png")));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/texts/res_api.h"
@@ -20,9 +21,9 @@ ToolStartup startTool(int argc, const char* const* argv) {
     if (std::strcmp(argv[i], "--query") == 0) s.query = argv[i + 1];
   }
   core::LoadSettings(platform::ResolvePath("Config.xml", s.programFolder));
-  s.language = core::ReadSettingString("COMMON\\LANGUAGE", "CURMODE", "EN");
+  s.language = core::settings::Get(core::settings::kLanguage);
   for (auto& c : s.language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  core::SetDatabaseTextEncoding(core::ReadSettingInt("COMMON\\DBFORMAT", "DBFORMAT", 0));
+  core::SetDatabaseTextEncoding(core::settings::Get(core::settings::kDbFormat));
   core::CResAPI::SetAppPath(s.programFolder);
   core::CResAPI::SetLanguage(s.language);
   core::SetCurrentCodePage(core::CResAPI::GetCodePage(s.language));
