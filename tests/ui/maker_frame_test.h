@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "platform/process.h"
 #include "ui/base/button_bar.h"
 #include "ui/display_request.h"
@@ -38,7 +38,7 @@ class MakerFrameTest : public ::testing::Test {
       maker->Terminate();
       maker->WaitFor(kEventuallyMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
   }
   bool makerEnded() { return maker && !maker->Running(); }
 

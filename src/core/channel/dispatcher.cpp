@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
 #include "core/sessions/session_event.h"
@@ -115,11 +115,11 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
       channel_.ReleaseChannel();
       return;
     case 130:
-      Channel().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
+      CurrentSession().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 150:
-      Channel().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
+      CurrentSession().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 255:
@@ -157,7 +157,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
   r.ReadCString();  // s0 is not used
   auto s1 = r.ReadCString();
   auto s2 = r.ReadCString();
-  ChannelValues& values = Channel();
+  SessionValues& values = CurrentSession();
   values.expectedDatabaseVersion = s1 ? ToNumber(*s1) : 0;
   values.secondStartNumber = s2 ? ToNumber(*s2) : 0;
 
@@ -187,10 +187,10 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
 void RequestDispatcher::HandleEnd() {
   NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
   host_.SetNavigationBusy(false);
-  Channel().diagnosticProcess.reset();
+  CurrentSession().diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
-  const bool ownLink = std::exchange(Channel().ownLinkProgram, false);
-  if (Channel().runMode != "1") {
+  const bool ownLink = std::exchange(CurrentSession().ownLinkProgram, false);
+  if (CurrentSession().runMode != "1") {
     MessageBoxOptions inform;  // a notice: one button
     inform.buttonCount = 1;
     // A program with its own link used no VCI: there is none to pull out, only its adapter.
@@ -214,7 +214,7 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
 }
 
 void AbortDiagnosis() {
-  ChannelValues& values = Channel();
+  SessionValues& values = CurrentSession();
   if (!values.diagnosticProcess) return;
   NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "the diagnosis was left"));
   values.diagnosticProcess->Terminate();

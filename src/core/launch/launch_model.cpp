@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/app/display_app.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/sessions/session_event.h"
@@ -54,13 +54,13 @@ std::string LaunchDescriptionBody() {
 }
 
 void ConfigureShellLink(LinkOptions options) {
-  options.demoMode = [] { return Channel().runMode == "1"; };
+  options.demoMode = [] { return CurrentSession().runMode == "1"; };
   ConfigureLink(std::move(options));
   ResetLink();
 }
 
 std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process) {
-  if (!process || Channel().diagnosticProcess != process) return std::nullopt;
+  if (!process || CurrentSession().diagnosticProcess != process) return std::nullopt;
   process->Poll();
   std::string status = process->ExitDescription();
   // Ended without request 254: nobody else frees the channel. The program has gone, so the abort
@@ -118,7 +118,7 @@ std::vector<std::string> LaunchModel::LoadVersionList() {
 
 void LaunchModel::RefreshDescription() {
   const std::string directory = VehicleDataDirectory();
-  Channel().vehicleDataDirectory = directory;
+  CurrentSession().vehicleDataDirectory = directory;
   CheckManual();
   if (auto d = ReadDescription(platform::ResolvePath(Language() + ".txt", directory))) {
     title_ = d->title;
@@ -145,11 +145,11 @@ ManualOpenResult LaunchModel::OpenManual() {
                         [this](uint32_t id, std::string_view fallback) { return Text(id, fallback); });
 }
 
-bool LaunchModel::DemoMode() { return Channel().runMode == "1"; }
+bool LaunchModel::DemoMode() { return CurrentSession().runMode == "1"; }
 
-void LaunchModel::SetDemoMode(bool on) { Channel().runMode = on ? "1" : "0"; }
+void LaunchModel::SetDemoMode(bool on) { CurrentSession().runMode = on ? "1" : "0"; }
 
-void LaunchModel::SetRecordSwitch(bool on) { Channel().recordSwitch = on ? "1" : "0"; }
+void LaunchModel::SetRecordSwitch(bool on) { CurrentSession().recordSwitch = on ? "1" : "0"; }
 
 std::string LaunchModel::LaunchFailedText(int errorNumber) const {
   return std::to_string(errorNumber) + Text(kTextLaunchFailed, "Launching the diagnostic program failed!");
@@ -175,7 +175,7 @@ int LaunchModel::RequestStart() {
     WriteCommLog(vehicleName_ + "VersionView::OnEnter() start");
   }
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
-  if (Channel().diagnosticProcess) return kLaunchDone;
+  if (CurrentSession().diagnosticProcess) return kLaunchDone;
   deviceInfo_.reset();
 
   ownLink_ = OwnLink();
@@ -229,7 +229,7 @@ int LaunchModel::ConnectFailed() {
 }
 
 int LaunchModel::AfterConnect() {
-  Channel().launchFlag = 1;
+  CurrentSession().launchFlag = 1;
   if (SkipsVci()) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   return RestartLoader();
 }
@@ -336,10 +336,10 @@ void LaunchModel::NotifySessionStart() {
 
 int LaunchModel::StartProcess() {
   // Tells the end of the diagnosis whether a VCI was used.
-  Channel().ownLinkProgram = ownLink_;
+  CurrentSession().ownLinkProgram = ownLink_;
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
-    Channel().diagnosticProcess.reset();
+    CurrentSession().diagnosticProcess.reset();
     view_.SetNavigationEnabled(true);
     return Finish();
   }
@@ -349,7 +349,7 @@ int LaunchModel::StartProcess() {
   std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
     NotifySessionStart();
-    Channel().diagnosticProcess = process;
+    CurrentSession().diagnosticProcess = process;
     view_.DiagnosticProgramStarted(process);
   } else {
     view_.SetStatusLine(LaunchFailedText(errorNumber), true);

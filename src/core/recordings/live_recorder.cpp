@@ -42,10 +42,10 @@ LiveRecorder::LiveRecorder(std::string programFolder, std::function<RecordingCon
       openRecordings_(std::move(openRecordings)),
       clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {}
 
-bool LiveRecorder::Start(const std::vector<Channel>& channels) {
+bool LiveRecorder::Start(const std::vector<Signal>& channels) {
   if (channels.empty() || channels.size() > kRecordMaxChannels) return false;
   record_.Clear();
-  for (const Channel& c : channels) record_.AddChannel(c.name, c.unit);
+  for (const Signal& c : channels) record_.AddChannel(c.name, c.unit);
   const std::time_t now = clock_();
   localtime_r(&now, &start_);
   startContext_ = context_ ? context_() : RecordingContext{};

@@ -37,7 +37,7 @@ class LiveRecorder : public ILiveRecorder {
   LiveRecorder(std::string programFolder, std::function<RecordingContext()> context, IMessageBox* messageBox,
                std::function<void()> openRecordings, Clock clock = {});
 
-  bool Start(const std::vector<Channel>& channels) override;
+  bool Start(const std::vector<Signal>& channels) override;
   bool WriteFrame(const std::vector<std::string>& values) override;
   void Stop() override;
   void OpenRecordings() override;

@@ -26,7 +26,7 @@ void ActuatorModel::LoadRequest() {
   answer_.Arm();
   keys_.Pump();
   cacheUsed_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   waitMode_ = layout_ == kWaitLayoutA || layout_ == kWaitLayoutB;
   ByteReader reader(buffer, kAnswerPayloadOffset);

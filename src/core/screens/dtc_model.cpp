@@ -83,7 +83,7 @@ void DtcModel::LoadRequest() {
   rows_.clear();
   tableName_.clear();
   databaseOpen_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   ByteReader reader(buffer, kAnswerPayloadOffset);
   const uint16_t count = reader.ReadU16be().value_or(0);

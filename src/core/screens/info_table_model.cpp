@@ -28,7 +28,7 @@ void InfoTableModel::Activate() {
 
 void InfoTableModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetCount);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetCount);
   // A wide counter: a count of 256 or more ends, and the list shows its 300 rows.
   const int wanted = std::min<int>(reader.ReadU16be().value_or(0), MultiList::kMaxRows);
   title_ = ReadRequestText(reader, decoder_);

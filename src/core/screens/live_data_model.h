@@ -77,7 +77,7 @@ class LiveDataModel {
   bool Print(std::vector<ReportPicture> graphs = {});
   bool SavePdf(std::vector<ReportPicture> graphs = {});
   void Home();                     // 3007 (before the screen base's home action)
-  void Channel();                  // 3008
+  void ChooseSignals();            // 3008
   bool OpenRecordings();           // 3009
   bool ToggleGraph();              // 3010: the selected row's graph
   RecordResult ToggleRecording();  // 3021

@@ -55,7 +55,8 @@ class ScreenAnswer {
     w.WriteU8(value);
   }
 
-  IScreenChannel& Channel() { return channel_; }
+  // The display buffer the request was read from.
+  std::span<uint8_t> Buffer() { return channel_.Buffer(); }
 
  private:
   IScreenChannel& channel_;

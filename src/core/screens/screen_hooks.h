@@ -11,12 +11,12 @@ namespace torqwin::core {
 // Records live-data channels to a recording file.
 class ILiveRecorder {
  public:
-  struct Channel {
+  struct Signal {
     std::string name;
     std::string unit;
   };
   virtual ~ILiveRecorder() = default;
-  virtual bool Start(const std::vector<Channel>& channels) = 0;
+  virtual bool Start(const std::vector<Signal>& channels) = 0;
   // One frame: the values of every channel. False stops the recording.
   virtual bool WriteFrame(const std::vector<std::string>& values) = 0;
   // Ends the recording and saves it.

@@ -18,7 +18,7 @@ SpecialFuncModel::SpecialFuncModel(IScreenChannel& channel, MultiList& list, Tex
 void SpecialFuncModel::LoadRequest() {
   answer_.Arm();
   cacheUsed_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   const uint8_t mode = buffer.size() > 3 ? buffer[3] : 0;
   answerAtOnce_ = mode != 0xFF && mode != 0x8F;
   ByteReader reader(buffer, kAnswerPayloadOffset);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 
 namespace torqwin::core {
 
@@ -72,7 +72,8 @@ class ISessionObserver {
 
 // Hands `event` to the diagnosis's observer; nothing when none is installed.
 inline void NotifySession(SessionEvent event) {
-  if (const std::shared_ptr<ISessionObserver>& observer = Channel().session) observer->OnSessionEvent(std::move(event));
+  if (const std::shared_ptr<ISessionObserver>& observer = CurrentSession().session)
+    observer->OnSessionEvent(std::move(event));
 }
 
 inline SessionEvent MakeSessionEvent(SessionEventKind kind, int request, std::string text, std::string detail = {}) {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
@@ -39,7 +39,7 @@ int SetupModel::ReadInt(const char* key, const char* name, int fallback) const {
 }
 
 void SetupModel::Open(const std::string& programFolder) {
-  demo_ = Channel().runMode == "1";
+  demo_ = CurrentSession().runMode == "1";
   imperial_ = GetUnitMode() != 0;
   windowed_ = ReadInt(kSystemKey, "SCREENMODE", 0) != 0;
   textSize_ =
@@ -78,8 +78,8 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   result.applied = ConfirmEnabled();
   switch (visible_) {
     case SetupEntry::RunMode:
-      Channel().runMode = demo_ ? "1" : "0";
-      result.writeFailed = !store_.WriteString(kDemoKey, "MODE", Channel().runMode);
+      CurrentSession().runMode = demo_ ? "1" : "0";
+      result.writeFailed = !store_.WriteString(kDemoKey, "MODE", CurrentSession().runMode);
       break;
     case SetupEntry::UnitSelection: SetUnitMode(imperial_ ? 1 : 0); break;
     case SetupEntry::Language: {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/settings/settings_store.h"
@@ -191,9 +191,9 @@ int CheckConnectModel::ConfigureExchangeEnd() {
 
 bool CheckConnectModel::BeginExchange(std::string_view name) {
   WriteCommLog(std::string(name) + "() start");
-  leftDemo_ = Channel().runMode == "1";
+  leftDemo_ = CurrentSession().runMode == "1";
   if (leftDemo_) {
-    Channel().runMode = "0";
+    CurrentSession().runMode = "0";
     WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
   }
   ResetLink();
@@ -210,7 +210,7 @@ void CheckConnectModel::EndExchange(std::string_view name) {
   if (linkOpened_) GetLink().AbortLink();
   ResetLink();
   if (leftDemo_) {
-    Channel().runMode = "1";
+    CurrentSession().runMode = "1";
     WriteSettingString("COMMON\\DEMOMODE", "MODE", "1");
     leftDemo_ = false;
   }

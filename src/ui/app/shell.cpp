@@ -58,7 +58,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   core::SetWirelessService(&wireless);
 
   // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
-  core::Channel().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
+  core::CurrentSession().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
 
   look::setTextSize(values.textSize);  // before the frame is laid out: it scales by it
   CMainFrame::Options options;
@@ -90,8 +90,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   const int code = QApplication::exec();
   // No server call outlives the window by more than two seconds (a silent server included).
   shutdownOnlineCalls();
-  core::AbortDiagnosis();           // recorded as the end of a diagnosis still running
-  core::Channel().session.reset();  // what is queued is written first
+  core::AbortDiagnosis();                  // recorded as the end of a diagnosis still running
+  core::CurrentSession().session.reset();  // what is queued is written first
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <map>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
@@ -161,7 +161,7 @@ void CVehicleSelectionView::onOtherCommand(int id) {
 void CVehicleSelectionView::chooseMake() {
   const auto choice = model_->ChooseMake();
   if (!choice) return;
-  core::Channel().runMode = "0";
+  core::CurrentSession().runMode = "0";
   emit makeChosen(*choice);
   if (frame() != nullptr) frame()->SwitchScreen(core::kLaunchScreenId, true);
 }

@@ -10,9 +10,9 @@
 #include "core/app/display_app.h"
 #include "core/app/trace.h"
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
 #include "core/screens/screen_table.h"
@@ -148,7 +148,7 @@ void CMainFrame::connectWidgets() {
   connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
   // Ctrl + double-click on the help information bar shows the diagnostic information text.
   connect(helpInfo_, &CTextBar::diagnosticInfoAsked, this, [this] {
-    helpInfo_->setText(QString::fromStdString(core::Channel().diagnosticInfoText));
+    helpInfo_->setText(QString::fromStdString(core::CurrentSession().diagnosticInfoText));
     update();
   });
   connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
@@ -239,7 +239,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
     middleLeft_->refresh(screenId);
   }
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
-  if (row->startsSelection) core::Channel().vehicleDataDirectory.clear();
+  if (row->startsSelection) core::CurrentSession().vehicleDataDirectory.clear();
 
   // The trouble-code screen shows itself after the message screen once it has drawn its data.
   if (!(screenId == core::screen::kDtc && previousId == core::screen::kMessage)) {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cctype>
 
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "core/wifi/wireless.h"
@@ -88,9 +88,9 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
     return state;
   };
   request.storedSerialNumber = core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
-  request.isDemoMode = [] { return core::Channel().runMode == "1"; };
+  request.isDemoMode = [] { return core::CurrentSession().runMode == "1"; };
   request.setDemoMode = [](bool on) {
-    core::Channel().runMode = on ? "1" : "0";
+    core::CurrentSession().runMode = on ? "1" : "0";
     core::WriteSettingString("COMMON\\DEMOMODE", "MODE", on ? "1" : "0");
   };
   const core::VersionInfo info = core::ReadVersionInfo(commands, request);

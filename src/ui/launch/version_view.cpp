@@ -13,8 +13,8 @@
 
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/screens/navigation_trail.h"
 #include "core/sessions/session_texts.h"
@@ -238,7 +238,7 @@ void CVersionView::OnActivateScreen() {
   fitTitle();
   body_->clear();
   demo_->setChecked(core::LaunchModel::DemoMode());
-  record_->setChecked(core::Channel().recordSwitch == "1");
+  record_->setChecked(core::CurrentSession().recordSwitch == "1");
   manual_->setEnabled(false);
   // A make whose program brings its own link uses no VCI: nothing to read from one.
   versionInfo_->setVisible(!model_->OwnLink());
@@ -257,7 +257,7 @@ void CVersionView::OnActivateScreen() {
   manual_->show();
   // The end of a diagnosis of this make offers its health report.
   healthReport_->setVisible(!diagnosedMake_.empty() && diagnosedMake_ == model_->MakeFolder() &&
-                            !core::Channel().diagnosticProcess);
+                            !core::CurrentSession().diagnosticProcess);
   setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
   layoutWidgets();
   versionTimer_->start(kTimerStepMs);

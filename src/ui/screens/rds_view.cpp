@@ -210,7 +210,7 @@ void CRdsView::onHome() {
 void CRdsView::onOtherCommand(int id) {
   switch (id) {
     case kChannel:
-      model_.Channel();
+      model_.ChooseSignals();
       list()->update();
       break;
     case kPlay: model_.OpenRecordings(); break;

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/app/display_app.h"
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/support/crash_reports.h"
 #include "core/support/link_doctor.h"
@@ -68,8 +68,8 @@ void SupportBundleTask::run() {
   // The link check talks to the VCI even in demonstration mode; the mode is left here, on the
   // user-interface thread, and restored when the worker is done.
   const bool runDoctor = options_.linkReport.empty();
-  leftDemo_ = runDoctor && core::Channel().runMode == "1";
-  if (leftDemo_) core::Channel().runMode = "0";
+  leftDemo_ = runDoctor && core::CurrentSession().runMode == "1";
+  if (leftDemo_) core::CurrentSession().runMode = "0";
 
   core::SupportBundleInputs inputs;
   inputs.programFolder = platform::GetProgramFolder();
@@ -102,7 +102,7 @@ void SupportBundleTask::run() {
 
 void SupportBundleTask::done(bool ok, const QString& error) {
   if (worker_.joinable()) worker_.join();
-  if (leftDemo_) core::Channel().runMode = "1";
+  if (leftDemo_) core::CurrentSession().runMode = "1";
   progress_->close();
   progress_->deleteLater();
   const std::string message =

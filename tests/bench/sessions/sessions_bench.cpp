@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string>
 
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/sessions/session_event.h"
 #include "core/sessions/session_file.h"
 #include "core/sessions/session_recorder.h"
@@ -28,7 +28,7 @@ std::string TempHome() {
 struct Installed {
   Installed() : home(TempHome()) {
     recorder = std::make_shared<SessionRecorder>(home);
-    Channel().session = recorder;
+    CurrentSession().session = recorder;
     SessionEvent start;
     start.kind = SessionEventKind::Start;
     start.fields = {{kSessionMake, "DEMO"}, {kSessionVehicle, "Demo Motors"}};
@@ -36,7 +36,7 @@ struct Installed {
   }
   ~Installed() {
     NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
-    Channel().session.reset();
+    CurrentSession().session.reset();
     recorder.reset();
     platform::DeleteFolderTree(home);
   }

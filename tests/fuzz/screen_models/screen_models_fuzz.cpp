@@ -158,7 +158,7 @@ void run(Model model, test::FakeChannel& channel, uint8_t pick) {
           live.PageUp();
           break;
         case 3:
-          live.Channel();
+          live.ChooseSignals();
           live.LoadRequest();
           break;
         case 4:

@@ -18,8 +18,8 @@
 
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/settings/settings_store.h"
 #include "platform/paths.h"
@@ -75,13 +75,13 @@ class ShellFixture : public ::testing::Test {
     const char* made = ::mkdtemp(pattern);
     folder_ = std::string(made ? made : "/tmp/torqwin-ui-failed") + "/";
     platform::SetProgramFolder(folder_);
-    core::Channel() = core::ChannelValues{};
+    core::CurrentSession() = core::SessionValues{};
     core::SetLaunchHandover(std::nullopt);
   }
   void TearDown() override {
     frame_.reset();
-    if (core::Channel().diagnosticProcess) core::Channel().diagnosticProcess->Terminate();
-    core::Channel() = core::ChannelValues{};
+    if (core::CurrentSession().diagnosticProcess) core::CurrentSession().diagnosticProcess->Terminate();
+    core::CurrentSession() = core::SessionValues{};
     core::Display().Close();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);

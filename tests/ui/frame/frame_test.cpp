@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
+#include "core/channel/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
@@ -341,7 +341,7 @@ TEST_F(FrameTest, ViewerEventsGoToTheScreenShowingTheViewer) {
 // Ctrl + double-click on the help information bar shows the text of request 130; a plain
 // double-click does not.
 TEST_F(FrameTest, CtrlDoubleClickShowsTheDiagnosticInformation) {
-  core::Channel().diagnosticInfoText = "ECU software 4.2";
+  core::CurrentSession().diagnosticInfoText = "ECU software 4.2";
   frame.SwitchScreen(166, true);
   CTextBar* help = frame.helpInfoBar();
   ASSERT_TRUE(help->isVisible());
@@ -350,7 +350,7 @@ TEST_F(FrameTest, CtrlDoubleClickShowsTheDiagnosticInformation) {
   EXPECT_EQ(help->text(), QString());
   QTest::mouseDClick(help, Qt::LeftButton, Qt::ControlModifier, inside);
   EXPECT_EQ(help->text(), QStringLiteral("ECU software 4.2"));
-  core::Channel().diagnosticInfoText.clear();
+  core::CurrentSession().diagnosticInfoText.clear();
 }
 
 TEST(Capture, PrintWritesA16BitBitmapNamedAfterTheScreen) {

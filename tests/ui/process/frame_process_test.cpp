@@ -10,8 +10,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/screens/screen_table.h"
 #include "platform/named_semaphore.h"
 #include "platform/process.h"
@@ -97,7 +97,7 @@ class FrameProcessTest : public ::testing::Test {
       program->Terminate();
       program->WaitFor(kWaitMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
     core::Display().ReleaseChannel();
   }
 
@@ -108,7 +108,7 @@ class FrameProcessTest : public ::testing::Test {
     script.insert(script.begin(), results);
     program = platform::Process::Start(CHANNEL_SCRIPT_CLIENT, script, "");
     ASSERT_NE(program, nullptr);
-    core::Channel().diagnosticProcess = program;
+    core::CurrentSession().diagnosticProcess = program;
   }
   bool finished() { return program && !program->Running(); }
   std::vector<std::string> answers() const {

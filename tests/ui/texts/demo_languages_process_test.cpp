@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -87,7 +87,7 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
       maker_->Terminate();
       maker_->WaitFor(test::kEventuallyMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
     frame_.reset();
     core::Display().ReleaseChannel();  // the repair help the program waited on held it
     core::CResAPI::SetLanguage("EN");
@@ -104,7 +104,7 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
     ASSERT_TRUE(platform::FileExists(program)) << program;
     maker_ = platform::Process::Start(program, {}, "", &error);
     ASSERT_NE(maker_, nullptr) << error;
-    core::Channel().diagnosticProcess = maker_;
+    core::CurrentSession().diagnosticProcess = maker_;
   }
   CMultiCtrl* menu() { return static_cast<CMenuView*>(frame_->view(137))->list(); }
   bool menuShows(const char* firstItem) {
