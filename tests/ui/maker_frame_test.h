@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 #include "platform/process.h"
 #include "ui/base/button_bar.h"
 #include "ui/display_request.h"

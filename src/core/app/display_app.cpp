@@ -5,12 +5,12 @@
 
 #include "core/app/program_folder_setup.h"
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/screens/screen_recorder_model.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/pack_file.h"
 #include "platform/ipc_names.h"

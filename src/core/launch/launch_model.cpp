@@ -6,12 +6,12 @@
 #include <mutex>
 
 #include "core/app/display_app.h"
-#include "core/channel/dispatcher.h"
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/log/comm_log.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 

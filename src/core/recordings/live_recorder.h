@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/common/message_box.h"
+#include "core/recordings/live_recording.h"
 #include "core/recordings/recording_file.h"
 #include "core/recordings/recording_index.h"
-#include "core/screens/screen_hooks.h"
 
 namespace torqwin::core {
 

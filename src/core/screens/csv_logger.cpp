@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::core {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/screens/screen_items.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 
 #include "core/common/byte_cursor.h"
 #include "core/screens/request_text.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/recordings/live_recording.h"
 #include "core/reports/report_printer.h"
 #include "core/screens/csv_logger.h"
 #include "core/screens/inline_graph.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_hooks.h"
 #include "core/screens/screen_items.h"
 
 namespace torqwin::core {

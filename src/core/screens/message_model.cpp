@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/common/byte_cursor.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/texts/res_api.h"
 
 namespace torqwin::core {

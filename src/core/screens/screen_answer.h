@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/channel/screen_channel.h"
 #include "core/common/byte_cursor.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

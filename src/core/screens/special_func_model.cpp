@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 namespace {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 

@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "core/app/restart.h"
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_size_setting.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 

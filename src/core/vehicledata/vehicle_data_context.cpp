@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "core/channel/session_values.h"
 #include "core/settings/text_encoding.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 
 // Each value has one owner: the display channel's values (directory, expected version), the

@@ -9,9 +9,9 @@
 #include <list>
 #include <unordered_map>
 
-#include "core/channel/session_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "core/app/restart.h"
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/app/display_app.h"
 #include "core/app/restart.h"
-#include "core/channel/dispatcher.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/launch/launch_model.h"
 #include "core/online/server_api.h"
 #include "core/screens/screen_table.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/screens/screen_capture.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::ui {

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "core/app/display_app.h"
-#include "core/channel/dispatcher.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/screens/navigation_trail.h"
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/icon_grid.h"

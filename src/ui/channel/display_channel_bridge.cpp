@@ -3,8 +3,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
+#include "core/diagnosis/dispatcher.h"
 #include "platform/message_window.h"
 
 namespace torqwin::ui {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/channel/screen_host.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/screen_host.h"
 
 class QSocketNotifier;
 class QTimer;

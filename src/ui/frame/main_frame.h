@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/channel/screen_host.h"
+#include "core/diagnosis/screen_host.h"
 #include "core/screens/navigation_trail.h"
 #include "ui/base/frame_context.h"
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cctype>
 
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/wifi/wireless.h"
 #include "ui/resources/ui_fonts.h"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/app/trace.h"
-#include "core/channel/session_values.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"

@@ -3,7 +3,7 @@
 // own gets a placeholder that answers its requests at once.
 #pragma once
 
-#include "core/screens/screen_channel.h"
+#include "core/channel/screen_channel.h"
 #include "core/screens/screen_table.h"
 
 class QWidget;

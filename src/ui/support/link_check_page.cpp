@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/trace.h"
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "core/app/display_app.h"
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/support/crash_reports.h"
 #include "core/support/link_doctor.h"
 #include "core/support/support_bundle.h"

@@ -14,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"
 #include "platform/message_window.h"

@@ -7,10 +7,10 @@
 #include <stdlib.h>
 #include <string>
 
-#include "core/channel/session_values.h"
-#include "core/sessions/session_event.h"
 #include "core/sessions/session_file.h"
 #include "core/sessions/session_recorder.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "platform/paths.h"
 
 using namespace torqwin;

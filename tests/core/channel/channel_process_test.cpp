@@ -19,11 +19,11 @@
 #include <unistd.h>
 #endif
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/language_file.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/vci/vci_test_support.h"
 #include "platform/process.h"
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "core/app/restart.h"
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 

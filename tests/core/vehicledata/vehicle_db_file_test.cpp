@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
 #include "platform/process.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/dispatcher.h"
 #include "platform/named_semaphore.h"
 
 using namespace torqwin;

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/recordings/live_recorder.h"
 #include "core/recordings/recording_index.h"
+#include "core/state/session_values.h"
 #include "platform/named_semaphore.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"

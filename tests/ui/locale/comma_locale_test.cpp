@@ -10,14 +10,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/launch/launch_files.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/screens/screen_table.h"
+#include "core/state/session_values.h"
 #include "platform/named_semaphore.h"
 #include "platform/process.h"
 #include "ui/base/bottom_bar.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 #include "platform/process.h"
 #include "tools/obd/elmsim_process.h"
 #include "ui/base/button_bar.h"

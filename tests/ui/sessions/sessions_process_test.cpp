@@ -16,9 +16,9 @@
 #include <map>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/sessions/session_recorder.h"
 #include "core/sessions/session_report.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/paths.h"

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "core/app/restart.h"
-#include "core/channel/session_values.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/fake_frame.h"

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/channel/session_values.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/support/crash_reports.h"
 #include "core/vci/vci_test_support.h"
 #include "fake_frame.h"

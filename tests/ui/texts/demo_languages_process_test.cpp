@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/paths.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app/restart.h"
-#include "core/channel/session_values.h"
 #include "core/settings/settings_store.h"
 #include "core/setup/setup_model.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_test_support.h"
 #include "core/wifi/check_connect_model.h"

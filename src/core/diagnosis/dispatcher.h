@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/screen_host.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/screen_host.h"
 #include "platform/message_window.h"
 
 namespace torqwin::core {

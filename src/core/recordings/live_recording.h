@@ -1,4 +1,4 @@
-// Services of later parts that the diagnostic screens hand work to: the live-data recorder
+// The live-data recorder that the diagnostic screens hand work to
 // (buttons 3021 and 3009). A screen without the service keeps the button disabled. The report
 // printer of commands 3005 and "Save as PDF" is core::IReportPrinter (core/reports).
 #pragma once

@@ -1,14 +1,14 @@
-#include "core/channel/dispatcher.h"
+#include "core/diagnosis/dispatcher.h"
 
 #include <utility>
 
-#include "core/channel/session_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/crash_handler.h"
 #include "platform/process.h"

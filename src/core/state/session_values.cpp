@@ -1,4 +1,4 @@
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 
 namespace torqwin::core {
 

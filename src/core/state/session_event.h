@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/channel/session_values.h"
+#include "core/state/session_values.h"
 
 namespace torqwin::core {
 
