@@ -20,8 +20,6 @@ namespace {
 constexpr int kMaxRetryDelayMs = 20;
 constexpr uint32_t kTextPullOutVci = 62;
 constexpr uint32_t kTextOwnLinkEnded = 0x10000610;
-IScreenHost* g_host = nullptr;
-RequestDispatcher* g_dispatcher = nullptr;
 
 // The payload string at `offset`, never read past the buffer.
 std::string PayloadString(std::span<const uint8_t> buf, size_t offset) {
@@ -38,18 +36,9 @@ double ToNumber(std::string_view text) { return LeadingDouble(text); }
 
 RequestDispatcher::RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
                                      std::function<void(int)> scheduleRetry)
-    : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {
-  g_host = &host_;
-  g_dispatcher = this;
-}
+    : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {}
 
-RequestDispatcher::~RequestDispatcher() {
-  DropPending();
-  if (g_host == &host_) g_host = nullptr;
-  if (g_dispatcher == this) g_dispatcher = nullptr;
-}
-
-IScreenHost* CurrentScreenHost() { return g_host; }
+RequestDispatcher::~RequestDispatcher() { DropPending(); }
 
 void RequestDispatcher::OnDisplayRequest(platform::PendingReply reply) {
   pending_.push_back(std::move(reply));
@@ -211,26 +200,6 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
   // The buffer is read again: the box ran a nested event loop.
   channel_.WriteByteAnswer(2);
   channel_.ReleaseChannel();
-}
-
-void AbortDiagnosis() {
-  SessionValues& values = CurrentSession();
-  if (!values.diagnosticProcess) return;
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "the diagnosis was left"));
-  values.diagnosticProcess->Terminate();
-  values.diagnosticProcess->WaitFor(500);
-  values.diagnosticProcess.reset();
-  if (g_host) g_host->SetNavigationBusy(false);  // no program runs: no bar is busy
-  if (g_dispatcher) g_dispatcher->DropPending();
-  Display().ReleaseChannel();
-  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
-  if (g_host) g_host->ClearNavigationTrail();
-}
-
-void ResetChannelForHome() {
-  if (g_dispatcher) g_dispatcher->DropPending();
-  Display().ReleaseChannel();
-  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
 }
 
 }  // namespace torqwin::core

@@ -47,14 +47,4 @@ class RequestDispatcher {
   int retryDelayMs_ = 1;
 };
 
-// Ends a running diagnosis from the shell's side: terminates the diagnostic program, waits
-// 500 ms, releases the semaphore, resets the buffer and clears the navigation trail. The caller
-// then switches to its target screen. Nothing happens when no diagnostic program runs.
-void AbortDiagnosis();
-// The home command: releases the semaphore and resets the buffer even without a program.
-void ResetChannelForHome();
-
-// The dispatcher and host in use (set by the RequestDispatcher), for AbortDiagnosis.
-IScreenHost* CurrentScreenHost();
-
 }  // namespace torqwin::core

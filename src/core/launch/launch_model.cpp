@@ -7,7 +7,7 @@
 
 #include "core/app/display_app.h"
 #include "core/common/message_box.h"
-#include "core/diagnosis/dispatcher.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/log/comm_log.h"
 #include "core/settings/settings_store.h"
 #include "core/state/session_event.h"
@@ -59,15 +59,15 @@ void ConfigureShellLink(LinkOptions options) {
   ResetLink();
 }
 
-std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process) {
-  if (!process || CurrentSession().diagnosticProcess != process) return std::nullopt;
+std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
+                                                  const std::shared_ptr<platform::Process>& process) {
+  if (!process || session.Values().diagnosticProcess != process) return std::nullopt;
   process->Poll();
   std::string status = process->ExitDescription();
   // Ended without request 254: nobody else frees the channel. The program has gone, so the abort
   // only releases the semaphore, resets the buffer, drops waiting requests and clears the trail.
   NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
-  AbortDiagnosis();
-  if (IScreenHost* host = CurrentScreenHost()) host->SetNavigationBusy(false);
+  session.ProgramEnded();
   WriteCommLog(std::string("MAKER.exe ended without finishing the diagnosis: ") + status);
   return std::string(kProgramEndedText) + " (" + (status.empty() ? std::string("ended") : status) + ").";
 }

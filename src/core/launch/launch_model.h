@@ -32,6 +32,8 @@ class Process;
 
 namespace torqwin::core {
 
+class DiagnosisSession;
+
 class IMessageBox;
 
 // Text ids of the launch screen.
@@ -198,6 +200,7 @@ void ConfigureShellLink(LinkOptions options = {});
 // The diagnostic program `process` has ended. When it is still the running one (it ended
 // without request 254, which forgets it), the channel is freed as by an abort and the text to
 // show is returned ("... (exit code 3)"); nothing when its end was expected.
-std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process);
+std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
+                                                  const std::shared_ptr<platform::Process>& process);
 
 }  // namespace torqwin::core

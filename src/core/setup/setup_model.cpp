@@ -14,8 +14,6 @@ namespace torqwin::core {
 
 namespace {
 
-SetupEntry g_requestedEntry = SetupEntry::Language;
-
 constexpr const char* kDemoKey = "COMMON\\DEMOMODE";
 constexpr const char* kSystemKey = "COMMON\\SYSTEM";
 constexpr const char* kLanguageKey = "COMMON\\LANGUAGE";
@@ -110,14 +108,6 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   }
   if (result.restart) RequestRestart();
   return result;
-}
-
-void RequestSetupEntry(SetupEntry entry) { g_requestedEntry = entry; }
-
-SetupEntry TakeRequestedSetupEntry() {
-  const SetupEntry entry = g_requestedEntry;
-  g_requestedEntry = SetupEntry::Language;
-  return entry;
 }
 
 }  // namespace torqwin::core

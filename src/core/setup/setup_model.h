@@ -50,11 +50,6 @@ struct SetupLanguage {
   std::string caption;  // the language title without its number ("English")
 };
 
-// The entry the settings screen shows when it next opens (the restart flag of the VCI Connect
-// page asks for "VCI Connect"); taken once, Language otherwise.
-void RequestSetupEntry(SetupEntry entry);
-SetupEntry TakeRequestedSetupEntry();
-
 class SetupModel {
  public:
   struct ConfirmResult {

@@ -6,7 +6,7 @@
 
 #include "core/app/display_app.h"
 #include "core/app/restart.h"
-#include "core/diagnosis/dispatcher.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/launch/launch_model.h"
 #include "core/online/server_api.h"
 #include "core/screens/screen_table.h"
@@ -57,13 +57,16 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   NmWirelessService wireless;
   core::SetWirelessService(&wireless);
 
+  // The running diagnosis (one at a time: over the process-wide values and display channel),
+  // handed to the frame and through it to every view.
+  core::DiagnosisSession session(core::CurrentSession(), core::Display());
   // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
-  core::CurrentSession().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
+  session.Values().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
 
   look::setTextSize(values.textSize);  // before the frame is laid out: it scales by it
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
-  CMainFrame frame(messageBox, options);
+  CMainFrame frame(session, messageBox, options);
   messageBox.setParent(&frame);
   std::string error;
   if (!frame.startChannel(&error)) {
@@ -78,8 +81,8 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
 
   // A restart ends a running diagnosis and leaves the event loop without the exit question;
   // the exit sequence below then runs as for any exit.
-  core::SetRestartHandler([] {
-    core::AbortDiagnosis();
+  core::SetRestartHandler([&session] {
+    session.Abort();
     QCoreApplication::exit(0);
   });
   if (hooks.started) hooks.started(frame);
@@ -90,8 +93,7 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   const int code = QApplication::exec();
   // No server call outlives the window by more than two seconds (a silent server included).
   shutdownOnlineCalls();
-  core::AbortDiagnosis();                  // recorded as the end of a diagnosis still running
-  core::CurrentSession().session.reset();  // what is queued is written first
+  session.End();  // a diagnosis still running is recorded as aborted; what is queued is written
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);

@@ -13,9 +13,8 @@
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
-#include "core/diagnosis/dispatcher.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/screen_table.h"
-#include "core/screens/switch_flag.h"
 #include "core/settings/settings_store.h"
 #include "core/state/session_values.h"
 #include "core/texts/res_api.h"
@@ -67,8 +66,12 @@ void runStartupChores() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), messageBox_(messageBox), options_(options) {
+CMainFrame::CMainFrame(core::DiagnosisSession& session, core::IMessageBox& messageBox, Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(session),
+      messageBox_(messageBox),
+      options_(options) {
+  session_.AttachHost(*this);
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(QString::fromLatin1(core::kMainWindowTitle));
   QSize size = options_.size;
@@ -82,7 +85,7 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
   setPalette(pal);
 
   runStartupChores();
-  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return repairInfo_.trail().TrailText(); });
+  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return session_.Trail().TrailText(); });
   createBars();  // first: views connect to the bars they use
   createViews();
   connectWidgets();
@@ -92,12 +95,12 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  if (core::CurrentScreenHost() == this) core::AbortDiagnosis();
+  session_.DetachHost(*this);
 }
 
 bool CMainFrame::startChannel(std::string* error) {
   if (bridge_ == nullptr) {
-    bridge_ = new DisplayChannelBridge(*this, messageBox_, this);
+    bridge_ = new DisplayChannelBridge(session_, messageBox_, this);
     bridge_->setViewerEventHandler([this](int type, int value) { return OnViewerEvent(type, value); });
   }
   return bridge_->start(error);
@@ -114,7 +117,7 @@ core::IReportPrinter* CMainFrame::reportPrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)
-    addView(createView(row, {this, core::Display(), this}), row.zone);
+    addView(createView(row, {this, session_.Display(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {
@@ -148,7 +151,7 @@ void CMainFrame::connectWidgets() {
   connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
   // Ctrl + double-click on the help information bar shows the diagnostic information text.
   connect(helpInfo_, &CTextBar::diagnosticInfoAsked, this, [this] {
-    helpInfo_->setText(QString::fromStdString(core::CurrentSession().diagnosticInfoText));
+    helpInfo_->setText(QString::fromStdString(session_.Values().diagnosticInfoText));
     update();
   });
   connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
@@ -214,7 +217,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   const core::ScreenRow* row = core::FindScreen(screenId);
   CFormViewEx* next = view(screenId);
   if (row == nullptr || next == nullptr || next == active_) {
-    core::SetSwitchInProgress(false);
+    session_.SetSwitchInProgress(false);
     return 0;
   }
   CFormViewEx* previous = active_;
@@ -239,7 +242,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
     middleLeft_->refresh(screenId);
   }
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
-  if (row->startsSelection) core::CurrentSession().vehicleDataDirectory.clear();
+  if (row->startsSelection) session_.StartSelection();
 
   // The trouble-code screen shows itself after the message screen once it has drawn its data.
   if (!(screenId == core::screen::kDtc && previousId == core::screen::kMessage)) {
@@ -264,7 +267,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   guide_->setTitle(next->windowTitle());
   if (initialise) next->OnActivateScreen();
   core::Trace("screen " + std::to_string(screenId));
-  core::SetSwitchInProgress(false);
+  session_.SetSwitchInProgress(false);
   refreshCommandStates();
   // The screen's own answers on the button bar (a message's first answer) keep the focus.
   QWidget* focused = focusWidget();
@@ -305,13 +308,13 @@ void CMainFrame::SetNavigationBusy(bool busy) {
 
 std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdString(); }
 
-void CMainFrame::ClearNavigationTrail() { repairInfo_.trail().ClearTrail(); }
+void CMainFrame::ClearNavigationTrail() { session_.Trail().ClearTrail(); }
 
 std::string CMainFrame::CurrentScreenTitle() const {
   return active_ != nullptr ? active_->windowTitle().toStdString() : std::string();
 }
 
-std::string CMainFrame::NavigationTrailText() const { return repairInfo_.trail().TrailText(); }
+std::string CMainFrame::NavigationTrailText() const { return session_.Trail().TrailText(); }
 
 void CMainFrame::SetGuideText(const QString& text) {
   pathBeforeWarning_.reset();
@@ -374,7 +377,7 @@ bool CMainFrame::confirmBusy(ChromeBar* bar) {
 
 bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 
-void CMainFrame::AbortDiagnosis() { core::AbortDiagnosis(); }
+void CMainFrame::AbortDiagnosis() { session_.Abort(); }
 
 CFormViewEx* CMainFrame::viewerEventTarget() const {
   if (documentViewerOpen_) return view(core::screen::kDocument);
@@ -397,7 +400,7 @@ void CMainFrame::exitProgram() {
   // The manuals, data management and feedback screens each close the manual viewer they have
   // open (a screen without one does nothing).
   if (core::ShowsManualViewer(currentId_)) view(currentId_)->closeViewer();
-  core::AbortDiagnosis();
+  session_.Abort();
   closing_ = true;
   close();
 }

@@ -15,6 +15,7 @@
 #include "core/catalogue/selection_model.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/navigation_trail.h"
 #include "core/sessions/session_texts.h"
 #include "core/state/session_values.h"
@@ -217,7 +218,8 @@ bool CVersionView::handlesCommand(int id) const {
 
 void CVersionView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  const auto choice = core::LaunchHandover();
+  const std::optional<core::MakeChoice> choice =
+      frame() != nullptr ? frame()->session().LaunchChoice() : std::optional<core::MakeChoice>();
   const int returnId = choice ? choice->returnScreenId : core::kMakerScreenId;
 
   // The page column of the calling selection screen, its page marked.
@@ -420,8 +422,9 @@ void CVersionView::checkProgramEnded() {
   }
   const std::shared_ptr<platform::Process> process = watched_;
   stopWatching();
-  const auto message = core::DiagnosticProgramEnded(process);
-  if (!message || frame() == nullptr) return;
+  if (frame() == nullptr) return;
+  const auto message = core::DiagnosticProgramEnded(frame()->session(), process);
+  if (!message) return;
   if (frame()->SwitchScreen(kScreenId, true) == 0 && frame()->GetCurrentScreenId() == kScreenId) OnActivateScreen();
   SetStatusLine(*message, true);
   core::MessageBoxOptions options;

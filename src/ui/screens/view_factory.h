@@ -13,7 +13,8 @@ namespace torqwin::ui {
 class CFormViewEx;
 class IFrameContext;
 
-// What every view is made with: the frame's intents, the display channel, the parent widget.
+// What every view is made with: the frame's intents (and through them the running diagnosis,
+// IFrameContext::session()), the session's display channel, the parent widget.
 struct ViewArgs {
   IFrameContext* frame;
   core::IScreenChannel& channel;

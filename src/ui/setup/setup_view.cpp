@@ -21,6 +21,7 @@
 #include "core/app/restart.h"
 #include "core/app/trace.h"
 #include "core/common/command_ids.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -351,7 +352,7 @@ void CSetupView::OnActivateScreen() {
   rebuildLanguages();
   languageArea_->verticalScrollBar()->setValue(0);
   // The restart flag of the VCI Connect page asks for that entry; Language otherwise.
-  selectEntry(core::TakeRequestedSetupEntry());
+  selectEntry(frame() != nullptr ? frame()->session().TakeSetupEntry() : core::SetupEntry::Language);
   list_->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/settings/settings_store.h"
 #include "core/state/session_values.h"
 #include "core/vci/vci_test_support.h"
@@ -299,12 +300,13 @@ TEST_F(LaunchModelTest, ProgramEndingWithoutRequest254FreesTheChannel) {
   ASSERT_TRUE(crashed);
   ASSERT_TRUE(crashed->WaitFor(5000));
   CurrentSession().diagnosticProcess = crashed;
-  const auto message = DiagnosticProgramEnded(crashed);
+  DiagnosisSession session(CurrentSession(), Display());
+  const auto message = DiagnosticProgramEnded(session, crashed);
   ASSERT_TRUE(message);
   EXPECT_NE(message->find("exit code 3"), std::string::npos) << *message;
   EXPECT_FALSE(CurrentSession().diagnosticProcess);
   // After request 254 the handle is already gone: nothing more happens.
-  EXPECT_FALSE(DiagnosticProgramEnded(crashed));
+  EXPECT_FALSE(DiagnosticProgramEnded(session, crashed));
 }
 
 TEST_F(LaunchModelTest, DescriptionAndManualOfTheMake) {

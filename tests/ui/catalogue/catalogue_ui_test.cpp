@@ -37,7 +37,7 @@ class SelectionTest : public ShellFixture {
     QTest::mouseClick(grid, Qt::LeftButton, {}, r.center());
   }
   std::string chosenMake() const {
-    const auto choice = core::LaunchHandover();
+    const auto& choice = torqwin::test::TestSession().LaunchChoice();
     return choice ? choice->make : std::string();
   }
 };

@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "ui/frame/main_frame.h"
+#include "ui/test_session.h"
 
 namespace torqwin::test {
 
@@ -76,7 +77,7 @@ class ShellFixture : public ::testing::Test {
     folder_ = std::string(made ? made : "/tmp/torqwin-ui-failed") + "/";
     platform::SetProgramFolder(folder_);
     core::CurrentSession() = core::SessionValues{};
-    core::SetLaunchHandover(std::nullopt);
+    torqwin::test::TestSession().HandOverToLaunch(std::nullopt);
   }
   void TearDown() override {
     frame_.reset();
@@ -139,7 +140,7 @@ class ShellFixture : public ::testing::Test {
   ui::CMainFrame& makeFrame() {
     ui::CMainFrame::Options options;
     options.size = QSize(1024, 700);
-    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_ = std::make_unique<ui::CMainFrame>(torqwin::test::TestSession(), box_, options);
     frame_->show();
     return *frame_;
   }

@@ -21,6 +21,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
@@ -31,7 +32,8 @@ const int kAllScreens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505,   510, 5
 
 class FrameTest : public ::testing::Test {
  protected:
-  explicit FrameTest(QSize size = QSize(1024, 700)) : frame(box, CMainFrame::Options{false, size}) {
+  explicit FrameTest(QSize size = QSize(1024, 700))
+      : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, size}) {
     frame.show();
     frame.SwitchScreen(286, true);
   }

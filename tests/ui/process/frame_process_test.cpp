@@ -21,6 +21,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/screens/menu_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -81,7 +82,7 @@ std::vector<uint8_t> Message(uint16_t type, const std::string& text) {
 
 class FrameProcessTest : public ::testing::Test {
  protected:
-  FrameProcessTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
+  FrameProcessTest() : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, QSize(1024, 700)}) {
     core::DisplayChannel& channel = core::Display();
     if (!channel.HasSemaphore()) channel.CreateSemaphore();
     if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");

@@ -21,6 +21,7 @@
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -78,7 +79,8 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
     core::DisplayChannel& channel = core::Display();
     if (!channel.HasSemaphore()) channel.CreateSemaphore();
     if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
-    frame_ = std::make_unique<CMainFrame>(box_, CMainFrame::Options{false, QSize(1024, 700)});
+    frame_ =
+        std::make_unique<CMainFrame>(torqwin::test::TestSession(), box_, CMainFrame::Options{false, QSize(1024, 700)});
     frame_->show();
     frame_->SwitchScreen(286, true);
   }

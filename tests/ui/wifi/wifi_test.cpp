@@ -414,7 +414,7 @@ TEST_F(WifiTest, NoVciAtAllRestartsTheShellWithTheFlagThatReopensThePage) {
   EXPECT_TRUE(core::TakeRestartFlag());
   EXPECT_EQ(core::ReadSettingString("COMMON\\RESTART", "MODE", ""), "0");
   EXPECT_FALSE(core::TakeRestartFlag());
-  core::RequestSetupEntry(core::SetupEntry::VciConnect);
+  frame_.session().RequestSetupEntry(core::SetupEntry::VciConnect);
   ui::CSetupView setup(&frame_);
   frame_.activate(&setup);
   EXPECT_EQ(setup.model().Visible(), core::SetupEntry::VciConnect);
