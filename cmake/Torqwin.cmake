@@ -93,7 +93,7 @@ endfunction()
 # it. A new folder takes its place in this list.
 set(TORQWIN_CORE_FOLDER_ORDER
   common settings texts log vci reports state channel vehicledata recordings sessions screens
-  catalogue app setup diagnosis launch wifi online records lookup support)
+  catalogue app setup online diagnosis launch wifi records lookup support)
 
 # Checked on every configure: core libraries stay free of Qt, src/core and src/platform include
 # nothing of src/ui, and no core folder includes a folder above it in TORQWIN_CORE_FOLDER_ORDER.

@@ -1,6 +1,7 @@
 // The running diagnosis as one object: its values, the display channel, the request dispatcher,
 // the menus' navigation trail and what one screen hands to the next (the make chosen on a
-// vehicle selection for the launch screen, the page the main page opens on the settings screen).
+// vehicle selection for the launch screen, the page the main page opens on the settings screen,
+// the item the software store opens on its detail page).
 // The shell makes one at start-up and hands it to the main frame, which hands it to every view
 // it makes (ViewArgs); tools and the command-line services may make their own. There is one
 // diagnosis at a time, so the shell's session is made over the process-wide values and channel;
@@ -18,6 +19,7 @@
 #include "core/common/message_box.h"
 #include "core/diagnosis/dispatcher.h"
 #include "core/diagnosis/screen_host.h"
+#include "core/online/store_item.h"
 #include "core/screens/navigation_trail.h"
 #include "core/setup/setup_model.h"
 #include "core/state/session_values.h"
@@ -82,6 +84,9 @@ class DiagnosisSession {
   // when it next opens; taken once, Language otherwise.
   void RequestSetupEntry(SetupEntry entry) { setupEntry_ = entry; }
   SetupEntry TakeSetupEntry() { return std::exchange(setupEntry_, SetupEntry::Language); }
+  // Software store -> its detail page: the item chosen, with its texts.
+  void HandOverStoreItem(StoreItemDetails details) { storeItem_ = std::move(details); }
+  const StoreItemDetails& StoreItem() const { return storeItem_; }
 
  private:
   void ResetBuffer();
@@ -93,6 +98,7 @@ class DiagnosisSession {
   std::unique_ptr<RequestDispatcher> dispatcher_;
   std::optional<MakeChoice> launchChoice_;
   SetupEntry setupEntry_ = SetupEntry::Language;
+  StoreItemDetails storeItem_;
 };
 
 }  // namespace torqwin::core

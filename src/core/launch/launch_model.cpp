@@ -72,10 +72,11 @@ std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
   return std::string(kProgramEndedText) + " (" + (status.empty() ? std::string("ended") : status) + ").";
 }
 
-LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox) : LaunchModel(view, messageBox, Environment()) {}
+LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values)
+    : LaunchModel(view, messageBox, values, Environment()) {}
 
-LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, Environment env)
-    : view_(view), messageBox_(messageBox), env_(std::move(env)), commands_(env_.vciTimings) {
+LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values, Environment env)
+    : view_(view), messageBox_(messageBox), values_(values), env_(std::move(env)), commands_(env_.vciTimings) {
   commands_.SetProgress(&view_);
 }
 
@@ -118,7 +119,7 @@ std::vector<std::string> LaunchModel::LoadVersionList() {
 
 void LaunchModel::RefreshDescription() {
   const std::string directory = VehicleDataDirectory();
-  CurrentSession().vehicleDataDirectory = directory;
+  values_.vehicleDataDirectory = directory;
   CheckManual();
   if (auto d = ReadDescription(platform::ResolvePath(Language() + ".txt", directory))) {
     title_ = d->title;
@@ -145,11 +146,15 @@ ManualOpenResult LaunchModel::OpenManual() {
                         [this](uint32_t id, std::string_view fallback) { return Text(id, fallback); });
 }
 
-bool LaunchModel::DemoMode() { return CurrentSession().runMode == "1"; }
+bool LaunchModel::DemoMode() const { return values_.runMode == "1"; }
 
-void LaunchModel::SetDemoMode(bool on) { CurrentSession().runMode = on ? "1" : "0"; }
+void LaunchModel::SetDemoMode(bool on) { values_.runMode = on ? "1" : "0"; }
 
-void LaunchModel::SetRecordSwitch(bool on) { CurrentSession().recordSwitch = on ? "1" : "0"; }
+bool LaunchModel::ProgramRunning() const { return values_.diagnosticProcess != nullptr; }
+
+bool LaunchModel::RecordSwitch() const { return values_.recordSwitch == "1"; }
+
+void LaunchModel::SetRecordSwitch(bool on) { values_.recordSwitch = on ? "1" : "0"; }
 
 std::string LaunchModel::LaunchFailedText(int errorNumber) const {
   return std::to_string(errorNumber) + Text(kTextLaunchFailed, "Launching the diagnostic program failed!");
@@ -175,7 +180,7 @@ int LaunchModel::RequestStart() {
     WriteCommLog(vehicleName_ + "VersionView::OnEnter() start");
   }
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
-  if (CurrentSession().diagnosticProcess) return kLaunchDone;
+  if (values_.diagnosticProcess) return kLaunchDone;
   deviceInfo_.reset();
 
   ownLink_ = OwnLink();
@@ -229,7 +234,7 @@ int LaunchModel::ConnectFailed() {
 }
 
 int LaunchModel::AfterConnect() {
-  CurrentSession().launchFlag = 1;
+  values_.launchFlag = 1;
   if (SkipsVci()) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   return RestartLoader();
 }
@@ -336,10 +341,10 @@ void LaunchModel::NotifySessionStart() {
 
 int LaunchModel::StartProcess() {
   // Tells the end of the diagnosis whether a VCI was used.
-  CurrentSession().ownLinkProgram = ownLink_;
+  values_.ownLinkProgram = ownLink_;
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
-    CurrentSession().diagnosticProcess.reset();
+    values_.diagnosticProcess.reset();
     view_.SetNavigationEnabled(true);
     return Finish();
   }
@@ -349,7 +354,7 @@ int LaunchModel::StartProcess() {
   std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
     NotifySessionStart();
-    CurrentSession().diagnosticProcess = process;
+    values_.diagnosticProcess = process;
     view_.DiagnosticProgramStarted(process);
   } else {
     view_.SetStatusLine(LaunchFailedText(errorNumber), true);

@@ -33,6 +33,7 @@ class Process;
 namespace torqwin::core {
 
 class DiagnosisSession;
+struct SessionValues;
 
 class IMessageBox;
 
@@ -92,8 +93,9 @@ class LaunchModel {
     VciTimings vciTimings;
   };
 
-  LaunchModel(ILaunchView& view, IMessageBox& messageBox);
-  LaunchModel(ILaunchView& view, IMessageBox& messageBox, Environment env);
+  // `values`: the running diagnosis's (run mode, record switch, the program started).
+  LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values);
+  LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values, Environment env);
   ~LaunchModel();
   LaunchModel(const LaunchModel&) = delete;
   LaunchModel& operator=(const LaunchModel&) = delete;
@@ -126,9 +128,12 @@ class LaunchModel {
   ManualOpenResult OpenManual();
 
   // Demonstration check box: the run mode "1" / "0".
-  static bool DemoMode();
-  static void SetDemoMode(bool on);
-  static void SetRecordSwitch(bool on);
+  bool DemoMode() const;
+  void SetDemoMode(bool on);
+  bool RecordSwitch() const;
+  void SetRecordSwitch(bool on);
+  // A diagnostic program of this session runs.
+  bool ProgramRunning() const;
 
   // The start request (OK of the button bar, the make logo button). Returns the delay before
   // the next advance(), or kLaunchDone.
@@ -172,6 +177,7 @@ class LaunchModel {
 
   ILaunchView& view_;
   IMessageBox& messageBox_;
+  SessionValues& values_;
   Environment env_;
   VciCommands commands_;
   std::string makeFolder_;

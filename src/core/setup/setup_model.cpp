@@ -37,7 +37,7 @@ int SetupModel::ReadInt(const char* key, const char* name, int fallback) const {
 }
 
 void SetupModel::Open(const std::string& programFolder) {
-  demo_ = CurrentSession().runMode == "1";
+  demo_ = values_.runMode == "1";
   imperial_ = GetUnitMode() != 0;
   windowed_ = ReadInt(kSystemKey, "SCREENMODE", 0) != 0;
   textSize_ =
@@ -76,8 +76,8 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   result.applied = ConfirmEnabled();
   switch (visible_) {
     case SetupEntry::RunMode:
-      CurrentSession().runMode = demo_ ? "1" : "0";
-      result.writeFailed = !store_.WriteString(kDemoKey, "MODE", CurrentSession().runMode);
+      values_.runMode = demo_ ? "1" : "0";
+      result.writeFailed = !store_.WriteString(kDemoKey, "MODE", values_.runMode);
       break;
     case SetupEntry::UnitSelection: SetUnitMode(imperial_ ? 1 : 0); break;
     case SetupEntry::Language: {

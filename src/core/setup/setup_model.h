@@ -12,6 +12,7 @@
 namespace torqwin::core {
 
 class SettingsStore;
+struct SessionValues;
 
 enum class SetupEntry {
   Language,
@@ -59,7 +60,8 @@ class SetupModel {
     bool textSizeChanged = false;  // the text size was stored anew: the shell redraws at it
   };
 
-  explicit SetupModel(SettingsStore& store) : store_(store) {}
+  // `values`: the running diagnosis's (the run mode of this run).
+  SetupModel(SettingsStore& store, SessionValues& values) : store_(store), values_(values) {}
 
   // Reads the state every page shows: run mode and unit flag of this run, "SCREENMODE",
   // "CURMODE" and the installed languages, "FLAG".
@@ -97,6 +99,7 @@ class SetupModel {
   int ReadInt(const char* key, const char* name, int fallback) const;
 
   SettingsStore& store_;
+  SessionValues& values_;
   SetupEntry visible_ = SetupEntry::Language;
   bool demo_ = false;
   bool imperial_ = false;

@@ -56,8 +56,9 @@ bool TakeRestartFlag() {
   return flag == "1";
 }
 
-CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, CheckConnectTimings timings)
-    : view_(view), messageBox_(messageBox), timings_(timings) {}
+CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, SessionValues& values,
+                                     CheckConnectTimings timings)
+    : view_(view), messageBox_(messageBox), values_(values), timings_(timings) {}
 
 bool CheckConnectModel::Create() {
   serialNumber_ = NetworkName(ReadSettingString("COMMON\\LOGIN", "SERIALNO", ""));
@@ -191,9 +192,9 @@ int CheckConnectModel::ConfigureExchangeEnd() {
 
 bool CheckConnectModel::BeginExchange(std::string_view name) {
   WriteCommLog(std::string(name) + "() start");
-  leftDemo_ = CurrentSession().runMode == "1";
+  leftDemo_ = values_.runMode == "1";
   if (leftDemo_) {
-    CurrentSession().runMode = "0";
+    values_.runMode = "0";
     WriteSettingString("COMMON\\DEMOMODE", "MODE", "0");
   }
   ResetLink();
@@ -210,7 +211,7 @@ void CheckConnectModel::EndExchange(std::string_view name) {
   if (linkOpened_) GetLink().AbortLink();
   ResetLink();
   if (leftDemo_) {
-    CurrentSession().runMode = "1";
+    values_.runMode = "1";
     WriteSettingString("COMMON\\DEMOMODE", "MODE", "1");
     leftDemo_ = false;
   }

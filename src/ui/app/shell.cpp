@@ -87,8 +87,9 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   });
   if (hooks.started) hooks.started(frame);
   // A report left by a crash of an earlier run is offered once the main page shows.
-  QTimer::singleShot(0, &frame,
-                     [&frame, &messageBox, &values] { offerCrashReports(&frame, messageBox, values.programFolder); });
+  QTimer::singleShot(0, &frame, [&frame, &messageBox, &values, &session] {
+    offerCrashReports(&frame, messageBox, values.programFolder, {}, &session);
+  });
 
   const int code = QApplication::exec();
   // No server call outlives the window by more than two seconds (a silent server included).

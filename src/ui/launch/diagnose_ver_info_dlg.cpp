@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <cctype>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/settings/settings_store.h"
-#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/wifi/wireless.h"
 #include "ui/resources/ui_fonts.h"
@@ -88,9 +88,10 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
     return state;
   };
   request.storedSerialNumber = core::ReadSettingString("COMMON\\LOGIN", "SERIALNO", "");
-  request.isDemoMode = [] { return core::CurrentSession().runMode == "1"; };
-  request.setDemoMode = [](bool on) {
-    core::CurrentSession().runMode = on ? "1" : "0";
+  core::DiagnosisSession* session = options_.session;
+  request.isDemoMode = [session] { return session != nullptr && session->DemoMode(); };
+  request.setDemoMode = [session](bool on) {
+    if (session != nullptr) session->SetDemoMode(on);
     core::WriteSettingString("COMMON\\DEMOMODE", "MODE", on ? "1" : "0");
   };
   const core::VersionInfo info = core::ReadVersionInfo(commands, request);

@@ -72,7 +72,7 @@ CVersionView::CVersionView(IFrameContext* frame, core::IScreenChannel& channel, 
                            QWidget* parent)
     : CFormViewEx(kScreenId, frame, parent), channel_(channel) {
   setObjectName(QStringLiteral("CVersionView"));
-  model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), std::move(env));
+  model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), frame->session().Values(), std::move(env));
   createWidgets();
   connectWidgets();
 }
@@ -239,8 +239,8 @@ void CVersionView::OnActivateScreen() {
   titleText_.clear();
   fitTitle();
   body_->clear();
-  demo_->setChecked(core::LaunchModel::DemoMode());
-  record_->setChecked(core::CurrentSession().recordSwitch == "1");
+  demo_->setChecked(model_->DemoMode());
+  record_->setChecked(model_->RecordSwitch());
   manual_->setEnabled(false);
   // A make whose program brings its own link uses no VCI: nothing to read from one.
   versionInfo_->setVisible(!model_->OwnLink());
@@ -259,7 +259,7 @@ void CVersionView::OnActivateScreen() {
   manual_->show();
   // The end of a diagnosis of this make offers its health report.
   healthReport_->setVisible(!diagnosedMake_.empty() && diagnosedMake_ == model_->MakeFolder() &&
-                            !core::CurrentSession().diagnosticProcess);
+                            !model_->ProgramRunning());
   setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
   layoutWidgets();
   versionTimer_->start(kTimerStepMs);
@@ -334,8 +334,8 @@ void CVersionView::onOtherCommand(int id) {
   switch (id) {
     case kLogoButtonId: OnEnter(); break;
     case kManualButtonId: OpenManual(); break;
-    case kDemoCheckId: core::LaunchModel::SetDemoMode(demo_->isChecked()); break;
-    case kRecordCheckId: core::LaunchModel::SetRecordSwitch(record_->isChecked()); break;
+    case kDemoCheckId: model_->SetDemoMode(demo_->isChecked()); break;
+    case kRecordCheckId: model_->SetRecordSwitch(record_->isChecked()); break;
     default: break;
   }
 }
@@ -347,7 +347,9 @@ void CVersionView::OpenManual() {
 
 void CVersionView::OnReadVer() {
   if (model_->Starting() || model_->OwnLink()) return;
-  CDiagnoseVerInfoDlg dlg(frame() != nullptr ? frame()->mainWindow() : this);
+  CDiagnoseVerInfoDlg::Options options;
+  if (frame() != nullptr) options.session = &frame()->session();
+  CDiagnoseVerInfoDlg dlg(options, frame() != nullptr ? frame()->mainWindow() : this);
   dlg.exec();
 }
 

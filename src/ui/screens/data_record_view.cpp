@@ -9,7 +9,7 @@
 #include "core/app/trace.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
-#include "core/state/session_values.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
@@ -28,7 +28,7 @@ CDataRecordView::CDataRecordView(IFrameContext* frame, QWidget* parent) : CFormV
   setObjectName(QStringLiteral("CDataRecordView"));
   setWindowTitle(QString::fromStdString(core::TextOr(0x20000171, "Screen Recorder")));
   model_ = std::make_unique<core::ScreenRecorderModel>(platform::GetProgramFolder(),
-                                                       core::CurrentSession().screenRecorderProcess);
+                                                       frame->session().Values().screenRecorderProcess);
   createWidgets();
   connectWidgets();
   layoutWidgets();

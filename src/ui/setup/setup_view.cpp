@@ -75,7 +75,9 @@ class ChoiceButton : public QRadioButton {
 CSetupView::CSetupView(IFrameContext* frame, QWidget* parent) : CSetupView(frame, core::Settings(), parent) {}
 
 CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent, UpdaterStarter startUpdater)
-    : CFormViewEx(core::screen::kSettings, frame, parent), model_(store), startUpdater_(std::move(startUpdater)) {
+    : CFormViewEx(core::screen::kSettings, frame, parent),
+      model_(store, frame->session().Values()),
+      startUpdater_(std::move(startUpdater)) {
   setWindowTitle(text(0x10000102, "System settings"));
   createWidgets();
   connectWidgets();
@@ -83,7 +85,7 @@ CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget
 
 CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, SupportHooks hooks, QWidget* parent)
     : CFormViewEx(core::screen::kSettings, frame, parent),
-      model_(store),
+      model_(store, frame->session().Values()),
       linkCheckOptions_(std::move(hooks.linkCheck)),
       bundlePathChooser_(std::move(hooks.choosePath)) {
   setWindowTitle(text(0x10000102, "System settings"));
@@ -156,6 +158,7 @@ void CSetupView::createWidgets() {
         CDiagnoseVerInfoDlg::Options options;
         options.readOnShow = false;
         options.embedded = true;
+        if (frame() != nullptr) options.session = &frame()->session();
         versions_ = new CDiagnoseVerInfoDlg(options, page);
         readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
         readVersions_->setAutoDefault(true);
@@ -171,6 +174,7 @@ void CSetupView::createWidgets() {
         break;
       }
       case core::SetupEntry::LinkCheck:
+        if (frame() != nullptr) linkCheckOptions_.session = &frame()->session();
         linkCheck_ = new LinkCheckPage(linkCheckOptions_, this);
         page = linkCheck_;
         break;
@@ -363,6 +367,7 @@ void CSetupView::saveSupportBundle() {
   // A link check run on its page goes into the bundle; otherwise the bundle runs one.
   if (linkCheck_ != nullptr) options.linkReport = linkCheck_->reportText();
   options.loaderWaitMs = linkCheckOptions_.loaderWaitMs;
+  options.session = &frame()->session();
   SupportBundleTask::start(this, frame()->messageBox(), std::move(options));
 }
 

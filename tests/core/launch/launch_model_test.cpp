@@ -99,7 +99,7 @@ class LaunchModelTest : public ::testing::Test {
     env.diagDebugFlag = 0;
     env.vciTimings.runProgramWaitMs = 0;
     env.vciTimings.chunkPauseMs = 0;
-    auto model = std::make_unique<LaunchModel>(view_, box_, env);
+    auto model = std::make_unique<LaunchModel>(view_, box_, CurrentSession(), env);
     model->Activate(makeFolder_, "Benz", 131);
     model->LoadVersionList();
     return model;

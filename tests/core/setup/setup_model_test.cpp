@@ -70,7 +70,7 @@ class SetupTest : public ::testing::Test {
 
   fs::path dir_;
   SettingsStore store_;
-  SetupModel model_{store_};
+  SetupModel model_{store_, CurrentSession()};
 };
 
 TEST_F(SetupTest, EachPageConfirmWritesExactlyItsKey) {
