@@ -26,7 +26,7 @@ void DiagnosisSession::DetachHost(IScreenHost& host) {
 
 RequestDispatcher& DiagnosisSession::StartDispatcher(IMessageBox& messageBox, std::function<void(int)> scheduleRetry) {
   dispatcher_.reset();
-  dispatcher_ = std::make_unique<RequestDispatcher>(display_, *host_, messageBox, std::move(scheduleRetry));
+  dispatcher_ = std::make_unique<RequestDispatcher>(display_, values_, *host_, messageBox, std::move(scheduleRetry));
   return *dispatcher_;
 }
 

@@ -22,12 +22,28 @@
 #include "core/online/store_item.h"
 #include "core/screens/navigation_trail.h"
 #include "core/setup/setup_model.h"
+#include "core/state/session_event.h"
 #include "core/state/session_values.h"
 
 namespace torqwin::core {
 
 class DiagnosisSession {
  public:
+  // The display channel as the screens get it: the buffer, its release and the owner's side of
+  // the display channel, and the record of this session's diagnosis.
+  class ScreenChannel : public IScreenChannel {
+   public:
+    explicit ScreenChannel(DiagnosisSession& session) : session_(session) {}
+    std::span<uint8_t> Buffer() override { return session_.display_.Buffer(); }
+    void ReleaseChannel() override { session_.display_.ReleaseChannel(); }
+    void CreateBuffer(std::string_view windowTitle) override { session_.display_.CreateBuffer(windowTitle); }
+    void ResetBuffer(std::string_view windowTitle) override { session_.display_.ResetBuffer(windowTitle); }
+    void NotifySession(SessionEvent event) override { session_.NotifySession(std::move(event)); }
+
+   private:
+    DiagnosisSession& session_;
+  };
+
   DiagnosisSession(SessionValues& values, DisplayChannel& display);
   ~DiagnosisSession();
   DiagnosisSession(const DiagnosisSession&) = delete;
@@ -36,6 +52,10 @@ class DiagnosisSession {
   SessionValues& Values() { return values_; }
   const SessionValues& Values() const { return values_; }
   DisplayChannel& Display() { return display_; }
+  // What the frame hands to every view for its model.
+  IScreenChannel& Screens() { return screens_; }
+  // Hands `event` to the observer of this diagnosis (none installed: nothing).
+  void NotifySession(SessionEvent event) { core::NotifySession(values_, std::move(event)); }
   NavigationTrail& Trail() { return trail_; }
   const NavigationTrail& Trail() const { return trail_; }
 
@@ -93,6 +113,7 @@ class DiagnosisSession {
 
   SessionValues& values_;
   DisplayChannel& display_;
+  ScreenChannel screens_{*this};
   NavigationTrail trail_;
   IScreenHost* host_ = nullptr;
   std::unique_ptr<RequestDispatcher> dispatcher_;

@@ -34,9 +34,13 @@ double ToNumber(std::string_view text) { return LeadingDouble(text); }
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
-                                     std::function<void(int)> scheduleRetry)
-    : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {}
+RequestDispatcher::RequestDispatcher(DisplayChannel& channel, SessionValues& values, IScreenHost& host,
+                                     IMessageBox& messageBox, std::function<void(int)> scheduleRetry)
+    : channel_(channel),
+      values_(values),
+      host_(host),
+      messageBox_(messageBox),
+      scheduleRetry_(std::move(scheduleRetry)) {}
 
 RequestDispatcher::~RequestDispatcher() { DropPending(); }
 
@@ -104,11 +108,11 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
       channel_.ReleaseChannel();
       return;
     case 130:
-      CurrentSession().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
+      values_.diagnosticInfoText = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 150:
-      CurrentSession().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
+      values_.vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case 255:
@@ -136,8 +140,8 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   // A screen that keeps the request while it is current (playback, recordings) leaves the
   // request to the screen it belongs to.
   host_.LoadRequest(LoaderOfRequest(code));
-  NotifySession(
-      MakeSessionEvent(SessionEventKind::Screen, code, host_.CurrentScreenTitle(), host_.NavigationTrailText()));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::Screen, code, host_.CurrentScreenTitle(),
+                                          host_.NavigationTrailText()));
 }
 
 void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
@@ -146,7 +150,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
   r.ReadCString();  // s0 is not used
   auto s1 = r.ReadCString();
   auto s2 = r.ReadCString();
-  SessionValues& values = CurrentSession();
+  SessionValues& values = values_;
   values.expectedDatabaseVersion = s1 ? ToNumber(*s1) : 0;
   values.secondStartNumber = s2 ? ToNumber(*s2) : 0;
 
@@ -174,12 +178,12 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
 }
 
 void RequestDispatcher::HandleEnd() {
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
   host_.SetNavigationBusy(false);
-  CurrentSession().diagnosticProcess.reset();
+  values_.diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
-  const bool ownLink = std::exchange(CurrentSession().ownLinkProgram, false);
-  if (CurrentSession().runMode != "1") {
+  const bool ownLink = std::exchange(values_.ownLinkProgram, false);
+  if (values_.runMode != "1") {
     MessageBoxOptions inform;  // a notice: one button
     inform.buttonCount = 1;
     // A program with its own link used no VCI: there is none to pull out, only its adapter.
@@ -196,7 +200,7 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
   const std::string raw = PayloadString(buf, kOffsetPayload + 2);
   const std::string text = DecodeDatabaseText(raw).value_or(std::string());
   const int button = messageBox_.PopMessage(text);
-  NotifySession(MakeSessionEvent(SessionEventKind::Message, 101, text, button == 1 ? "OK" : "Cancel"));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::Message, 101, text, button == 1 ? "OK" : "Cancel"));
   // The buffer is read again: the box ran a nested event loop.
   channel_.WriteByteAnswer(2);
   channel_.ReleaseChannel();

@@ -12,6 +12,7 @@
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/diagnosis/screen_host.h"
+#include "core/state/session_values.h"
 #include "platform/message_window.h"
 
 namespace torqwin::core {
@@ -19,7 +20,8 @@ namespace torqwin::core {
 class RequestDispatcher {
  public:
   // `scheduleRetry(delayMs)` must call RetryPending() once after about `delayMs` on this thread.
-  RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
+  // `values`: the running diagnosis's (requests 130, 150, 255 and 254 read and write them).
+  RequestDispatcher(DisplayChannel& channel, SessionValues& values, IScreenHost& host, IMessageBox& messageBox,
                     std::function<void(int delayMs)> scheduleRetry);
   ~RequestDispatcher();
 
@@ -38,6 +40,7 @@ class RequestDispatcher {
   void HandleModalMessage(std::span<uint8_t> buf);
 
   DisplayChannel& channel_;
+  SessionValues& values_;
   IScreenHost& host_;
   IMessageBox& messageBox_;
   std::function<void(int)> scheduleRetry_;

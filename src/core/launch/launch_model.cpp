@@ -53,8 +53,8 @@ std::string LaunchDescriptionBody() {
   return g_body;
 }
 
-void ConfigureShellLink(LinkOptions options) {
-  options.demoMode = [] { return CurrentSession().runMode == "1"; };
+void ConfigureShellLink(const SessionValues& values, LinkOptions options) {
+  options.demoMode = [&values] { return values.runMode == "1"; };
   ConfigureLink(std::move(options));
   ResetLink();
 }
@@ -66,7 +66,7 @@ std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
   std::string status = process->ExitDescription();
   // Ended without request 254: nobody else frees the channel. The program has gone, so the abort
   // only releases the semaphore, resets the buffer, drops waiting requests and clears the trail.
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
+  session.NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
   session.ProgramEnded();
   WriteCommLog(std::string("MAKER.exe ended without finishing the diagnosis: ") + status);
   return std::string(kProgramEndedText) + " (" + (status.empty() ? std::string("ended") : status) + ").";
@@ -336,7 +336,7 @@ void LaunchModel::NotifySessionStart() {
                   {kSessionVciSerial, serial},
                   {kSessionVciHardware, deviceInfo_ ? deviceInfo_->hardwareVersion : std::string()},
                   {kSessionVciFirmware, deviceInfo_ ? deviceInfo_->softwareVersion : std::string()}};
-  NotifySession(std::move(start));
+  NotifySession(values_, std::move(start));
 }
 
 int LaunchModel::StartProcess() {

@@ -201,7 +201,7 @@ class LaunchModel {
 std::string LaunchDescriptionBody();
 
 // The link configuration of the shell: demonstration mode follows the run mode.
-void ConfigureShellLink(LinkOptions options = {});
+void ConfigureShellLink(const SessionValues& values, LinkOptions options = {});
 
 // The diagnostic program `process` has ended. When it is still the running one (it ended
 // without request 254, which forgets it), the channel is freed as by an abort and the text to

@@ -64,9 +64,9 @@ void LiveRecorder::Stop() {
   const bool saved =
       SaveRecording(RecordingsFolder(programFolder), startContext_, start_, record_, &lastFile_, &lastError_);
   record_.Clear();
-  if (saved)
-    NotifySession(MakeSessionEvent(SessionEventKind::Recording, 0,
-                                   platform::JoinPath(RecordingsFolder(programFolder), lastFile_)));
+  if (saved && sessionRecord_)
+    sessionRecord_(MakeSessionEvent(SessionEventKind::Recording, 0,
+                                    platform::JoinPath(RecordingsFolder(programFolder), lastFile_)));
   if (!saved && messageBox_ != nullptr)
     messageBox_->PopMessage(TextOr(kTextWriteFileError, "Write file error!") + "\n" + lastError_, {1, false});
 }

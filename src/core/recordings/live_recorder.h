@@ -12,6 +12,7 @@
 #include "core/recordings/live_recording.h"
 #include "core/recordings/recording_file.h"
 #include "core/recordings/recording_index.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 
@@ -42,6 +43,10 @@ class LiveRecorder : public ILiveRecorder {
   void Stop() override;
   void OpenRecordings() override;
 
+  // Where a saved recording is recorded (the live-data screen's channel, for the record of the
+  // diagnosis); none: nowhere.
+  void SetSessionRecord(std::function<void(SessionEvent)> record) { sessionRecord_ = std::move(record); }
+
   bool Recording() const { return recording_; }
   const CDSRecord& Record() const { return record_; }
   const std::string& LastFile() const { return lastFile_; }    // name of the last recording saved
@@ -53,6 +58,7 @@ class LiveRecorder : public ILiveRecorder {
   IMessageBox* messageBox_;
   std::function<void()> openRecordings_;
   Clock clock_;
+  std::function<void(SessionEvent)> sessionRecord_;
   CDSRecord record_;
   RecordingContext startContext_;
   std::tm start_{};

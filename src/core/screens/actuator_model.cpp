@@ -109,7 +109,7 @@ void ActuatorModel::LoadRequest() {
   // The message that follows a press is its result, in the record of the diagnosis.
   if (helpChanged_ && resultPending_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestActuatorTest, help_));
+    answer_.NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestActuatorTest, help_));
   }
 
   if (waitMode_) {
@@ -131,8 +131,8 @@ ActuatorModel::PressResult ActuatorModel::PressButton(int index) {
   if (index < 0 || index >= static_cast<int>(buttons.size()) || !buttons[static_cast<size_t>(index)].enabled) {
     return PressResult::Ignored;
   }
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestActuatorTest,
-                                 buttons[static_cast<size_t>(index)].caption, title_));
+  answer_.NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestActuatorTest,
+                                         buttons[static_cast<size_t>(index)].caption, title_));
   resultPending_ = true;
   if (waitMode_) return answer_.SendByte(static_cast<uint8_t>(index)) ? PressResult::Answered : PressResult::Ignored;
   switch (keys_.Press(static_cast<uint8_t>(index + 1))) {

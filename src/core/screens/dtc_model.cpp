@@ -97,7 +97,7 @@ void DtcModel::LoadRequest() {
   SessionEvent codes = MakeSessionEvent(SessionEventKind::Codes, kRequestTroubleCodes, title_);
   codes.codes.reserve(rows_.size());
   for (const Row& row : rows_) codes.codes.push_back({row.code, row.text, row.status});
-  NotifySession(std::move(codes));
+  answer_.NotifySession(std::move(codes));
 }
 
 void DtcModel::ParseTextRows(ByteReader& reader, uint16_t count) {

@@ -51,7 +51,8 @@ void InfoTableModel::LoadRequest() {
   // A value that looks like a VIN names the vehicle in the record of the diagnosis.
   for (const auto& [name, value] : rows) {
     if (LooksLikeVin(value))
-      NotifySession(MakeSessionEvent(SessionEventKind::Vin, kRequestInfoTable, std::string(TrimmedVin(value)), name));
+      answer_.NotifySession(
+          MakeSessionEvent(SessionEventKind::Vin, kRequestInfoTable, std::string(TrimmedVin(value)), name));
   }
 }
 

@@ -189,7 +189,8 @@ MessageModel::PressResult MessageModel::PressSlot(int slot) {
       answer_ = s.value;
       SendAnswer();
       result = PressResult::Answered;
-      NotifySession(MakeSessionEvent(SessionEventKind::Message, kRequestMessage, text_, TextOr(s.labelId, s.fallback)));
+      channel_.NotifySession(
+          MakeSessionEvent(SessionEventKind::Message, kRequestMessage, text_, TextOr(s.labelId, s.fallback)));
     } else if (slot == helpSlot_) {
       result = PressResult::Help;
     } else if (slot == printSlot_) {

@@ -55,6 +55,9 @@ class ScreenAnswer {
     w.WriteU8(value);
   }
 
+  // The record of the running diagnosis, through the channel.
+  void NotifySession(SessionEvent event) { channel_.NotifySession(std::move(event)); }
+
   // The display buffer the request was read from.
   std::span<uint8_t> Buffer() { return channel_.Buffer(); }
 

@@ -86,7 +86,7 @@ void SpecialFuncModel::LoadRequest() {
   // The first new message after a press is its result, in the record of the diagnosis.
   if (resultPending_ && message_ != "1" && message_ != messageAtPress_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestSpecialFunction, message_));
+    answer_.NotifySession(MakeSessionEvent(SessionEventKind::Result, kRequestSpecialFunction, message_));
   }
 
   const auto low = reader.ReadU16be();
@@ -119,8 +119,8 @@ bool SpecialFuncModel::ButtonEnabled(int k) const {
 
 bool SpecialFuncModel::PressButton(int k) {
   if (!ButtonEnabled(k)) return false;
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestSpecialFunction,
-                                 buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
+  answer_.NotifySession(MakeSessionEvent(SessionEventKind::Press, kRequestSpecialFunction,
+                                         buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
   resultPending_ = true;
   messageAtPress_ = message_;
   answerByte_ = static_cast<uint8_t>(k);  // the button base is 0

@@ -46,8 +46,12 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   UiFonts::init(QString::fromStdString(values.fontFaceName), values.fontCharset);
   QApplication::setFont(UiFonts::defaultText());
 
+  // The running diagnosis (one at a time: over the process-wide values and display channel),
+  // handed to the frame and through it to every view.
+  core::DiagnosisSession session(core::CurrentSession(), core::Display());
+
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.
-  core::ConfigureShellLink();
+  core::ConfigureShellLink(session.Values());
   {
     CStartDlg splash;
     splash.exec();
@@ -57,9 +61,6 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   NmWirelessService wireless;
   core::SetWirelessService(&wireless);
 
-  // The running diagnosis (one at a time: over the process-wide values and display channel),
-  // handed to the frame and through it to every view.
-  core::DiagnosisSession session(core::CurrentSession(), core::Display());
   // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
   session.Values().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
 

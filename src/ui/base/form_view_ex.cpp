@@ -136,7 +136,7 @@ void CFormViewEx::hideEvent(QHideEvent* event) {
 }
 
 void CFormViewEx::onSnapshot() {
-  if (frame_ != nullptr) saveSnapshot(frame_->mainWindow());
+  if (frame_ != nullptr) saveSnapshot(frame_->mainWindow(), &frame_->session());
 }
 
 void CFormViewEx::paintEvent(QPaintEvent*) {

@@ -117,7 +117,7 @@ core::IReportPrinter* CMainFrame::reportPrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)
-    addView(createView(row, {this, session_.Display(), this}), row.zone);
+    addView(createView(row, {this, session_.Screens(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {

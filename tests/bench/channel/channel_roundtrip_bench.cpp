@@ -74,7 +74,7 @@ double serve(bool raw, int iterations) {
   NullHost host;
   NullBox box;
   int retryMs = -1;
-  core::RequestDispatcher dispatcher(core::Display(), host, box, [&](int ms) { retryMs = ms; });
+  core::RequestDispatcher dispatcher(core::Display(), core::CurrentSession(), host, box, [&](int ms) { retryMs = ms; });
   static const uint8_t kAnswer[18] = {'P', 0, 'u', 0, 'l', 0, 'l', 0, ' ', 0, 'o', 0, 'u', 0, 't', 0, 0, 0};
   window->SetHandler([&](const platform::WindowMessage&, platform::PendingReply reply) {
     if (!raw) {

@@ -32,10 +32,10 @@ struct Installed {
     SessionEvent start;
     start.kind = SessionEventKind::Start;
     start.fields = {{kSessionMake, "DEMO"}, {kSessionVehicle, "Demo Motors"}};
-    NotifySession(start);
+    NotifySession(CurrentSession(), start);
   }
   ~Installed() {
-    NotifySession(MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::End, 254, kSessionEndNormal));
     CurrentSession().session.reset();
     recorder.reset();
     platform::DeleteFolderTree(home);
@@ -60,7 +60,7 @@ void BM_SessionScreenEvent(benchmark::State& state) {
   const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
   int64_t n = 0;
   for (auto _ : state) {
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 20, titles[n % 2], trail));
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, 20, titles[n % 2], trail));
     CatchUp(state, *installed.recorder, ++n);
   }
   state.SetItemsProcessed(state.iterations());
@@ -77,8 +77,8 @@ void BM_SessionCodesEvent300(benchmark::State& state) {
   for (auto _ : state) {
     SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, 10, "Engine control module");
     e.codes = codes;  // the model copies its rows into the event
-    NotifySession(std::move(e));
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine"));
+    NotifySession(CurrentSession(), std::move(e));
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, 10, "Trouble codes", "Engine"));
     CatchUp(state, *installed.recorder, ++n);
   }
 }

@@ -103,8 +103,8 @@ class ChannelProcessTest : public ::testing::Test {
     std::string error;
     window_ = platform::MessageWindow::Create("Tracmon", &error);
     ASSERT_TRUE(window_) << error;
-    dispatcher_ =
-        std::make_unique<core::RequestDispatcher>(core::Display(), host_, box_, [this](int ms) { retryAt_ = ms; });
+    dispatcher_ = std::make_unique<core::RequestDispatcher>(core::Display(), core::CurrentSession(), host_, box_,
+                                                            [this](int ms) { retryAt_ = ms; });
     window_->SetHandler([this](const platform::WindowMessage& m, platform::PendingReply reply) {
       if (m.message == core::kDisplayRequestMessage)
         dispatcher_->OnDisplayRequest(std::move(reply));

@@ -62,7 +62,7 @@ class LaunchModelTest : public ::testing::Test {
     LinkOptions options;
     options.timeoutMs = 400;
     options.idlePollUs = 50;
-    ConfigureShellLink(options);
+    ConfigureShellLink(CurrentSession(), options);
   }
   void TearDown() override {
     if (CurrentSession().diagnosticProcess) {

@@ -50,7 +50,7 @@ struct Setup {
   }
   NullHost host;
   NullBox box;
-  core::RequestDispatcher dispatcher{core::Display(), host, box, [](int) {}};
+  core::RequestDispatcher dispatcher{core::Display(), core::CurrentSession(), host, box, [](int) {}};
 };
 
 // The buffer is 'z' everywhere but in its first `dirty` bytes, so each input rewrites only the

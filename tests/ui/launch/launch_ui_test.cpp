@@ -218,7 +218,7 @@ TEST_F(LaunchUiTest, VersionDialogShowsWhatTheVciReportsAndStoresItsSerialNumber
   ::setenv("TORQWIN_VCI_DEVICE", sim.where().c_str(), 1);
   core::LinkOptions link;
   link.timeoutMs = 400;
-  core::ConfigureShellLink(link);
+  core::ConfigureShellLink(core::CurrentSession(), link);
 
   ui::CDiagnoseVerInfoDlg::Options options;
   options.readOnShow = false;

@@ -68,7 +68,7 @@ TEST_F(CommaLocaleTest, StartOfDiagnosisReadsTheVersionAndAnswersEightPointNine)
 
   Host host;
   Box box;
-  core::RequestDispatcher dispatcher(core::Display(), host, box, [](int) {});
+  core::RequestDispatcher dispatcher(core::Display(), core::CurrentSession(), host, box, [](int) {});
   dispatcher.OnDisplayRequest(platform::PendingReply{});
 
   EXPECT_DOUBLE_EQ(core::CurrentSession().expectedDatabaseVersion, 1.02);

@@ -73,7 +73,7 @@ class SessionsProcessTest : public test::MakerFrameTest {
     start.kind = core::SessionEventKind::Start;
     start.fields = {
         {core::kSessionMake, "DEMO"}, {core::kSessionVehicle, "Demo Motors"}, {core::kSessionSoftware, "V10.20"}};
-    core::NotifySession(start);
+    core::NotifySession(core::CurrentSession(), start);
     core::SetVehicleDataDirectory(vehicle);
     std::string error;
     if (!channelStarted) {
