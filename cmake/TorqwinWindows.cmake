@@ -29,6 +29,7 @@ set(TORQWIN_WINDOWS_LEFT_OUT
   resources              # the demo program folder, written by running vdtool and strres
   tests/core/vci         # talk to the VCI simulator over a pseudo-terminal through the link library
   tests/core/launch      # the same, and a shell script as the diagnostic program
+  tests/core/diagnosis   # a shell script as the diagnostic program
   tests/core/catalogue   # read the demo program folder
   tests/core/lookup      # the same
   tests/core/online      # the demo software server, the updater and the demo packages of the Linux build

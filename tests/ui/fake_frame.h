@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/navigation_trail.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/form_view_ex.h"
@@ -49,6 +50,7 @@ class FakeFrame : public ui::IFrameContext {
   QWidget* mainWindow() override { return window.get(); }
   bool confirmTopBarNavigation() override { return true; }
   void AbortDiagnosis() override { ++aborts; }
+  core::DiagnosisSession& session() override { return diagnosis; }
   void exitProgram() override {}
   void navigate(int command) override { navigations.push_back(command); }
   core::NavigationTrail& navigationTrail() override { return trail; }
@@ -62,6 +64,7 @@ class FakeFrame : public ui::IFrameContext {
   ScriptedMessageBox box;
   core::IReportPrinter* printer = nullptr;
   core::NavigationTrail trail;
+  core::DiagnosisSession diagnosis{core::CurrentSession(), core::Display()};
   std::vector<int> bottomSet;
   std::vector<int> switches;
   std::vector<int> navigations;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "core/channel/channel_values.h"
+#include "core/state/session_values.h"
 #include "platform/process.h"
 #include "ui/base/button_bar.h"
 #include "ui/display_request.h"
@@ -17,6 +17,7 @@
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -25,7 +26,7 @@ namespace torqwin::test {
 
 class MakerFrameTest : public ::testing::Test {
  protected:
-  MakerFrameTest() : frame(box, ui::CMainFrame::Options{false, QSize(1024, 700)}) {
+  MakerFrameTest() : frame(torqwin::test::TestSession(), box, ui::CMainFrame::Options{false, QSize(1024, 700)}) {
     test::OpenDisplayChannel();
     frame.show();
     frame.SwitchScreen(286, true);
@@ -38,7 +39,7 @@ class MakerFrameTest : public ::testing::Test {
       maker->Terminate();
       maker->WaitFor(kEventuallyMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
   }
   bool makerEnded() { return maker && !maker->Running(); }
 

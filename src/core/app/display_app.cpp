@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include "core/app/program_folder_setup.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_recorder_model.h"
 #include "core/settings/settings_catalogue.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/pack_file.h"
 #include "platform/ipc_names.h"
@@ -52,7 +52,7 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
   v.tempFolder = platform::PrepareTempFolder(&tempMessage);
   if (!tempMessage.empty()) std::fprintf(stderr, "torqwin: %s\n", tempMessage.c_str());
 
-  Channel().diagnosticProcess.reset();
+  CurrentSession().diagnosticProcess.reset();
   v.buildText = std::string("Build ") + __DATE__ + " " + __TIME__;
 
   // A diagnostic program left over from an earlier run must not hold the channel. Only one of
@@ -74,7 +74,7 @@ bool CDisplayApp::InitCore(int argc, const char* const* argv, IMessageBox& messa
     messageBox.PopMessage(TextOr(kTextProfileFailed, "Reading profile failed!"));
   }
 
-  Channel().runMode = "0";
+  CurrentSession().runMode = "0";
   settings::Set(settings::kDemoMode, false);
   settings::Set(settings::kUiOrDiag, false);
 
@@ -114,7 +114,7 @@ int CDisplayApp::ExitCore() {
   for (int pid : platform::FindProcessesByName("PDFREADER.EXE")) platform::TerminateProcessId(pid);
   // The screen recorder is asked to stop and close; one that does not obey within the bound is
   // ended.
-  CloseScreenRecorder(Channel().screenRecorderProcess);
+  CloseScreenRecorder(CurrentSession().screenRecorderProcess);
   return 0;
 }
 

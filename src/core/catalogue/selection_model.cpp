@@ -10,7 +10,6 @@ namespace torqwin::core {
 namespace {
 
 std::mutex g_selectionMutex;
-std::optional<MakeChoice> g_handover;
 std::vector<std::string> g_makerPageLabels;
 
 // The name of a group in the current language, else its region key.
@@ -27,16 +26,6 @@ std::string VehicleName(const VEHICLE_LIST_ITEM& vehicle, const std::string& lan
 }
 
 }  // namespace
-
-std::optional<MakeChoice> LaunchHandover() {
-  std::lock_guard lock(g_selectionMutex);
-  return g_handover;
-}
-
-void SetLaunchHandover(std::optional<MakeChoice> choice) {
-  std::lock_guard lock(g_selectionMutex);
-  g_handover = std::move(choice);
-}
 
 std::vector<std::string> MakerPageLabels() {
   std::lock_guard lock(g_selectionMutex);
@@ -301,7 +290,7 @@ std::optional<MakeChoice> SelectionScreenModel::ChooseButton(int pageIndex, int 
   choice.returnScreenId = ScreenId();
   SetCurrentMakeFolder(choice.makeFolder);
   SetCurrentVehicleName(choice.vehicleName);
-  SetLaunchHandover(choice);
+  if (env_.handOver) env_.handOver(choice);
   lastPage_ = pageIndex;
   return choice;
 }

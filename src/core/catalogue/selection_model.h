@@ -3,7 +3,8 @@
 // CECUResetView (520), each a left bar of pages and one icon grid of make buttons per page.
 // The Qt views render a SelectionScreenModel and forward tab changes, paging, clicks and keys.
 // User-interface thread only. On a make chosen the view sets the run mode to "0" and switches to
-// the launch screen (136), which reads LaunchHandover().
+// the launch screen (136), to which the model hands the choice (Environment::handOver: the
+// diagnosis session's hand-off).
 #pragma once
 
 #include <cstdint>
@@ -69,10 +70,6 @@ struct MakeChoice {
   int returnScreenId = 0;  // the selection screen the launch screen goes back to
 };
 
-// The last choice, for the launch screen.
-std::optional<MakeChoice> LaunchHandover();
-void SetLaunchHandover(std::optional<MakeChoice> choice);
-
 // Labels of CMakerView's pages as other screens list them: region pages ("DSS"/"ESS"/"MSS"
 // shown as "Diagnosis"/"PRO"/"Service Reset"), then "PRO".
 std::vector<std::string> MakerPageLabels();
@@ -87,6 +84,8 @@ class SelectionScreenModel {
     std::function<std::string(uint32_t)> text;
     // CMakerView: called once, when its pages are first built; creates the display buffer.
     std::function<void()> onFirstShow;
+    // A make chosen: the choice for the launch screen.
+    std::function<void(const MakeChoice&)> handOver;
     // User language for CECUResetView's label; empty: the catalogue's language.
     std::string language;
   };

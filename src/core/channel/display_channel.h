@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/screens/screen_channel.h"
+#include "core/channel/screen_channel.h"
 
 namespace torqwin::platform {
 class SharedMemory;
@@ -34,7 +34,7 @@ inline constexpr size_t kOffsetCode = 2;
 inline constexpr size_t kOffsetFlag = 3;
 inline constexpr size_t kOffsetPayload = 4;
 // Key mailbox.
-inline constexpr size_t kMailboxPosted = 0xFFFC;
+inline constexpr size_t kMailboxPosted = kPayloadEnd;  // the payload ends where the mailbox starts
 inline constexpr size_t kMailboxTaken = 0xFFFD;
 inline constexpr size_t kMailboxKey = 0xFFFE;
 inline constexpr size_t kMailboxMarker = 0xFFFF;

@@ -6,12 +6,12 @@
 #include <mutex>
 
 #include "core/app/display_app.h"
-#include "core/channel/channel_values.h"
-#include "core/channel/dispatcher.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/log/comm_log.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/settings_catalogue.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 #include "platform/paths.h"
@@ -53,29 +53,30 @@ std::string LaunchDescriptionBody() {
   return g_body;
 }
 
-void ConfigureShellLink(LinkOptions options) {
-  options.demoMode = [] { return Channel().runMode == "1"; };
+void ConfigureShellLink(const SessionValues& values, LinkOptions options) {
+  options.demoMode = [&values] { return values.runMode == "1"; };
   ConfigureLink(std::move(options));
   ResetLink();
 }
 
-std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process) {
-  if (!process || Channel().diagnosticProcess != process) return std::nullopt;
+std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
+                                                  const std::shared_ptr<platform::Process>& process) {
+  if (!process || session.Values().diagnosticProcess != process) return std::nullopt;
   process->Poll();
   std::string status = process->ExitDescription();
   // Ended without request 254: nobody else frees the channel. The program has gone, so the abort
   // only releases the semaphore, resets the buffer, drops waiting requests and clears the trail.
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
-  AbortDiagnosis();
-  if (IScreenHost* host = CurrentScreenHost()) host->SetNavigationBusy(false);
+  session.NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndDied, status.empty() ? "ended" : status));
+  session.ProgramEnded();
   WriteCommLog(std::string("MAKER.exe ended without finishing the diagnosis: ") + status);
   return std::string(kProgramEndedText) + " (" + (status.empty() ? std::string("ended") : status) + ").";
 }
 
-LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox) : LaunchModel(view, messageBox, Environment()) {}
+LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values)
+    : LaunchModel(view, messageBox, values, Environment()) {}
 
-LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, Environment env)
-    : view_(view), messageBox_(messageBox), env_(std::move(env)), commands_(env_.vciTimings) {
+LaunchModel::LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values, Environment env)
+    : view_(view), messageBox_(messageBox), values_(values), env_(std::move(env)), commands_(env_.vciTimings) {
   commands_.SetProgress(&view_);
 }
 
@@ -118,7 +119,7 @@ std::vector<std::string> LaunchModel::LoadVersionList() {
 
 void LaunchModel::RefreshDescription() {
   const std::string directory = VehicleDataDirectory();
-  Channel().vehicleDataDirectory = directory;
+  values_.vehicleDataDirectory = directory;
   CheckManual();
   if (auto d = ReadDescription(platform::ResolvePath(Language() + ".txt", directory))) {
     title_ = d->title;
@@ -145,11 +146,15 @@ ManualOpenResult LaunchModel::OpenManual() {
                         [this](uint32_t id, std::string_view fallback) { return Text(id, fallback); });
 }
 
-bool LaunchModel::DemoMode() { return Channel().runMode == "1"; }
+bool LaunchModel::DemoMode() const { return values_.runMode == "1"; }
 
-void LaunchModel::SetDemoMode(bool on) { Channel().runMode = on ? "1" : "0"; }
+void LaunchModel::SetDemoMode(bool on) { values_.runMode = on ? "1" : "0"; }
 
-void LaunchModel::SetRecordSwitch(bool on) { Channel().recordSwitch = on ? "1" : "0"; }
+bool LaunchModel::ProgramRunning() const { return values_.diagnosticProcess != nullptr; }
+
+bool LaunchModel::RecordSwitch() const { return values_.recordSwitch == "1"; }
+
+void LaunchModel::SetRecordSwitch(bool on) { values_.recordSwitch = on ? "1" : "0"; }
 
 std::string LaunchModel::LaunchFailedText(int errorNumber) const {
   return std::to_string(errorNumber) + Text(kTextLaunchFailed, "Launching the diagnostic program failed!");
@@ -175,7 +180,7 @@ int LaunchModel::RequestStart() {
     WriteCommLog(vehicleName_ + "VersionView::OnEnter() start");
   }
   // A running diagnostic program owns the VCI: a second start leaves everything as it is.
-  if (Channel().diagnosticProcess) return kLaunchDone;
+  if (values_.diagnosticProcess) return kLaunchDone;
   deviceInfo_.reset();
 
   ownLink_ = OwnLink();
@@ -229,7 +234,7 @@ int LaunchModel::ConnectFailed() {
 }
 
 int LaunchModel::AfterConnect() {
-  Channel().launchFlag = 1;
+  values_.launchFlag = 1;
   if (SkipsVci()) return Next(Step::CheckMaker, env_.timings.beforeCheckWaitMs);
   return RestartLoader();
 }
@@ -331,15 +336,15 @@ void LaunchModel::NotifySessionStart() {
                   {kSessionVciSerial, serial},
                   {kSessionVciHardware, deviceInfo_ ? deviceInfo_->hardwareVersion : std::string()},
                   {kSessionVciFirmware, deviceInfo_ ? deviceInfo_->softwareVersion : std::string()}};
-  NotifySession(std::move(start));
+  NotifySession(values_, std::move(start));
 }
 
 int LaunchModel::StartProcess() {
   // Tells the end of the diagnosis whether a VCI was used.
-  Channel().ownLinkProgram = ownLink_;
+  values_.ownLinkProgram = ownLink_;
   const int debugFlag = env_.diagDebugFlag.value_or(CDisplayApp::Values().diagDebugFlag);
   if (debugFlag == 1) {
-    Channel().diagnosticProcess.reset();
+    values_.diagnosticProcess.reset();
     view_.SetNavigationEnabled(true);
     return Finish();
   }
@@ -349,7 +354,7 @@ int LaunchModel::StartProcess() {
   std::shared_ptr<platform::Process> process = platform::Process::Start(maker, {}, {}, &error, &errorNumber);
   if (process) {
     NotifySessionStart();
-    Channel().diagnosticProcess = process;
+    values_.diagnosticProcess = process;
     view_.DiagnosticProgramStarted(process);
   } else {
     view_.SetStatusLine(LaunchFailedText(errorNumber), true);

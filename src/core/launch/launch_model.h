@@ -32,6 +32,9 @@ class Process;
 
 namespace torqwin::core {
 
+class DiagnosisSession;
+struct SessionValues;
+
 class IMessageBox;
 
 // Text ids of the launch screen.
@@ -90,8 +93,9 @@ class LaunchModel {
     VciTimings vciTimings;
   };
 
-  LaunchModel(ILaunchView& view, IMessageBox& messageBox);
-  LaunchModel(ILaunchView& view, IMessageBox& messageBox, Environment env);
+  // `values`: the running diagnosis's (run mode, record switch, the program started).
+  LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values);
+  LaunchModel(ILaunchView& view, IMessageBox& messageBox, SessionValues& values, Environment env);
   ~LaunchModel();
   LaunchModel(const LaunchModel&) = delete;
   LaunchModel& operator=(const LaunchModel&) = delete;
@@ -124,9 +128,12 @@ class LaunchModel {
   ManualOpenResult OpenManual();
 
   // Demonstration check box: the run mode "1" / "0".
-  static bool DemoMode();
-  static void SetDemoMode(bool on);
-  static void SetRecordSwitch(bool on);
+  bool DemoMode() const;
+  void SetDemoMode(bool on);
+  bool RecordSwitch() const;
+  void SetRecordSwitch(bool on);
+  // A diagnostic program of this session runs.
+  bool ProgramRunning() const;
 
   // The start request (OK of the button bar, the make logo button). Returns the delay before
   // the next advance(), or kLaunchDone.
@@ -170,6 +177,7 @@ class LaunchModel {
 
   ILaunchView& view_;
   IMessageBox& messageBox_;
+  SessionValues& values_;
   Environment env_;
   VciCommands commands_;
   std::string makeFolder_;
@@ -193,11 +201,12 @@ class LaunchModel {
 std::string LaunchDescriptionBody();
 
 // The link configuration of the shell: demonstration mode follows the run mode.
-void ConfigureShellLink(LinkOptions options = {});
+void ConfigureShellLink(const SessionValues& values, LinkOptions options = {});
 
 // The diagnostic program `process` has ended. When it is still the running one (it ended
 // without request 254, which forgets it), the channel is freed as by an abort and the text to
 // show is returned ("... (exit code 3)"); nothing when its end was expected.
-std::optional<std::string> DiagnosticProgramEnded(const std::shared_ptr<platform::Process>& process);
+std::optional<std::string> DiagnosticProgramEnded(DiagnosisSession& session,
+                                                  const std::shared_ptr<platform::Process>& process);
 
 }  // namespace torqwin::core

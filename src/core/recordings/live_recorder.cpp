@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 
@@ -42,10 +42,10 @@ LiveRecorder::LiveRecorder(std::string programFolder, std::function<RecordingCon
       openRecordings_(std::move(openRecordings)),
       clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {}
 
-bool LiveRecorder::Start(const std::vector<Channel>& channels) {
+bool LiveRecorder::Start(const std::vector<Signal>& channels) {
   if (channels.empty() || channels.size() > kRecordMaxChannels) return false;
   record_.Clear();
-  for (const Channel& c : channels) record_.AddChannel(c.name, c.unit);
+  for (const Signal& c : channels) record_.AddChannel(c.name, c.unit);
   const std::time_t now = clock_();
   localtime_r(&now, &start_);
   startContext_ = context_ ? context_() : RecordingContext{};
@@ -64,9 +64,9 @@ void LiveRecorder::Stop() {
   const bool saved =
       SaveRecording(RecordingsFolder(programFolder), startContext_, start_, record_, &lastFile_, &lastError_);
   record_.Clear();
-  if (saved)
-    NotifySession(MakeSessionEvent(SessionEventKind::Recording, 0,
-                                   platform::JoinPath(RecordingsFolder(programFolder), lastFile_)));
+  if (saved && sessionRecord_)
+    sessionRecord_(MakeSessionEvent(SessionEventKind::Recording, 0,
+                                    platform::JoinPath(RecordingsFolder(programFolder), lastFile_)));
   if (!saved && messageBox_ != nullptr)
     messageBox_->PopMessage(TextOr(kTextWriteFileError, "Write file error!") + "\n" + lastError_, {1, false});
 }

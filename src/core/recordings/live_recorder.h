@@ -9,9 +9,10 @@
 #include <string>
 
 #include "core/common/message_box.h"
+#include "core/recordings/live_recording.h"
 #include "core/recordings/recording_file.h"
 #include "core/recordings/recording_index.h"
-#include "core/screens/screen_hooks.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 
@@ -37,10 +38,14 @@ class LiveRecorder : public ILiveRecorder {
   LiveRecorder(std::string programFolder, std::function<RecordingContext()> context, IMessageBox* messageBox,
                std::function<void()> openRecordings, Clock clock = {});
 
-  bool Start(const std::vector<Channel>& channels) override;
+  bool Start(const std::vector<Signal>& channels) override;
   bool WriteFrame(const std::vector<std::string>& values) override;
   void Stop() override;
   void OpenRecordings() override;
+
+  // Where a saved recording is recorded (the live-data screen's channel, for the record of the
+  // diagnosis); none: nowhere.
+  void SetSessionRecord(std::function<void(SessionEvent)> record) { sessionRecord_ = std::move(record); }
 
   bool Recording() const { return recording_; }
   const CDSRecord& Record() const { return record_; }
@@ -53,6 +58,7 @@ class LiveRecorder : public ILiveRecorder {
   IMessageBox* messageBox_;
   std::function<void()> openRecordings_;
   Clock clock_;
+  std::function<void(SessionEvent)> sessionRecord_;
   CDSRecord record_;
   RecordingContext startContext_;
   std::tm start_{};

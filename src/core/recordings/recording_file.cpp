@@ -146,7 +146,7 @@ std::string CDSRecord::Encode() const {
   std::string out;
   out.reserve(size_ + 16 + values_.size());
   PutCount(out, static_cast<uint32_t>(channels_.size()));
-  for (const Channel& c : channels_) {
+  for (const Signal& c : channels_) {
     PutLine(out, c.name);
     PutLine(out, c.unit);
   }
@@ -175,8 +175,8 @@ bool CDSRecord::Decode(std::string_view bytes, std::string* error) {
   if (channels == 0 || channels > kRecordMaxChannels) return fail("The recording has no channel or more than 300.");
   // Each channel takes two lines, at least two bytes.
   if (channels > reader.Remaining() / 2) return fail("The recording's channel count is larger than the file.");
-  std::vector<Channel> read(channels);
-  for (Channel& c : read) {
+  std::vector<Signal> read(channels);
+  for (Signal& c : read) {
     if (!reader.Line(kRecordNameChars, c.name) || !reader.Line(kRecordUnitChars, c.unit))
       return fail("The recording's channel list is cut short.");
   }
@@ -187,7 +187,7 @@ bool CDSRecord::Decode(std::string_view bytes, std::string* error) {
   for (std::string& v : vals) {
     if (!reader.Line(kRecordValueChars, v)) return fail("The recording's values are cut short.");
   }
-  for (Channel& c : read) AddChannel(std::move(c.name), std::move(c.unit));
+  for (Signal& c : read) AddChannel(std::move(c.name), std::move(c.unit));
   values_ = std::move(vals);
   for (const std::string& v : values_) size_ += WideLength(v) + 1;
   return true;

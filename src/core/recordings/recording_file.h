@@ -41,7 +41,7 @@ std::string Latin1ToUtf8(std::string_view bytes);
 
 class CDSRecord {
  public:
-  struct Channel {
+  struct Signal {
     std::string name;
     std::string unit;
   };
@@ -62,7 +62,7 @@ class CDSRecord {
 
   void Clear();
   size_t ChannelCount() const { return channels_.size(); }
-  const Channel& ChannelAt(size_t i) const { return channels_[i]; }
+  const Signal& ChannelAt(size_t i) const { return channels_[i]; }
   size_t FrameCount() const { return channels_.empty() ? 0 : values_.size() / channels_.size(); }
   // The value of (frame, channel); empty out of range.
   const std::string& Value(size_t frame, size_t channel) const;
@@ -70,7 +70,7 @@ class CDSRecord {
   size_t Size() const { return size_; }
 
  private:
-  std::vector<Channel> channels_;
+  std::vector<Signal> channels_;
   std::vector<std::string> values_;
   size_t size_ = kRecordInitialSize;
 };

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/screens/screen_capture.h"
+#include "core/common/file_name_part.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/common/request_codes.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 namespace {
@@ -27,7 +27,7 @@ void ActuatorModel::LoadRequest() {
   answer_.Arm();
   keys_.Pump();
   cacheUsed_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   waitMode_ = layout_ == kWaitLayoutA || layout_ == kWaitLayoutB;
   ByteReader reader(buffer, kAnswerPayloadOffset);
@@ -101,7 +101,7 @@ void ActuatorModel::LoadRequest() {
   // The message that follows a press is its result, in the record of the diagnosis.
   if (helpChanged_ && resultPending_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kActuatorTest, help_));
+    answer_.NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kActuatorTest, help_));
   }
 
   if (waitMode_) {
@@ -123,8 +123,8 @@ ActuatorModel::PressResult ActuatorModel::PressButton(int index) {
   if (index < 0 || index >= static_cast<int>(buttons.size()) || !buttons[static_cast<size_t>(index)].enabled) {
     return PressResult::Ignored;
   }
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kActuatorTest,
-                                 buttons[static_cast<size_t>(index)].caption, title_));
+  answer_.NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kActuatorTest,
+                                         buttons[static_cast<size_t>(index)].caption, title_));
   resultPending_ = true;
   if (waitMode_) return answer_.SendByte(static_cast<uint8_t>(index)) ? PressResult::Answered : PressResult::Ignored;
   switch (keys_.Press(static_cast<uint8_t>(index + 1))) {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::core {
@@ -35,7 +35,7 @@ std::string CsvLogger::Stop() {
   on_ = false;
   const bool wrote = file_ != nullptr;
   CloseFile();
-  if (wrote) NotifySession(MakeSessionEvent(SessionEventKind::CsvLog, 0, path_));
+  if (wrote && record_) record_(MakeSessionEvent(SessionEventKind::CsvLog, 0, path_));
   return path_;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/state/session_event.h"
+
 namespace torqwin::core {
 
 class CsvLogger {
@@ -35,6 +37,10 @@ class CsvLogger {
   bool Append(const std::vector<std::string>& names, const std::vector<std::string>& units,
               const std::vector<std::string>& values);
 
+  // Where a written file is recorded (the live-data screen's channel, for the record of the
+  // diagnosis); none: nowhere.
+  void SetSessionRecord(std::function<void(SessionEvent)> record) { record_ = std::move(record); }
+
   const std::string& CurrentPath() const { return path_; }
   const std::string& LastError() const { return error_; }
 
@@ -56,6 +62,7 @@ class CsvLogger {
   std::string error_;
   std::vector<std::string> names_;
   std::vector<std::string> units_;
+  std::function<void(SessionEvent)> record_;
 };
 
 }  // namespace torqwin::core

@@ -5,7 +5,7 @@
 
 #include "core/common/request_codes.h"
 #include "core/screens/screen_items.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "platform/paths.h"
@@ -84,7 +84,7 @@ void DtcModel::LoadRequest() {
   rows_.clear();
   tableName_.clear();
   databaseOpen_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   layout_ = buffer.size() > 3 ? buffer[3] : 0;
   ByteReader reader(buffer, kAnswerPayloadOffset);
   const uint16_t count = reader.ReadU16be().value_or(0);
@@ -98,7 +98,7 @@ void DtcModel::LoadRequest() {
   SessionEvent codes = MakeSessionEvent(SessionEventKind::Codes, request::kTroubleCodes, title_);
   codes.codes.reserve(rows_.size());
   for (const Row& row : rows_) codes.codes.push_back({row.code, row.text, row.status});
-  NotifySession(std::move(codes));
+  answer_.NotifySession(std::move(codes));
 }
 
 void DtcModel::ParseTextRows(ByteReader& reader, uint16_t count) {

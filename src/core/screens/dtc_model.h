@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/screen_channel.h"
 #include "core/reports/report_printer.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

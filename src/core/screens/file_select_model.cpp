@@ -36,7 +36,7 @@ void FileSelectModel::LoadRequest() {
   help_.clear();
   list_.SetColumns(1);
 
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetFlag);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetFlag);
   const uint8_t flag = reader.ReadU8().value_or(0);
   const uint16_t buttons = reader.ReadU16be().value_or(0);
   title_ = ReadRequestText(reader, decoder_);
@@ -97,7 +97,7 @@ bool FileSelectModel::PageDown() {
 }
 
 bool FileSelectModel::Send(uint8_t action) {
-  const auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  const auto buffer = PayloadSpan(answer_.Buffer());
   if (action == kFileSelectBack) {
     return answer_.Send([](ByteWriter& w) {
       w.WriteU16be(7);

@@ -7,7 +7,7 @@
 #include "core/common/byte_cursor.h"
 #include "core/common/request_codes.h"
 #include "core/screens/request_text.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 namespace {
@@ -29,7 +29,7 @@ void InfoTableModel::Activate() {
 
 void InfoTableModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetCount);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetCount);
   // A wide counter: a count of 256 or more ends, and the list shows its 300 rows.
   const int wanted = std::min<int>(reader.ReadU16be().value_or(0), MultiList::kMaxRows);
   title_ = ReadRequestText(reader, decoder_);
@@ -52,7 +52,7 @@ void InfoTableModel::LoadRequest() {
   // A value that looks like a VIN names the vehicle in the record of the diagnosis.
   for (const auto& [name, value] : rows) {
     if (LooksLikeVin(value))
-      NotifySession(
+      answer_.NotifySession(
           MakeSessionEvent(SessionEventKind::Vin, request::kInformationTable, std::string(TrimmedVin(value)), name));
   }
 }

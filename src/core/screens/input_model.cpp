@@ -28,7 +28,7 @@ InputModel::InputModel(IScreenChannel& channel, TextDecoder decoder, TextEncoder
 
 void InputModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetPrompt);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetPrompt);
   prompt_ = ReadRequestText(reader, decoder_);
   title_ = ReadRequestText(reader, decoder_);
   text_ = ReadRequestText(reader, decoder_);

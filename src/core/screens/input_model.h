@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -27,7 +27,7 @@ void LiveDataModel::LoadRequest() {
   changed_.clear();
   pagePending_ = false;
 
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   Request req;
   req.layout = buffer.size() > 3 ? buffer[3] : 0;
   req.programPaging = (req.layout & 0x0F) == 1;
@@ -285,7 +285,7 @@ void LiveDataModel::Home() {
   Leaving();
 }
 
-void LiveDataModel::Channel() {
+void LiveDataModel::ChooseSignals() {
   pending_ = kLiveKeyChannel;
   list_.Select(MultiList::kClearSelection);
   StopAllGraphs();
@@ -315,7 +315,7 @@ LiveDataModel::RecordResult LiveDataModel::ToggleRecording() {
     return RecordResult::Stopped;
   }
   if (list_.RowCount() > kLiveMaxRecordedRows) return RecordResult::TooMany;
-  std::vector<ILiveRecorder::Channel> channels;
+  std::vector<ILiveRecorder::Signal> channels;
   for (const Row& r : rows_) channels.push_back({r.item.name, r.unitShown});
   if (!recorder_->Start(channels)) return RecordResult::Failed;
   recording_ = true;

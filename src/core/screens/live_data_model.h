@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/recordings/live_recording.h"
 #include "core/reports/report_printer.h"
 #include "core/screens/csv_logger.h"
 #include "core/screens/inline_graph.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_hooks.h"
 #include "core/screens/screen_items.h"
 
 namespace torqwin::core {
@@ -76,7 +76,7 @@ class LiveDataModel {
   bool Print(std::vector<ReportPicture> graphs = {});
   bool SavePdf(std::vector<ReportPicture> graphs = {});
   void Home();                     // 3007 (before the screen base's home action)
-  void Channel();                  // 3008
+  void ChooseSignals();            // 3008
   bool OpenRecordings();           // 3009
   bool ToggleGraph();              // 3010: the selected row's graph
   RecordResult ToggleRecording();  // 3021

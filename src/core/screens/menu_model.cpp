@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/common/byte_cursor.h"
-#include "core/screens/switch_flag.h"
 #include "platform/text_codec.h"
 
 namespace torqwin::core {
@@ -82,8 +81,8 @@ bool MenuModel::ChooseItem(int row) {
 }
 
 bool MenuModel::Back() {
-  if (answering_ || IsSwitchInProgress()) return false;
-  SetSwitchInProgress(true);
+  if (answering_ || trail_.SwitchInProgress()) return false;
+  trail_.SetSwitchInProgress(true);
   answering_ = true;
   list_.ClearPageSelection();
   WriteAnswer(kMenuBack, static_cast<uint16_t>(list_.FirstRowOfPage()), false);

@@ -4,7 +4,7 @@
 
 #include "core/common/byte_cursor.h"
 #include "core/common/request_codes.h"
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 #include "core/texts/res_api.h"
 
 namespace torqwin::core {
@@ -190,7 +190,7 @@ MessageModel::PressResult MessageModel::PressSlot(int slot) {
       answer_ = s.value;
       SendAnswer();
       result = PressResult::Answered;
-      NotifySession(
+      channel_.NotifySession(
           MakeSessionEvent(SessionEventKind::Message, request::kMessageScreen, text_, TextOr(s.labelId, s.fallback)));
     } else if (slot == helpSlot_) {
       result = PressResult::Help;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/navigation_trail.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -26,7 +26,7 @@ void MultiSelectModel::Activate() {
 }
 
 void MultiSelectModel::SetUpList() {
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetMode);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetMode);
   single_ = reader.ReadU8().value_or(0) == kMultiSelectSingleMode;
   list_.Clear();
   list_.SetAlignment(0);
@@ -49,7 +49,7 @@ void MultiSelectModel::LoadRequest() {
   SetUpList();
   selectedRow_ = -1;
 
-  const auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  const auto buffer = PayloadSpan(answer_.Buffer());
   ByteReader reader(buffer, kOffsetLength);
   const uint16_t total = reader.ReadU16be().value_or(0);
   reader.Seek(kOffsetCount);

@@ -30,11 +30,17 @@ class NavigationTrail {
 
   const std::vector<tagVsfeNode>& Nodes() const { return trail_; }
 
+  // Set by a menu's Back, which must not act twice before the next screen switch; cleared by
+  // every switch.
+  bool SwitchInProgress() const { return switchInProgress_; }
+  void SetSwitchInProgress(bool on) { switchInProgress_ = on; }
+
  private:
   void CutAt(const std::vector<std::string>& items);
 
   std::vector<tagVsfeNode> trail_;
   std::vector<tagVsfeNode> backup_;
+  bool switchInProgress_ = false;
 };
 
 // The vehicle title set by the vehicle selection; a menu's guide text is vehicle title + ">>" +

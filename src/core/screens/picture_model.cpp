@@ -21,7 +21,7 @@ PictureModel::PictureModel(IScreenChannel& channel, TextDecoder decoder)
 
 void PictureModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetTypeWord);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetTypeWord);
   const uint16_t word = reader.ReadU16be().value_or(0);
   type_ = word & kTypeMask;
   // Types with buttons of their own set the slots as the message screen does; every other

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/message_model.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -19,7 +19,7 @@ void PlaceholderModel::WriteLeaveAnswer(ByteWriter& w, const LeaveAnswer& leave)
 }
 
 bool PlaceholderModel::LoadRequest() {
-  const std::span<uint8_t> buffer = answer_.Channel().Buffer();
+  const std::span<uint8_t> buffer = answer_.Buffer();
   if (row_.leave.length == 0 || buffer.size() <= kOffsetRequestCode) return false;
   lastCode_ = buffer[kOffsetRequestCode];
   logLine_ = "request " + std::to_string(lastCode_) + " asked for screen " + std::to_string(row_.id) + " (" +

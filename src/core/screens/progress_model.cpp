@@ -6,7 +6,7 @@ namespace torqwin::core {
 
 void ProgressModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kAnswerPayloadOffset);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kAnswerPayloadOffset);
   position_ = reader.ReadU8().value_or(0);
   const auto message = reader.ReadCString();
   const std::string text = message ? DecodeWith(decoder_, *message) : std::string();

@@ -37,7 +37,7 @@ void QuickTestModel::Activate() {
   toggleEnabled_ = true;
   list_.SetColumns(2);
   list_.SetAlignment(0);
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetCount);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetCount);
   reader.Skip(2);
   reader.ReadCString();
   toggleShown_ = ReadControlWord(reader).has_value();
@@ -46,7 +46,7 @@ void QuickTestModel::Activate() {
 
 void QuickTestModel::LoadRequest() {
   answer_.Arm();
-  const auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  const auto buffer = PayloadSpan(answer_.Buffer());
   ByteReader reader(buffer, kOffsetCount);
   const uint16_t count = reader.ReadU16be().value_or(0);
   title_ = ReadRequestText(reader, decoder_);

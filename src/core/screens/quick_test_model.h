@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -53,7 +53,7 @@ void ReplayModel::Feed(size_t channel, const std::string& value) {
 void ReplayModel::EndFrame() {
   if (frames_ >= kReplayMaxFrames || channels_.empty()) return;
   ++frames_;
-  for (Channel& c : channels_) c.frames.resize(static_cast<size_t>(frames_));
+  for (Signal& c : channels_) c.frames.resize(static_cast<size_t>(frames_));
 }
 
 bool ReplayModel::Start() {
@@ -121,7 +121,7 @@ const InlineGraph* ReplayModel::Graph(int row) const {
 
 std::vector<std::vector<std::string>> ReplayModel::Rows() const {
   std::vector<std::vector<std::string>> rows;
-  for (const Channel& c : channels_)
+  for (const Signal& c : channels_)
     rows.push_back({c.name, shown_ >= 0 ? c.frames[static_cast<size_t>(shown_)] : std::string(), c.unit});
   return rows;
 }

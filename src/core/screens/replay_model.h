@@ -55,7 +55,7 @@ class ReplayModel {
   const std::vector<std::string>& Headers() const { return headers_; }
 
  private:
-  struct Channel {
+  struct Signal {
     std::string name;
     std::string unit;
     std::vector<std::string> frames;
@@ -63,7 +63,7 @@ class ReplayModel {
   };
 
   MultiList& list_;
-  std::vector<Channel> channels_;
+  std::vector<Signal> channels_;
   std::vector<std::string> headers_;
   int frames_ = 0;
   int current_ = 0;

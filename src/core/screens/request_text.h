@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/channel/screen_channel.h"
 #include "core/common/byte_cursor.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/channel/screen_channel.h"
 #include "core/common/byte_cursor.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 
@@ -55,7 +55,11 @@ class ScreenAnswer {
     w.WriteU8(value);
   }
 
-  IScreenChannel& Channel() { return channel_; }
+  // The record of the running diagnosis, through the channel.
+  void NotifySession(SessionEvent event) { channel_.NotifySession(std::move(event)); }
+
+  // The display buffer the request was read from.
+  std::span<uint8_t> Buffer() { return channel_.Buffer(); }
 
  private:
   IScreenChannel& channel_;

@@ -9,25 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/file_name_part.h"
+
 namespace torqwin::core {
 
 // BMP file bytes: 14-byte file header ("BM", file size, offset 54), 40-byte information header
 // (planes 1, 16 bits, no compression, image size = height x stride) and the rows, each padded
 // to four bytes. `pixels` are 0xAARRGGBB, top row first; empty on a size mismatch.
 std::string EncodeBmp16(int width, int height, std::span<const uint32_t> pixels);
-
-// A name made fit to stand in a file name: characters that would change the folder ("/", "\",
-// ":" and the like) and control characters become "_".
-inline std::string CleanFileNamePart(std::string_view name) {
-  std::string safe;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool bad = u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                     c == '>' || c == '|';
-    safe.push_back(bad ? '_' : c);
-  }
-  return safe;
-}
 
 // programFolder + "print/" + name + "_" + day, hour, minute, second (two digits each) + ".bmp".
 // Characters of the name that would change the folder ("/", "\", ":" and the like) become "_".

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/channel/screen_channel.h"
 #include "core/common/byte_cursor.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/common/request_codes.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 namespace {
@@ -19,7 +19,7 @@ SpecialFuncModel::SpecialFuncModel(IScreenChannel& channel, MultiList& list, Tex
 void SpecialFuncModel::LoadRequest() {
   answer_.Arm();
   cacheUsed_ = false;
-  auto buffer = PayloadSpan(answer_.Channel().Buffer());
+  auto buffer = PayloadSpan(answer_.Buffer());
   const uint8_t mode = buffer.size() > 3 ? buffer[3] : 0;
   answerAtOnce_ = mode != 0xFF && mode != 0x8F;
   ByteReader reader(buffer, kAnswerPayloadOffset);
@@ -79,7 +79,7 @@ void SpecialFuncModel::LoadRequest() {
   // The first new message after a press is its result, in the record of the diagnosis.
   if (resultPending_ && message_ != "1" && message_ != messageAtPress_) {
     resultPending_ = false;
-    NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kSpecialFunction, message_));
+    answer_.NotifySession(MakeSessionEvent(SessionEventKind::Result, request::kSpecialFunction, message_));
   }
 
   const auto low = reader.ReadU16be();
@@ -112,8 +112,8 @@ bool SpecialFuncModel::ButtonEnabled(int k) const {
 
 bool SpecialFuncModel::PressButton(int k) {
   if (!ButtonEnabled(k)) return false;
-  NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kSpecialFunction,
-                                 buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
+  answer_.NotifySession(MakeSessionEvent(SessionEventKind::Press, request::kSpecialFunction,
+                                         buttons_.Buttons()[static_cast<size_t>(k)].caption, title_));
   resultPending_ = true;
   messageAtPress_ = message_;
   answerByte_ = static_cast<uint8_t>(k);  // the button base is 0

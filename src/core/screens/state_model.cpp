@@ -84,7 +84,7 @@ void StateModel::ReadTable(ByteReader& reader) {
 
 void StateModel::LoadRequest() {
   answer_.Arm();
-  ByteReader reader(PayloadSpan(answer_.Channel().Buffer()), kOffsetButtonCount);
+  ByteReader reader(PayloadSpan(answer_.Buffer()), kOffsetButtonCount);
   const uint16_t buttons = reader.ReadU16be().value_or(0);
   const uint16_t layout = reader.ReadU16be().value_or(0);
   if (buttons <= kStateButtons && KnownLayout(layout)) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/screen_channel.h"
 #include "core/common/byte_cursor.h"
 #include "core/screens/multi_list.h"
 #include "core/screens/request_text.h"
 #include "core/screens/screen_answer.h"
-#include "core/screens/screen_channel.h"
 
 namespace torqwin::core {
 

@@ -78,7 +78,7 @@ std::vector<LiveSeries> SeriesOfRecordings(const std::vector<CDSRecord>& recordi
   std::vector<LiveSeries> series;
   for (const CDSRecord& record : recordings) {
     for (size_t c = 0; c < record.ChannelCount(); ++c) {
-      const CDSRecord::Channel& channel = record.ChannelAt(c);
+      const CDSRecord::Signal& channel = record.ChannelAt(c);
       auto it = std::find_if(series.begin(), series.end(),
                              [&](const LiveSeries& s) { return s.name == channel.name && s.unit == channel.unit; });
       if (it == series.end()) it = series.insert(series.end(), LiveSeries{channel.name, channel.unit, {}});

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 

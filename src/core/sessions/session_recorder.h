@@ -1,5 +1,5 @@
 // The recorder of the running diagnosis: the observer the shell installs in the diagnosis's
-// state (ChannelValues::session). On the user-interface thread it only stamps an event and
+// state (SessionValues::session). On the user-interface thread it only stamps an event and
 // queues it; its writer thread turns each event into one JSON line and appends it to the
 // session's "events.jsonl", waiting until the line is on the disk before the next one, so a
 // crash or a power cut loses at most the event being written.
@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/sessions/session_event.h"
+#include "core/state/session_event.h"
 
 namespace torqwin::core {
 

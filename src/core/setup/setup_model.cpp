@@ -1,9 +1,9 @@
 #include "core/setup/setup_model.h"
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
 #include "core/settings/settings_catalogue.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 
@@ -11,7 +11,6 @@ namespace torqwin::core {
 
 namespace {
 
-SetupEntry g_requestedEntry = SetupEntry::Language;
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -22,7 +21,7 @@ std::string Upper(std::string text) {
 }  // namespace
 
 void SetupModel::Open(const std::string& programFolder) {
-  demo_ = Channel().runMode == "1";
+  demo_ = values_.runMode == "1";
   imperial_ = GetUnitMode() != 0;
   windowed_ = settings::Get(settings::kWindowedScreen, store_);
   textSize_ = settings::Get(settings::kTextSize, store_);
@@ -60,7 +59,7 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   result.applied = ConfirmEnabled();
   switch (visible_) {
     case SetupEntry::RunMode:
-      Channel().runMode = demo_ ? "1" : "0";
+      values_.runMode = demo_ ? "1" : "0";
       result.writeFailed = !settings::Set(settings::kDemoMode, demo_, store_);
       break;
     case SetupEntry::UnitSelection: SetUnitMode(imperial_ ? 1 : 0); break;
@@ -90,14 +89,6 @@ SetupModel::ConfirmResult SetupModel::Confirm() {
   }
   if (result.restart) RequestRestart();
   return result;
-}
-
-void RequestSetupEntry(SetupEntry entry) { g_requestedEntry = entry; }
-
-SetupEntry TakeRequestedSetupEntry() {
-  const SetupEntry entry = g_requestedEntry;
-  g_requestedEntry = SetupEntry::Language;
-  return entry;
 }
 
 }  // namespace torqwin::core

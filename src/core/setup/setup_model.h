@@ -12,6 +12,7 @@
 namespace torqwin::core {
 
 class SettingsStore;
+struct SessionValues;
 
 enum class SetupEntry {
   Language,
@@ -50,11 +51,6 @@ struct SetupLanguage {
   std::string caption;  // the language title without its number ("English")
 };
 
-// The entry the settings screen shows when it next opens (the restart flag of the VCI Connect
-// page asks for "VCI Connect"); taken once, Language otherwise.
-void RequestSetupEntry(SetupEntry entry);
-SetupEntry TakeRequestedSetupEntry();
-
 class SetupModel {
  public:
   struct ConfirmResult {
@@ -64,7 +60,8 @@ class SetupModel {
     bool textSizeChanged = false;  // the text size was stored anew: the shell redraws at it
   };
 
-  explicit SetupModel(SettingsStore& store) : store_(store) {}
+  // `values`: the running diagnosis's (the run mode of this run).
+  SetupModel(SettingsStore& store, SessionValues& values) : store_(store), values_(values) {}
 
   // Reads the state every page shows: run mode and unit flag of this run, the stored window size
   // and text size, language (and the installed languages) and log switch.
@@ -100,6 +97,7 @@ class SetupModel {
 
  private:
   SettingsStore& store_;
+  SessionValues& values_;
   SetupEntry visible_ = SetupEntry::Language;
   bool demo_ = false;
   bool imperial_ = false;

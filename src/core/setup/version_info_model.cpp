@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "core/channel/channel_values.h"
 #include "core/settings/settings_catalogue.h"
+#include "core/state/session_values.h"
 #include "core/wifi/wireless.h"
 
 namespace torqwin::core {
@@ -19,9 +19,10 @@ VersionInfo VersionInfoModel::Read(VciCommands& commands) {
     return state;
   };
   request.storedSerialNumber = settings::Get(settings::kSerialNumber);
-  request.isDemoMode = [] { return Channel().runMode == "1"; };
-  request.setDemoMode = [](bool on) {
-    Channel().runMode = on ? "1" : "0";
+  SessionValues* session = session_;
+  request.isDemoMode = [session] { return session != nullptr && session->runMode == "1"; };
+  request.setDemoMode = [session](bool on) {
+    if (session != nullptr) session->runMode = on ? "1" : "0";
     settings::Set(settings::kDemoMode, on);
   };
   VersionInfo info = ReadVersionInfo(commands, request);

@@ -11,16 +11,22 @@
 
 namespace torqwin::core {
 
+struct SessionValues;
+
 class VersionInfoModel {
  public:
-  // `queryWifiState`: the state of the VCI's Wi-Fi network (3 connected, 0 no wireless service);
-  // null asks the shell's wireless service for settings::kWifiNetwork.
-  explicit VersionInfoModel(std::function<int()> queryWifiState = {}) : queryWifiState_(std::move(queryWifiState)) {}
+  // `session`: the running diagnosis's values, whose run mode the reads leave and restore (null:
+  // no diagnosis, the demo mode is off). `queryWifiState`: the state of the VCI's Wi-Fi network
+  // (3 connected, 0 no wireless service); null asks the shell's wireless service for
+  // settings::kWifiNetwork.
+  explicit VersionInfoModel(SessionValues* session, std::function<int()> queryWifiState = {})
+      : session_(session), queryWifiState_(std::move(queryWifiState)) {}
 
   // Reads the versions over `commands`; the Wi-Fi state asked is kept as the process-wide state.
   VersionInfo Read(VciCommands& commands);
 
  private:
+  SessionValues* session_;
   std::function<int()> queryWifiState_;
 };
 

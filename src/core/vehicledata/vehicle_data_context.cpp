@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "core/channel/channel_values.h"
 #include "core/settings/text_encoding.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 
 // Each value has one owner: the display channel's values (directory, expected version), the
@@ -14,11 +14,11 @@ namespace {
 std::atomic<IMessageBox*> g_box{nullptr};
 }  // namespace
 
-void SetVehicleDataDirectory(const std::string& directory) { Channel().vehicleDataDirectory = directory; }
-std::string GetVehicleDataDirectory() { return Channel().vehicleDataDirectory; }
+void SetVehicleDataDirectory(const std::string& directory) { CurrentSession().vehicleDataDirectory = directory; }
+std::string GetVehicleDataDirectory() { return CurrentSession().vehicleDataDirectory; }
 
-void SetExpectedDbVersion(double version) { Channel().expectedDatabaseVersion = version; }
-double GetExpectedDbVersion() { return Channel().expectedDatabaseVersion; }
+void SetExpectedDbVersion(double version) { CurrentSession().expectedDatabaseVersion = version; }
+double GetExpectedDbVersion() { return CurrentSession().expectedDatabaseVersion; }
 
 void SetVehicleDataLanguage(const std::string& code) { CResAPI::SetLanguage(code.empty() ? "EN" : code); }
 std::string GetVehicleDataLanguage() {

@@ -9,9 +9,9 @@
 #include <list>
 #include <unordered_map>
 
-#include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -412,7 +412,7 @@ VehicleDbFile* GeneralTextTable() {
   }
   const std::string& name = t.name;
   const std::string& path = t.storedPath;
-  const std::shared_ptr<platform::Process>& program = Channel().diagnosticProcess;
+  const std::shared_ptr<platform::Process>& program = CurrentSession().diagnosticProcess;
   if (t.path == path && t.version == GetExpectedDbVersion()) {
     if (t.absent && SameProgram(t.absentUnder, program)) return nullptr;
     if (t.db.IsOpen()) {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
 #include "core/common/message_box.h"
 #include "core/log/comm_log.h"
 #include "core/settings/settings_catalogue.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_link.h"
 
@@ -56,8 +56,9 @@ bool TakeRestartFlag() {
   return flag == "1";
 }
 
-CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, CheckConnectTimings timings)
-    : view_(view), messageBox_(messageBox), timings_(timings) {}
+CheckConnectModel::CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, SessionValues& values,
+                                     CheckConnectTimings timings)
+    : view_(view), messageBox_(messageBox), values_(values), timings_(timings) {}
 
 bool CheckConnectModel::Create() {
   serialNumber_ = NetworkName(settings::Get(settings::kSerialNumber));
@@ -191,9 +192,9 @@ int CheckConnectModel::ConfigureExchangeEnd() {
 
 bool CheckConnectModel::BeginExchange(std::string_view name) {
   WriteCommLog(std::string(name) + "() start");
-  leftDemo_ = Channel().runMode == "1";
+  leftDemo_ = values_.runMode == "1";
   if (leftDemo_) {
-    Channel().runMode = "0";
+    values_.runMode = "0";
     settings::Set(settings::kDemoMode, false);
   }
   ResetLink();
@@ -210,7 +211,7 @@ void CheckConnectModel::EndExchange(std::string_view name) {
   if (linkOpened_) GetLink().AbortLink();
   ResetLink();
   if (leftDemo_) {
-    Channel().runMode = "1";
+    values_.runMode = "1";
     settings::Set(settings::kDemoMode, true);
     leftDemo_ = false;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/state/session_values.h"
 #include "core/vci/vci_commands.h"
 #include "core/wifi/wireless.h"
 
@@ -69,7 +70,9 @@ class ICheckConnectView {
 
 class CheckConnectModel {
  public:
-  CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, CheckConnectTimings timings = {});
+  // `values`: the running diagnosis's (the connection leaves demonstration mode for its exchanges).
+  CheckConnectModel(ICheckConnectView& view, IMessageBox& messageBox, SessionValues& values,
+                    CheckConnectTimings timings = {});
 
   // Page creation: reads the serial number ("COMMON\LOGIN" / "SERIALNO", trimmed, upper case);
   // with one, the page is ready and the VCI counts as a Wi-Fi VCI when "COMMON\BTCONFIG" /
@@ -125,6 +128,7 @@ class CheckConnectModel {
 
   ICheckConnectView& view_;
   IMessageBox& messageBox_;
+  SessionValues& values_;
   CheckConnectTimings timings_;
   VciCommands commands_;
   WifiKeys keys_;

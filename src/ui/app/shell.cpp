@@ -6,7 +6,7 @@
 
 #include "core/app/display_app.h"
 #include "core/app/restart.h"
-#include "core/channel/dispatcher.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/launch/launch_model.h"
 #include "core/online/server_api.h"
 #include "core/screens/screen_table.h"
@@ -46,8 +46,12 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   UiFonts::init(QString::fromStdString(values.fontFaceName), values.fontCharset);
   QApplication::setFont(UiFonts::defaultText());
 
+  // The running diagnosis (one at a time: over the process-wide values and display channel),
+  // handed to the frame and through it to every view.
+  core::DiagnosisSession session(core::CurrentSession(), core::Display());
+
   // Splash: the catalogue scan with its splash dialog runs here, before the main frame.
-  core::ConfigureShellLink();
+  core::ConfigureShellLink(session.Values());
   {
     CStartDlg splash;
     splash.exec();
@@ -58,12 +62,12 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
   core::SetWirelessService(&wireless);
 
   // The record of every diagnosis, kept with the diagnosis's state; written on its own thread.
-  core::Channel().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
+  session.Values().session = std::make_shared<core::SessionRecorder>(platform::GetProgramFolder());
 
   look::setTextSize(values.textSize);  // before the frame is laid out: it scales by it
   CMainFrame::Options options;
   options.windowedScreen = values.windowedScreen;
-  CMainFrame frame(messageBox, options);
+  CMainFrame frame(session, messageBox, options);
   messageBox.setParent(&frame);
   std::string error;
   if (!frame.startChannel(&error)) {
@@ -78,20 +82,20 @@ int runShell(int argc, char* argv[], const ShellHooks& hooks) {
 
   // A restart ends a running diagnosis and leaves the event loop without the exit question;
   // the exit sequence below then runs as for any exit.
-  core::SetRestartHandler([] {
-    core::AbortDiagnosis();
+  core::SetRestartHandler([&session] {
+    session.Abort();
     QCoreApplication::exit(0);
   });
   if (hooks.started) hooks.started(frame);
   // A report left by a crash of an earlier run is offered once the main page shows.
-  QTimer::singleShot(0, &frame,
-                     [&frame, &messageBox, &values] { offerCrashReports(&frame, messageBox, values.programFolder); });
+  QTimer::singleShot(0, &frame, [&frame, &messageBox, &values, &session] {
+    offerCrashReports(&frame, messageBox, values.programFolder, {}, &session);
+  });
 
   const int code = QApplication::exec();
   // No server call outlives the window by more than two seconds (a silent server included).
   shutdownOnlineCalls();
-  core::AbortDiagnosis();           // recorded as the end of a diagnosis still running
-  core::Channel().session.reset();  // what is queued is written first
+  session.End();  // a diagnosis still running is recorded as aborted; what is queued is written
   core::SetRestartHandler({});
   core::SetWirelessService(nullptr);
   messageBox.setParent(nullptr);

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <vector>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/screen_capture.h"
-#include "core/sessions/session_event.h"
 #include "platform/paths.h"
 
 namespace torqwin::ui {
@@ -51,7 +51,7 @@ QString CaptureScreen(const QString& name, QWidget* mainWindow) {
   return QString::fromStdString(path);
 }
 
-QString saveSnapshot(QWidget* mainWindow) {
+QString saveSnapshot(QWidget* mainWindow, core::DiagnosisSession* session) {
   if (mainWindow == nullptr) return {};
   const QImage image = mainWindow->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   QByteArray png;
@@ -63,7 +63,7 @@ QString saveSnapshot(QWidget* mainWindow) {
   const std::string path = core::SnapshotFileName(folder, localNow());
   if (!platform::WriteFileAtomically(path, std::string_view(png.constData(), static_cast<size_t>(png.size()))))
     return {};
-  core::NotifySession(core::MakeSessionEvent(core::SessionEventKind::Snapshot, 0, path));
+  if (session != nullptr) session->NotifySession(core::MakeSessionEvent(core::SessionEventKind::Snapshot, 0, path));
   // The data management screen rebuilds its picture page at its next visit.
   core::RefreshPictureList(folder);
   core::MarkPicturePageRefresh();

@@ -3,8 +3,8 @@
 // request from the display buffer, SendAnswer writes the answer and releases the channel.
 #pragma once
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/multi_list.h"
-#include "core/screens/screen_channel.h"
 #include "ui/base/form_view_ex.h"
 
 namespace torqwin::ui {

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "core/app/display_app.h"
-#include "core/channel/dispatcher.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/navigation_trail.h"
 #include "core/screens/screen_table.h"
 #include "core/texts/res_api.h"
@@ -115,10 +115,7 @@ void CFormViewEx::onPrint() {
 void CFormViewEx::onHome() {
   releasePrintLock();
   if (frame_ == nullptr) return;
-  frame_->AbortDiagnosis();
-  core::ResetChannelForHome();
-  frame_->SwitchScreen(core::screen::kVehicleSelection, true);
-  frame_->navigationTrail().ClearTrail();
+  frame_->session().Home();
 }
 
 void CFormViewEx::onExit() {
@@ -139,7 +136,7 @@ void CFormViewEx::hideEvent(QHideEvent* event) {
 }
 
 void CFormViewEx::onSnapshot() {
-  if (frame_ != nullptr) saveSnapshot(frame_->mainWindow());
+  if (frame_ != nullptr) saveSnapshot(frame_->mainWindow(), &frame_->session());
 }
 
 void CFormViewEx::paintEvent(QPaintEvent*) {

@@ -12,6 +12,7 @@
 #include "ui/resources/look.h"
 
 namespace torqwin::core {
+class DiagnosisSession;
 class IMessageBox;
 class IReportPrinter;
 class NavigationTrail;
@@ -55,8 +56,12 @@ class IFrameContext {
   virtual QWidget* mainWindow() = 0;
   // The top bar's busy confirmation: true when navigation may go on (the mark is then cleared).
   virtual bool confirmTopBarNavigation() = 0;
-  // Ends a running diagnosis (terminates the diagnostic program, frees the channel).
+  // Ends a running diagnosis (terminates the diagnostic program, frees the channel): the
+  // session's Abort.
   virtual void AbortDiagnosis() = 0;
+  // The running diagnosis the frame was made with (core/diagnosis/diagnosis_session.h): its
+  // values, the hand-offs between screens, Home.
+  virtual core::DiagnosisSession& session() = 0;
   // Exit with confirmation (command 3011).
   virtual void exitProgram() = 0;
   // A navigation command of the main page (1097, 1104, ..., 3011): the frame opens its screen.

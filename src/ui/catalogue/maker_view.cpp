@@ -3,9 +3,10 @@
 #include <QPainter>
 #include <map>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
+#include "core/state/session_values.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
 #include "ui/catalogue/icon_grid.h"
@@ -43,6 +44,10 @@ CVehicleSelectionView::CVehicleSelectionView(core::SelectionScreen screen, IFram
       QWidget* main = this->frame() != nullptr ? this->frame()->mainWindow() : window();
       channel.CreateBuffer(main->windowTitle().toStdString());
     };
+  }
+  if (frame != nullptr) {
+    core::DiagnosisSession* session = &frame->session();
+    env.handOver = [session](const core::MakeChoice& choice) { session->HandOverToLaunch(choice); };
   }
   model_ = std::make_unique<core::SelectionScreenModel>(screen, catalogue ? *catalogue : core::Catalogue(), env);
   createWidgets();
@@ -161,7 +166,7 @@ void CVehicleSelectionView::onOtherCommand(int id) {
 void CVehicleSelectionView::chooseMake() {
   const auto choice = model_->ChooseMake();
   if (!choice) return;
-  core::Channel().runMode = "0";
+  if (frame() != nullptr) frame()->session().SetDemoMode(false);
   emit makeChosen(*choice);
   if (frame() != nullptr) frame()->SwitchScreen(core::kLaunchScreenId, true);
 }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/catalogue/selection_model.h"
-#include "core/screens/screen_channel.h"
+#include "core/channel/screen_channel.h"
 #include "ui/base/form_view_ex.h"
 
 namespace torqwin::ui {

@@ -1,5 +1,5 @@
-// Connects the core's request dispatcher to the Qt event loop: the "Tracmon" window endpoint is
-// watched with a QSocketNotifier, and the dispatcher's retries run on a single-shot QTimer.
+// Connects the session's request dispatcher to the Qt event loop: the "Tracmon" window endpoint
+// is watched with a QSocketNotifier, and the dispatcher's retries run on a single-shot QTimer.
 // Lives on the user-interface thread.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "core/channel/screen_host.h"
 #include "core/common/message_box.h"
 
 class QSocketNotifier;
@@ -18,20 +17,22 @@ namespace torqwin::platform {
 class MessageWindow;
 }
 namespace torqwin::core {
+class DiagnosisSession;
 class RequestDispatcher;
-}
+}  // namespace torqwin::core
 
 namespace torqwin::ui {
 
 class DisplayChannelBridge : public QObject {
   Q_OBJECT
  public:
-  DisplayChannelBridge(core::IScreenHost& host, core::IMessageBox& messageBox, QObject* parent = nullptr);
+  // Starts the session's dispatcher (the session has its host); the dispatcher stops with the
+  // bridge.
+  DisplayChannelBridge(core::DiagnosisSession& session, core::IMessageBox& messageBox, QObject* parent = nullptr);
   ~DisplayChannelBridge() override;
 
   // Opens the main window's message endpoint; false (with the reason) when it cannot.
   bool start(std::string* error = nullptr);
-  core::RequestDispatcher& dispatcher() { return *dispatcher_; }
   // Message 0x86F2 of the manual viewer: (type, value) -> the result the sender gets.
   void setViewerEventHandler(std::function<int(int type, int value)> handler) { viewerEvent_ = std::move(handler); }
 
@@ -39,7 +40,8 @@ class DisplayChannelBridge : public QObject {
   void onReadable();
 
   std::unique_ptr<platform::MessageWindow> window_;
-  std::unique_ptr<core::RequestDispatcher> dispatcher_;
+  core::DiagnosisSession& session_;
+  core::RequestDispatcher* started_ = nullptr;  // the dispatcher this bridge started
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retryTimer_ = nullptr;
   std::function<int(int, int)> viewerEvent_;

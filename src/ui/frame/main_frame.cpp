@@ -10,14 +10,13 @@
 #include "core/app/display_app.h"
 #include "core/app/trace.h"
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/screen_table.h"
-#include "core/screens/switch_flag.h"
 #include "core/settings/settings_catalogue.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/crash_handler.h"
 #include "platform/paths.h"
@@ -69,8 +68,12 @@ void runStartupChores() {
 
 }  // namespace
 
-CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), messageBox_(messageBox), options_(options) {
+CMainFrame::CMainFrame(core::DiagnosisSession& session, core::IMessageBox& messageBox, Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(session),
+      messageBox_(messageBox),
+      options_(options) {
+  session_.AttachHost(*this);
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(QString::fromLatin1(core::kMainWindowTitle));
   QSize size = options_.size;
@@ -84,7 +87,7 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
   setPalette(pal);
 
   runStartupChores();
-  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return repairInfo_.trail().TrailText(); });
+  printer_ = std::make_unique<ReportPrinter>(this, messageBox_, [this] { return session_.Trail().TrailText(); });
   createBars();  // first: views connect to the bars they use
   createViews();
   connectWidgets();
@@ -94,12 +97,12 @@ CMainFrame::CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* 
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
-  if (core::CurrentScreenHost() == this) core::AbortDiagnosis();
+  session_.DetachHost(*this);
 }
 
 bool CMainFrame::startChannel(std::string* error) {
   if (bridge_ == nullptr) {
-    bridge_ = new DisplayChannelBridge(*this, messageBox_, this);
+    bridge_ = new DisplayChannelBridge(session_, messageBox_, this);
     bridge_->setViewerEventHandler([this](int type, int value) { return OnViewerEvent(type, value); });
   }
   return bridge_->start(error);
@@ -116,7 +119,7 @@ core::IReportPrinter* CMainFrame::reportPrinter() { return printer_.get(); }
 
 void CMainFrame::createViews() {
   for (const core::ScreenRow& row : core::kScreenTable)
-    addView(createView(row, {this, core::Display(), this}), row.zone);
+    addView(createView(row, {this, session_.Screens(), this}), row.zone);
 }
 
 void CMainFrame::createBars() {
@@ -150,7 +153,7 @@ void CMainFrame::connectWidgets() {
   connect(bottomBar_, &CBottomBar::commandTriggered, this, &CMainFrame::onCommand);
   // Ctrl + double-click on the help information bar shows the diagnostic information text.
   connect(helpInfo_, &CTextBar::diagnosticInfoAsked, this, [this] {
-    helpInfo_->setText(QString::fromStdString(core::Channel().diagnosticInfoText));
+    helpInfo_->setText(QString::fromStdString(session_.Values().diagnosticInfoText));
     update();
   });
   connect(topBar_, &CTopBar::navigate, this, [this](int c) { navigate(c, topBar_); });
@@ -216,7 +219,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   const core::ScreenRow* row = core::FindScreen(screenId);
   CFormViewEx* next = view(screenId);
   if (row == nullptr || next == nullptr || next == active_) {
-    core::SetSwitchInProgress(false);
+    session_.SetSwitchInProgress(false);
     return 0;
   }
   CFormViewEx* previous = active_;
@@ -241,7 +244,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
     middleLeft_->refresh(screenId);
   }
   // The vehicle data directory belongs to a diagnosis; the selection screens start afresh.
-  if (row->startsSelection) core::Channel().vehicleDataDirectory.clear();
+  if (row->startsSelection) session_.StartSelection();
 
   // A screen may show itself only once it has drawn its data (the trouble codes after the
   // message screen): the screen table says when.
@@ -267,7 +270,7 @@ int CMainFrame::SwitchScreen(int screenId, bool initialise) {
   guide_->setTitle(next->windowTitle());
   if (initialise) next->OnActivateScreen();
   core::Trace("screen " + std::to_string(screenId));
-  core::SetSwitchInProgress(false);
+  session_.SetSwitchInProgress(false);
   refreshCommandStates();
   // The screen's own answers on the button bar (a message's first answer) keep the focus.
   QWidget* focused = focusWidget();
@@ -308,13 +311,13 @@ void CMainFrame::SetNavigationBusy(bool busy) {
 
 std::string CMainFrame::MainWindowTitle() const { return windowTitle().toStdString(); }
 
-void CMainFrame::ClearNavigationTrail() { repairInfo_.trail().ClearTrail(); }
+void CMainFrame::ClearNavigationTrail() { session_.Trail().ClearTrail(); }
 
 std::string CMainFrame::CurrentScreenTitle() const {
   return active_ != nullptr ? active_->windowTitle().toStdString() : std::string();
 }
 
-std::string CMainFrame::NavigationTrailText() const { return repairInfo_.trail().TrailText(); }
+std::string CMainFrame::NavigationTrailText() const { return session_.Trail().TrailText(); }
 
 void CMainFrame::SetGuideText(const QString& text) {
   pathBeforeWarning_.reset();
@@ -377,7 +380,7 @@ bool CMainFrame::confirmBusy(ChromeBar* bar) {
 
 bool CMainFrame::confirmTopBarNavigation() { return confirmBusy(topBar_); }
 
-void CMainFrame::AbortDiagnosis() { core::AbortDiagnosis(); }
+void CMainFrame::AbortDiagnosis() { session_.Abort(); }
 
 CFormViewEx* CMainFrame::viewerEventTarget() const {
   if (documentViewerOpen_) return view(core::DocumentViewerScreen());
@@ -400,7 +403,7 @@ void CMainFrame::exitProgram() {
   // The manuals, data management and feedback screens each close the manual viewer they have
   // open (a screen without one does nothing).
   if (core::ShowsManualViewer(currentId_)) view(currentId_)->closeViewer();
-  core::AbortDiagnosis();
+  session_.Abort();
   closing_ = true;
   close();
 }

@@ -11,7 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/channel/screen_host.h"
+#include "core/diagnosis/diagnosis_session.h"
+#include "core/diagnosis/screen_host.h"
 #include "core/screens/navigation_trail.h"
 #include "ui/base/frame_context.h"
 
@@ -31,16 +32,6 @@ class DisplayChannelBridge;
 class ChromeBar;
 class ReportPrinter;
 
-// Holds the navigation trail of the menus (repair pages are looked up by it). Not a screen.
-class CRepairInfoView {
- public:
-  core::NavigationTrail& trail() { return trail_; }
-  const core::NavigationTrail& trail() const { return trail_; }
-
- private:
-  core::NavigationTrail trail_;
-};
-
 class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContext {
   Q_OBJECT
  public:
@@ -48,7 +39,10 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
     bool windowedScreen = false;  // 1024 x 700 instead of the work area
     QSize size;                   // a fixed size (tests, screenshots); empty: from the rules
   };
-  CMainFrame(core::IMessageBox& messageBox, Options options, QWidget* parent = nullptr);
+  // `session` is the running diagnosis the shell made; the frame is its host and hands it to
+  // every view.
+  CMainFrame(core::DiagnosisSession& session, core::IMessageBox& messageBox, Options options,
+             QWidget* parent = nullptr);
   ~CMainFrame() override;
 
   // Starts listening for the diagnostic program's requests.
@@ -84,7 +78,8 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void AbortDiagnosis() override;
   void exitProgram() override;
   void navigate(int command) override { navigate(command, nullptr); }
-  core::NavigationTrail& navigationTrail() override { return repairInfo_.trail(); }
+  core::NavigationTrail& navigationTrail() override { return session_.Trail(); }
+  core::DiagnosisSession& session() override { return session_; }
   void setVehicleLogo(const QPixmap& logo) override;
   void refreshCommandStates() override;
   void setNavigationEnabled(bool enabled) override;
@@ -137,6 +132,7 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   void placeHelpInfo(const core::ScreenRow* row);
   void raiseZoneBars();
 
+  core::DiagnosisSession& session_;
   core::IMessageBox& messageBox_;
   Options options_;
   CTopBar* topBar_ = nullptr;
@@ -150,7 +146,6 @@ class CMainFrame : public QWidget, public core::IScreenHost, public IFrameContex
   std::optional<QString> pathBeforeWarning_;  // the guide's path while a warning stands in it
   CTextBar* titleBar_ = nullptr;
   CLeftGuideBar* leftGuide_ = nullptr;
-  CRepairInfoView repairInfo_;
   std::unique_ptr<ReportPrinter> printer_;  // before the views that print through it
   std::map<int, CFormViewEx*> views_;
   std::map<int, core::Zone> zones_;

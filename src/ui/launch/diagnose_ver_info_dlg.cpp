@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/setup/version_info_model.h"
 #include "core/texts/res_api.h"
 #include "ui/resources/ui_fonts.h"
@@ -69,7 +70,9 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
   close_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   core::VciCommands commands(options_.timings);
-  const core::VersionInfo info = core::VersionInfoModel(options_.queryWifiState).Read(commands);
+  const core::VersionInfo info =
+      core::VersionInfoModel(options_.session != nullptr ? &options_.session->Values() : nullptr, options_.queryWifiState)
+          .Read(commands);
   QApplication::restoreOverrideCursor();
 
   const QString unknown = QString::fromStdString(core::TextOr(kTextUnknown, "Unkown"));

@@ -9,6 +9,10 @@
 
 #include "core/vci/vci_commands.h"
 
+namespace torqwin::core {
+class DiagnosisSession;
+}
+
 class QLabel;
 
 namespace torqwin::ui {
@@ -27,6 +31,9 @@ class CDiagnoseVerInfoDlg : public QDialog {
     // A page of another screen (the settings screen's "System Information") rather than a
     // dialog: no OK button, and the page reads when it is opened.
     bool embedded = false;
+    // The running diagnosis: its run mode (the read may leave demonstration mode); none: a
+    // diagnosis run.
+    core::DiagnosisSession* session = nullptr;
   };
 
   explicit CDiagnoseVerInfoDlg(QWidget* parent = nullptr);

@@ -13,11 +13,12 @@
 
 #include "core/app/trace.h"
 #include "core/catalogue/selection_model.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/navigation_trail.h"
 #include "core/sessions/session_texts.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/process.h"
 #include "ui/base/button_bar.h"
@@ -71,7 +72,7 @@ CVersionView::CVersionView(IFrameContext* frame, core::IScreenChannel& channel, 
                            QWidget* parent)
     : CFormViewEx(kScreenId, frame, parent), channel_(channel) {
   setObjectName(QStringLiteral("CVersionView"));
-  model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), std::move(env));
+  model_ = std::make_unique<core::LaunchModel>(*this, frame->messageBox(), frame->session().Values(), std::move(env));
   createWidgets();
   connectWidgets();
 }
@@ -217,7 +218,8 @@ bool CVersionView::handlesCommand(int id) const {
 
 void CVersionView::OnActivateScreen() {
   CFormViewEx::OnActivateScreen();
-  const auto choice = core::LaunchHandover();
+  const std::optional<core::MakeChoice> choice =
+      frame() != nullptr ? frame()->session().LaunchChoice() : std::optional<core::MakeChoice>();
   const int returnId = choice ? choice->returnScreenId : core::kMakerScreenId;
 
   // The page column of the calling selection screen, its page marked.
@@ -237,8 +239,8 @@ void CVersionView::OnActivateScreen() {
   titleText_.clear();
   fitTitle();
   body_->clear();
-  demo_->setChecked(core::LaunchModel::DemoMode());
-  record_->setChecked(core::Channel().recordSwitch == "1");
+  demo_->setChecked(model_->DemoMode());
+  record_->setChecked(model_->RecordSwitch());
   manual_->setEnabled(false);
   // A make whose program brings its own link uses no VCI: nothing to read from one.
   versionInfo_->setVisible(!model_->OwnLink());
@@ -257,7 +259,7 @@ void CVersionView::OnActivateScreen() {
   manual_->show();
   // The end of a diagnosis of this make offers its health report.
   healthReport_->setVisible(!diagnosedMake_.empty() && diagnosedMake_ == model_->MakeFolder() &&
-                            !core::Channel().diagnosticProcess);
+                            !model_->ProgramRunning());
   setWindowTitle(text(core::kTextLaunchTitle, "Select the version of the diagnostic program"));
   layoutWidgets();
   versionTimer_->start(kTimerStepMs);
@@ -332,8 +334,8 @@ void CVersionView::onOtherCommand(int id) {
   switch (id) {
     case kLogoButtonId: OnEnter(); break;
     case kManualButtonId: OpenManual(); break;
-    case kDemoCheckId: core::LaunchModel::SetDemoMode(demo_->isChecked()); break;
-    case kRecordCheckId: core::LaunchModel::SetRecordSwitch(record_->isChecked()); break;
+    case kDemoCheckId: model_->SetDemoMode(demo_->isChecked()); break;
+    case kRecordCheckId: model_->SetRecordSwitch(record_->isChecked()); break;
     default: break;
   }
 }
@@ -345,7 +347,9 @@ void CVersionView::OpenManual() {
 
 void CVersionView::OnReadVer() {
   if (model_->Starting() || model_->OwnLink()) return;
-  CDiagnoseVerInfoDlg dlg(frame() != nullptr ? frame()->mainWindow() : this);
+  CDiagnoseVerInfoDlg::Options options;
+  if (frame() != nullptr) options.session = &frame()->session();
+  CDiagnoseVerInfoDlg dlg(options, frame() != nullptr ? frame()->mainWindow() : this);
   dlg.exec();
 }
 
@@ -420,8 +424,9 @@ void CVersionView::checkProgramEnded() {
   }
   const std::shared_ptr<platform::Process> process = watched_;
   stopWatching();
-  const auto message = core::DiagnosticProgramEnded(process);
-  if (!message || frame() == nullptr) return;
+  if (frame() == nullptr) return;
+  const auto message = core::DiagnosticProgramEnded(frame()->session(), process);
+  if (!message) return;
   if (frame()->SwitchScreen(kScreenId, true) == 0 && frame()->GetCurrentScreenId() == kScreenId) OnActivateScreen();
   SetStatusLine(*message, true);
   core::MessageBoxOptions options;

@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "core/channel/screen_channel.h"
 #include "core/launch/launch_model.h"
-#include "core/screens/screen_channel.h"
 #include "core/screens/screen_table.h"
 #include "ui/base/form_view_ex.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/log/comm_log.h"
 #include "core/online/client_update.h"
 #include "core/screens/screen_table.h"
@@ -54,7 +55,7 @@ bool OfferClientUpdate(IFrameContext& frame) {
         const int answer = target->messageBox().PopMessage(
             core::TextOr(0x20000120, "New client version detected, please click Yes to update."), {2});
         if (answer != 1) return;
-        core::RequestSetupEntry(core::SetupEntry::Update);
+        target->session().RequestSetupEntry(core::SetupEntry::Update);
         target->SwitchScreen(core::screen::kSettings, true);
       });
   return true;

@@ -7,6 +7,7 @@
 #include "core/catalogue/vehicle_catalogue.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/online/package_installer.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
@@ -293,21 +294,21 @@ void CSoftwareStoreView::showDetails(int row) {
   if (model_->Busy() || row < 0 || static_cast<size_t>(row) >= model_->Rows().size()) return;
   if (!serverReachable()) return;
   const core::StoreRow& r = model_->Rows()[static_cast<size_t>(row)];
-  SoftwareDetails details;
-  details.logoPath = QString::fromStdString(r.logoPath);
-  details.name = QString::fromStdString(r.displayName);
-  details.version = QStringLiteral("V") + QString::fromStdString(r.record.Version);
+  core::StoreItemDetails details;
+  details.logoPath = r.logoPath;
+  details.name = r.displayName;
+  details.version = "V" + r.record.Version;
   // The two texts are asked on the online service's worker; the detail page opens with them.
   showStatus(text(core::kTextLoggingIn, "Logging in, please wait..."));
   onlineCalls().Cancel(detailsGroup_);
   onlineCalls().SoftDetails(detailsGroup_, core::ReadServerConfig(), r.record.SoftwareUploadid,
                             [this, details](core::SoftDetailsAnswer answer) mutable {
                               showStatus(QString());
-                              details.first = QString::fromStdString(answer.first);
-                              details.second = QString::fromStdString(answer.second);
-                              CSoftwareStoreMakerVersionView::setDetails(details);
-                              if (frame() != nullptr)
-                                frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
+                              details.first = std::move(answer.first);
+                              details.second = std::move(answer.second);
+                              if (frame() == nullptr) return;
+                              frame()->session().HandOverStoreItem(std::move(details));
+                              frame()->SwitchScreen(CSoftwareStoreMakerVersionView::kScreenId, true);
                             });
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
@@ -14,15 +15,7 @@ namespace {
 
 QString text(uint32_t id, const char* fallback) { return QString::fromStdString(core::TextOr(id, fallback)); }
 
-SoftwareDetails& current() {
-  static SoftwareDetails details;
-  return details;
-}
-
 }  // namespace
-
-void CSoftwareStoreMakerVersionView::setDetails(const SoftwareDetails& details) { current() = details; }
-const SoftwareDetails& CSoftwareStoreMakerVersionView::details() { return current(); }
 
 CSoftwareStoreMakerVersionView::CSoftwareStoreMakerVersionView(IFrameContext* frame, QWidget* parent)
     : CFormViewEx(kScreenId, frame, parent) {
@@ -84,11 +77,13 @@ void CSoftwareStoreMakerVersionView::OnActivateScreen() {
 }
 
 void CSoftwareStoreMakerVersionView::updateWidgets() {
-  const SoftwareDetails& d = details();
-  logo_->setPixmap(QPixmap(d.logoPath));
-  name_->setText(d.name + QStringLiteral("  ") + d.version);
-  first_->setPlainText(d.first);
-  second_->setPlainText(d.second);
+  // What the store handed over before it switched here.
+  const core::StoreItemDetails none;
+  const core::StoreItemDetails& d = frame() != nullptr ? frame()->session().StoreItem() : none;
+  logo_->setPixmap(QPixmap(QString::fromStdString(d.logoPath)));
+  name_->setText(QString::fromStdString(d.name) + QStringLiteral("  ") + QString::fromStdString(d.version));
+  first_->setPlainText(QString::fromStdString(d.first));
+  second_->setPlainText(QString::fromStdString(d.second));
 }
 
 void CSoftwareStoreMakerVersionView::onBack() {

@@ -13,14 +13,6 @@ class QPlainTextEdit;
 
 namespace torqwin::ui {
 
-struct SoftwareDetails {
-  QString logoPath;
-  QString name;
-  QString version;
-  QString first;
-  QString second;
-};
-
 class CSoftwareStoreMakerVersionView : public CFormViewEx {
   Q_OBJECT
  public:
@@ -28,10 +20,6 @@ class CSoftwareStoreMakerVersionView : public CFormViewEx {
   static constexpr int kHeaderHeight = 48;
 
   explicit CSoftwareStoreMakerVersionView(IFrameContext* frame, QWidget* parent = nullptr);
-
-  // What the store hands over before it switches here.
-  static void setDetails(const SoftwareDetails& details);
-  static const SoftwareDetails& details();
 
   void OnActivateScreen() override;
   bool hasBack() const override { return true; }

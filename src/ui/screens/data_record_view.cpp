@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/app/trace.h"
-#include "core/channel/channel_values.h"
 #include "core/common/command_ids.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/commands.h"
@@ -27,8 +27,8 @@ int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
 CDataRecordView::CDataRecordView(IFrameContext* frame, QWidget* parent) : CFormViewEx(kScreenId, frame, parent) {
   setObjectName(QStringLiteral("CDataRecordView"));
   setWindowTitle(QString::fromStdString(core::TextOr(0x20000171, "Screen Recorder")));
-  model_ =
-      std::make_unique<core::ScreenRecorderModel>(platform::GetProgramFolder(), core::Channel().screenRecorderProcess);
+  model_ = std::make_unique<core::ScreenRecorderModel>(platform::GetProgramFolder(),
+                                                       frame->session().Values().screenRecorderProcess);
   createWidgets();
   connectWidgets();
   layoutWidgets();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/app/display_app.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/online/online_names.h"
 #include "core/settings/settings_catalogue.h"
 #include "core/setup/setup_model.h"
@@ -223,7 +224,7 @@ void CMainPageView::showEvent(QShowEvent* event) {
     core::CleanOnlineFolders(platform::GetProgramFolder());
     // The VCI Connect page restarted the shell to build the link afresh: it opens again.
     if (core::TakeRestartFlag() && frame() != nullptr) {
-      core::RequestSetupEntry(core::SetupEntry::VciConnect);
+      frame()->session().RequestSetupEntry(core::SetupEntry::VciConnect);
       QTimer::singleShot(0, this, [this] { frame()->SwitchScreen(core::screen::kSettings, true); });
     } else if (frame() != nullptr) {
       // A newer client is offered once the server has answered, in the background.

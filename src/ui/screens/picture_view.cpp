@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/channel/channel_values.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
@@ -164,7 +164,8 @@ void CPictureView::leaveScreen() {
 
 void CPictureView::LoadRequest() {
   model_.LoadRequest();
-  const QString path = QString::fromStdString(model_.PicturePath(core::Channel().vehicleDataDirectory));
+  const std::string folder = frame() != nullptr ? frame()->session().Values().vehicleDataDirectory : std::string();
+  const QString path = QString::fromStdString(model_.PicturePath(folder));
   if (path != loadedPath_) {
     loadedPath_ = path;
     QImage picture;

@@ -36,6 +36,9 @@ CRdsView::CRdsView(IFrameContext* frame, core::IScreenChannel& channel, QWidget*
                                       frame != nullptr ? frame->navigationTrail().TrailText() : std::string()};
       },
       frame != nullptr ? &frame->messageBox() : nullptr, [this] { openRecordings(); });
+  // What the screen saves goes into the record of the diagnosis, through its channel.
+  recorder_->SetSessionRecord([&channel](core::SessionEvent event) { channel.NotifySession(std::move(event)); });
+  csv_.SetSessionRecord([&channel](core::SessionEvent event) { channel.NotifySession(std::move(event)); });
   model_.SetRecorder(recorder_.get());
   keyPump_.setInterval(50);
   connect(&keyPump_, &QTimer::timeout, this, [this] {
@@ -210,7 +213,7 @@ void CRdsView::onHome() {
 void CRdsView::onOtherCommand(int id) {
   switch (id) {
     case kChannel:
-      model_.Channel();
+      model_.ChooseSignals();
       list()->update();
       break;
     case kPlay: model_.OpenRecordings(); break;

@@ -3,7 +3,7 @@
 // own gets a placeholder that answers its requests at once.
 #pragma once
 
-#include "core/screens/screen_channel.h"
+#include "core/channel/screen_channel.h"
 #include "core/screens/screen_table.h"
 
 class QWidget;
@@ -13,7 +13,8 @@ namespace torqwin::ui {
 class CFormViewEx;
 class IFrameContext;
 
-// What every view is made with: the frame's intents, the display channel, the parent widget.
+// What every view is made with: the frame's intents (and through them the running diagnosis,
+// IFrameContext::session()), the session's display channel, the parent widget.
 struct ViewArgs {
   IFrameContext* frame;
   core::IScreenChannel& channel;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "ui/base/frame_context.h"
 #include "ui/resources/theme.h"
@@ -52,7 +53,7 @@ CCheckConnectDlg::CCheckConnectDlg(IFrameContext* frame, core::IMessageBox& mess
     : QWidget(parent),
       frame_(frame),
       model_(std::make_unique<core::CheckConnectModel>(static_cast<core::ICheckConnectView&>(*this), messageBox,
-                                                       timings)) {
+                                                       frame->session().Values(), timings)) {
   setObjectName(QStringLiteral("CCheckConnectDlg"));
   setAutoFillBackground(true);
   QPalette p = palette();

@@ -21,6 +21,7 @@
 #include "core/app/restart.h"
 #include "core/app/trace.h"
 #include "core/common/command_ids.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
@@ -74,7 +75,9 @@ class ChoiceButton : public QRadioButton {
 CSetupView::CSetupView(IFrameContext* frame, QWidget* parent) : CSetupView(frame, core::Settings(), parent) {}
 
 CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget* parent, UpdaterStarter startUpdater)
-    : CFormViewEx(core::screen::kSettings, frame, parent), model_(store), startUpdater_(std::move(startUpdater)) {
+    : CFormViewEx(core::screen::kSettings, frame, parent),
+      model_(store, frame->session().Values()),
+      startUpdater_(std::move(startUpdater)) {
   setWindowTitle(text(0x10000102, "System settings"));
   createWidgets();
   connectWidgets();
@@ -82,7 +85,7 @@ CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, QWidget
 
 CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, SupportHooks hooks, QWidget* parent)
     : CFormViewEx(core::screen::kSettings, frame, parent),
-      model_(store),
+      model_(store, frame->session().Values()),
       linkCheckOptions_(std::move(hooks.linkCheck)),
       bundlePathChooser_(std::move(hooks.choosePath)) {
   setWindowTitle(text(0x10000102, "System settings"));
@@ -155,6 +158,7 @@ void CSetupView::createWidgets() {
         CDiagnoseVerInfoDlg::Options options;
         options.readOnShow = false;
         options.embedded = true;
+        if (frame() != nullptr) options.session = &frame()->session();
         versions_ = new CDiagnoseVerInfoDlg(options, page);
         readVersions_ = new QPushButton(text(0x10080014, "Read"), page);
         readVersions_->setAutoDefault(true);
@@ -170,6 +174,7 @@ void CSetupView::createWidgets() {
         break;
       }
       case core::SetupEntry::LinkCheck:
+        if (frame() != nullptr) linkCheckOptions_.session = &frame()->session();
         linkCheck_ = new LinkCheckPage(linkCheckOptions_, this);
         page = linkCheck_;
         break;
@@ -351,7 +356,7 @@ void CSetupView::OnActivateScreen() {
   rebuildLanguages();
   languageArea_->verticalScrollBar()->setValue(0);
   // The restart flag of the VCI Connect page asks for that entry; Language otherwise.
-  selectEntry(core::TakeRequestedSetupEntry());
+  selectEntry(frame() != nullptr ? frame()->session().TakeSetupEntry() : core::SetupEntry::Language);
   list_->setFocus();
 }
 
@@ -362,6 +367,7 @@ void CSetupView::saveSupportBundle() {
   // A link check run on its page goes into the bundle; otherwise the bundle runs one.
   if (linkCheck_ != nullptr) options.linkReport = linkCheck_->reportText();
   options.loaderWaitMs = linkCheckOptions_.loaderWaitMs;
+  options.session = &frame()->session();
   SupportBundleTask::start(this, frame()->messageBox(), std::move(options));
 }
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/trace.h"
-#include "core/channel/channel_values.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/texts/res_api.h"
 #include "ui/resources/look.h"
 #include "ui/resources/ui_fonts.h"
@@ -130,15 +130,15 @@ void LinkCheckPage::showEvent(QShowEvent* event) {
 LinkCheckPage::~LinkCheckPage() {
   cancel_ = true;
   if (worker_.joinable()) worker_.join();
-  if (leftDemo_) core::Channel().runMode = "1";
+  if (leftDemo_) options_.session->SetDemoMode(true);
 }
 
 void LinkCheckPage::startCheck() {
   if (running()) return;
   cancel_ = false;
   // The check talks to the VCI even in demonstration mode: the mode is left for its run.
-  leftDemo_ = core::Channel().runMode == "1";
-  if (leftDemo_) core::Channel().runMode = "0";
+  leftDemo_ = options_.session != nullptr && options_.session->DemoMode();
+  if (leftDemo_) options_.session->SetDemoMode(false);
   check_->setText(text(kTextStop, "Stop"));
   status_->setText(text(kTextRunning, "Checking..."));
   emit runningChanged(true);
@@ -183,7 +183,7 @@ void LinkCheckPage::showReport(core::LinkReport report) {
 
 void LinkCheckPage::finish(core::LinkReport report) {
   if (worker_.joinable()) worker_.join();
-  if (leftDemo_) core::Channel().runMode = "1";
+  if (leftDemo_) options_.session->SetDemoMode(true);
   leftDemo_ = false;
   showReport(std::move(report));
   emit runningChanged(false);

@@ -12,6 +12,10 @@
 #include <thread>
 
 #include "core/support/link_doctor.h"
+
+namespace torqwin::core {
+class DiagnosisSession;
+}
 #include "ui/resources/look.h"
 
 class QLabel;
@@ -31,6 +35,9 @@ class LinkCheckPage : public QWidget {
     std::shared_ptr<core::ILinkBus> bus;  // null: DBusLinkBus on the system bus
     uint32_t loaderWaitMs = 1300;
     uint32_t replyTimeoutMs = core::kDefaultReplyTimeoutMs;
+    // The running diagnosis, whose demonstration mode the check leaves for its run; none (a
+    // page of its own): the run mode is not touched.
+    core::DiagnosisSession* session = nullptr;
   };
   explicit LinkCheckPage(QWidget* parent = nullptr);
   LinkCheckPage(Options options, QWidget* parent = nullptr);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/app/display_app.h"
-#include "core/channel/channel_values.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/settings/settings_store.h"
 #include "core/support/crash_reports.h"
 #include "core/support/link_doctor.h"
@@ -68,8 +68,8 @@ void SupportBundleTask::run() {
   // The link check talks to the VCI even in demonstration mode; the mode is left here, on the
   // user-interface thread, and restored when the worker is done.
   const bool runDoctor = options_.linkReport.empty();
-  leftDemo_ = runDoctor && core::Channel().runMode == "1";
-  if (leftDemo_) core::Channel().runMode = "0";
+  leftDemo_ = runDoctor && options_.session != nullptr && options_.session->DemoMode();
+  if (leftDemo_) options_.session->SetDemoMode(false);
 
   core::SupportBundleInputs inputs;
   inputs.programFolder = platform::GetProgramFolder();
@@ -102,7 +102,7 @@ void SupportBundleTask::run() {
 
 void SupportBundleTask::done(bool ok, const QString& error) {
   if (worker_.joinable()) worker_.join();
-  if (leftDemo_) core::Channel().runMode = "1";
+  if (leftDemo_) options_.session->SetDemoMode(true);
   progress_->close();
   progress_->deleteLater();
   const std::string message =
@@ -116,7 +116,7 @@ void SupportBundleTask::done(bool ok, const QString& error) {
 }
 
 void offerCrashReports(QWidget* parent, core::IMessageBox& messageBox, const std::string& programFolder,
-                       SupportBundleTask::PathChooser choosePath) {
+                       SupportBundleTask::PathChooser choosePath, core::DiagnosisSession* session) {
   const auto reports = core::UnofferedCrashReports(programFolder, core::Settings());
   if (reports.empty()) return;
   core::MarkCrashReportsOffered(reports, core::Settings());
@@ -128,6 +128,7 @@ void offerCrashReports(QWidget* parent, core::IMessageBox& messageBox, const std
   if (messageBox.PopMessage(message, {.buttonCount = 2}) != 1) return;
   SupportBundleTask::Options options;
   options.choosePath = std::move(choosePath);
+  options.session = session;
   SupportBundleTask::start(parent, messageBox, std::move(options));
 }
 

@@ -13,6 +13,10 @@
 
 #include "core/common/message_box.h"
 
+namespace torqwin::core {
+class DiagnosisSession;
+}
+
 class QProgressDialog;
 class QWidget;
 
@@ -27,6 +31,9 @@ class SupportBundleTask : public QObject {
     PathChooser choosePath;
     std::string linkReport;        // empty: the link check runs first
     uint32_t loaderWaitMs = 1300;  // the link check's wait after the loader restart
+    // The running diagnosis, whose demonstration mode the link check leaves for its run;
+    // none: the run mode is not touched.
+    core::DiagnosisSession* session = nullptr;
   };
 
   // Starts the task; nullptr when the user chose no file.
@@ -56,6 +63,6 @@ class SupportBundleTask : public QObject {
 // At start-up: when crash reports newer than the last one offered exist, says so and offers to
 // save them in a support bundle. Marks them offered either way.
 void offerCrashReports(QWidget* parent, core::IMessageBox& messageBox, const std::string& programFolder,
-                       SupportBundleTask::PathChooser choosePath = {});
+                       SupportBundleTask::PathChooser choosePath = {}, core::DiagnosisSession* session = nullptr);
 
 }  // namespace torqwin::ui

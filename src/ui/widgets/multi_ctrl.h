@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/channel/screen_channel.h"
 #include "core/screens/multi_list.h"
-#include "core/screens/screen_channel.h"
 #include "ui/resources/look.h"
 
 class QPainter;

@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/channel/display_channel_client.h"
 #include "core/common/message_box.h"
 #include "core/common/request_codes.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"
 #include "platform/message_window.h"
@@ -75,7 +75,7 @@ double serve(bool raw, int iterations) {
   NullHost host;
   NullBox box;
   int retryMs = -1;
-  core::RequestDispatcher dispatcher(core::Display(), host, box, [&](int ms) { retryMs = ms; });
+  core::RequestDispatcher dispatcher(core::Display(), core::CurrentSession(), host, box, [&](int ms) { retryMs = ms; });
   static const uint8_t kAnswer[18] = {'P', 0, 'u', 0, 'l', 0, 'l', 0, ' ', 0, 'o', 0, 'u', 0, 't', 0, 0, 0};
   window->SetHandler([&](const platform::WindowMessage&, platform::PendingReply reply) {
     if (!raw) {

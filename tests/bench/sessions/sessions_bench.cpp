@@ -7,11 +7,11 @@
 #include <stdlib.h>
 #include <string>
 
-#include "core/channel/channel_values.h"
 #include "core/common/request_codes.h"
-#include "core/sessions/session_event.h"
 #include "core/sessions/session_file.h"
 #include "core/sessions/session_recorder.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "platform/paths.h"
 
 using namespace torqwin;
@@ -29,15 +29,15 @@ std::string TempHome() {
 struct Installed {
   Installed() : home(TempHome()) {
     recorder = std::make_shared<SessionRecorder>(home);
-    Channel().session = recorder;
+    CurrentSession().session = recorder;
     SessionEvent start;
     start.kind = SessionEventKind::Start;
     start.fields = {{kSessionMake, "DEMO"}, {kSessionVehicle, "Demo Motors"}};
-    NotifySession(start);
+    NotifySession(CurrentSession(), start);
   }
   ~Installed() {
-    NotifySession(MakeSessionEvent(SessionEventKind::End, core::request::kEndOfDiagnosis, kSessionEndNormal));
-    Channel().session.reset();
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::End, core::request::kEndOfDiagnosis, kSessionEndNormal));
+    CurrentSession().session.reset();
     recorder.reset();
     platform::DeleteFolderTree(home);
   }
@@ -61,7 +61,7 @@ void BM_SessionScreenEvent(benchmark::State& state) {
   const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
   int64_t n = 0;
   for (auto _ : state) {
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, titles[n % 2], trail));
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, titles[n % 2], trail));
     CatchUp(state, *installed.recorder, ++n);
   }
   state.SetItemsProcessed(state.iterations());
@@ -78,8 +78,8 @@ void BM_SessionCodesEvent300(benchmark::State& state) {
   for (auto _ : state) {
     SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, core::request::kTroubleCodes, "Engine control module");
     e.codes = codes;  // the model copies its rows into the event
-    NotifySession(std::move(e));
-    NotifySession(MakeSessionEvent(SessionEventKind::Screen, core::request::kTroubleCodes, "Trouble codes", "Engine"));
+    NotifySession(CurrentSession(), std::move(e));
+    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, core::request::kTroubleCodes, "Trouble codes", "Engine"));
     CatchUp(state, *installed.recorder, ++n);
   }
 }

@@ -92,7 +92,10 @@ TEST_F(Selection, MakeOnTheSecondScreenfulHandsOverTheButtonUnderTheFocus) {
   for (const auto& [make, m] : named) installed("EUROPE", make);
   scan(catalogue_);
 
-  SelectionScreenModel maker(SelectionScreen::Maker, catalogue_);
+  std::optional<MakeChoice> handedOver;
+  SelectionScreenModel::Environment env;
+  env.handOver = [&handedOver](const MakeChoice& c) { handedOver = c; };
+  SelectionScreenModel maker(SelectionScreen::Maker, catalogue_, env);
   maker.SetViewport(3 * 160 + 20, 2 * 170 + 50);  // 3 x 2 = 6 a screenful
   ASSERT_EQ(maker.Show(), ShowResult::Shown);
   IconGridModel* grid = maker.CurrentGrid();
@@ -114,8 +117,8 @@ TEST_F(Selection, MakeOnTheSecondScreenfulHandsOverTheButtonUnderTheFocus) {
   EXPECT_EQ(choice->returnScreenId, kMakerScreenId);
   EXPECT_EQ(CurrentMakeFolder(), root_ + "SCAN/EUROPE/MAKEI/");
   EXPECT_EQ(CurrentVehicleName(), "Make I");
-  ASSERT_TRUE(LaunchHandover());
-  EXPECT_EQ(LaunchHandover()->make, "MAKEI");
+  ASSERT_TRUE(handedOver);
+  EXPECT_EQ(handedOver->make, "MAKEI");
 
   // The last screenful holds 20 - 18 = 2 buttons; it cannot go further.
   ASSERT_TRUE(maker.NextScreenful());

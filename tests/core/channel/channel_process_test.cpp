@@ -19,12 +19,12 @@
 #include <unistd.h>
 #endif
 
-#include "core/channel/channel_values.h"
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/request_codes.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/language_file.h"
 #include "core/texts/res_api.h"
 #include "platform/ipc_names.h"
@@ -104,15 +104,15 @@ class ChannelProcessTest : public ::testing::Test {
     std::string error;
     window_ = platform::MessageWindow::Create("Tracmon", &error);
     ASSERT_TRUE(window_) << error;
-    dispatcher_ =
-        std::make_unique<core::RequestDispatcher>(core::Display(), host_, box_, [this](int ms) { retryAt_ = ms; });
+    dispatcher_ = std::make_unique<core::RequestDispatcher>(core::Display(), core::CurrentSession(), host_, box_,
+                                                            [this](int ms) { retryAt_ = ms; });
     window_->SetHandler([this](const platform::WindowMessage& m, platform::PendingReply reply) {
       if (m.message == core::kDisplayRequestMessage)
         dispatcher_->OnDisplayRequest(std::move(reply));
       else
         reply.Answer(0);
     });
-    core::Channel() = core::ChannelValues{};
+    core::CurrentSession() = core::SessionValues{};
   }
 
   void TearDown() override {
@@ -184,8 +184,8 @@ TEST_F(ChannelProcessTest, TextRequestAnswersUtf16AtOffsetFourAndKeepsHeader) {
 }
 
 TEST_F(ChannelProcessTest, StartOfDiagnosisAnswersTheThirtyByteRecord) {
-  core::Channel().vehicleDataDirectory = "C:\\Scan\\A\\";
-  core::Channel().launchFlag = 1;
+  core::CurrentSession().vehicleDataDirectory = "C:\\Scan\\A\\";
+  core::CurrentSession().launchFlag = 1;
   core::SetUnitMode(0);
   const std::string payload = cstrHex("x") + cstrHex("1.02") + cstrHex("3");
   const auto lines = run({"req:255:" + payload + ":30"});
@@ -193,7 +193,7 @@ TEST_F(ChannelProcessTest, StartOfDiagnosisAnswersTheThirtyByteRecord) {
   const std::string expected = "001eff00" + cstrHex("C:\\Scan\\A") + cstrHex("EN") + "00" + cstrHex("0") + "0002" +
                                cstrHex("8.9") + cstrHex("0") + "0104";
   EXPECT_EQ(lines[0], "ANS " + expected);
-  EXPECT_DOUBLE_EQ(core::Channel().expectedDatabaseVersion, 1.02);
+  EXPECT_DOUBLE_EQ(core::CurrentSession().expectedDatabaseVersion, 1.02);
   EXPECT_TRUE(host_.busy);
 }
 
@@ -201,14 +201,14 @@ TEST_F(ChannelProcessTest, StartWithEmptyDirectoryAndMissingNumbers) {
   const auto lines = run({"req:255:" + cstrHex("x") + ":6"});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(12, 4), "0045");  // empty directory: one zero byte, then "E"
-  EXPECT_EQ(core::Channel().expectedDatabaseVersion, 0.0);
+  EXPECT_EQ(core::CurrentSession().expectedDatabaseVersion, 0.0);
 }
 
 TEST_F(ChannelProcessTest, FolderAndInformationTextsAreTakenAndReleasedAtOnce) {
   const auto lines = run({"req:150:" + cstrHex("/vehicles/demo") + ":4", "req:130:" + cstrHex("ECU 7 ready") + ":4"});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(core::Channel().vehicleDataDirectory, "/vehicles/demo");
-  EXPECT_EQ(core::Channel().diagnosticInfoText, "ECU 7 ready");
+  EXPECT_EQ(core::CurrentSession().vehicleDataDirectory, "/vehicles/demo");
+  EXPECT_EQ(core::CurrentSession().diagnosticInfoText, "ECU 7 ready");
   EXPECT_TRUE(host_.switches.empty());
 }
 
@@ -249,7 +249,7 @@ TEST_F(ChannelProcessTest, EndOfDiagnosisInDiagnoseAndDemoMode) {
     SCOPED_TRACE("run mode " + mode);
     box_.texts.clear();
     host_.switches.clear();
-    core::Channel().runMode = mode;
+    core::CurrentSession().runMode = mode;
     host_.busy = true;
     // After 254 the buffer is reset: the title stands at offset 0 again.
     const auto lines = run({"req:254:aa:8"});
@@ -302,14 +302,14 @@ TEST_F(ChannelProcessTest, EndOfDiagnosisOfAProgramWithItsOwnLink) {
     ASSERT_TRUE(core::CResAPI::LoadStringResource());
     box_.texts.clear();
     host_.switches.clear();
-    core::Channel().runMode = c.runMode;
-    if (c.ownLink) core::Channel().ownLinkProgram = true;
+    core::CurrentSession().runMode = c.runMode;
+    if (c.ownLink) core::CurrentSession().ownLinkProgram = true;
     const auto lines = run({"req:254:aa:8"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "ANS " + hex("Tracmon") + "00");
     EXPECT_EQ(box_.texts, c.expected);
     EXPECT_EQ(host_.switches, std::vector<int>{core::screen::kLaunch});
-    EXPECT_FALSE(core::Channel().ownLinkProgram);
+    EXPECT_FALSE(core::CurrentSession().ownLinkProgram);
   }
 }
 
@@ -338,12 +338,12 @@ TEST_F(ChannelProcessTest, BusySemaphoreIsRetriedWithoutBlocking) {
   dispatcher_->OnDisplayRequest(platform::PendingReply{});
   EXPECT_EQ(dispatcher_->PendingCount(), 1u);
   EXPECT_GE(retryAt_, 0);
-  EXPECT_EQ(core::Channel().diagnosticInfoText, "");
+  EXPECT_EQ(core::CurrentSession().diagnosticInfoText, "");
   other->Release();
   retryAt_ = -1;
   dispatcher_->RetryPending();
   EXPECT_EQ(dispatcher_->PendingCount(), 0u);
-  EXPECT_EQ(core::Channel().diagnosticInfoText, "A");
+  EXPECT_EQ(core::CurrentSession().diagnosticInfoText, "A");
   EXPECT_TRUE(other->TryWait()) << "released after the answer";
   other->Release();
 }
@@ -375,7 +375,7 @@ TEST_F(ChannelProcessTest, PayloadStringWithoutTerminatorStopsAtBufferEnd) {
   std::fill(buf().begin(), buf().end(), uint8_t{'x'});
   buf()[2] = core::request::kVehicleDataDirectory;
   dispatcher_->OnDisplayRequest(platform::PendingReply{});
-  EXPECT_EQ(core::Channel().vehicleDataDirectory.size(), core::kDisplayBufferSize - 4);
+  EXPECT_EQ(core::CurrentSession().vehicleDataDirectory.size(), core::kDisplayBufferSize - 4);
 }
 
 #ifndef _WIN32
@@ -430,16 +430,16 @@ TEST_F(ChannelProcessTest, OwnAnswersAreCompleteWhenTheSemaphoreIsReleased) {
       {"modal message 101", core::request::kModalMessage, "ffff" + cstrHex("Ignition on?"), bufferHex(5), "0005650002"},
       {"end of diagnosis 254", core::request::kEndOfDiagnosis, "aa", bufferHex(16), hex("Tracmon") + "00" + zeros8},
       {"information text 130", core::request::kDiagnosticInfoText, cstrHex("ECU 7 ready"),
-       [] { return core::Channel().diagnosticInfoText; }, "ECU 7 ready"},
+       [] { return core::CurrentSession().diagnosticInfoText; }, "ECU 7 ready"},
       {"vehicle data folder 150", core::request::kVehicleDataDirectory, cstrHex("/vehicles/demo"),
-       [] { return core::Channel().vehicleDataDirectory; }, "/vehicles/demo"},
+       [] { return core::CurrentSession().vehicleDataDirectory; }, "/vehicles/demo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core::Channel() = core::ChannelValues{};
-    core::Channel().vehicleDataDirectory = c.code == core::request::kVehicleDataDirectory ? "" : "C:\\Scan\\A\\";
-    core::Channel().launchFlag = 1;
-    core::Channel().runMode = "0";
+    core::CurrentSession() = core::SessionValues{};
+    core::CurrentSession().vehicleDataDirectory = c.code == core::request::kVehicleDataDirectory ? "" : "C:\\Scan\\A\\";
+    core::CurrentSession().launchFlag = 1;
+    core::CurrentSession().runMode = "0";
     core::SetUnitMode(0);
     // The request as the diagnostic program leaves it, over stale bytes.
     std::fill(buf().begin(), buf().end(), uint8_t{0xEE});

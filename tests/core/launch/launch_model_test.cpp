@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/channel/channel_values.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/diagnosis_session.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/vci/vci_test_support.h"
 #include "platform/process.h"
 
@@ -54,21 +55,21 @@ class LaunchModelTest : public ::testing::Test {
     ::unsetenv("TORQWIN_VCI_DEVICE");
     ::unsetenv("TORQWIN_VCI_TCP");
     Settings().Reset(folder_.path() + "settings.xml");
-    Channel() = ChannelValues{};
+    CurrentSession() = SessionValues{};
     makeFolder_ = folder_.path() + "SCAN/EUROPE/BENZ/";
     platform::CreateFolderPath(makeFolder_ + "EN");
     folder_.write("SCAN/EUROPE/BENZ/EN/EN.txt", "Benz V2.10\r\nEngine\r\nABS");
     LinkOptions options;
     options.timeoutMs = 400;
     options.idlePollUs = 50;
-    ConfigureShellLink(options);
+    ConfigureShellLink(CurrentSession(), options);
   }
   void TearDown() override {
-    if (Channel().diagnosticProcess) {
-      Channel().diagnosticProcess->Terminate();
-      Channel().diagnosticProcess->WaitFor(2000);
+    if (CurrentSession().diagnosticProcess) {
+      CurrentSession().diagnosticProcess->Terminate();
+      CurrentSession().diagnosticProcess->WaitFor(2000);
     }
-    Channel() = ChannelValues{};
+    CurrentSession() = SessionValues{};
     ResetLink();
     ConfigureLink({});
     sim_.reset();
@@ -98,7 +99,7 @@ class LaunchModelTest : public ::testing::Test {
     env.diagDebugFlag = 0;
     env.vciTimings.runProgramWaitMs = 0;
     env.vciTimings.chunkPauseMs = 0;
-    auto model = std::make_unique<LaunchModel>(view_, box_, env);
+    auto model = std::make_unique<LaunchModel>(view_, box_, CurrentSession(), env);
     model->Activate(makeFolder_, "Benz", 131);
     model->LoadVersionList();
     return model;
@@ -135,7 +136,7 @@ TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) 
   WriteSettingString("COMMON\\BTCONFIG", "ISBLUETOOTHDEV", "y");  // counts as "Y"
   startSim({"--pages", "8:3"});
   auto model = makeModel();
-  EXPECT_EQ(Channel().vehicleDataDirectory, makeFolder_ + "EN/");
+  EXPECT_EQ(CurrentSession().vehicleDataDirectory, makeFolder_ + "EN/");
 
   runStart(*model);
 
@@ -146,8 +147,8 @@ TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) 
   EXPECT_NE(std::find(sent.begin(), sent.end(), "00 01"), sent.end());
   EXPECT_EQ(sent.back(), "05 01 00 01");  // BENZ is family 1
   EXPECT_TRUE(waitForMaker());
-  EXPECT_EQ(Channel().diagnosticProcess, view_.started);
-  EXPECT_EQ(Channel().launchFlag, 1);
+  EXPECT_EQ(CurrentSession().diagnosticProcess, view_.started);
+  EXPECT_EQ(CurrentSession().launchFlag, 1);
   EXPECT_EQ(view_.status, "Launching the diagnostic program...");
   EXPECT_EQ(view_.navigation, (std::vector<bool>{false, true}));
   ASSERT_FALSE(view_.progress.empty());
@@ -168,7 +169,7 @@ TEST_F(LaunchModelTest, NormalStartDownloadsLinkBinSelectsFamilyAndStartsMaker) 
 TEST_F(LaunchModelTest, DemoModeAsksFirstSendsNothingToTheVciAndStillStartsMaker) {
   writeMaker();
   startSim({});
-  Channel().runMode = "1";
+  CurrentSession().runMode = "1";
   auto model = makeModel();
 
   box_.answer = 2;
@@ -185,7 +186,7 @@ TEST_F(LaunchModelTest, DemoModeAsksFirstSendsNothingToTheVciAndStillStartsMaker
 }
 
 // A make whose program brings its own link: no frame reaches the VCI, no question is asked,
-// and the program starts with the same status line and channel values as after a VCI start.
+// and the program starts with the same status line and session values as after a VCI start.
 TEST_F(LaunchModelTest, OwnLinkMarkerSkipsTheVciStepsAndStartsMaker) {
   folder_.write("SCAN/EUROPE/BENZ/ownlink.txt", "");  // any letter case
   writeMaker();
@@ -199,8 +200,8 @@ TEST_F(LaunchModelTest, OwnLinkMarkerSkipsTheVciStepsAndStartsMaker) {
   EXPECT_TRUE(payloads().empty()) << "frames sent to the VCI";
   EXPECT_EQ(folder_.read("sim.image"), "");
   EXPECT_TRUE(box_.texts.empty());
-  EXPECT_EQ(Channel().diagnosticProcess, view_.started);
-  EXPECT_EQ(Channel().launchFlag, 1);
+  EXPECT_EQ(CurrentSession().diagnosticProcess, view_.started);
+  EXPECT_EQ(CurrentSession().launchFlag, 1);
   EXPECT_EQ(view_.status, "Launching the diagnostic program...");
   EXPECT_TRUE(view_.progress.empty() || view_.progress.back() == 0);
   const auto log = folder_.commLog();
@@ -217,19 +218,19 @@ TEST_F(LaunchModelTest, StartMarksWhetherTheProgramBringsItsOwnLink) {
   auto model = makeModel();
   runStart(*model);
   ASSERT_TRUE(waitForMaker());
-  EXPECT_TRUE(Channel().ownLinkProgram);
+  EXPECT_TRUE(CurrentSession().ownLinkProgram);
 
   // The program has ended (request 254 forgets it); the make loses its marker.
-  Channel().diagnosticProcess.reset();
+  CurrentSession().diagnosticProcess.reset();
   view_.started.reset();
   ASSERT_TRUE(std::filesystem::remove(markerPath()));
   ASSERT_TRUE(std::filesystem::remove(makeFolder_ + "OWNLINK.txt"));
-  Channel().runMode = "1";
+  CurrentSession().runMode = "1";
   model = makeModel();
   EXPECT_FALSE(model->OwnLink());
   runStart(*model);
   ASSERT_TRUE(waitForMaker());
-  EXPECT_FALSE(Channel().ownLinkProgram);
+  EXPECT_FALSE(CurrentSession().ownLinkProgram);
 }
 
 // The marker counts only in the make folder: one in the language folder is not the make's, and
@@ -270,7 +271,7 @@ TEST_F(LaunchModelTest, BluetoothSettingOtherThanYOrNFailsTheConnection) {
 }
 
 TEST_F(LaunchModelTest, MissingMakerAndProcessCreationFailureShowTheirStatus) {
-  Channel().runMode = "1";
+  CurrentSession().runMode = "1";
   auto model = makeModel();
   runStart(*model);
   EXPECT_EQ(view_.status, "  Diagnostic program MAKER.exe not found!");
@@ -279,13 +280,13 @@ TEST_F(LaunchModelTest, MissingMakerAndProcessCreationFailureShowTheirStatus) {
   writeMaker(0644);  // present but not executable: EACCES
   runStart(*model);
   EXPECT_EQ(view_.status, "13Launching the diagnostic program failed!");
-  EXPECT_FALSE(Channel().diagnosticProcess);
+  EXPECT_FALSE(CurrentSession().diagnosticProcess);
   EXPECT_FALSE(view_.started);
 }
 
 TEST_F(LaunchModelTest, StartWhileADiagnosticProgramRunsDoesNothing) {
-  Channel().diagnosticProcess = platform::Process::Start("/bin/sleep", {"30"}, {});
-  ASSERT_TRUE(Channel().diagnosticProcess);
+  CurrentSession().diagnosticProcess = platform::Process::Start("/bin/sleep", {"30"}, {});
+  ASSERT_TRUE(CurrentSession().diagnosticProcess);
   writeMaker();
   auto model = makeModel();
   runStart(*model);
@@ -298,13 +299,14 @@ TEST_F(LaunchModelTest, ProgramEndingWithoutRequest254FreesTheChannel) {
   std::shared_ptr<platform::Process> crashed = platform::Process::Start("/bin/sh", {"-c", "exit 3"}, {});
   ASSERT_TRUE(crashed);
   ASSERT_TRUE(crashed->WaitFor(5000));
-  Channel().diagnosticProcess = crashed;
-  const auto message = DiagnosticProgramEnded(crashed);
+  CurrentSession().diagnosticProcess = crashed;
+  DiagnosisSession session(CurrentSession(), Display());
+  const auto message = DiagnosticProgramEnded(session, crashed);
   ASSERT_TRUE(message);
   EXPECT_NE(message->find("exit code 3"), std::string::npos) << *message;
-  EXPECT_FALSE(Channel().diagnosticProcess);
+  EXPECT_FALSE(CurrentSession().diagnosticProcess);
   // After request 254 the handle is already gone: nothing more happens.
-  EXPECT_FALSE(DiagnosticProgramEnded(crashed));
+  EXPECT_FALSE(DiagnosticProgramEnded(session, crashed));
 }
 
 TEST_F(LaunchModelTest, DescriptionAndManualOfTheMake) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/screens/screen_channel.h"
+#include "core/channel/screen_channel.h"
 
 namespace torqwin::core::test {
 

@@ -55,7 +55,7 @@ std::vector<uint8_t> TextRequest(const std::vector<std::array<std::string, 3>>& 
 
 class FakeRecorder : public ILiveRecorder {
  public:
-  bool Start(const std::vector<Channel>& c) override {
+  bool Start(const std::vector<Signal>& c) override {
     channels = c;
     ++starts;
     return true;
@@ -66,7 +66,7 @@ class FakeRecorder : public ILiveRecorder {
   }
   void Stop() override { ++stops; }
   void OpenRecordings() override { ++opened; }
-  std::vector<Channel> channels;
+  std::vector<Signal> channels;
   std::vector<std::vector<std::string>> frames;
   int starts = 0, stops = 0, opened = 0;
   bool frameResult = true;
@@ -218,7 +218,7 @@ TEST_F(LiveDataModelTest, EveryRequestIsAnsweredOnceWithThePendingKey) {
   Send(0x00, IdRequest({{ItemN(1), "800"}}));
   EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 0, 255}));
   EXPECT_EQ(channel.releases, 1);
-  model.Channel();
+  model.ChooseSignals();
   Send(0x02, IdRequest({{ItemN(1), "800"}}));
   EXPECT_EQ(Answer(), (std::vector<uint8_t>{0, 5, request::kLiveData, 2, 12}));
   Send(0x00, IdRequest({{ItemN(1), "800"}}));
@@ -366,7 +366,7 @@ TEST_F(LiveDataModelTest, AGraphedRowGetsTallerAndAPointPerRefresh) {
   ASSERT_NE(model.Graph(1), nullptr);
   EXPECT_EQ(model.Graph(1)->Points().size(), 2u);
   EXPECT_EQ(model.Graph(1)->MaximumText(), "12.5");
-  model.Channel();  // 3008 clears the graphs
+  model.ChooseSignals();  // 3008 clears the graphs
   EXPECT_EQ(model.Graph(1), nullptr);
   EXPECT_EQ(list.RowHeight(1), 23);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/common/request_codes.h"
-#include "core/screens/switch_flag.h"
 #include "fake_channel.h"
 
 namespace torqwin::core {
@@ -34,7 +33,7 @@ std::vector<std::string> Numbered(int n) {
 class MenuModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetSwitchInProgress(false);
+    trail.SetSwitchInProgress(false);
     list.SetPageCapacity(10);
   }
   void Show(uint16_t selection, uint16_t first, const std::string& title, const std::vector<std::string>& items) {
@@ -130,7 +129,7 @@ TEST_F(MenuModelTest, BackAnswersFfffAndStepsBackOnce) {
   EXPECT_FALSE(model.Back());
   EXPECT_EQ(channel.releases, 2);
   // The next request's screen switch clears the flag; Back works again.
-  SetSwitchInProgress(false);
+  trail.SetSwitchInProgress(false);
   Show(0xFFFF, 0, "", {"Engine", "ABS"});
   EXPECT_TRUE(model.Back());
 }

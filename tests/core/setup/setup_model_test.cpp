@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 
@@ -42,13 +42,13 @@ class SetupTest : public ::testing::Test {
     writeConfig(
         "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\" UNITMODE=\"0\"/>"
         "<LANGUAGE CURMODE=\"EN\"/><LOG FLAG=\"1\"/></COMMON></Config>");
-    Channel().runMode = "0";
+    CurrentSession().runMode = "0";
     SetUnitMode(0);
     ClearRestartRequest();
   }
   void TearDown() override {
     ::chmod(path().c_str(), 0644);
-    Channel().runMode = "0";
+    CurrentSession().runMode = "0";
     SetUnitMode(0);
     ClearRestartRequest();
     fs::remove_all(dir_);
@@ -70,7 +70,7 @@ class SetupTest : public ::testing::Test {
 
   fs::path dir_;
   SettingsStore store_;
-  SetupModel model_{store_};
+  SetupModel model_{store_, CurrentSession()};
 };
 
 TEST_F(SetupTest, EachPageConfirmWritesExactlyItsKey) {
@@ -101,7 +101,7 @@ TEST_F(SetupTest, EachPageConfirmWritesExactlyItsKey) {
     EXPECT_EQ(result.restart, c.restart);
     EXPECT_EQ(RestartRequested(), c.restart);
     EXPECT_EQ(stored(), expected);
-    EXPECT_EQ(Channel().runMode, c.page == SetupEntry::RunMode ? "1" : "0");
+    EXPECT_EQ(CurrentSession().runMode, c.page == SetupEntry::RunMode ? "1" : "0");
     EXPECT_EQ(GetUnitMode(), c.page == SetupEntry::UnitSelection ? 1 : 0) << "the unit flag lasts for this run only";
     TearDown();
   }
@@ -214,7 +214,7 @@ TEST_F(SetupTest, PagesShowTheStoredStateAndUnparsableValuesTheirDefaults) {
   EXPECT_FALSE(model_.Demo());
   EXPECT_FALSE(model_.Imperial());
   EXPECT_TRUE(model_.LogOn());
-  Channel().runMode = "1";
+  CurrentSession().runMode = "1";
   SetUnitMode(1);
   writeConfig("<Config><COMMON><LOG FLAG=\"0\"/><SYSTEM SCREENMODE=\"1\"/></COMMON></Config>");
   EXPECT_TRUE(model_.Demo());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/channel/channel_values.h"
 #include "core/common/message_box.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/vehicle_data_crypto.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
 #include "platform/process.h"
@@ -413,9 +413,9 @@ TEST_F(TextCacheTest, MissingTableIsLookedForOncePerDiagnosticProgram) {
     program->WaitFor(20000);
   }
   struct ProgramReset {
-    ~ProgramReset() { Channel().diagnosticProcess.reset(); }
+    ~ProgramReset() { CurrentSession().diagnosticProcess.reset(); }
   } reset;
-  Channel().diagnosticProcess = programs[0];
+  CurrentSession().diagnosticProcess = programs[0];
   const size_t before = TextTableOpens();
   EXPECT_EQ(LookupText(keyVec(1)), "");
   EXPECT_EQ(LookupText(keyVec(2)), "");
@@ -424,7 +424,7 @@ TEST_F(TextCacheTest, MissingTableIsLookedForOncePerDiagnosticProgram) {
   EXPECT_EQ(LookupText(keyVec(1)), "") << "the same program looked again";
   EXPECT_EQ(TextTableOpens(), before + 1);
 
-  Channel().diagnosticProcess = programs[1];
+  CurrentSession().diagnosticProcess = programs[1];
   EXPECT_EQ(LookupText(keyVec(1)), "label 1");
   EXPECT_EQ(TextTableOpens(), before + 2);
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/dispatcher.h"
 #include "platform/named_semaphore.h"
 
 using namespace torqwin;
@@ -50,7 +50,7 @@ struct Setup {
   }
   NullHost host;
   NullBox box;
-  core::RequestDispatcher dispatcher{core::Display(), host, box, [](int) {}};
+  core::RequestDispatcher dispatcher{core::Display(), core::CurrentSession(), host, box, [](int) {}};
 };
 
 // The buffer is 'z' everywhere but in its first `dirty` bytes, so each input rewrites only the

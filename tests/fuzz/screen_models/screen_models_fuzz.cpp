@@ -30,7 +30,6 @@
 #include "core/screens/screen_table.h"
 #include "core/screens/special_func_model.h"
 #include "core/screens/state_model.h"
-#include "core/screens/switch_flag.h"
 #include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/paths.h"
@@ -105,8 +104,7 @@ const ScreenRow* placeholderRow(uint8_t code) {
 void run(Model model, test::FakeChannel& channel, uint8_t pick) {
   const int arg = pick & 0x1F;
   const int step = pick >> 5;
-  SetSwitchInProgress(false);  // a choice in an earlier input left it set
-  NavigationTrail trail;
+  NavigationTrail trail;  // a fresh trail: no choice of an earlier input left its switch flag set
   MultiList list;
   list.SetPageCapacity(1 + arg % 13);
   switch (model) {
@@ -158,7 +156,7 @@ void run(Model model, test::FakeChannel& channel, uint8_t pick) {
           live.PageUp();
           break;
         case 3:
-          live.Channel();
+          live.ChooseSignals();
           live.LoadRequest();
           break;
         case 4:

@@ -37,7 +37,7 @@ class SelectionTest : public ShellFixture {
     QTest::mouseClick(grid, Qt::LeftButton, {}, r.center());
   }
   std::string chosenMake() const {
-    const auto choice = core::LaunchHandover();
+    const auto& choice = torqwin::test::TestSession().LaunchChoice();
     return choice ? choice->make : std::string();
   }
 };
@@ -94,12 +94,12 @@ TEST_F(SelectionTest, MakeOnTheSecondScreenfulIsHandedOverToTheLaunchScreen) {
   const MakeDefinition expected = europe(14)[static_cast<size_t>(screenful + 1)];
   EXPECT_EQ(chosenMake(), expected.make);
   EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
-  EXPECT_EQ(core::Channel().runMode, "0");
+  EXPECT_EQ(core::CurrentSession().runMode, "0");
   EXPECT_EQ(core::CurrentVehicleName(), expected.name);
   auto* launch = qobject_cast<ui::CVersionView*>(frame_->view(136));
   ASSERT_NE(launch, nullptr);
   EXPECT_TRUE(waitFor([&] { return !launch->descriptionTitle()->text().isEmpty(); }));
-  EXPECT_EQ(core::Channel().vehicleDataDirectory, folder_ + "SCAN/EUROPE/" + expected.make + "/EN/");
+  EXPECT_EQ(core::CurrentSession().vehicleDataDirectory, folder_ + "SCAN/EUROPE/" + expected.make + "/EN/");
   EXPECT_EQ(launch->descriptionTitle()->text().toStdString(), expected.name + " V1.00");
 }
 

@@ -18,13 +18,14 @@
 
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "ui/frame/main_frame.h"
+#include "ui/test_session.h"
 
 namespace torqwin::test {
 
@@ -75,13 +76,13 @@ class ShellFixture : public ::testing::Test {
     const char* made = ::mkdtemp(pattern);
     folder_ = std::string(made ? made : "/tmp/torqwin-ui-failed") + "/";
     platform::SetProgramFolder(folder_);
-    core::Channel() = core::ChannelValues{};
-    core::SetLaunchHandover(std::nullopt);
+    core::CurrentSession() = core::SessionValues{};
+    torqwin::test::TestSession().HandOverToLaunch(std::nullopt);
   }
   void TearDown() override {
     frame_.reset();
-    if (core::Channel().diagnosticProcess) core::Channel().diagnosticProcess->Terminate();
-    core::Channel() = core::ChannelValues{};
+    if (core::CurrentSession().diagnosticProcess) core::CurrentSession().diagnosticProcess->Terminate();
+    core::CurrentSession() = core::SessionValues{};
     core::Display().Close();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -139,7 +140,7 @@ class ShellFixture : public ::testing::Test {
   ui::CMainFrame& makeFrame() {
     ui::CMainFrame::Options options;
     options.size = QSize(1024, 700);
-    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_ = std::make_unique<ui::CMainFrame>(torqwin::test::TestSession(), box_, options);
     frame_->show();
     return *frame_;
   }

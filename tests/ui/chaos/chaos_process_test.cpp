@@ -20,10 +20,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/recordings/live_recorder.h"
 #include "core/recordings/recording_index.h"
+#include "core/state/session_values.h"
 #include "platform/named_semaphore.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
@@ -103,7 +103,7 @@ class ChaosTest : public ShellFixture {
     results_ = folder_ + "results.txt";
   }
   void TearDown() override {
-    if (auto program = core::Channel().diagnosticProcess) {
+    if (auto program = core::CurrentSession().diagnosticProcess) {
       program->Terminate();
       program->WaitFor(kWaitMs);
     }
@@ -143,10 +143,10 @@ class ChaosTest : public ShellFixture {
     const std::shared_ptr<platform::Process> previous = program_;
     frame_->bottomBar()->button(3004)->click();
     ASSERT_TRUE(waitFor([&] {
-      return launch()->watchingProgram() && core::Channel().diagnosticProcess &&
-             core::Channel().diagnosticProcess != previous;
+      return launch()->watchingProgram() && core::CurrentSession().diagnosticProcess &&
+             core::CurrentSession().diagnosticProcess != previous;
     }));
-    program_ = core::Channel().diagnosticProcess;
+    program_ = core::CurrentSession().diagnosticProcess;
   }
 
   ui::CVersionView* launch() { return qobject_cast<ui::CVersionView*>(frame_->view(136)); }
@@ -164,7 +164,7 @@ class ChaosTest : public ShellFixture {
   // shown, no program watched, no bar busy, the channel free.
   void expectProgramEndNoticed() {
     ASSERT_TRUE(waitFor([&] { return !program_->Running(); }));
-    ASSERT_TRUE(waitFor([&] { return !launch()->watchingProgram() && !core::Channel().diagnosticProcess; }));
+    ASSERT_TRUE(waitFor([&] { return !launch()->watchingProgram() && !core::CurrentSession().diagnosticProcess; }));
     ASSERT_TRUE(waitFor([&] { return frame_->GetCurrentScreenId() == 136; }));
     EXPECT_FALSE(frame_->topBar()->busy());
     ASSERT_TRUE(core::Display().TryAcquire());
@@ -200,8 +200,9 @@ class ChaosTest : public ShellFixture {
   void abortByHome() {
     box_.answers = {1};
     QTest::mouseClick(frame_->middleLeftBar()->entry(3028), Qt::LeftButton);
-    ASSERT_TRUE(waitFor(
-        [&] { return !core::Channel().diagnosticProcess && !program_->Running() && !launch()->watchingProgram(); }));
+    ASSERT_TRUE(waitFor([&] {
+      return !core::CurrentSession().diagnosticProcess && !program_->Running() && !launch()->watchingProgram();
+    }));
     EXPECT_FALSE(frame_->topBar()->busy());
     frame_->SwitchScreen(136, true);
   }

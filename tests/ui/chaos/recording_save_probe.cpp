@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
         return RecordingContext{"Chaos Motors", "EN", "Diagnostic screens->Live data"};
       },
       nullptr, {}, [] { return std::time_t{1765000000}; });
-  const std::vector<ILiveRecorder::Channel> channels{{"Engine speed", "rpm"},
-                                                     {"Vehicle speed", "km/h"},
-                                                     {"Oil temperature",
-                                                      "\xC2\xB0"
-                                                      "C"},
-                                                     {"Battery", "V"}};
+  const std::vector<ILiveRecorder::Signal> channels{{"Engine speed", "rpm"},
+                                                    {"Vehicle speed", "km/h"},
+                                                    {"Oil temperature",
+                                                     "\xC2\xB0"
+                                                     "C"},
+                                                    {"Battery", "V"}};
   for (int saves = 1;; ++saves) {
     if (!recorder.Start(channels)) return 1;
     // A long recording, near the budget, so that its save takes a while.

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/base/bottom_bar.h"
@@ -21,6 +21,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/screens/main_page_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
@@ -31,7 +32,8 @@ const int kAllScreens[] = {305, 445, 446, 476, 492, 295, 493, 494, 505,   510, 5
 
 class FrameTest : public ::testing::Test {
  protected:
-  explicit FrameTest(QSize size = QSize(1024, 700)) : frame(box, CMainFrame::Options{false, size}) {
+  explicit FrameTest(QSize size = QSize(1024, 700))
+      : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, size}) {
     frame.show();
     frame.SwitchScreen(286, true);
   }
@@ -341,7 +343,7 @@ TEST_F(FrameTest, ViewerEventsGoToTheScreenShowingTheViewer) {
 // Ctrl + double-click on the help information bar shows the text of request 130; a plain
 // double-click does not.
 TEST_F(FrameTest, CtrlDoubleClickShowsTheDiagnosticInformation) {
-  core::Channel().diagnosticInfoText = "ECU software 4.2";
+  core::CurrentSession().diagnosticInfoText = "ECU software 4.2";
   frame.SwitchScreen(166, true);
   CTextBar* help = frame.helpInfoBar();
   ASSERT_TRUE(help->isVisible());
@@ -350,7 +352,7 @@ TEST_F(FrameTest, CtrlDoubleClickShowsTheDiagnosticInformation) {
   EXPECT_EQ(help->text(), QString());
   QTest::mouseDClick(help, Qt::LeftButton, Qt::ControlModifier, inside);
   EXPECT_EQ(help->text(), QStringLiteral("ECU software 4.2"));
-  core::Channel().diagnosticInfoText.clear();
+  core::CurrentSession().diagnosticInfoText.clear();
 }
 
 TEST(Capture, PrintWritesA16BitBitmapNamedAfterTheScreen) {

@@ -60,12 +60,12 @@ class LaunchUiTest : public ShellFixture {
     EXPECT_FALSE(launch->manualButton()->isEnabled());  // ALDEN has no manual
     EXPECT_FALSE(launch->demoCheck()->isChecked());
     launch->demoCheck()->click();
-    EXPECT_EQ(core::Channel().runMode, "1");
+    EXPECT_EQ(core::CurrentSession().runMode, "1");
     frame_->bottomBar()->button(3004)->click();
     EXPECT_TRUE(box_.saw("Run Mode : Demo"));
     EXPECT_TRUE(waitFor([&] { return launch->watchingProgram(); }));
-    EXPECT_TRUE(core::Channel().diagnosticProcess);
-    maker_ = core::Channel().diagnosticProcess;
+    EXPECT_TRUE(core::CurrentSession().diagnosticProcess);
+    maker_ = core::CurrentSession().diagnosticProcess;
     return launch;
   }
 
@@ -109,7 +109,7 @@ TEST_F(LaunchUiTest, ProgramEndingWithoutRequest254ReturnsToTheLaunchScreenWithI
   releaseMaker();
   ASSERT_TRUE(waitFor([&] { return box_.saw("exit code 3"); }));
   EXPECT_EQ(frame_->GetCurrentScreenId(), 136);
-  EXPECT_FALSE(core::Channel().diagnosticProcess);
+  EXPECT_FALSE(core::CurrentSession().diagnosticProcess);
   EXPECT_FALSE(frame_->topBar()->busy());
   EXPECT_FALSE(frame_->middleLeftBar()->busy());
   EXPECT_TRUE(launch->statusLine()->isVisible());
@@ -134,7 +134,8 @@ TEST_F(LaunchUiTest, ProgramEndingAfterRequest254ChangesNothingMore) {
     sent = client.Open() && client.Post(core::request::kEndOfDiagnosis, {}) ? 1 : 2;
     client.Close();
   });
-  const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });
+  const bool ended =
+      waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::CurrentSession().diagnosticProcess; });
   waitFor([&] { return sent != 0; });
   program.join();
   ASSERT_TRUE(ended);
@@ -183,9 +184,9 @@ TEST_F(LaunchUiTest, OwnLinkMakeOffersNoVciInfoAndItsEndNamesTheAdapter) {
   // Enter starts in diagnose mode: no VCI steps, the program runs.
   QTest::keyClick(launch, Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return launch->watchingProgram(); }));
-  maker_ = core::Channel().diagnosticProcess;
+  maker_ = core::CurrentSession().diagnosticProcess;
   ASSERT_TRUE(maker_);
-  EXPECT_EQ(core::Channel().runMode, "0");
+  EXPECT_EQ(core::CurrentSession().runMode, "0");
   frame_->SwitchScreen(137, true);
 
   std::atomic<int> sent{0};
@@ -194,7 +195,8 @@ TEST_F(LaunchUiTest, OwnLinkMakeOffersNoVciInfoAndItsEndNamesTheAdapter) {
     sent = client.Open() && client.Post(core::request::kEndOfDiagnosis, {}) ? 1 : 2;
     client.Close();
   });
-  const bool ended = waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::Channel().diagnosticProcess; });
+  const bool ended =
+      waitFor([&] { return frame_->GetCurrentScreenId() == 136 && !core::CurrentSession().diagnosticProcess; });
   waitFor([&] { return sent != 0; });
   program.join();
   ASSERT_TRUE(ended);
@@ -217,7 +219,7 @@ TEST_F(LaunchUiTest, VersionDialogShowsWhatTheVciReportsAndStoresItsSerialNumber
   ::setenv("TORQWIN_VCI_DEVICE", sim.where().c_str(), 1);
   core::LinkOptions link;
   link.timeoutMs = 400;
-  core::ConfigureShellLink(link);
+  core::ConfigureShellLink(core::CurrentSession(), link);
 
   ui::CDiagnoseVerInfoDlg::Options options;
   options.readOnShow = false;
@@ -252,7 +254,7 @@ TEST_F(LaunchUiTest, RunModeLogoAndManualWaitWhileAStartIsInProgress) {
   EXPECT_FALSE(launch->logoButton()->isEnabled());
   EXPECT_FALSE(launch->manualButton()->isEnabled());
   launch->demoCheck()->click();  // ignored while disabled
-  EXPECT_EQ(core::Channel().runMode, "0");
+  EXPECT_EQ(core::CurrentSession().runMode, "0");
 
   // The start has ended: all three take input again (ALDEN has no manual to open).
   ASSERT_TRUE(waitFor([&] { return launch->demoCheck()->isEnabled(); }));
@@ -260,7 +262,7 @@ TEST_F(LaunchUiTest, RunModeLogoAndManualWaitWhileAStartIsInProgress) {
   EXPECT_FALSE(launch->manualButton()->isEnabled());
   EXPECT_FALSE(box_.texts.empty()) << "the failed connection was reported";
   launch->demoCheck()->click();
-  EXPECT_EQ(core::Channel().runMode, "1");
+  EXPECT_EQ(core::CurrentSession().runMode, "1");
   launch->demoCheck()->click();
 }
 

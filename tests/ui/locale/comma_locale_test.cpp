@@ -10,15 +10,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/channel/channel_values.h"
-#include "core/channel/dispatcher.h"
 #include "core/channel/display_channel.h"
 #include "core/common/message_box.h"
 #include "core/common/number_text.h"
 #include "core/common/request_codes.h"
+#include "core/diagnosis/dispatcher.h"
 #include "core/launch/launch_files.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_values.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "core/vehicledata/vehicle_db_file.h"
 #include "core/vehicledata/writer/vehicle_data_writer.h"
@@ -54,8 +54,8 @@ class CommaLocaleTest : public ::testing::Test {
 };
 
 TEST_F(CommaLocaleTest, StartOfDiagnosisReadsTheVersionAndAnswersEightPointNine) {
-  core::Channel() = core::ChannelValues{};
-  core::Channel().vehicleDataDirectory = "/scan/A/";
+  core::CurrentSession() = core::SessionValues{};
+  core::CurrentSession().vehicleDataDirectory = "/scan/A/";
   ASSERT_TRUE(core::Display().CreateSemaphore());
   ASSERT_TRUE(core::Display().CreateMapping("Tracmon"));
   const auto buf = core::Display().Buffer();
@@ -69,11 +69,11 @@ TEST_F(CommaLocaleTest, StartOfDiagnosisReadsTheVersionAndAnswersEightPointNine)
 
   Host host;
   Box box;
-  core::RequestDispatcher dispatcher(core::Display(), host, box, [](int) {});
+  core::RequestDispatcher dispatcher(core::Display(), core::CurrentSession(), host, box, [](int) {});
   dispatcher.OnDisplayRequest(platform::PendingReply{});
 
-  EXPECT_DOUBLE_EQ(core::Channel().expectedDatabaseVersion, 1.02);
-  EXPECT_DOUBLE_EQ(core::Channel().secondStartNumber, 2.5);
+  EXPECT_DOUBLE_EQ(core::CurrentSession().expectedDatabaseVersion, 1.02);
+  EXPECT_DOUBLE_EQ(core::CurrentSession().secondStartNumber, 2.5);
   const std::string answer(reinterpret_cast<const char*>(buf.data()) + 4, 24);
   // directory, "EN", "", "0", unit 0, 2, then the version text.
   EXPECT_EQ(answer.substr(answer.find('\x02') + 1, 4), std::string("8.9\0", 4));

@@ -33,6 +33,7 @@
 #include "ui/online/update_dlg.h"
 #include "ui/resources/look.h"
 #include "ui/setup/setup_view.h"
+#include "ui/test_session.h"
 #include "ui/widgets/focus_ring.h"
 
 namespace torqwin::test {
@@ -337,9 +338,9 @@ TEST_F(OnlineUiTest, ShotsOfTheUpdateAndSystemInformationPages) {
     const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
     ui::CMainFrame::Options options;
     options.size = size;
-    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_ = std::make_unique<ui::CMainFrame>(torqwin::test::TestSession(), box_, options);
     frame_->show();
-    core::RequestSetupEntry(core::SetupEntry::Update);
+    frame_->session().RequestSetupEntry(core::SetupEntry::Update);
     frame_->SwitchScreen(core::screen::kSettings, true);
     auto* setup = dynamic_cast<ui::CSetupView*>(frame_->activeView());
     ASSERT_NE(setup, nullptr);
@@ -378,7 +379,7 @@ TEST_F(OnlineUiTest, ShotsOfFinishedDownloads) {
     core::WriteSettingString("COMMON\\SERVER", "PUBKEY", "");
     ui::CMainFrame::Options options;
     options.size = size;
-    frame_ = std::make_unique<ui::CMainFrame>(box_, options);
+    frame_ = std::make_unique<ui::CMainFrame>(torqwin::test::TestSession(), box_, options);
     frame_->show();
     ui::CSoftwareStoreView* store = installKorsa(*frame_);
     ASSERT_NE(store, nullptr);

@@ -11,10 +11,10 @@
 
 #include "core/catalogue/selection_model.h"
 #include "core/catalogue/vehicle_catalogue.h"
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/recordings/recording_index.h"
 #include "core/screens/navigation_trail.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/named_semaphore.h"
@@ -63,7 +63,7 @@ class DemoMakerProcessTest : public test::MakerFrameTest {
     maker = platform::Process::Start("/bin/sh", {"-c", "exec \"$0\" >\"$1\" 2>&1", TORQWIN_MAKER_PATH, logPath}, "",
                                      &error);
     ASSERT_NE(maker, nullptr) << error;
-    core::Channel().diagnosticProcess = maker;
+    core::CurrentSession().diagnosticProcess = maker;
   }
   // The last line the demo program printed.
   std::string lastLogLine() const {

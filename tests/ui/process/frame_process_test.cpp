@@ -10,10 +10,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/common/request_codes.h"
 #include "core/screens/screen_table.h"
+#include "core/state/session_values.h"
 #include "platform/named_semaphore.h"
 #include "platform/process.h"
 #include "ui/base/bottom_bar.h"
@@ -22,6 +22,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/screens/menu_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -82,7 +83,7 @@ std::vector<uint8_t> Message(uint16_t type, const std::string& text) {
 
 class FrameProcessTest : public ::testing::Test {
  protected:
-  FrameProcessTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
+  FrameProcessTest() : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, QSize(1024, 700)}) {
     core::DisplayChannel& channel = core::Display();
     if (!channel.HasSemaphore()) channel.CreateSemaphore();
     if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
@@ -98,7 +99,7 @@ class FrameProcessTest : public ::testing::Test {
       program->Terminate();
       program->WaitFor(kWaitMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
     core::Display().ReleaseChannel();
   }
 
@@ -109,7 +110,7 @@ class FrameProcessTest : public ::testing::Test {
     script.insert(script.begin(), results);
     program = platform::Process::Start(CHANNEL_SCRIPT_CLIENT, script, "");
     ASSERT_NE(program, nullptr);
-    core::Channel().diagnosticProcess = program;
+    core::CurrentSession().diagnosticProcess = program;
   }
   bool finished() { return program && !program->Running(); }
   std::vector<std::string> answers() const {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
+#include "core/state/session_values.h"
 #include "platform/process.h"
 #include "tools/obd/elmsim_process.h"
 #include "ui/base/button_bar.h"
@@ -44,7 +44,7 @@ class ObdMakerProcessTest : public test::MakerFrameTest {
     std::filesystem::create_directories(data);
     for (const char* file : {"DTC.txt", "TEXTS.txt"})
       if (std::filesystem::exists(resources / file)) std::filesystem::copy_file(resources / file, data / file);
-    core::Channel().vehicleDataDirectory = data.string() + "/";
+    core::CurrentSession().vehicleDataDirectory = data.string() + "/";
     std::string error;
     ASSERT_TRUE(frame.startChannel(&error)) << error;
     logPath = folder.filePath("maker.log").toStdString();
@@ -53,7 +53,7 @@ class ObdMakerProcessTest : public test::MakerFrameTest {
         {"-c", "TORQWIN_OBD_DEVICE=\"$2\" exec \"$0\" >\"$1\" 2>&1", TORQWIN_OBD_MAKER_PATH, logPath, device}, "",
         &error);
     ASSERT_NE(maker, nullptr) << error;
-    core::Channel().diagnosticProcess = maker;
+    core::CurrentSession().diagnosticProcess = maker;
     ASSERT_EVENTUALLY(menuShows(firstItem));
   }
   std::string makerLog() const {

@@ -73,7 +73,7 @@ class ScreenRecorderTest : public ShellFixture {
     installRecorder(TORQWIN_SCREEN_RECORDER);
   }
   void TearDown() override {
-    core::CloseScreenRecorder(core::Channel().screenRecorderProcess);
+    core::CloseScreenRecorder(core::CurrentSession().screenRecorderProcess);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ShellFixture::TearDown();
   }
@@ -145,7 +145,7 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   view.button(B::kRecordButton)->click();
   // The screen waits for the recorder's window in timer steps: the event loop keeps running.
   ASSERT_TRUE(waitFor([&] { return view.model().State() == core::RecorderState::Recording; }));
-  ASSERT_TRUE(core::Channel().screenRecorderProcess);
+  ASSERT_TRUE(core::CurrentSession().screenRecorderProcess);
   EXPECT_FALSE(view.button(B::kRecordButton)->isEnabled());
   EXPECT_TRUE(view.button(B::kStopButton)->isEnabled());
   EXPECT_EQ(view.focusWidget(), view.button(B::kStopButton));
@@ -161,11 +161,11 @@ TEST_F(ScreenRecorderTest, ScreenDrivesTheRecorderThroughItsWindowMessages) {
   view.button(B::kContinueButton)->click();
   EXPECT_EQ(view.model().State(), core::RecorderState::Recording);
 
-  const int pid = core::Channel().screenRecorderProcess->Pid();
+  const int pid = core::CurrentSession().screenRecorderProcess->Pid();
   view.button(B::kStopButton)->click();
   shown->Terminate();
   EXPECT_EQ(view.model().State(), core::RecorderState::Idle);
-  EXPECT_FALSE(core::Channel().screenRecorderProcess);
+  EXPECT_FALSE(core::CurrentSession().screenRecorderProcess);
   EXPECT_NE(::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0, true);
   EXPECT_FALSE(platform::FindWindow("ScreenRecorder"));
   ASSERT_EQ(recordings().size(), 1u);

@@ -25,6 +25,7 @@
 #include "ui/screens/dtc_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -90,7 +91,7 @@ int CountColour(const QImage& image, const QRect& r, const QColor& colour) {
 
 class LookTest : public ::testing::TestWithParam<QSize> {
  protected:
-  LookTest() : frame(box, CMainFrame::Options{false, GetParam()}) {
+  LookTest() : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, GetParam()}) {
     test::OpenDisplayChannel();
     frame.show();
     frame.SwitchScreen(286, true);
@@ -304,7 +305,7 @@ TEST(LookScaleTest, TextAndRowsGrowWithTheWindowHeightAndTheTextSizeSetting) {
   int rowAt[2] = {0, 0};
   const QSize sizes[] = {QSize(1024, 700), QSize(1920, 1080)};
   for (int i = 0; i < 2; ++i) {
-    CMainFrame frame(box, CMainFrame::Options{false, sizes[i]});
+    CMainFrame frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, sizes[i]});
     frame.show();
     frame.SwitchScreen(core::screen::kDtc, true);
     auto* list = static_cast<CDtcView*>(frame.view(core::screen::kDtc))->list();

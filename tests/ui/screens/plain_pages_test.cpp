@@ -35,6 +35,7 @@
 #include "ui/setup/check_connect_dlg.h"
 #include "ui/setup/setup_view.h"
 #include "ui/support/link_check_page.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 
 namespace torqwin::ui {
@@ -54,7 +55,7 @@ class PlainPagesTest : public ::testing::TestWithParam<QSize> {
     root = home.path().toStdString() + "/";
     platform::SetProgramFolder(root);
     core::CResAPI::SetLanguage("EN");
-    frame = std::make_unique<CMainFrame>(box, CMainFrame::Options{false, GetParam()});
+    frame = std::make_unique<CMainFrame>(torqwin::test::TestSession(), box, CMainFrame::Options{false, GetParam()});
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));

@@ -34,6 +34,7 @@
 #include "ui/screens/recorder_info_view.h"
 #include "ui/screens/replay_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -60,7 +61,7 @@ struct ProgramFolder {
 
 class RecordingsTest : public ::testing::Test {
  protected:
-  RecordingsTest() : frame(box, CMainFrame::Options{false, QSize(1024, 700)}) {
+  RecordingsTest() : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, QSize(1024, 700)}) {
     test::OpenDisplayChannel();
     frame.show();
     frame.SwitchScreen(core::screen::kMainPage, true);

@@ -36,6 +36,7 @@
 #include "ui/screens/ver_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/setup/setup_view.h"
+#include "ui/test_session.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
 
@@ -70,7 +71,8 @@ std::vector<std::string> Numbered(int n, const std::string& prefix = "Item ") {
 
 class ScreensTest : public ::testing::Test {
  protected:
-  explicit ScreensTest(QSize size = QSize(1024, 700)) : frame(box, CMainFrame::Options{false, size}) {
+  explicit ScreensTest(QSize size = QSize(1024, 700))
+      : frame(torqwin::test::TestSession(), box, CMainFrame::Options{false, size}) {
     test::OpenDisplayChannel();
     frame.navigationTrail().ClearTrail();
     frame.show();

@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/sessions/session_recorder.h"
 #include "core/sessions/session_report.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/paths.h"
@@ -60,11 +60,11 @@ class SessionsProcessTest : public test::MakerFrameTest {
     std::filesystem::copy(std::string(TORQWIN_DEMO_FOLDER) + "/SCAN/EUROPE/DEMO/EN/", vehicle,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     recorder = std::make_shared<core::SessionRecorder>(root);
-    core::Channel().session = recorder;
+    core::CurrentSession().session = recorder;
   }
   ~SessionsProcessTest() override {
     stopMaker();  // before the program folder and the recorder go
-    core::Channel().session.reset();
+    core::CurrentSession().session.reset();
   }
 
   // As the launch does: the start of the session, then the program.
@@ -73,7 +73,7 @@ class SessionsProcessTest : public test::MakerFrameTest {
     start.kind = core::SessionEventKind::Start;
     start.fields = {
         {core::kSessionMake, "DEMO"}, {core::kSessionVehicle, "Demo Motors"}, {core::kSessionSoftware, "V10.20"}};
-    core::NotifySession(start);
+    core::NotifySession(core::CurrentSession(), start);
     core::SetVehicleDataDirectory(vehicle);
     std::string error;
     if (!channelStarted) {
@@ -82,7 +82,7 @@ class SessionsProcessTest : public test::MakerFrameTest {
     channelStarted = true;
     maker = platform::Process::Start(TORQWIN_MAKER_PATH, {}, "", &error);
     ASSERT_NE(maker, nullptr) << error;
-    core::Channel().diagnosticProcess = maker;
+    core::CurrentSession().diagnosticProcess = maker;
     ASSERT_EVENTUALLY(menuShows("Engine control module"));
   }
   void endDiagnosis() {

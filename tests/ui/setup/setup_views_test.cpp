@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/fake_frame.h"
@@ -51,12 +51,12 @@ class SetupViewsTest : public ::testing::Test {
         "<Config><COMMON><DEMOMODE MODE=\"0\"/><SYSTEM SCREENMODE=\"0\"/><LANGUAGE CURMODE=\"EN\"/>"
         "<LOG FLAG=\"1\"/><USERINFO COMPANY=\"Old Co\"/></COMMON></Config>"));
     ASSERT_TRUE(store_.Load(path()));
-    core::Channel().runMode = "0";
+    core::CurrentSession().runMode = "0";
     core::ClearRestartRequest();
   }
   void TearDown() override {
     ::chmod(path().c_str(), 0644);
-    core::Channel().runMode = "0";
+    core::CurrentSession().runMode = "0";
     core::ClearRestartRequest();
     fs::remove_all(home_);
   }
@@ -175,7 +175,7 @@ TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
   view.onCommand(core::cmd::kOk);
   EXPECT_EQ(stored("COMMON\\LOG", "FLAG"), "0");
   EXPECT_EQ(stored("COMMON\\DEMOMODE", "MODE"), "0") << "the run-mode page was left, not confirmed";
-  EXPECT_EQ(core::Channel().runMode, "0");
+  EXPECT_EQ(core::CurrentSession().runMode, "0");
   EXPECT_EQ(frame_.switches.back(), core::screen::kMainPage);
   EXPECT_FALSE(core::RestartRequested());
 
@@ -187,7 +187,7 @@ TEST_F(SetupViewsTest, ConfirmAppliesOnlyTheVisiblePage) {
   clickChoice(view.pageButton(core::SetupEntry::RunMode, 1));
   QTest::keyClick(view.sideList(), Qt::Key_Return);  // Enter confirms
   EXPECT_EQ(stored("COMMON\\DEMOMODE", "MODE"), "1");
-  EXPECT_EQ(core::Channel().runMode, "1");
+  EXPECT_EQ(core::CurrentSession().runMode, "1");
 }
 
 TEST_F(SetupViewsTest, WindowSizeAndLanguageRestartOnlyOnChange) {

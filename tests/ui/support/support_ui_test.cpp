@@ -10,10 +10,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/channel/channel_values.h"
 #include "core/common/command_ids.h"
 #include "core/screens/screen_table.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/support/crash_reports.h"
 #include "core/vci/vci_test_support.h"
 #include "fake_frame.h"
@@ -101,7 +101,7 @@ class SupportUiTest : public ::testing::Test {
   void SetUp() override {
     ::unsetenv("TORQWIN_VCI_DEVICE");
     ::unsetenv("TORQWIN_VCI_TCP");
-    core::Channel().runMode = "0";
+    core::CurrentSession().runMode = "0";
   }
   void TearDown() override {
     core::ResetLink();

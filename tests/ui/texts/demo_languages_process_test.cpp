@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/channel/channel_values.h"
 #include "core/channel/display_channel.h"
 #include "core/settings/settings_store.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vehicledata/vehicle_data_context.h"
 #include "platform/paths.h"
@@ -21,6 +21,7 @@
 #include "ui/screens/menu_view.h"
 #include "ui/screens/msg_view.h"
 #include "ui/scripted_message_box.h"
+#include "ui/test_session.h"
 #include "ui/wait_until.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -78,7 +79,8 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
     core::DisplayChannel& channel = core::Display();
     if (!channel.HasSemaphore()) channel.CreateSemaphore();
     if (!channel.HasBuffer()) channel.CreateMapping("Tracmon");
-    frame_ = std::make_unique<CMainFrame>(box_, CMainFrame::Options{false, QSize(1024, 700)});
+    frame_ =
+        std::make_unique<CMainFrame>(torqwin::test::TestSession(), box_, CMainFrame::Options{false, QSize(1024, 700)});
     frame_->show();
     frame_->SwitchScreen(286, true);
   }
@@ -87,7 +89,7 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
       maker_->Terminate();
       maker_->WaitFor(test::kEventuallyMs);
     }
-    core::Channel().diagnosticProcess.reset();
+    core::CurrentSession().diagnosticProcess.reset();
     frame_.reset();
     core::Display().ReleaseChannel();  // the repair help the program waited on held it
     core::CResAPI::SetLanguage("EN");
@@ -104,7 +106,7 @@ class DemoLanguagesTest : public ::testing::TestWithParam<Case> {
     ASSERT_TRUE(platform::FileExists(program)) << program;
     maker_ = platform::Process::Start(program, {}, "", &error);
     ASSERT_NE(maker_, nullptr) << error;
-    core::Channel().diagnosticProcess = maker_;
+    core::CurrentSession().diagnosticProcess = maker_;
   }
   CMultiCtrl* menu() { return static_cast<CMenuView*>(frame_->view(137))->list(); }
   bool menuShows(const char* firstItem) {

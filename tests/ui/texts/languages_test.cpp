@@ -38,6 +38,7 @@
 #include "ui/screens/main_page_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/setup/setup_view.h"
+#include "ui/test_session.h"
 #include "ui/widgets/multi_ctrl.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +126,8 @@ class LanguagesTest : public ::testing::TestWithParam<std::tuple<Expected, QSize
     core::CResAPI::SetLanguageList(core::DiscoverLanguages(kDemo));
 
     test::OpenDisplayChannel();
-    frame_ = std::make_unique<CMainFrame>(box_, CMainFrame::Options{false, std::get<1>(GetParam())});
+    frame_ = std::make_unique<CMainFrame>(torqwin::test::TestSession(), box_,
+                                          CMainFrame::Options{false, std::get<1>(GetParam())});
     frame_->show();
     frame_->SwitchScreen(core::screen::kMainPage, true);
     frame_->activateWindow();

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app/restart.h"
-#include "core/channel/channel_values.h"
 #include "core/settings/settings_store.h"
 #include "core/setup/setup_model.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "core/vci/vci_test_support.h"
 #include "core/wifi/check_connect_model.h"
@@ -53,7 +53,7 @@ class WifiTest : public ::testing::Test {
     core::SetWirelessService(&service_);
     core::SetWifiState(0);
     core::ClearRestartRequest();
-    core::Channel().runMode = "0";
+    core::CurrentSession().runMode = "0";
   }
   void TearDown() override {
     core::SetWirelessService(nullptr);
@@ -79,7 +79,7 @@ class WifiTest : public ::testing::Test {
     core::LinkOptions options;
     options.timeoutMs = 400;
     options.idlePollUs = 50;
-    options.demoMode = [] { return core::Channel().runMode == "1"; };
+    options.demoMode = [] { return core::CurrentSession().runMode == "1"; };
     core::ConfigureLink(options);
     core::ResetLink();
   }
@@ -281,7 +281,7 @@ TEST_F(WifiTest, WithoutNetworkManagerEveryOperationGivesZero) {
 TEST_F(WifiTest, ConnectJoinsTheVciNetworkAndChecksTheLink) {
   startMock();
   startSim();
-  core::Channel().runMode = "1";  // demonstration mode is left for the exchanges and restored
+  core::CurrentSession().runMode = "1";  // demonstration mode is left for the exchanges and restored
   const QString dev = mock_.addWifiDevice(QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"));
   mock_.addAccessPoint(dev, QStringLiteral("vci"), QString::fromLatin1(kSerial), 0x400);
   auto page = makePage();
@@ -297,7 +297,7 @@ TEST_F(WifiTest, ConnectJoinsTheVciNetworkAndChecksTheLink) {
   EXPECT_FALSE(page->connectButton()->isEnabled());
   EXPECT_TRUE(frame_.navigationEnabled);
   EXPECT_EQ(core::WifiState(), core::kWifiConnected);
-  EXPECT_EQ(core::Channel().runMode, "1");
+  EXPECT_EQ(core::CurrentSession().runMode, "1");
   EXPECT_EQ(core::ReadSettingString("COMMON\\DEMOMODE", "MODE", ""), "1");
   EXPECT_THAT(folder_.commLog(), ElementsAre("OnConnect() start", "WIFISetProfile(SN)", "WIFISetProfile(SN) OK",
                                              "CheckCommunication() start", "02 00 06 05 ok", "03 00 01 01 ok",
@@ -414,7 +414,7 @@ TEST_F(WifiTest, NoVciAtAllRestartsTheShellWithTheFlagThatReopensThePage) {
   EXPECT_TRUE(core::TakeRestartFlag());
   EXPECT_EQ(core::ReadSettingString("COMMON\\RESTART", "MODE", ""), "0");
   EXPECT_FALSE(core::TakeRestartFlag());
-  core::RequestSetupEntry(core::SetupEntry::VciConnect);
+  frame_.session().RequestSetupEntry(core::SetupEntry::VciConnect);
   ui::CSetupView setup(&frame_);
   frame_.activate(&setup);
   EXPECT_EQ(setup.model().Visible(), core::SetupEntry::VciConnect);

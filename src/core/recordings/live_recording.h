@@ -1,4 +1,4 @@
-// Services of later parts that the diagnostic screens hand work to: the live-data recorder
+// The live-data recorder that the diagnostic screens hand work to
 // (buttons 3021 and 3009). A screen without the service keeps the button disabled. The report
 // printer of commands 3005 and "Save as PDF" is core::IReportPrinter (core/reports).
 #pragma once
@@ -11,12 +11,12 @@ namespace torqwin::core {
 // Records live-data channels to a recording file.
 class ILiveRecorder {
  public:
-  struct Channel {
+  struct Signal {
     std::string name;
     std::string unit;
   };
   virtual ~ILiveRecorder() = default;
-  virtual bool Start(const std::vector<Channel>& channels) = 0;
+  virtual bool Start(const std::vector<Signal>& channels) = 0;
   // One frame: the values of every channel. False stops the recording.
   virtual bool WriteFrame(const std::vector<std::string>& values) = 0;
   // Ends the recording and saves it.

@@ -10,8 +10,9 @@
 #include <functional>
 
 #include "core/channel/display_channel.h"
-#include "core/channel/screen_host.h"
 #include "core/common/message_box.h"
+#include "core/diagnosis/screen_host.h"
+#include "core/state/session_values.h"
 #include "platform/message_window.h"
 
 namespace torqwin::core {
@@ -19,7 +20,8 @@ namespace torqwin::core {
 class RequestDispatcher {
  public:
   // `scheduleRetry(delayMs)` must call RetryPending() once after about `delayMs` on this thread.
-  RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
+  // `values`: the running diagnosis's (requests 130, 150, 255 and 254 read and write them).
+  RequestDispatcher(DisplayChannel& channel, SessionValues& values, IScreenHost& host, IMessageBox& messageBox,
                     std::function<void(int delayMs)> scheduleRetry);
   ~RequestDispatcher();
 
@@ -38,6 +40,7 @@ class RequestDispatcher {
   void HandleModalMessage(std::span<uint8_t> buf);
 
   DisplayChannel& channel_;
+  SessionValues& values_;
   IScreenHost& host_;
   IMessageBox& messageBox_;
   std::function<void(int)> scheduleRetry_;
@@ -46,15 +49,5 @@ class RequestDispatcher {
   bool retryScheduled_ = false;
   int retryDelayMs_ = 1;
 };
-
-// Ends a running diagnosis from the shell's side: terminates the diagnostic program, waits
-// 500 ms, releases the semaphore, resets the buffer and clears the navigation trail. The caller
-// then switches to its target screen. Nothing happens when no diagnostic program runs.
-void AbortDiagnosis();
-// The home command: releases the semaphore and resets the buffer even without a program.
-void ResetChannelForHome();
-
-// The dispatcher and host in use (set by the RequestDispatcher), for AbortDiagnosis.
-IScreenHost* CurrentScreenHost();
 
 }  // namespace torqwin::core

@@ -1,15 +1,15 @@
-#include "core/channel/dispatcher.h"
+#include "core/diagnosis/dispatcher.h"
 
 #include <utility>
 
-#include "core/channel/channel_values.h"
 #include "core/common/byte_cursor.h"
 #include "core/common/number_text.h"
 #include "core/common/request_codes.h"
-#include "core/sessions/session_event.h"
 #include "core/settings/settings_catalogue.h"
 #include "core/settings/text_encoding.h"
 #include "core/settings/unit_conversion.h"
+#include "core/state/session_event.h"
+#include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 #include "platform/crash_handler.h"
 #include "platform/process.h"
@@ -21,8 +21,6 @@ namespace {
 constexpr int kMaxRetryDelayMs = 20;
 constexpr uint32_t kTextPullOutVci = 62;
 constexpr uint32_t kTextOwnLinkEnded = 0x10000610;
-IScreenHost* g_host = nullptr;
-RequestDispatcher* g_dispatcher = nullptr;
 
 // The payload string at `offset`, never read past the buffer.
 std::string PayloadString(std::span<const uint8_t> buf, size_t offset) {
@@ -37,20 +35,15 @@ double ToNumber(std::string_view text) { return LeadingDouble(text); }
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher(DisplayChannel& channel, IScreenHost& host, IMessageBox& messageBox,
-                                     std::function<void(int)> scheduleRetry)
-    : channel_(channel), host_(host), messageBox_(messageBox), scheduleRetry_(std::move(scheduleRetry)) {
-  g_host = &host_;
-  g_dispatcher = this;
-}
+RequestDispatcher::RequestDispatcher(DisplayChannel& channel, SessionValues& values, IScreenHost& host,
+                                     IMessageBox& messageBox, std::function<void(int)> scheduleRetry)
+    : channel_(channel),
+      values_(values),
+      host_(host),
+      messageBox_(messageBox),
+      scheduleRetry_(std::move(scheduleRetry)) {}
 
-RequestDispatcher::~RequestDispatcher() {
-  DropPending();
-  if (g_host == &host_) g_host = nullptr;
-  if (g_dispatcher == this) g_dispatcher = nullptr;
-}
-
-IScreenHost* CurrentScreenHost() { return g_host; }
+RequestDispatcher::~RequestDispatcher() { DropPending(); }
 
 void RequestDispatcher::OnDisplayRequest(platform::PendingReply reply) {
   pending_.push_back(std::move(reply));
@@ -116,11 +109,11 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
       channel_.ReleaseChannel();
       return;
     case request::kDiagnosticInfoText:
-      Channel().diagnosticInfoText = PayloadString(buf, kOffsetPayload);
+      values_.diagnosticInfoText = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case request::kVehicleDataDirectory:
-      Channel().vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
+      values_.vehicleDataDirectory = PayloadString(buf, kOffsetPayload);
       channel_.ReleaseChannel();
       return;
     case request::kStartOfDiagnosis:
@@ -148,8 +141,8 @@ void RequestDispatcher::Dispatch(platform::PendingReply& reply) {
   // A screen that keeps the request while it is current (playback, recordings) leaves the
   // request to the screen it belongs to.
   host_.LoadRequest(LoaderOfRequest(code));
-  NotifySession(
-      MakeSessionEvent(SessionEventKind::Screen, code, host_.CurrentScreenTitle(), host_.NavigationTrailText()));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::Screen, code, host_.CurrentScreenTitle(),
+                                          host_.NavigationTrailText()));
 }
 
 void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
@@ -158,7 +151,7 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
   r.ReadCString();  // s0 is not used
   auto s1 = r.ReadCString();
   auto s2 = r.ReadCString();
-  ChannelValues& values = Channel();
+  SessionValues& values = values_;
   values.expectedDatabaseVersion = s1 ? ToNumber(*s1) : 0;
   values.secondStartNumber = s2 ? ToNumber(*s2) : 0;
 
@@ -186,12 +179,12 @@ void RequestDispatcher::HandleStart(std::span<uint8_t> buf) {
 }
 
 void RequestDispatcher::HandleEnd() {
-  NotifySession(MakeSessionEvent(SessionEventKind::End, request::kEndOfDiagnosis, kSessionEndNormal));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::End, request::kEndOfDiagnosis, kSessionEndNormal));
   host_.SetNavigationBusy(false);
-  Channel().diagnosticProcess.reset();
+  values_.diagnosticProcess.reset();
   channel_.ResetDisplayBuffer(host_.MainWindowTitle());
-  const bool ownLink = std::exchange(Channel().ownLinkProgram, false);
-  if (Channel().runMode != "1") {
+  const bool ownLink = std::exchange(values_.ownLinkProgram, false);
+  if (values_.runMode != "1") {
     MessageBoxOptions inform;  // a notice: one button
     inform.buttonCount = 1;
     // A program with its own link used no VCI: there is none to pull out, only its adapter.
@@ -208,31 +201,11 @@ void RequestDispatcher::HandleModalMessage(std::span<uint8_t> buf) {
   const std::string raw = PayloadString(buf, kOffsetPayload + 2);
   const std::string text = DecodeDatabaseText(raw).value_or(std::string());
   const int button = messageBox_.PopMessage(text);
-  NotifySession(
-      MakeSessionEvent(SessionEventKind::Message, request::kModalMessage, text, button == 1 ? "OK" : "Cancel"));
+  NotifySession(values_, MakeSessionEvent(SessionEventKind::Message, request::kModalMessage, text,
+                                          button == 1 ? "OK" : "Cancel"));
   // The buffer is read again: the box ran a nested event loop.
   channel_.WriteByteAnswer(2);
   channel_.ReleaseChannel();
-}
-
-void AbortDiagnosis() {
-  ChannelValues& values = Channel();
-  if (!values.diagnosticProcess) return;
-  NotifySession(MakeSessionEvent(SessionEventKind::End, 0, kSessionEndAbort, "the diagnosis was left"));
-  values.diagnosticProcess->Terminate();
-  values.diagnosticProcess->WaitFor(500);
-  values.diagnosticProcess.reset();
-  if (g_host) g_host->SetNavigationBusy(false);  // no program runs: no bar is busy
-  if (g_dispatcher) g_dispatcher->DropPending();
-  Display().ReleaseChannel();
-  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
-  if (g_host) g_host->ClearNavigationTrail();
-}
-
-void ResetChannelForHome() {
-  if (g_dispatcher) g_dispatcher->DropPending();
-  Display().ReleaseChannel();
-  Display().ResetDisplayBuffer(g_host ? g_host->MainWindowTitle() : std::string());
 }
 
 }  // namespace torqwin::core

@@ -1,5 +1,5 @@
-// Process-wide values of the display channel; the answer to request 255 reports them to the
-// diagnostic program. User-interface thread only.
+// The values of the running diagnosis (one at a time, process-wide in meaning); the answer to
+// request 255 reports them to the diagnostic program. User-interface thread only.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,7 @@ namespace torqwin::core {
 
 class ISessionObserver;
 
-struct ChannelValues {
+struct SessionValues {
   std::string vehicleDataDirectory;  // folder of the running vehicle software
   std::string runMode = "0";         // "0" diagnose, "1" demo
   std::string recordSwitch = "0";    // "1" when the launch screen's Record box is checked
@@ -31,6 +31,6 @@ struct ChannelValues {
   std::shared_ptr<ISessionObserver> session;
 };
 
-ChannelValues& Channel();
+SessionValues& CurrentSession();
 
 }  // namespace torqwin::core

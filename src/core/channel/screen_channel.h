@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/state/session_event.h"
+
 namespace torqwin::core {
 
 // Payload offsets end before the key mailbox: the last four bytes are not request data.
@@ -26,6 +28,10 @@ class IScreenChannel {
   // program's bytes from it. A plain buffer has nothing to make or clear.
   virtual void CreateBuffer(std::string_view windowTitle) { (void)windowTitle; }
   virtual void ResetBuffer(std::string_view windowTitle) { (void)windowTitle; }
+  // The record of the running diagnosis (a code list read, a button pressed, a file saved): the
+  // session's channel hands the event to the diagnosis's observer; a plain buffer records
+  // nothing.
+  virtual void NotifySession(SessionEvent event) { (void)event; }
 };
 
 // Turns a narrow payload string into UTF-8 for display (the database text encoding); returns an

@@ -2,7 +2,8 @@
 // of the diagnostic program to its end. The dispatcher and the screen models hand events to the
 // one observer of the running diagnosis through NotifySession (user-interface thread only); the
 // recorder behind it (session_recorder.h) stamps the time and writes each event as one JSON line
-// of "events.jsonl" on its own thread.
+// of "events.jsonl" on its own thread. A screen model reports through its IScreenChannel, whose
+// session's channel hands the event on.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/channel/channel_values.h"
+#include "core/state/session_values.h"
 
 namespace torqwin::core {
 
@@ -70,9 +71,10 @@ class ISessionObserver {
   virtual void OnSessionEvent(SessionEvent event) = 0;
 };
 
-// Hands `event` to the diagnosis's observer; nothing when none is installed.
-inline void NotifySession(SessionEvent event) {
-  if (const std::shared_ptr<ISessionObserver>& observer = Channel().session) observer->OnSessionEvent(std::move(event));
+// Hands `event` to the observer of the diagnosis whose values these are; nothing when none is
+// installed.
+inline void NotifySession(const SessionValues& values, SessionEvent event) {
+  if (const std::shared_ptr<ISessionObserver>& observer = values.session) observer->OnSessionEvent(std::move(event));
 }
 
 inline SessionEvent MakeSessionEvent(SessionEventKind kind, int request, std::string text, std::string detail = {}) {
