@@ -15,6 +15,7 @@
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/base/diag_view.h"
 #include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
@@ -22,6 +23,7 @@
 #include "ui/own_channel.h"
 #include "ui/resources/theme.h"
 #include "ui/screens/dtc_view.h"
+#include "ui/screens/live_requests.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
@@ -258,6 +260,45 @@ TEST_P(LookTest, TheQuickTestOpensOnAFocusRowWithAResultChipPerRow) {
   SkinButton* toggle = frame.buttonBar()->GetButton(3017);
   ASSERT_NE(toggle, nullptr);
   EXPECT_TRUE(toggle->emphasised());
+}
+
+// Live data and the actuator test open on a visible current row: the list has the focus and its
+// focus row carries the mark, before any click or key.
+TEST_P(LookTest, LiveDataAndTheActuatorTestOpenOnAVisibleFocusRow) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  std::vector<uint8_t> actuator;
+  AppendU16(actuator, 2);  // Start and Stop
+  AppendString(actuator, "Fuel pump");
+  for (int button = 0; button < 2; ++button) actuator.insert(actuator.end(), {0, 0, 0, 0, 0, 0, 0});
+  actuator.push_back(0);  // key mode
+  AppendU16(actuator, 2);
+  for (const char* s : {"Fuel pump", "ON", "", "Fuel pressure", "349.0", "kPa"}) AppendString(actuator, s);
+  AppendString(actuator, "");
+  struct Case {
+    const char* name;
+    uint8_t code;
+    int screen;
+    uint8_t flag;
+    std::vector<uint8_t> payload;
+  };
+  const Case cases[] = {
+      {"live data", 20, core::screen::kLiveData, 0x80, LiveText(3, 0)},
+      {"actuator, mailbox mode", 30, core::screen::kActuatorTest, 0x80, actuator},
+      {"actuator, wait mode", 30, core::screen::kActuatorTest, 0x8F, actuator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.SwitchScreen(core::screen::kMenu, true);  // from another screen, as the program goes
+    Dispatch(c.code, c.screen, c.payload, c.flag);
+    CMultiCtrl* list = static_cast<CDiagView*>(frame.view(c.screen))->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000))
+        << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("no focus"));
+    ASSERT_GE(list->currentRow(), 0);
+    const QImage image = list->grab().toImage();
+    const QRect r = list->rowRect(list->currentRow());
+    EXPECT_EQ(CountColour(image, QRect(r.left() + 8, r.top() + 1, r.width() - 16, 1), theme::kAccent), r.width() - 16);
+  }
 }
 
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
