@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,8 +24,11 @@
 #include "ui/layout_check.h"
 #include "ui/own_channel.h"
 #include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
 #include "ui/screens/dtc_view.h"
+#include "ui/screens/graph_painter.h"
 #include "ui/screens/live_requests.h"
+#include "ui/screens/rds_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/widgets/multi_ctrl.h"
@@ -299,6 +304,62 @@ TEST_P(LookTest, LiveDataAndTheActuatorTestOpenOnAVisibleFocusRow) {
     const QRect r = list->rowRect(list->currentRow());
     EXPECT_EQ(CountColour(image, QRect(r.left() + 8, r.top() + 1, r.width() - 16, 1), theme::kAccent), r.width() - 16);
   }
+}
+
+// A live-data graph takes the page's free height (at least 160 pixels at scale 1) without
+// moving a row off the page, and once refreshes have arrived over time it carries a time axis
+// counted back from the newest value ("0 s", "-1 s") under its base line.
+TEST_P(LookTest, TheLiveDataGraphTakesTheFreeHeightAndHasATimeAxis) {
+  frame.activateWindow();
+  Dispatch(20, core::screen::kLiveData, LiveText(3, 0), 0x80);
+  auto* view = static_cast<CRdsView*>(frame.view(core::screen::kLiveData));
+  CMultiCtrl* list = view->list();
+  ASSERT_EQ(list->list().RowsOnPage(), 3);
+  const int plainHeight = list->rowRect(0).height();
+  QTest::keyClick(list, Qt::Key_Down);
+  view->onCommand(CRdsView::kWave);
+  for (int tick = 1; tick <= 6; ++tick) {  // refreshes 50 ms apart
+    QTest::qWait(50);
+    Dispatch(20, core::screen::kLiveData, LiveText(3, tick * 7), 0x80);
+  }
+  list->syncPageCapacity();
+  QApplication::processEvents();
+  EXPECT_EQ(list->list().RowsOnPage(), 3);  // the same rows on the page
+  const QRect graphed = list->rowRect(1);
+  EXPECT_GE(graphed.height() - plainHeight, look::scaled(kGraphMinHeight));
+  // The free height: the last row ends at the bottom of the rows' room.
+  EXPECT_GE(list->rowRect(2).bottom(), list->height() - 2 - list->rowHeight());
+  EXPECT_EQ(list->rowRect(2).height(), plainHeight);
+  // Every value brought its arrival time: the axis has its "0 s" at the newest point.
+  const core::InlineGraph* graph = view->model().Graph(1);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->Points().size(), 7u);
+  for (const core::GraphPoint& point : graph->Points()) EXPECT_GE(point.atMs, 0);
+  const auto marks = core::GraphTimeMarks(*graph, graphTimeMarkSpacing(look::scaled(12)));
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.front().secondsAgo, 0);
+  EXPECT_EQ(marks.front().x, graph->Points().back().x);
+}
+
+// The time axis as drawn: a tick under the base line at every mark, none between them.
+TEST(LookGraphTest, TheTimeAxisHasATickUnderTheBaseLineAtEveryMark) {
+  core::InlineGraph graph;
+  for (int i = 0; i < 31; ++i) graph.AddPoint(std::to_string(i % 7), 1000, 105, 250 * i);  // 7.5 s, 32 px a second
+  const auto marks = core::GraphTimeMarks(graph, graphTimeMarkSpacing(12));
+  ASSERT_EQ(marks.size(), 4u);  // 0, -2, -4 and -6 s
+  EXPECT_EQ(marks[1].secondsAgo, 2);
+  QImage image(1000, 200, QImage::Format_RGB32);
+  image.fill(theme::kPage);
+  {
+    QPainter p(&image);
+    paintInlineGraph(p, graph, image.rect(), 12);
+  }
+  const int base = 200 - 1 - 4 - (QFontMetrics(UiFonts::sized(12)).height() + 2);
+  for (const core::GraphTimeMark& mark : marks) {
+    SCOPED_TRACE(mark.secondsAgo);
+    EXPECT_EQ(CountColour(image, QRect(mark.x, base + 1, 1, 3), theme::kText), 3);
+  }
+  EXPECT_EQ(CountColour(image, QRect((marks[0].x + marks[1].x) / 2, base + 1, 1, 3), theme::kText), 0);
 }
 
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
