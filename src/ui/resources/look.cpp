@@ -226,5 +226,7 @@ void setTextSize(int ts) { currentTextSize = std::clamp(ts, kTextSizeSmall, kTex
 int textSize() { return currentTextSize; }
 int scaled(int pixels) { return static_cast<int>(std::lround(pixels * currentScale)); }
 int scaledUpTo(int pixels, int limit) { return std::min(scaled(pixels), std::max(pixels, limit)); }
+double chromeScale() { return std::max(1.0, currentScale); }
+int chromeScaled(int pixels) { return static_cast<int>(std::lround(pixels * chromeScale())); }
 
 }  // namespace torqwin::ui::look

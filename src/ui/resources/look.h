@@ -87,5 +87,9 @@ int textSize();
 int scaled(int pixels);
 // The same, but never above `limit` (text in a bar of fixed height).
 int scaledUpTo(int pixels, int limit);
+// The window's bars (top, side, guide, bottom) grow with the scale as the lists do, but never
+// below their size at 1024 x 700 and normal text: their entries are touch targets.
+double chromeScale();
+int chromeScaled(int pixels);
 
 }  // namespace torqwin::ui::look

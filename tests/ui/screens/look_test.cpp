@@ -362,6 +362,44 @@ TEST(LookGraphTest, TheTimeAxisHasATickUnderTheBaseLineAtEveryMark) {
   EXPECT_EQ(CountColour(image, QRect((marks[0].x + marks[1].x) / 2, base + 1, 1, 3), theme::kText), 0);
 }
 
+// The bars around the screens grow with the window as the lists do (and keep their size at
+// 1024 x 700); the bottom bar's build text stands whole beside or under the busy mark, clear of
+// every button.
+TEST_P(LookTest, TheBarsGrowWithTheWindowAndTheBuildTextStandsWhole) {
+  ShowTroubleCodes();  // the standard diagnostic set: all seven common commands
+  CBottomBar* bottom = frame.bottomBar();
+  bottom->setStatusText(QStringLiteral("Build Jan  3 2027 18:28:44"));
+  const bool large = GetParam().height() >= 1000;
+  const auto grown = [&](int size, int base) {
+    if (large)
+      EXPECT_GE(size, base * 13 / 10);
+    else
+      EXPECT_EQ(size, base);
+  };
+  grown(frame.topBar()->height(), 64);
+  grown(bottom->height(), 64);
+  grown(frame.guide()->height(), 52);
+  grown(frame.middleLeftBar()->width(), 112);
+  ASSERT_NE(bottom->button(3001), nullptr);
+  grown(bottom->button(3001)->height(), 52);
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "diagnosis running" : "no diagnosis");
+    bottom->setBusy(busy);
+    const CBottomBar::StatusLayout layout = bottom->statusLayout();
+    EXPECT_EQ(layout.badge.isNull(), !busy);
+    EXPECT_LE(QFontMetrics(layout.font).horizontalAdvance(bottom->statusText()), layout.text.width());
+    EXPECT_TRUE(bottom->rect().contains(layout.text));
+    EXPECT_FALSE(layout.text.intersects(layout.badge));
+    for (SkinButton* b : bottom->findChildren<SkinButton*>()) {
+      if (b->isVisible()) {
+        EXPECT_FALSE(b->geometry().intersects(layout.text)) << b->text().toStdString();
+        EXPECT_FALSE(b->geometry().intersects(layout.badge)) << b->text().toStdString();
+      }
+    }
+  }
+  for (const std::string& fault : test::LayoutFaults(&frame)) ADD_FAILURE() << fault;
+}
+
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {
   ShowTroubleCodes();  // the standard diagnostic set
   CBottomBar* bottom = frame.bottomBar();
