@@ -20,6 +20,7 @@
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_table.h"
 #include "core/sessions/session_file.h"
+#include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/catalogue/page_tab_bar.h"
@@ -255,6 +256,10 @@ TEST_P(PlainPagesTest, TheLinkCheckResultsAreListRowsWithAChipPerResult) {
 }
 
 TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
+  // A stored VCI serial number: the page shows its table and legend.
+  ASSERT_TRUE(platform::WriteFileAtomically(root + "Config.xml", "<?xml version=\"1.0\"?>\n<CONFIG/>\n"));
+  ASSERT_TRUE(core::LoadSettings(root + "Config.xml"));
+  ASSERT_TRUE(core::WriteSettingString("COMMON\\LOGIN", "SERIALNO", "TQ12345678"));
   ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
   auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
   setup->selectEntry(core::SetupEntry::VciConnect);
@@ -269,6 +274,18 @@ TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
     if (w->isVisible() && w->parentWidget() == page) {
       EXPECT_GE(w->geometry().top(), CCheckConnectDlg::kHeaderHeight) << w->metaObject()->className();
     }
+  }
+  // The legend names each state with its chip: red not found, amber in range, green connected.
+  const look::Status legend[] = {look::Status::Fault, look::Status::Warning, look::Status::Ok};
+  ASSERT_EQ(page->legendChips().size(), std::size(legend));
+  for (size_t i = 0; i < std::size(legend); ++i) {
+    QWidget* chip = page->legendChips()[i];
+    SCOPED_TRACE(chip->accessibleName().toStdString());
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_GE(chip->height(), look::kMinRowHeight);
+    const QImage drawn = chip->grab().toImage();
+    EXPECT_EQ(CommonColour(drawn, QRect(2, drawn.height() / 2 - 2, chip->sizeHint().width() - 4, 5)),
+              look::statusColour(legend[i]));
   }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("vci-connect");
