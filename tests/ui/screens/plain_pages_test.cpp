@@ -197,6 +197,24 @@ TEST_P(PlainPagesTest, TheFeedbackFormSitsUnderTheTitleStrip) {
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(view->rect().contains(QRect(b->mapTo(view, QPoint(0, 0)), b->size()))) << id;
   }
+  // Every field a finger's height, whole inside the page, none over another.
+  std::vector<QWidget*> fields;
+  for (QLineEdit* edit : view->findChildren<QLineEdit*>()) {
+    if (edit->isVisible() && edit->parentWidget() != nullptr && !edit->parentWidget()->inherits("QComboBox"))
+      fields.push_back(edit);
+  }
+  fields.push_back(view->findChild<QWidget*>(QStringLiteral("vehicle")));
+  ASSERT_EQ(fields.size(), 9u);  // subject, vehicle, five of the vehicle, email, attachments
+  for (size_t i = 0; i < fields.size(); ++i) {
+    QWidget* f = fields[i];
+    SCOPED_TRACE(f->objectName().toStdString());
+    EXPECT_GE(f->height(), look::kTouchTarget);
+    const QRect r(f->mapTo(view, QPoint(0, 0)), f->size());
+    EXPECT_TRUE(view->rect().contains(r));
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(r.intersects(QRect(fields[j]->mapTo(view, QPoint(0, 0)), fields[j]->size())))
+          << fields[j]->objectName().toStdString();
+  }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("feedback");
 }
