@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -207,6 +208,19 @@ void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& tit
   p.setPen(theme::kText);
   const QRect text = header.adjusted(18, 0, -12, -1);
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+}
+
+void styleSlider(QSlider* slider) {
+  slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 8px; background: %1; border-radius: 4px; }"
+                                       "QSlider::sub-page:horizontal { background: %2; border-radius: 4px; }"
+                                       "QSlider::handle:horizontal { width: %3px; height: %3px; margin: -%4px 0px; "
+                                       "border-radius: %5px; background: %2; border: 2px solid %6; }")
+                            .arg(theme::kLine.name(), theme::kAccent.name())
+                            .arg(kSliderHandle)
+                            .arg((kSliderHandle - 8) / 2)
+                            .arg(kSliderHandle / 2)
+                            .arg(theme::kPage.name()));
+  slider->setMinimumHeight(std::max(slider->minimumHeight(), kTouchTarget));
 }
 
 void styleTouchButton(QAbstractButton* button) {

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QSlider;
 class QPainter;
 
 namespace torqwin::ui::look {
@@ -59,6 +60,10 @@ void styleList(QAbstractItemView* view);
 void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& title);
 // A standard push or tool button a finger can hit: at least kTouchTarget in both directions.
 void styleTouchButton(QAbstractButton* button);
+// A horizontal position slider a finger can drag: an accent track up to the handle and a round
+// handle of kSliderHandle pixels.
+void styleSlider(QSlider* slider);
+inline constexpr int kSliderHandle = 28;
 
 // ---- Sizes ----------------------------------------------------------------------------------
 
