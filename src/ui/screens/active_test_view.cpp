@@ -47,7 +47,7 @@ void CActiveTestView::OnActivateScreen() {
   EnableCommand(cmd::kPrint, false);
   // The screen opens on a visible current row: the rows take the focus (Enter on a row is the row
   // pick a waiting program asks for; the test buttons keep their function keys).
-  list()->setFocus(Qt::OtherFocusReason);
+  focusListOnOpen();
 }
 
 void CActiveTestView::connectWidgets() {

@@ -78,7 +78,7 @@ void CRdsView::OnActivateScreen() {
   for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
   updateButtons();
   // The rows take the keys (Up and Down choose the row whose graph F8 shows).
-  list()->setFocus(Qt::OtherFocusReason);
+  focusListOnOpen();
 }
 
 void CRdsView::connectWidgets() {

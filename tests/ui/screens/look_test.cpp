@@ -316,8 +316,11 @@ TEST_P(LookTest, TheLiveDataGraphTakesTheFreeHeightAndHasATimeAxis) {
   CMultiCtrl* list = view->list();
   ASSERT_EQ(list->list().RowsOnPage(), 3);
   const int plainHeight = list->rowRect(0).height();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
   QTest::keyClick(list, Qt::Key_Down);
-  view->onCommand(CRdsView::kWave);
+  QTest::keyClick(list, Qt::Key_F8);  // the graph button, by its function key
+  ASSERT_NE(view->model().Graph(1), nullptr);
+  EXPECT_TRUE(list->hasFocus()) << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("none"));
   for (int tick = 1; tick <= 6; ++tick) {  // refreshes 50 ms apart
     QTest::qWait(50);
     Dispatch(20, core::screen::kLiveData, LiveText(3, tick * 7), 0x80);
