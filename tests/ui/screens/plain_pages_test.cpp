@@ -4,6 +4,7 @@
 // with nothing overlapping; the link check's results are list rows with a status chip per result
 // and its text grows on the large window; the VCI Connect page has the title strip. Pictures of both are saved in
 // build/<preset>/plain-page-shots/.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,6 +308,44 @@ TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
   }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("vci-connect");
+}
+
+// A settings page: the title strip with the entry's name, its choices drawn as list rows a
+// finger can hit, the chosen one in the selection colour with the accent edge.
+TEST_P(PlainPagesTest, SettingsChoicesAreRowsUnderTheTitleStrip) {
+  ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
+  auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
+  setup->selectEntry(core::SetupEntry::WindowSize);
+  QApplication::processEvents();
+  auto* small = setup->findChild<QAbstractButton*>(QStringLiteral("TextSize0"));  // only on this page
+  ASSERT_NE(small, nullptr);
+  QWidget* page = small->parentWidget();
+  ASSERT_TRUE(page->isVisible());
+  const QImage strip = page->grab().toImage();
+  EXPECT_EQ(QColor(strip.pixel(2, 24)), theme::kAccent);
+  std::vector<QAbstractButton*> choices;
+  for (const char* name : {"1093", "1094", "TextSize0", "TextSize1", "TextSize2"})
+    choices.push_back(page->findChild<QAbstractButton*>(QString::fromLatin1(name)));
+  for (QAbstractButton* choice : choices) {
+    ASSERT_NE(choice, nullptr);
+    SCOPED_TRACE(choice->objectName().toStdString());
+    EXPECT_GE(choice->height(), look::kTouchTarget);
+    EXPECT_GE(choice->width(), look::kTouchTarget);
+    EXPECT_GE(choice->mapTo(page, QPoint(0, 0)).y(), 48);  // under the strip
+    const QImage drawn = choice->grab().toImage();
+    const QColor body = CommonColour(drawn, QRect(drawn.width() - 20, 4, 10, drawn.height() - 8));
+    EXPECT_EQ(body, choice->isChecked() ? theme::kSelection : theme::kPage);
+    if (choice->isChecked()) EXPECT_EQ(QColor(drawn.pixel(2, drawn.height() / 2)), theme::kAccent);
+  }
+  // A click chooses: the row takes the selection colour.
+  QAbstractButton* window = choices[1];
+  ASSERT_FALSE(window->isChecked());
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() - 10, window->height() / 2));
+  EXPECT_TRUE(window->isChecked());
+  const QImage chosen = window->grab().toImage();
+  EXPECT_EQ(CommonColour(chosen, QRect(chosen.width() - 20, 4, 10, chosen.height() - 8)), theme::kSelection);
+  EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
+  shot("settings-window-size");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlainPagesTest, ::testing::Values(QSize(1024, 700), QSize(1920, 1080)),
