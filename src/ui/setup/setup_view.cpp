@@ -263,7 +263,7 @@ void CSetupView::addTextSizeChoices(QWidget* page) {
   // Below the window size: the text size, in three steps, applied on confirm without a restart.
   auto* layout = static_cast<QVBoxLayout*>(page->layout());
   const int at = layout->count() - 1;  // before the stretch
-  auto* heading = new QLabel(QStringLiteral("Text size"), page);
+  auto* heading = new QLabel(text(0x100B0010, "Text size"), page);
   heading->setObjectName(QStringLiteral("TextSizeHeading"));
   heading->setFont(UiFonts::sized(look::scaled(17), true));
   heading->setMinimumHeight(look::kTouchTarget);
@@ -271,7 +271,7 @@ void CSetupView::addTextSizeChoices(QWidget* page) {
   layout->insertWidget(at + 1, heading);
   textSizeGroup_ = new QButtonGroup(page);
   textSizeGroup_->setExclusive(true);
-  const QString captions[] = {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")};
+  const QString captions[] = {text(0x100B0011, "Small"), text(0x100B0012, "Normal"), text(0x100B0013, "Large")};
   auto* row = new QHBoxLayout;
   for (int i = 0; i < 3; ++i) {
     auto* button = new ChoiceButton(captions[i], page);
