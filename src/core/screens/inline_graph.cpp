@@ -1,6 +1,7 @@
 #include "core/screens/inline_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace torqwin::core {
@@ -71,7 +72,7 @@ int InlineGraph::YOf(int64_t value) const {
   return static_cast<int>(std::clamp(y, 0.0, static_cast<double>(height_)));
 }
 
-bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
+bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height, int64_t atMs) {
   if (text == " ") return false;
   const auto value = GraphValue(text);
   if (!value) return false;
@@ -91,7 +92,7 @@ bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
     rescale = true;
   }
   const int rightEnd = std::max(kGraphLeft, listWidth - 80);
-  GraphPoint point{CutGraphText(text), *value, kGraphLeft, 0};
+  GraphPoint point{CutGraphText(text), *value, kGraphLeft, 0, atMs};
   if (!points_.empty()) {
     const int last = points_.back().x;
     const int next = last + (last < kGraphWideStepEnd ? 8 : 4);
@@ -111,6 +112,42 @@ bool InlineGraph::AddPoint(std::string_view text, int listWidth, int height) {
     points_.back().y = YOf(points_.back().value);
   }
   return true;
+}
+
+std::vector<GraphTimeMark> GraphTimeMarks(const InlineGraph& graph, int minSpacing) {
+  const std::vector<GraphPoint>& points = graph.Points();
+  std::vector<GraphTimeMark> marks;
+  if (points.empty() || points.back().atMs < 0) return marks;
+  // The timed run at the end (a point without a time, or one out of order, ends it).
+  size_t first = points.size() - 1;
+  while (first > 0 && points[first - 1].atMs >= 0 && points[first - 1].atMs <= points[first].atMs) --first;
+  const GraphPoint& newest = points.back();
+  marks.push_back({newest.x, 0});
+  const int64_t spanMs = newest.atMs - points[first].atMs;
+  const int spanPx = newest.x - points[first].x;
+  if (spanMs <= 0 || spanPx <= 0) return marks;
+  const double pxPerSecond = spanPx * 1000.0 / static_cast<double>(spanMs);
+  int step = 0;
+  for (int s : {1, 2, 5, 10, 15, 30, 60}) {
+    if (s * pxPerSecond >= minSpacing) {
+      step = s;
+      break;
+    }
+  }
+  if (step == 0) return marks;       // slower than a mark a minute across the graph: the newest only
+  size_t after = points.size() - 1;  // the first point at or after the mark's time
+  for (int ago = step;; ago += step) {
+    const int64_t t = newest.atMs - int64_t{ago} * 1000;
+    if (t < points[first].atMs) break;
+    while (after > first && points[after - 1].atMs >= t) --after;
+    const GraphPoint& b = points[after];
+    const GraphPoint& a = points[after > first ? after - 1 : after];
+    const double part = b.atMs == a.atMs ? 0.0 : static_cast<double>(t - a.atMs) / static_cast<double>(b.atMs - a.atMs);
+    const int x = a.x + static_cast<int>(std::lround(part * (b.x - a.x)));
+    if (marks.back().x - x < minSpacing / 2) continue;  // points bunched in time: keep marks apart
+    marks.push_back({x, ago});
+  }
+  return marks;
 }
 
 }  // namespace torqwin::core

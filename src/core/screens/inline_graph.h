@@ -32,15 +32,31 @@ struct GraphPoint {
   std::string text;
   int64_t value = 0;
   int x = 0;
-  int y = 0;  // above the base line
+  int y = 0;          // above the base line
+  int64_t atMs = -1;  // when the refresh that brought it arrived (a steady clock); -1 unknown
 };
+
+// A mark on a graph's time axis: `secondsAgo` whole seconds before the newest point, at `x`.
+struct GraphTimeMark {
+  int x = 0;
+  int secondsAgo = 0;
+};
+
+class InlineGraph;
+
+// The time axis of a graph whose points carry times: a mark at the newest point (0 s) and every
+// `step` seconds before it, back to the oldest timed point, the step (1, 2, 5, 10, 15, 30 or 60 s)
+// the smallest that keeps marks at least `minSpacing` pixels apart at the graph's mean speed. Each
+// mark's x lies between the two points around its time. Empty when the newest point has no time.
+std::vector<GraphTimeMark> GraphTimeMarks(const InlineGraph& graph, int minSpacing);
 
 class InlineGraph {
  public:
   // Appends a point for `value` (a single space adds nothing, nor does a value that is not a
   // number). `listWidth` bounds the x positions (points stay within list width - 80);
   // `height` is H. False when no point was added.
-  bool AddPoint(std::string_view value, int listWidth, int height);
+  // `atMs`: when the refresh arrived (milliseconds of a steady clock), for the time axis.
+  bool AddPoint(std::string_view value, int listWidth, int height, int64_t atMs = -1);
   void Reset();
 
   const std::vector<GraphPoint>& Points() const { return points_; }

@@ -1,14 +1,22 @@
 #include "core/screens/live_data_model.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "core/settings/unit_conversion.h"
 
 namespace torqwin::core {
+
 namespace {
 
 constexpr uint8_t kTextItemsNibble = 8;
+
+// When a refresh arrived, for the graphs' time axis.
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -156,7 +164,7 @@ void LiveDataModel::SetValue(size_t i, std::string_view value) {
     list_.SetCellText(static_cast<int>(i), 1, row.value);
     changed_.push_back(static_cast<int>(i));
   }
-  if (row.graphed) row.graph.AddPoint(row.value, listWidth_, GraphHeightNow());
+  if (row.graphed) row.graph.AddPoint(row.value, listWidth_, GraphHeightNow(), NowMs());
 }
 
 void LiveDataModel::Answer() {
@@ -303,7 +311,7 @@ bool LiveDataModel::ToggleGraph() {
   Row& r = rows_[static_cast<size_t>(row)];
   r.graphed = !r.graphed;
   r.graph.Reset();
-  if (r.graphed && !r.value.empty()) r.graph.AddPoint(r.value, listWidth_, GraphHeightNow());
+  if (r.graphed && !r.value.empty()) r.graph.AddPoint(r.value, listWidth_, GraphHeightNow(), NowMs());
   list_.SetRowExtraHeight(row, r.graphed ? GraphHeightNow() : 0);
   return r.graphed;
 }

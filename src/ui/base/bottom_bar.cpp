@@ -1,19 +1,29 @@
 #include "ui/base/bottom_bar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
 #include "core/texts/res_api.h"
 #include "ui/base/commands.h"
+#include "ui/resources/look.h"
 #include "ui/resources/theme.h"
 #include "ui/resources/ui_fonts.h"
 #include "ui/widgets/skin_button.h"
 
 namespace torqwin::ui {
 namespace {
+// At 1024 x 700; the bar grows with the window's scale (look::chromeScaled).
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 52;
 constexpr int kGap = 8;
+
+int buttonWidth() { return look::chromeScaled(kButtonWidth); }
+int buttonHeight() { return look::chromeScaled(kButtonHeight); }
+int gap() { return look::chromeScaled(kGap); }
+QFont labelFont() { return UiFonts::sized(look::chromeScaled(13), true); }
+QFont badgeFont() { return UiFonts::sized(look::chromeScaled(14), true); }
+QString busyText() { return QString::fromStdString(core::TextOr(0x100900A1, "Diagnosis running")); }
 
 // The common commands, left to right, each at its fixed place ("Exit" has no button).
 int slotOf(int id) {
@@ -38,8 +48,6 @@ CBottomBar::CBottomBar(QWidget* parent) : QWidget(parent) {
     b->setObjectName(QStringLiteral("VacantSlot"));
     b->setBitmaps((*bitmaps)[0], (*bitmaps)[1], (*bitmaps)[2]);
     b->setText(cmd::label(id));
-    b->setLabelFont(UiFonts::sized(13, true));
-    b->setFixedSize(kButtonWidth, kButtonHeight);
     b->setFocusPolicy(Qt::NoFocus);
     b->setEnabled(false);
     b->setAccessibleName(cmd::label(id) + QStringLiteral(" (not offered here)"));
@@ -74,8 +82,6 @@ void CBottomBar::SetBottomButton(int id) {
   b->setToolTip(id == cmd::kSnapshot ? (label.isEmpty() ? QStringLiteral("Snapshot") : label) + QStringLiteral(" (F11)")
                                      : label);
   b->setAccessibleName(b->toolTip());
-  b->setLabelFont(UiFonts::sized(13, true));
-  b->setFixedSize(kButtonWidth, kButtonHeight);
   b->setFocusPolicy(Qt::TabFocus);
   connect(b, &SkinButton::clicked, this, [this, id] { emit commandTriggered(id); });
   buttons_.push_back(b);
@@ -117,28 +123,37 @@ int CBottomBar::slotsWidth() const {
   if (buttons_.empty()) return 0;
   int others = 0;
   for (SkinButton* b : buttons_) others += slotOf(b->commandId()) < 0 ? 1 : 0;
-  return (static_cast<int>(vacant_.size()) + others) * (kButtonWidth + kGap);
+  return (static_cast<int>(vacant_.size()) + others) * (buttonWidth() + gap());
 }
 
 void CBottomBar::layoutButtons() {
-  const int y = (height() - kButtonHeight) / 2;
+  const int bw = buttonWidth();
+  const int pitch = bw + gap();
+  const int y = (height() - buttonHeight()) / 2;
+  for (SkinButton* b : vacant_) sizeButton(b);
+  for (SkinButton* b : buttons_) sizeButton(b);
   const int common = static_cast<int>(vacant_.size());
-  const int firstCommon = width() - common * (kButtonWidth + kGap);
+  const int firstCommon = width() - common * pitch;
   // A bar without buttons (the main page's) shows no vacant places either.
   for (SkinButton* v : vacant_) {
-    v->move(firstCommon + slotOf(v->commandId()) * (kButtonWidth + kGap), y);
+    v->move(firstCommon + slotOf(v->commandId()) * pitch, y);
     v->setVisible(!buttons_.empty() && button(v->commandId()) == nullptr);
   }
   int x = firstCommon;
   for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
     const int slot = slotOf((*it)->commandId());
     if (slot >= 0) {
-      (*it)->move(firstCommon + slot * (kButtonWidth + kGap), y);
+      (*it)->move(firstCommon + slot * pitch, y);
     } else {
-      x -= kButtonWidth + kGap;
+      x -= pitch;
       (*it)->move(x, y);
     }
   }
+}
+
+void CBottomBar::sizeButton(SkinButton* b) const {
+  b->setLabelFont(labelFont());
+  b->setFixedSize(buttonWidth(), buttonHeight());
 }
 
 void CBottomBar::resizeEvent(QResizeEvent* event) {
@@ -146,33 +161,56 @@ void CBottomBar::resizeEvent(QResizeEvent* event) {
   layoutButtons();
 }
 
+CBottomBar::StatusLayout CBottomBar::statusLayout() const {
+  StatusLayout layout;
+  const int right = width() - slotsWidth() - gap();
+  const int left = 16;
+  const int badgeHeight = look::chromeScaled(28);
+  if (busy_) {
+    const int w = std::min(QFontMetrics(badgeFont()).horizontalAdvance(busyText()) + look::chromeScaled(34),
+                           std::max(0, right - left));
+    layout.badge = QRect(left, (height() - badgeHeight) / 2, w, badgeHeight);
+  }
+  layout.font = UiFonts::sized(look::chromeScaled(13));
+  if (status_.isEmpty()) return layout;
+  const int x = layout.badge.isNull() ? left : layout.badge.right() + 1 + look::chromeScaled(14);
+  layout.text = QRect(x, 0, std::max(0, right - x), height());
+  if (QFontMetrics(layout.font).horizontalAdvance(status_) <= layout.text.width()) return layout;
+  // Too little room beside the mark: the text goes under it (or, alone, gets smaller), whole.
+  layout.font = UiFonts::sized(look::chromeScaled(11));
+  if (!layout.badge.isNull()) {
+    const int textHeight = QFontMetrics(layout.font).height();
+    layout.badge.moveTop(std::max(4, (height() - badgeHeight - 2 - textHeight) / 2));
+    layout.text = QRect(left, layout.badge.bottom() + 3, std::max(0, right - left), textHeight);
+  }
+  return layout;
+}
+
 void CBottomBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme::kChrome);
   p.fillRect(QRect(0, 0, width(), 2), theme::kAccent);
-  const int right = width() - slotsWidth() - kGap;
-  int x = 16;
   p.setRenderHint(QPainter::Antialiasing);
+  const StatusLayout layout = statusLayout();
   if (busy_) {
-    const QString text = QString::fromStdString(core::TextOr(0x100900A1, "Diagnosis running"));
-    p.setFont(UiFonts::sized(14, true));
-    const int w = p.fontMetrics().horizontalAdvance(text) + 34;
-    const QRect badge(x, (height() - 28) / 2, w, 28);
+    const QRect& badge = layout.badge;
+    const int h = badge.height();
     p.setPen(Qt::NoPen);
     p.setBrush(theme::kAccent);
-    p.drawRoundedRect(badge, 14, 14);
+    p.drawRoundedRect(badge, h / 2.0, h / 2.0);
     p.setBrush(theme::kChromeText);
-    p.drawEllipse(QPoint(badge.left() + 14, badge.center().y() + 1), 5, 5);
+    const int dot = look::chromeScaled(5);
+    p.drawEllipse(QPoint(badge.left() + h / 2, badge.center().y() + 1), dot, dot);
     p.setPen(theme::kChrome);
-    p.drawText(badge.adjusted(24, 0, -8, 0), Qt::AlignCenter, text);
-    x += w + 14;
+    p.setFont(badgeFont());
+    const QRect words = badge.adjusted(h - 4, 0, -8, 0);
+    p.drawText(words, Qt::AlignCenter, p.fontMetrics().elidedText(busyText(), Qt::ElideRight, words.width()));
   }
-  if (!status_.isEmpty() && right > x) {
-    p.setFont(UiFonts::sized(13));
-    p.setPen(theme::kChromeMuted);
-    p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(status_, Qt::ElideRight, right - x));
-  }
+  if (layout.text.width() <= 0) return;
+  p.setFont(layout.font);
+  p.setPen(theme::kChromeMuted);
+  p.drawText(layout.text, Qt::AlignVCenter | Qt::AlignLeft,
+             p.fontMetrics().elidedText(status_, Qt::ElideRight, layout.text.width()));
 }
 
 }  // namespace torqwin::ui

@@ -6,6 +6,8 @@
 // The left end shows the status text and, while a diagnosis runs, the busy mark.
 #pragma once
 
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -32,6 +34,16 @@ class CBottomBar : public QWidget {
   void setBusy(bool busy);
   bool busy() const { return busy_; }
   void setStatusText(const QString& text);
+  const QString& statusText() const { return status_; }
+
+  // Where the left end's busy mark and status text stand, and the text's font: beside each other
+  // where the text fits, else the text under the mark in a smaller font.
+  struct StatusLayout {
+    QRect badge;  // empty while no diagnosis runs
+    QRect text;
+    QFont font;
+  };
+  StatusLayout statusLayout() const;
 
  signals:
   void commandTriggered(int id);
@@ -42,6 +54,7 @@ class CBottomBar : public QWidget {
 
  private:
   void layoutButtons();
+  void sizeButton(SkinButton* b) const;  // at the bar's scale
   int slotsWidth() const;
 
   std::vector<SkinButton*> buttons_;

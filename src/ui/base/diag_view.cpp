@@ -1,6 +1,8 @@
 #include "ui/base/diag_view.h"
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/app/trace.h"
@@ -126,6 +128,16 @@ void CDiagView::coverList() {
   if (list_ == nullptr) return;
   const int coverTop = height() - bottomCover_;
   list_->setCoveredBottom(bottomCover_ > 0 ? std::max(0, list_->geometry().bottom() + 1 - coverTop) : 0);
+}
+
+void CDiagView::focusListOnOpen() {
+  CMultiCtrl* rows = ensureList();
+  rows->setFocus(Qt::OtherFocusReason);
+  QTimer::singleShot(0, rows, [this, rows] {
+    const QWidget* focused = QApplication::focusWidget();
+    if (isVisible() && frame() != nullptr && frame()->activeView() == this && (focused == nullptr || focused == this))
+      rows->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace torqwin::ui

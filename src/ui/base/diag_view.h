@@ -50,6 +50,10 @@ class CDiagView : public CFormViewEx {
   void onPageDown() override;
   void onPrint() override {}
   void resizeEvent(QResizeEvent* event) override;
+  // The screen opens on a visible current row: the list takes the focus now and again once the
+  // switch has shown the screen, unless something else of the window (a button the technician
+  // pressed meanwhile) holds it by then.
+  void focusListOnOpen();
   // Where the list stands in the view.
   virtual QRect listRect() const { return rect(); }
   // listRect, capped in width when it is the whole view.

@@ -63,12 +63,12 @@ class NavButton : public QAbstractButton {
                  theme::kAccent);
     const QColor ink = isEnabled() ? theme::kChromeText : QColor(0x5F, 0x74, 0x88);
     if (vertical_) {
-      const QFont font = UiFonts::sized(11, true);
+      const QFont font = UiFonts::sized(look::chromeScaled(11), true);
       // A short entry (a small window with the make's logo below) keeps two lines of text and
-      // gives up icon size instead: 24 pixels at most, 16 at least.
+      // gives up icon size instead: 24 pixels at most (scaled with the bar), 16 at least.
       const int twoLines = std::max(2 * QFontMetrics(font).lineSpacing(),
                                     drawnHeight(elideToLines(text(), font, int(r.width()) - 6, 2), font));
-      const int icon = std::clamp(static_cast<int>(r.height()) - 6 - twoLines, 16, 24);
+      const int icon = std::clamp(static_cast<int>(r.height()) - 6 - twoLines, 16, look::chromeScaled(24));
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 4),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);
@@ -79,8 +79,8 @@ class NavButton : public QAbstractButton {
                  elideToBox(text(), font, textRect.width(), textRect.height(), 2));
     } else {
       // The icon with its name under it: an icon alone is a guess.
-      const int icon = 22;
-      const QFont font = UiFonts::sized(10, true);
+      const int icon = look::chromeScaled(22);
+      const QFont font = UiFonts::sized(look::chromeScaled(10), true);
       p.drawPixmap(QPointF(std::round(r.center().x() - icon / 2.0), r.top() + 3),
                    ArtRegistry::iconPixmap(QString::fromLatin1(entry_.icon), ink, QSize(icon, icon), 2.0));
       p.setFont(font);
@@ -89,10 +89,7 @@ class NavButton : public QAbstractButton {
                            int(r.height()) - icon - 5);
       p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, elideToLines(text(), font, textRect.width(), 2));
     }
-    if (hasFocus()) {
-      p.setPen(QPen(theme::kAccent, 2, Qt::DotLine));
-      p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
-    }
+    if (hasFocus()) look::drawFocusMark(p, r.toRect(), 8);
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -162,7 +159,7 @@ CTopBar::CTopBar(QWidget* parent) : ChromeBar(parent) {
   setFixedHeight(theme::kTopBarHeight);
   for (const NavEntry& e : kTopEntries) {
     auto* b = new NavButton(e, false, this);
-    b->setFixedSize(kTopEntryWidth, kTopEntryHeight);
+    b->setFixedSize(kTopEntryWidth, kTopEntryHeight);  // laid out again at the bar's scale
     connect(b, &NavButton::clicked, this, [this, c = e.command] { emit navigate(c); });
     // The screen recorder has a key of its own (the frame's F12).
     if (e.command == kScreenRecorderCommand) b->setToolTip(b->toolTip() + QStringLiteral(" (F12)"));
@@ -179,10 +176,12 @@ QAbstractButton* CTopBar::entry(int command) const {
 
 void CTopBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  int x = width() - 12 - static_cast<int>(entries_.size()) * kTopEntryPitch;
+  const int pitch = look::chromeScaled(kTopEntryPitch);
+  int x = width() - look::chromeScaled(12) - static_cast<int>(entries_.size()) * pitch;
   for (NavButton* b : entries_) {
+    b->setFixedSize(look::chromeScaled(kTopEntryWidth), look::chromeScaled(kTopEntryHeight));
     b->move(x, (height() - b->height()) / 2);
-    x += kTopEntryPitch;
+    x += pitch;
   }
 }
 
@@ -191,13 +190,13 @@ void CTopBar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), theme::kChrome);
   p.fillRect(QRect(0, height() - 2, width(), 2), theme::kAccent);
-  const int logo = 40;
+  const int logo = look::chromeScaled(40);
   p.drawPixmap(16, (height() - logo) / 2, ArtRegistry::logoPixmap(QSize(logo, logo), 2.0));
   p.setPen(theme::kChromeText);
-  p.setFont(UiFonts::sized(24, true));
+  p.setFont(UiFonts::sized(look::chromeScaled(24), true));
   const QString title = window()->windowTitle();
   const int textLeft = 16 + logo + 12;
-  const int textRight = width() - 12 - static_cast<int>(entries_.size()) * kTopEntryPitch - 12;
+  const int textRight = entries_.empty() ? width() - 12 : entries_.front()->x() - 12;
   p.drawText(QRect(textLeft, 0, std::max(0, textRight - textLeft), height()), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, textRight - textLeft)));
   if (busy()) paintBusyDot(p, QPoint(16 + logo - 2, (height() - logo) / 2 + 4));
@@ -242,9 +241,9 @@ void CMiddleLeftBar::resizeEvent(QResizeEvent* event) {
 }
 
 void CMiddleLeftBar::layoutEntries() {
-  const int logoArea = logo_.isNull() ? 0 : 84;
+  const int logoArea = logo_.isNull() ? 0 : look::chromeScaled(84);
   const int available = height() - 8 - logoArea;
-  const int entryHeight = std::clamp(available / static_cast<int>(entries_.size()), 40, 72);
+  const int entryHeight = std::clamp(available / static_cast<int>(entries_.size()), 40, look::chromeScaled(72));
   int y = 6;
   for (NavButton* b : entries_) {
     b->setGeometry(2, y, width() - 4, entryHeight);
@@ -257,7 +256,7 @@ void CMiddleLeftBar::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), theme::kChrome);
   p.fillRect(QRect(width() - 1, 0, 1, height()), theme::kChromeLight);
   if (!logo_.isNull()) {
-    const QRect area(8, height() - 80, width() - 16, 72);
+    const QRect area(8, height() - look::chromeScaled(80), width() - 16, look::chromeScaled(72));
     p.fillRect(area, theme::kPage);
     const QPixmap scaled = logo_.scaled(area.size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.drawPixmap(area.center() - scaled.rect().center(), scaled);
@@ -296,7 +295,7 @@ void CTopGuide::setBadge(const QString& text, look::Status status) {
 
 QRect CTopGuide::badgeRect() const {
   if (badge_.isEmpty()) return {};
-  const QSize size = look::chipSize(badge_, UiFonts::sized(17, true));
+  const QSize size = look::chipSize(badge_, UiFonts::sized(look::chromeScaled(17), true));
   return QRect(width() - 12 - size.width(), (height() - size.height()) / 2, size.width(), size.height());
 }
 
@@ -309,10 +308,10 @@ void CTopGuide::paintEvent(QPaintEvent*) {
   int w = width() - left - 12;
   if (!badge_.isEmpty()) {
     const QRect chip = badgeRect();
-    look::drawChip(p, chip, badgeStatus_, badge_, UiFonts::sized(17, true), Qt::AlignLeft);
+    look::drawChip(p, chip, badgeStatus_, badge_, UiFonts::sized(look::chromeScaled(17), true), Qt::AlignLeft);
     w = chip.left() - 16 - left;
   }
-  QFont titleFont = UiFonts::sized(look::scaledUpTo(20, 24), true);
+  QFont titleFont = UiFonts::sized(look::chromeScaled(20), true);
   p.setFont(titleFont);
   p.setPen(theme::kText);
   if (path_.isEmpty()) {
@@ -320,12 +319,15 @@ void CTopGuide::paintEvent(QPaintEvent*) {
                p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
     return;
   }
-  p.drawText(QRect(left, 4, w, 26), Qt::AlignVCenter | Qt::AlignLeft,
+  // Title over path, both at the bar's scale (26 + 20 of the bar's 52 pixels at 1024 x 700).
+  const int titleTop = look::chromeScaled(4);
+  const int titleHeight = look::chromeScaled(26);
+  p.drawText(QRect(left, titleTop, w, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
-  p.setFont(UiFonts::sized(look::scaledUpTo(14, 16)));
+  p.setFont(UiFonts::sized(look::chromeScaled(14)));
   p.setPen(theme::kMuted);
   // A long path keeps its end: the current place matters most.
-  p.drawText(QRect(left, 29, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
+  p.drawText(QRect(left, titleTop + titleHeight - 1, w, look::chromeScaled(20)), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(path_, Qt::ElideLeft, w));
 }
 

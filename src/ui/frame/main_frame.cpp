@@ -167,18 +167,27 @@ void CMainFrame::layoutFrame() {
   // Text and rows grow with the window's height, so a large screen shows larger text, not
   // only wider tables; the views take the scale as they are resized below.
   look::setScale(look::scaleFor(h, look::textSize()));
-  topBar_->setGeometry(0, 0, w, kTopBarHeight);
-  bottomBar_->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
-  middleLeft_->setGeometry(0, kTopBarHeight, kMiddleLeftWidth, h - kTopBarHeight - kBottomBarHeight);
-  zoneA_ = QRect(kMiddleLeftWidth, kTopBarHeight, w - kMiddleLeftWidth, h - kTopBarHeight - kBottomBarHeight);
+  // The bars around the zones follow it too (never below their 1024 x 700 size).
+  const int topHeight = look::chromeScaled(kTopBarHeight);
+  const int bottomHeight = look::chromeScaled(kBottomBarHeight);
+  const int sideWidth = look::chromeScaled(kMiddleLeftWidth);
+  const int guideHeight = look::chromeScaled(kGuideHeight);
+  topBar_->setFixedHeight(topHeight);
+  bottomBar_->setFixedHeight(bottomHeight);
+  middleLeft_->setFixedWidth(sideWidth);
+  guide_->setFixedHeight(guideHeight);
+  topBar_->setGeometry(0, 0, w, topHeight);
+  bottomBar_->setGeometry(0, h - bottomHeight, w, bottomHeight);
+  middleLeft_->setGeometry(0, topHeight, sideWidth, h - topHeight - bottomHeight);
+  zoneA_ = QRect(sideWidth, topHeight, w - sideWidth, h - topHeight - bottomHeight);
   lines_[0]->setGeometry(zoneA_.left(), zoneA_.top(), zoneA_.width(), kLineHeight);
   lines_[1]->setGeometry(zoneA_.left(), zoneA_.bottom() + 1 - kLineHeight, zoneA_.width(), kLineHeight);
   lines_[2]->setGeometry(zoneA_.left(), zoneA_.top() + kLineHeight, kColumnWidth, zoneA_.height() - 2 * kLineHeight);
   lines_[3]->setGeometry(zoneA_.right() + 1 - kColumnWidth, zoneA_.top() + kLineHeight, kColumnWidth,
                          zoneA_.height() - 2 * kLineHeight);
-  zoneB_ = QRect(zoneA_.left() + kColumnWidth, zoneA_.top() + kLineHeight + kGuideHeight,
-                 zoneA_.width() - 2 * kColumnWidth, zoneA_.height() - 2 * kLineHeight - kGuideHeight);
-  guide_->setGeometry(zoneB_.left(), zoneA_.top() + kLineHeight, zoneB_.width(), kGuideHeight);
+  zoneB_ = QRect(zoneA_.left() + kColumnWidth, zoneA_.top() + kLineHeight + guideHeight,
+                 zoneA_.width() - 2 * kColumnWidth, zoneA_.height() - 2 * kLineHeight - guideHeight);
+  guide_->setGeometry(zoneB_.left(), zoneA_.top() + kLineHeight, zoneB_.width(), guideHeight);
   zoneC_ = zoneB_.adjusted(0, 0, 0, -kButtonBarHeight);
   zoneD_ = zoneC_.adjusted(0, 0, 0, -kHelpInfoHeight);
   buttonBar_->setGeometry(zoneB_.left(), zoneC_.bottom() + 1, zoneB_.width(), kButtonBarHeight);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,15 @@ QString text(uint32_t id, const char* fallback) { return QString::fromStdString(
 constexpr uint32_t kTextDownloadedNext = 0x100B0006;
 constexpr uint32_t kTextUpdaterNotStarted = 0x100B0007;
 constexpr uint32_t kTextDownloadFailed = 0x100B0008;
+// The state in a word or two, for the chip at the title strip's right.
+constexpr uint32_t kTextChipChecking = 0x100B0009;
+constexpr uint32_t kTextChipNoServer = 0x100B000A;
+constexpr uint32_t kTextChipUpToDate = 0x100B000B;
+constexpr uint32_t kTextChipAvailable = 0x100B000C;
+constexpr uint32_t kTextChipFailed = 0x100B000D;
+constexpr uint32_t kTextChipDownloaded = 0x100B000E;
+constexpr uint32_t kTextChipNotStarted = 0x100B000F;
+constexpr uint32_t kTextTitle = 0x20000005;  // "Update", as the settings list names the page
 
 }  // namespace
 
@@ -55,6 +65,7 @@ CUpdateDlg::~CUpdateDlg() {
 
 void CUpdateDlg::createWidgets() {
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, kHeaderHeight + 8, 12, 12);  // under the title strip
   state_ = new QLabel(this);
   state_->setObjectName(QStringLiteral("stateLabel"));
   state_->setFont(UiFonts::sized(16, true));
@@ -237,6 +248,27 @@ void CUpdateDlg::updateWidgets() {
       }
       break;
   }
+  // The chip says the state in a word (and its colour); the line under the strip says it whole.
+  const std::pair<look::Status, QString> chip = [&]() -> std::pair<look::Status, QString> {
+    switch (s) {
+      case State::Checking: return {look::Status::Running, text(kTextChipChecking, "Checking")};
+      case State::NoServer: return {look::Status::Fault, text(kTextChipNoServer, "No server")};
+      case State::UpToDate: return {look::Status::Ok, text(kTextChipUpToDate, "Up to date")};
+      case State::Available:
+        return model_.Failure().empty() ? std::pair{look::Status::Warning, text(kTextChipAvailable, "Update available")}
+                                        : std::pair{look::Status::Fault, text(kTextChipFailed, "Download failed")};
+      case State::Downloading: return {look::Status::Running, text(0x20000028, "Downloading")};
+      case State::Downloaded:
+        return updaterFailed_ ? std::pair{look::Status::Fault, text(kTextChipNotStarted, "Updater not started")}
+                              : std::pair{look::Status::Ok, text(kTextChipDownloaded, "Downloaded")};
+    }
+    return {look::Status::None, QString()};
+  }();
+  if (chip.first != stateStatus_ || chip.second != stateWord_) {
+    stateStatus_ = chip.first;
+    stateWord_ = chip.second;
+    update(0, 0, width(), kHeaderHeight);
+  }
   QPalette palette = state_->palette();
   palette.setColor(QPalette::WindowText, status == look::Status::None ? this->palette().color(QPalette::WindowText)
                                                                       : look::statusColour(status));
@@ -246,6 +278,15 @@ void CUpdateDlg::updateWidgets() {
                              QString::fromStdString(core::FormatClientVersion(model_.ClientVersion())),
                              text(0x20000164, "Update content")));
   content_->setPlainText(QString::fromStdString(model_.Content()));
+}
+
+void CUpdateDlg::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  QPainter p(this);
+  look::drawTitleStrip(p, width(), kHeaderHeight, text(kTextTitle, "Update"));
+  if (stateStatus_ == look::Status::None) return;
+  const QRect cell(width() / 2, 0, width() / 2 - 12, kHeaderHeight - 1);
+  look::drawChip(p, cell, stateStatus_, stateWord_, UiFonts::sized(look::scaledUpTo(15, 20), true), Qt::AlignRight);
 }
 
 }  // namespace torqwin::ui

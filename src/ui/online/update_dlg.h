@@ -12,6 +12,7 @@
 #include "core/online/client_update.h"
 #include "core/online/download_pipeline.h"
 #include "core/online/online_service.h"
+#include "ui/resources/look.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -62,9 +63,16 @@ class CUpdateDlg : public QWidget {
   core::DownloadPipeline& pipeline() { return pipeline_; }
   QPushButton* updateButton() const { return update_; }
   QLabel* stateLabel() const { return state_; }
+  // The state in a word or two, as the chip at the title strip's right shows it.
+  QString stateWord() const { return stateWord_; }
+  look::Status stateStatus() const { return stateStatus_; }
+  static constexpr int kHeaderHeight = 48;  // the title strip
   QProgressBar* progressBar() const { return progress_; }
   QPlainTextEdit* contentBox() const { return content_; }
   void drainEvents();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void createWidgets();
@@ -84,6 +92,8 @@ class CUpdateDlg : public QWidget {
   QPushButton* update_ = nullptr;
   // The last hand-over to the updater failed (the package stays; Update tries again).
   bool updaterFailed_ = false;
+  QString stateWord_;
+  look::Status stateStatus_ = look::Status::None;
   // Last member: stopped and joined first.
   core::DownloadPipeline pipeline_;
 };

@@ -99,33 +99,26 @@ void CFeedbackView::createWidgets() {
     return edit;
   };
 
-  auto* top = new QFormLayout;
-  top->addRow(text(0x20000183, "Subject *"), line(FeedbackField::Subject, "subject"));
+  // Created in the order Tab walks them; laid out in two columns (the sender and the vehicle) so
+  // that every field is a finger's height and the form still fits at 1024 x 700.
+  QLineEdit* subject = line(FeedbackField::Subject, "subject");
   vehicle_ = new QComboBox(form_);
   vehicle_->setObjectName(QStringLiteral("vehicle"));
-  top->addRow(text(0x20000184, "Vehicle name *"), vehicle_);
-  layout->addLayout(top);
-
   auto* group = new QGroupBox(text(0x20000185, "Vehicle information"), form_);
   auto* info = new QFormLayout(group);
+  info->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   info->addRow(text(0x20000186, "Engine type"), line(FeedbackField::EngineType, "engineType"));
   info->addRow(text(0x20000187, "Model year *"), line(FeedbackField::ModelYear, "modelYear"));
   info->addRow(text(0x20000188, "VIN"), line(FeedbackField::Vin, "vin"));
   info->addRow(text(0x20000189, "Vehicle model *"), line(FeedbackField::VehicleModel, "vehicleModel"));
   info->addRow(text(0x20000190, "Other info"), line(FeedbackField::OtherInfo, "otherInfo"));
-  layout->addWidget(group);
-
-  auto* bottom = new QFormLayout;
-  bottom->addRow(text(core::kTextEmailField, "Email *"), line(FeedbackField::Email, "email"));
+  QLineEdit* email = line(FeedbackField::Email, "email");
   content_ = new QPlainTextEdit(form_);
   content_->setObjectName(QStringLiteral("content"));
   content_->setTabChangesFocus(true);
   content_->setMinimumHeight(90);
-  bottom->addRow(text(0x20000191, "Complaint content *"), content_);
-  auto* attachRow = new QHBoxLayout;
   QLineEdit* attachments = line(FeedbackField::Attachments, "attachments");
   attachments->setReadOnly(true);
-  attachRow->addWidget(attachments, 1);
   const std::array<QString, 3> captions{text(0x20000193, "Select image"), text(0x20000196, "Submit"),
                                         text(0x20000195, "Clean")};
   for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -135,11 +128,31 @@ void CFeedbackView::createWidgets() {
     buttons_[i]->setAutoDefault(true);  // Enter presses the focused button
     buttons_[i]->setMinimumWidth(120);
   }
-  attachRow->addWidget(buttons_[0]);
-  bottom->addRow(text(0x20000192, "Attachments"), attachRow);
   sizeNote_ = new QLabel(text(core::kTextFileTooLarge, "The file size cannot exceed 8MB."), form_);
   sizeNote_->setObjectName(QStringLiteral("sizeNote"));
-  bottom->addRow(QString(), sizeNote_);
+  sizeNote_->setWordWrap(true);
+  for (QWidget* field : std::initializer_list<QWidget*>{vehicle_}) field->setMinimumHeight(look::kTouchTarget);
+  for (QLineEdit* field : fields_) {
+    if (field != nullptr) field->setMinimumHeight(look::kTouchTarget);
+  }
+
+  auto* columns = new QHBoxLayout;
+  auto* sender = new QFormLayout;
+  sender->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  sender->addRow(text(0x20000183, "Subject *"), subject);
+  sender->addRow(text(0x20000184, "Vehicle name *"), vehicle_);
+  sender->addRow(text(core::kTextEmailField, "Email *"), email);
+  auto* attachRow = new QHBoxLayout;
+  attachRow->addWidget(attachments, 1);
+  attachRow->addWidget(buttons_[0]);
+  sender->addRow(text(0x20000192, "Attachments"), attachRow);
+  sender->addRow(QString(), sizeNote_);
+  columns->addLayout(sender, 1);
+  columns->addWidget(group, 1, Qt::AlignTop);
+  layout->addLayout(columns);
+
+  auto* bottom = new QFormLayout;
+  bottom->addRow(text(0x20000191, "Complaint content *"), content_);
   layout->addLayout(bottom);
 
   auto* row = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -209,6 +210,19 @@ void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& tit
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
 }
 
+void styleSlider(QSlider* slider) {
+  slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 8px; background: %1; border-radius: 4px; }"
+                                       "QSlider::sub-page:horizontal { background: %2; border-radius: 4px; }"
+                                       "QSlider::handle:horizontal { width: %3px; height: %3px; margin: -%4px 0px; "
+                                       "border-radius: %5px; background: %2; border: 2px solid %6; }")
+                            .arg(theme::kLine.name(), theme::kAccent.name())
+                            .arg(kSliderHandle)
+                            .arg((kSliderHandle - 8) / 2)
+                            .arg(kSliderHandle / 2)
+                            .arg(theme::kPage.name()));
+  slider->setMinimumHeight(std::max(slider->minimumHeight(), kTouchTarget));
+}
+
 void styleTouchButton(QAbstractButton* button) {
   button->setMinimumSize(std::max(button->minimumWidth(), kTouchTarget),
                          std::max(button->minimumHeight(), kTouchTarget));
@@ -226,5 +240,7 @@ void setTextSize(int ts) { currentTextSize = std::clamp(ts, kTextSizeSmall, kTex
 int textSize() { return currentTextSize; }
 int scaled(int pixels) { return static_cast<int>(std::lround(pixels * currentScale)); }
 int scaledUpTo(int pixels, int limit) { return std::min(scaled(pixels), std::max(pixels, limit)); }
+double chromeScale() { return std::max(1.0, currentScale); }
+int chromeScaled(int pixels) { return static_cast<int>(std::lround(pixels * chromeScale())); }
 
 }  // namespace torqwin::ui::look

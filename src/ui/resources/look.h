@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QSlider;
 class QPainter;
 
 namespace torqwin::ui::look {
@@ -59,6 +60,10 @@ void styleList(QAbstractItemView* view);
 void drawTitleStrip(QPainter& p, int width, int headerHeight, const QString& title);
 // A standard push or tool button a finger can hit: at least kTouchTarget in both directions.
 void styleTouchButton(QAbstractButton* button);
+// A horizontal position slider a finger can drag: an accent track up to the handle and a round
+// handle of kSliderHandle pixels.
+void styleSlider(QSlider* slider);
+inline constexpr int kSliderHandle = 28;
 
 // ---- Sizes ----------------------------------------------------------------------------------
 
@@ -87,5 +92,9 @@ int textSize();
 int scaled(int pixels);
 // The same, but never above `limit` (text in a bar of fixed height).
 int scaledUpTo(int pixels, int limit);
+// The window's bars (top, side, guide, bottom) grow with the scale as the lists do, but never
+// below their size at 1024 x 700 and normal text: their entries are touch targets.
+double chromeScale();
+int chromeScaled(int pixels);
 
 }  // namespace torqwin::ui::look

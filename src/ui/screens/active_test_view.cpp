@@ -45,6 +45,9 @@ void CActiveTestView::OnActivateScreen() {
   EnableCommand(cmd::kBack, false);
   EnableCommand(cmd::kOk, false);
   EnableCommand(cmd::kPrint, false);
+  // The screen opens on a visible current row: the rows take the focus (Enter on a row is the row
+  // pick a waiting program asks for; the test buttons keep their function keys).
+  focusListOnOpen();
 }
 
 void CActiveTestView::connectWidgets() {

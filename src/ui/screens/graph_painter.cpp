@@ -1,6 +1,7 @@
 #include "ui/screens/graph_painter.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -12,15 +13,27 @@
 
 namespace torqwin::ui {
 
-void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area) {
+int graphTimeMarkSpacing(int labelPixels) {
+  return QFontMetrics(UiFonts::sized(labelPixels)).horizontalAdvance(QStringLiteral("-60 s")) + 16;
+}
+
+void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area, int labelPixels) {
   const int placed = graph.Height() > 0 ? graph.Height() : area.height();  // the points' own height
-  const int h = std::max(placed, area.height() - 4);
-  // A taller row: the highest point reaches the value axis' top, below the "MAX:" label's line.
-  const double stretch = h > placed ? (h - 14.0) / placed : 1.0;
-  const int base = area.bottom() - 4;
+  // Points that carry their refresh times get a time axis: seconds before the newest point,
+  // labelled under the base line.
+  const QFont labelFont = UiFonts::sized(labelPixels);
+  const int labelHeight = QFontMetrics(labelFont).height();
+  const std::vector<core::GraphTimeMark> marks = core::GraphTimeMarks(graph, graphTimeMarkSpacing(labelPixels));
+  const int timeRoom = marks.empty() ? 0 : labelHeight + 2;
+  const int h = std::max(placed, area.height() - 4) - timeRoom;
+  // A taller row: the highest point reaches the value axis' top, below the "MAX:" label's line
+  // (and a row that gave room to the time labels squeezes the points as much).
+  const double stretch = h > placed || timeRoom > 0 ? (h - 14.0) / placed : 1.0;
+  const int base = area.bottom() - 4 - timeRoom;
   const int w = area.width();
   p.setRenderHint(QPainter::Antialiasing, true);
-  p.setFont(UiFonts::sized(12));
+  // The extremes' labels stand left of the value axis: they grow less, so they keep to its left.
+  p.setFont(UiFonts::sized(std::min(labelPixels, 14)));
   p.setPen(theme::kMuted);
   p.drawText(QPoint(area.left() + 6, base - h + 16),
              QStringLiteral("MAX:") + QString::fromStdString(graph.MaximumText()));
@@ -40,6 +53,17 @@ void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& 
   for (int quarter = 1; quarter < 4; ++quarter) {
     const int y = base - (base - top) * quarter / 4;
     p.drawLine(left + 1, y, area.left() + w - 85, y);
+  }
+  // Time marks: a tick on the base line and its seconds under it ("0 s" at the newest point).
+  for (const core::GraphTimeMark& mark : marks) {
+    const int x = area.left() + mark.x;
+    p.setRenderHint(QPainter::Antialiasing, false);  // a crisp one-pixel tick
+    p.fillRect(QRect(x, base + 1, 1, 4), theme::kText);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(theme::kMuted);
+    p.setFont(labelFont);
+    const QString label = mark.secondsAgo == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(mark.secondsAgo);
+    p.drawText(QRect(x - 40, base + 3, 80, labelHeight), Qt::AlignHCenter | Qt::AlignTop, label);
   }
   const auto yOf = [&](int pointY) { return base - static_cast<int>(std::lround(pointY * stretch)); };
   p.setPen(QPen(theme::kAccentDark, 2));

@@ -22,7 +22,11 @@ namespace torqwin::ui {
 // graph's own height, are stretched to the height the row has.
 inline constexpr int kGraphMinHeight = 160;
 
-void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area);
+// The time axis' marks stand at least this far apart for labels `labelPixels` high.
+int graphTimeMarkSpacing(int labelPixels);
+
+// `labelPixels`: the size of the labels (the screens pass it at the window's scale).
+void paintInlineGraph(QPainter& p, const core::InlineGraph& graph, const QRect& area, int labelPixels = 12);
 
 // The graphs shown, as pictures for a report: for every row whose `graphOf` is not null, the
 // graph drawn as on screen on a white picture `width` pixels wide and as high as the graph

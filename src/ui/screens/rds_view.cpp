@@ -11,6 +11,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/screens/graph_painter.h"
 #include "ui/widgets/multi_ctrl.h"
 #include "ui/widgets/skin_button.h"
@@ -80,7 +81,7 @@ void CRdsView::OnActivateScreen() {
   for (int id : {kPlay, kWave, kRecord, kCsvLog}) bar->AddButton(id, true);
   updateButtons();
   // The rows take the keys (Up and Down choose the row whose graph F8 shows).
-  list()->setFocus(Qt::OtherFocusReason);
+  focusListOnOpen();
 }
 
 void CRdsView::connectWidgets() {
@@ -310,7 +311,7 @@ void CRdsView::leaveScreen() {
 }
 
 void CRdsView::paintGraph(QPainter& p, int row, const QRect& area) {
-  if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
+  if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area, look::scaled(12));
 }
 
 }  // namespace torqwin::ui

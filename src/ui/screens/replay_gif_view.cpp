@@ -77,7 +77,7 @@ CReplaygifDlg::CReplaygifDlg(const QString& path, bool previousEnabled, bool nex
   play_->setFixedSize(96, look::kTouchTarget);
   position_ = new QSlider(Qt::Horizontal, this);
   position_->setObjectName(QStringLiteral("PlaybackPosition"));
-  position_->setMinimumHeight(look::kTouchTarget);
+  look::styleSlider(position_);
   position_->setFocusPolicy(Qt::TabFocus);
   position_->setRange(0, std::max(0, movie_->frameCount() - 1));
   frameLabel_ = new QLabel(this);

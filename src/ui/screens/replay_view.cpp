@@ -9,6 +9,7 @@
 #include "ui/base/button_bar.h"
 #include "ui/base/commands.h"
 #include "ui/base/frame_context.h"
+#include "ui/resources/look.h"
 #include "ui/screens/find_view.h"
 #include "ui/screens/graph_painter.h"
 #include "ui/screens/rds_view.h"
@@ -43,7 +44,7 @@ void CReplayView::OnActivateScreen() {
 void CReplayView::connectWidgets() {
   list()->setRowExtraPainter(
       [this](QPainter& p, int row, const QRect& area) {
-        if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area);
+        if (const core::InlineGraph* graph = model_.Graph(row)) paintInlineGraph(p, *graph, area, look::scaled(12));
       },
       kGraphMinHeight);
 }

@@ -39,6 +39,31 @@ QFont labelFont(int pixelSize = 15, bool bold = true) {
   return UiFonts::sized(look::scaled(pixelSize), bold);
 }
 
+// A status chip as a widget: the legend names each state with the chip the page shows for it.
+class ChipLabel : public QWidget {
+ public:
+  ChipLabel(const QString& text, look::Status status, QWidget* parent) : QWidget(parent), text_(text), status_(status) {
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    const QSize chip = look::chipSize(text_, font());
+    return {chip.width(), std::max(chip.height() + 8, look::kMinRowHeight)};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    look::drawChip(p, rect(), status_, text_, font(), Qt::AlignLeft);
+  }
+
+ private:
+  QString text_;
+  look::Status status_;
+};
+
 QLabel* cellLabel(const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   label->setWordWrap(true);
@@ -125,11 +150,11 @@ void CCheckConnectDlg::createWidgets() {
   QString notFound = text(core::kTextLegendNotFound);
   notFound.replace(QStringLiteral("%s"), serial);
   const QString right[3] = {notFound, text(core::kTextLegendInRange), text(core::kTextLegendConnected)};
+  const look::Status statuses[3] = {look::Status::Fault, look::Status::Warning, look::Status::Ok};
   for (int r = 0; r < 3; ++r) {
-    QLabel* caption = cellLabel(text(left[r]), legend);
+    auto* caption = new ChipLabel(text(left[r]), statuses[r], legend);
     QLabel* label = cellLabel(right[r], legend);
-    labels_.push_back(caption);
-    labelSizes_.push_back(15);
+    legendChips_.push_back(caption);
     labels_.push_back(label);
     labelSizes_.push_back(-14);  // not bold
     lg->addWidget(caption, r, 0);
@@ -143,6 +168,10 @@ void CCheckConnectDlg::applyLook() {
   notReady_->setFont(labelFont(15, false));
   for (size_t i = 0; i < labels_.size(); ++i)
     labels_[i]->setFont(labelSizes_[i] > 0 ? labelFont(labelSizes_[i]) : labelFont(-labelSizes_[i], false));
+  for (QWidget* chip : legendChips_) {
+    chip->setFont(labelFont(15));
+    chip->updateGeometry();
+  }
   if (table_ == nullptr) return;
   const int rowHeight = std::max(look::scaled(kRowHeight), look::kTouchTarget + 8);
   for (SkinButton* b : {serial_, configure_, status_, connect_}) {

@@ -47,6 +47,8 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   bool busy() const { return model_->Busy(); }
   // The chip the status is shown with in the title strip (None: no status yet).
   look::Status chipStatus() const;
+  // The legend's chips: not found, in range, connected.
+  const std::vector<QWidget*>& legendChips() const { return legendChips_; }
   // The title strip's height; the page's controls start under it.
   static constexpr int kHeaderHeight = 48;
 
@@ -84,6 +86,8 @@ class CCheckConnectDlg : public QWidget, private core::ICheckConnectView {
   SkinButton* configure_ = nullptr;
   std::vector<QLabel*> labels_;  // cell and legend captions, with their unscaled pixel size
   std::vector<int> labelSizes_;
+  // The legend's three states, each as the chip the title strip shows for it.
+  std::vector<QWidget*> legendChips_;
 };
 
 }  // namespace torqwin::ui

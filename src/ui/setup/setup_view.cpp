@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -30,9 +31,12 @@
 #include "ui/launch/diagnose_ver_info_dlg.h"
 #include "ui/online/update_dlg.h"
 #include "ui/resources/look.h"
+#include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
 #include "ui/setup/check_connect_dlg.h"
 #include "ui/support/link_check_page.h"
 #include "ui/support/support_bundle_task.h"
+#include "ui/widgets/focus_ring.h"
 
 namespace torqwin::ui {
 
@@ -62,13 +66,81 @@ int groupIndex(core::SetupEntry entry) {
 
 // A choice the whole of whose box takes a click, as a picture button does (a plain radio button
 // takes clicks on its mark and label only).
+// A choice of a settings page, drawn as a list row of the diagnostic screens: at least a
+// finger's height, the selection colour with its accent edge when chosen, a round mark (ringed,
+// filled when chosen) beside the words, and the one focus mark.
 class ChoiceButton : public QRadioButton {
  public:
-  using QRadioButton::QRadioButton;
+  ChoiceButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    markDrawsOwnFocus(this);
+    setMinimumHeight(look::kTouchTarget);
+  }
+  QSize sizeHint() const override {
+    const QFont f = UiFonts::sized(look::scaled(17));
+    const QFontMetrics fm(f);
+    return {fm.horizontalAdvance(text()) + 64, std::max(look::kTouchTarget, look::scaled(look::kMinRowHeight) + 4)};
+  }
+  QSize minimumSizeHint() const override { return {64, look::kTouchTarget}; }
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = rect();
+    p.fillRect(r, isChecked() ? theme::kSelection : theme::kPage);
+    if (isChecked()) p.fillRect(QRect(r.left(), r.top(), 6, r.height()), theme::kAccent);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), theme::kLine);
+    const int side = 20;
+    const QRectF mark(r.left() + 18, r.center().y() - side / 2.0 + 0.5, side, side);
+    const QColor ink = isEnabled() ? theme::kText : theme::kMuted;
+    p.setPen(QPen(isChecked() ? theme::kAccent : ink, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(mark);
+    if (isChecked()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(theme::kAccent);
+      p.drawEllipse(mark.adjusted(5, 5, -5, -5));
+    }
+    p.setFont(UiFonts::sized(look::scaled(17), isChecked()));
+    p.setPen(ink);
+    const QRect words = r.adjusted(18 + side + 12, 0, -8, 0);
+    p.drawText(words, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(text(), Qt::ElideRight, words.width()));
+    if (hasFocus()) look::drawFocusMark(p, r, 4);
+  }
 };
+
+// A settings page under the title strip (the entry's name), as the other pages have it.
+class TitledPage : public QWidget {
+ public:
+  static constexpr int kHeaderHeight = 48;
+  TitledPage(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+    setObjectName(QStringLiteral("TitledPage"));
+  }
+  QVBoxLayout* makeLayout() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, kHeaderHeight + 8, 12, 12);
+    layout->setSpacing(0);
+    return layout;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    look::drawTitleStrip(p, width(), kHeaderHeight, title_);
+  }
+
+ private:
+  QString title_;
+};
+
+QString entryTitle(core::SetupEntry entry) {
+  for (const auto& info : core::kSetupEntries) {
+    if (info.entry == entry) return QString::fromStdString(core::TextOr(info.textId, info.fallback));
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -95,15 +167,15 @@ CSetupView::CSetupView(IFrameContext* frame, core::SettingsStore& store, Support
 
 QWidget* CSetupView::twoButtonPage(core::SetupEntry page, int firstId, const QString& first, int secondId,
                                    const QString& second) {
-  auto* widget = new QWidget(this);
-  auto* layout = new QVBoxLayout(widget);
+  auto* widget = new TitledPage(entryTitle(page), this);
+  auto* layout = widget->makeLayout();
   auto* group = new QButtonGroup(widget);
   group->setExclusive(true);
   int id = firstId;
   for (const QString& caption : {first, second}) {
     auto* button = new ChoiceButton(caption, widget);
     button->setObjectName(QString::number(id));
-    button->setMinimumHeight(kLanguageButton.height());
+    button->setMinimumHeight(std::max(kLanguageButton.height(), look::scaled(look::kMinRowHeight) + 4));
     group->addButton(button, id);
     layout->addWidget(button);
     id = secondId;
@@ -196,13 +268,15 @@ void CSetupView::addTextSizeChoices(QWidget* page) {
   // Below the window size: the text size, in three steps, applied on confirm without a restart.
   auto* layout = static_cast<QVBoxLayout*>(page->layout());
   const int at = layout->count() - 1;  // before the stretch
-  auto* heading = new QLabel(QStringLiteral("Text size"), page);
+  auto* heading = new QLabel(text(0x100B0010, "Text size"), page);
   heading->setObjectName(QStringLiteral("TextSizeHeading"));
+  heading->setFont(UiFonts::sized(look::scaled(17), true));
+  heading->setMinimumHeight(look::kTouchTarget);
   layout->insertSpacing(at, 12);
   layout->insertWidget(at + 1, heading);
   textSizeGroup_ = new QButtonGroup(page);
   textSizeGroup_->setExclusive(true);
-  const QString captions[] = {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large")};
+  const QString captions[] = {text(0x100B0011, "Small"), text(0x100B0012, "Normal"), text(0x100B0013, "Large")};
   auto* row = new QHBoxLayout;
   for (int i = 0; i < 3; ++i) {
     auto* button = new ChoiceButton(captions[i], page);

@@ -24,6 +24,9 @@ constexpr uint32_t kTextStop = 0x100A3491;
 constexpr uint32_t kTextIntro = 0x100A3492;
 constexpr uint32_t kTextRunning = 0x100A3493;
 constexpr uint32_t kTextDone = 0x100A3494;
+constexpr uint32_t kTextResultColumn = 0x100A3495;
+constexpr uint32_t kTextCheckColumn = 0x100A3496;
+constexpr uint32_t kTextFoundColumn = 0x100A3497;
 
 QString text(uint32_t id, const char* english) { return QString::fromStdString(core::TextOr(id, english)); }
 
@@ -87,7 +90,8 @@ LinkCheckPage::LinkCheckPage(Options options, QWidget* parent) : QWidget(parent)
   layout->addWidget(check_, 0, Qt::AlignLeft);
   results_ = new QTreeWidget(this);
   results_->setObjectName(QStringLiteral("linkCheckResults"));
-  results_->setHeaderLabels({QStringLiteral("Result"), QStringLiteral("Check"), QStringLiteral("Found")});
+  results_->setHeaderLabels(
+      {text(kTextResultColumn, "Result"), text(kTextCheckColumn, "Check"), text(kTextFoundColumn, "Found")});
   results_->setRootIsDecorated(false);
   results_->setUniformRowHeights(true);
   results_->setAllColumnsShowFocus(true);

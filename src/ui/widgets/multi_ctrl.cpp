@@ -233,9 +233,25 @@ void CMultiCtrl::setMaxRowsPerPage(int rows) {
   syncPageCapacity();
 }
 
+int CMultiCtrl::drawnRowHeight(int row) const {
+  const int own = list_->RowHeight(row);
+  if (!rowExtraPainter_ || own <= list_->RowHeight(-1)) return own;
+  // The page's free height below its last row goes to its taller rows (the inline graphs), shared
+  // evenly: it only draws larger, the rows on the page stay the same.
+  const int first = list_->FirstRowOfPage();
+  int used = 0;
+  int taller = 0;
+  for (int r = first; r < first + list_->RowsOnPage(); ++r) {
+    used += list_->RowHeight(r);
+    taller += list_->RowHeight(r) > list_->RowHeight(-1) ? 1 : 0;
+  }
+  const int free = height() - headerHeight() - coveredBottom_ - detailHeight() - used;
+  return free > 0 && taller > 0 ? own + free / taller : own;
+}
+
 int CMultiCtrl::rowTop(int row) const {
   int y = headerHeight();
-  for (int r = list_->FirstRowOfPage(); r < row; ++r) y += list_->RowHeight(r);
+  for (int r = list_->FirstRowOfPage(); r < row; ++r) y += drawnRowHeight(r);
   return y;
 }
 
@@ -253,7 +269,7 @@ int CMultiCtrl::columnWidth(int column) const {
 QRect CMultiCtrl::rowRect(int row) const {
   const int first = list_->FirstRowOfPage();
   if (row < first || row >= first + list_->RowsOnPage()) return {};
-  return QRect(0, rowTop(row), width(), list_->RowHeight(row));
+  return QRect(0, rowTop(row), width(), drawnRowHeight(row));
 }
 
 QRect CMultiCtrl::cellRect(int row, int column) const {
@@ -267,7 +283,7 @@ int CMultiCtrl::rowAt(const QPoint& point) const {
   const int first = list_->FirstRowOfPage();
   int y = headerHeight();
   for (int row = first; row < first + list_->RowsOnPage(); ++row) {
-    y += list_->RowHeight(row);
+    y += drawnRowHeight(row);
     if (point.y() < y) return row;
   }
   return -1;
@@ -334,7 +350,7 @@ void CMultiCtrl::paintEvent(QPaintEvent*) {
   int top = headerHeight();
   for (int i = 0; i < onPage; ++i) {
     const int row = first + i;
-    const int fullHeight = list_->RowHeight(row);
+    const int fullHeight = drawnRowHeight(row);
     const QRect full(0, top, width(), fullHeight);
     top += fullHeight;
     // A taller row draws its text in the first row height and its graph below.

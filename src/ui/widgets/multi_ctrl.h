@@ -87,6 +87,9 @@ class CMultiCtrl : public QWidget {
   // Makes the page capacity match the control's height now (done on every resize and paint).
   void syncPageCapacity();
   QRect rowRect(int row) const;
+  // A row's height as drawn: its own, and for a taller row (a graph) a share of the page's free
+  // height below the last row.
+  int drawnRowHeight(int row) const;
   // The value column's rectangle of `row` (for repainting only what changed); empty when the
   // row is not on the page.
   QRect cellRect(int row, int column) const;

@@ -86,6 +86,40 @@ TEST(InlineGraph, SpacingAndRingReuse) {
   EXPECT_EQ(g.Points().front().x, 420 - 55 * 4);
 }
 
+// The time axis: seconds before the newest point, a step that keeps marks apart, each mark
+// between the points around its time; nothing without times.
+TEST(InlineGraph, TimeMarksCountBackFromTheNewestPoint) {
+  using Marks = std::vector<std::pair<int, int>>;  // x, seconds ago
+  const auto marksOf = [](const std::vector<int64_t>& times, int minSpacing) {
+    InlineGraph g;
+    for (int64_t t : times) g.AddPoint("5", 1000, 105, t);
+    Marks out;
+    for (const GraphTimeMark& m : GraphTimeMarks(g, minSpacing)) out.emplace_back(m.x, m.secondsAgo);
+    return out;
+  };
+  // Nine points 500 ms apart, 8 px apart (x 80..144): 16 px a second.
+  std::vector<int64_t> even;
+  for (int i = 0; i < 9; ++i) even.push_back(10000 + 500 * i);
+  struct Case {
+    const char* name;
+    std::vector<int64_t> times;
+    int minSpacing;
+    Marks marks;
+  };
+  const Case cases[] = {
+      {"a second apart at 16 px", even, 16, {{144, 0}, {128, 1}, {112, 2}, {96, 3}, {80, 4}}},
+      {"just over a second's width: two", even, 17, {{144, 0}, {112, 2}, {80, 4}}},
+      {"five seconds are wider than the graph's span", even, 33, {{144, 0}}},
+      {"slower than a mark a minute", even, 16 * 61, {{144, 0}}},
+      {"uneven times: a mark between its points", {0, 1000, 3000}, 5, {{96, 0}, {92, 1}, {88, 2}, {80, 3}}},
+      {"only the timed run at the end counts", {-1, -1, 0, 1000}, 8, {{104, 0}, {96, 1}}},
+      {"a point out of order ends the run", {5000, 0, 1000}, 8, {{96, 0}, {88, 1}}},
+      {"no times", {-1, -1, -1}, 8, {}},
+      {"the newest without a time", {0, 1000, -1}, 8, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(marksOf(c.times, c.minSpacing), c.marks) << c.name;
+}
+
 TEST(MultiListHeights, PagesFollowTheSummedRowHeights) {
   MultiList list;
   list.SetPageCapacity(20);

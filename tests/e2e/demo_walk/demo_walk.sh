@@ -59,16 +59,27 @@ WINDOW=$(xdotool search --sync --name '^Tracmon$' | head -1)
 [ -n "$WINDOW" ] || fail "no window titled Tracmon"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"   # WIDTH and HEIGHT of the shell's window
 # A click at a place of the window. The bars and the screens' zones stand at fixed distances from
-# its edges: a diagnostic screen's list begins 122 pixels from the top, in rows of 46 pixels at
-# a window 700 pixels high (rows grow with the height, up to 1.4 times), and the bottom bar's
-# buttons are 104 pixels apart from the right edge.
+# its edges, all grown with the window's height (1.0 at 700 pixels, up to 1.4 times): at 700
+# pixels a diagnostic screen's list begins 122 pixels from the top (top bar 64, line 6, guide
+# 52), in rows of 46 pixels, the side bar is 112 pixels wide, and the bottom bar (64 high) has
+# its buttons 104 pixels apart from the right edge.
 click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
-ROW=$(awk -v h="$HEIGHT" 'BEGIN { s = h / 700; if (s < 1) s = 1; if (s > 1.4) s = 1.4; printf "%d", 46 * s + 0.5 }')
+# `pixels` at 700 pixels high, at this window's scale.
+scaled() { awk -v h="$HEIGHT" -v p="$1" 'BEGIN { s = h / 700; if (s < 1) s = 1; if (s > 1.4) s = 1.4; printf "%d", p * s + 0.5 }'; }
+ROW=$(scaled 46)
+TOP_BAR=$(scaled 64)
+BOTTOM_BAR=$(scaled 64)
+SIDE_BAR=$(scaled 112)
+ZONE_B_TOP=$((TOP_BAR + 6 + $(scaled 52)))
+BOTTOM_Y=$((HEIGHT - BOTTOM_BAR / 2 - 1))   # the middle of the bottom bar's buttons
+BOTTOM_PITCH=$(($(scaled 96) + $(scaled 8)))
 # The centre of list row `row` (from 0) of a diagnostic screen, below a header row when `header`
 # is 1.
-row_y() { echo $((122 + ROW * ${2:-0} + ROW * $1 + ROW / 2)); }
+row_y() { echo $((ZONE_B_TOP + ROW * ${2:-0} + ROW * $1 + ROW / 2)); }
 # The centre of the bottom bar's button `k` (from 0) of the diagnostic screens' seven.
-bottom_x() { echo $((WIDTH - 7 * 104 + 104 * $1 + 48)); }
+bottom_x() { echo $((WIDTH - 7 * BOTTOM_PITCH + BOTTOM_PITCH * $1 + $(scaled 96) / 2)); }
+# The centre of the top bar's entry `k` (from 0) of its nine.
+top_x() { echo $((WIDTH - $(scaled 12) - (9 - $1) * $(scaled 72) + $(scaled 70) / 2)); }
 # Waits until `file` holds at least `count` lines containing `text` (a pattern of grep).
 wait_count() {
   local deadline=$((SECONDS + STEP_TIMEOUT))

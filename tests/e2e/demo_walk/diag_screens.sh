@@ -26,7 +26,7 @@ shot 22-trouble-codes
 # The second page, then Save PDF: paging leaves it available; the report is saved whole.
 keys Next
 n=$(trace_count "message box")
-click "$(bottom_x 3)" $((HEIGHT - 33))                # Save PDF
+click "$(bottom_x 3)" "$BOTTOM_Y"                # Save PDF
 trace "message box" $((n + 1))
 wait_file "$WORK/home/Report/*.pdf"
 pdftotext "$(compgen -G "$WORK/home/Report/*.pdf" | head -1)" - | grep -q P0100 || fail "the saved report lacks P0100"

@@ -29,7 +29,7 @@ shot 13-multiple-selection
 click 300 "$(row_y 1)"                                # "Cruise control"
 keys Down Return                                      # "Xenon headlights"
 n=$(trace_count "load 164")
-click "$(bottom_x 0)" $((HEIGHT - 33))                # Accept
+click "$(bottom_x 0)" "$BOTTOM_Y"                # Accept
 trace "load 164" $((n + 1))
 maker "Options fitted: Options now fitted:"
 options=$(grep -A3 -xF "MAKER: Options fitted: Options now fitted:" "$OUT/shell.log" | tail -3 | tr '\n' ';')

@@ -16,7 +16,7 @@ keys_then_screen() {
 
 keys_then_screen 510 Right Right Right Return         # data management: the installed software
 shot 32-data-management-apps
-click $((WIDTH - 265)) $((HEIGHT - 34))               # the bottom bar's snapshot button
+click "$(bottom_x 4)" "$BOTTOM_Y"                     # the bottom bar's snapshot button
 wait_file "$WORK/home/Snapshot/*.png"
 keys_then_screen 286 Escape
 n=$(trace_count "ready 510")
@@ -25,7 +25,7 @@ trace "ready 510" $((n + 1))                          # its thumbnails drawn
 shot 33-data-management-pictures
 
 n=$(trace_count "screen 493")
-click $((WIDTH - 481)) 31                             # the top bar's screen recorder entry (third of nine, 72 apart)
+click "$(top_x 2)" $((TOP_BAR / 2 - 1))               # the top bar's screen recorder entry (third of nine)
 trace "screen 493" $((n + 1))
 shot 34-screen-recorder
 n=$(trace_count "ready 493")

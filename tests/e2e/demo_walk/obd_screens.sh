@@ -48,7 +48,7 @@ on_row "Engine coolant temperature (°C)"
 keys Return
 shot 44-obd-live-data-choice
 n=$(trace_count "load 161")
-click "$(bottom_x 0)" $((HEIGHT - 33))       # Accept
+click "$(bottom_x 0)" "$BOTTOM_Y"       # Accept
 trace "load 161" $((n + 5))
 maker "live data shown"
 keys Down                                    # the second row, then its graph (F8)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +103,18 @@ class OnlineUiTest : public ShellFixture {
     EXPECT_GE(store->grid()->height(), store->height() / 2);
   }
   static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+  // The Update page's title strip shows the state as a chip: its word, and its colour drawn in
+  // the strip's right half.
+  static void expectChip(ui::CUpdateDlg& page, ui::look::Status status, const char* word) {
+    EXPECT_EQ(page.stateStatus(), status);
+    EXPECT_EQ(page.stateWord().toStdString(), word);
+    const QImage image = page.grab().toImage();
+    const QRgb want = ui::look::statusColour(status).rgb() & 0xFFFFFF;
+    int n = 0;
+    for (int y = 0; y < ui::CUpdateDlg::kHeaderHeight; ++y)
+      for (int x = image.width() / 2; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == want ? 1 : 0;
+    EXPECT_GT(n, 200) << word;
+  }
 
   core::test::DemoServer server_;
 };
@@ -122,12 +135,14 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
   page.open();
   EXPECT_EQ(page.model().State(), core::ClientUpdateState::Checking);
   EXPECT_EQ(page.stateLabel()->text(), "Logging in, please wait...");
+  expectChip(page, ui::look::Status::Running, "Checking");
   page.check();
   // The server is asked on the online service's worker: the page says so until the answer comes.
   EXPECT_TRUE(page.checking());
   EXPECT_EQ(page.model().State(), core::ClientUpdateState::Checking);
   ASSERT_TRUE(waitFor([&] { return !page.checking(); }));
   ASSERT_EQ(page.model().State(), core::ClientUpdateState::Available);
+  expectChip(page, ui::look::Status::Warning, "Update available");
   EXPECT_TRUE(page.updateButton()->isVisible());
   QTest::mouseClick(page.updateButton(), Qt::LeftButton);
   EXPECT_TRUE(page.busy());
@@ -145,6 +160,7 @@ TEST_F(OnlineUiTest, UpdatePageDownloadsThePackageAndHandsItOver) {
             "Version 9.0 is downloaded. The program now closes; the updater installs the "
             "new version and starts the program again.");
   EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Ok));
+  expectChip(page, ui::look::Status::Ok, "Downloaded");
 }
 
 // An updater that does not start: the page says so (the reason is in the message box) and
@@ -170,6 +186,7 @@ TEST_F(OnlineUiTest, AnUpdaterThatDoesNotStartIsSaidOnThePage) {
   EXPECT_EQ(page.stateLabel()->text(),
             "Version 9.0 is downloaded, but the updater did not start. Press Update to try again.");
   EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Fault));
+  expectChip(page, ui::look::Status::Fault, "Updater not started");
   ASSERT_TRUE(page.updateButton()->isVisible());
   ASSERT_TRUE(page.updateButton()->isEnabled());
   QTest::mouseClick(page.updateButton(), Qt::LeftButton);
@@ -221,6 +238,7 @@ TEST_F(OnlineUiTest, AFailedClientDownloadBringsThePageBackWithTheReason) {
     // The page itself says it failed and what to press (the reason is the box's).
     EXPECT_EQ(page.stateLabel()->text(), "Latest Version: 9.0\nThe download failed. Press Update to try again.");
     EXPECT_EQ(textColour(page.stateLabel()), ui::look::statusColour(ui::look::Status::Fault));
+    expectChip(page, ui::look::Status::Fault, "Download failed");
   }
   // Once the server serves the package, the same page installs it.
   server_.setFaults("{}");

@@ -17,6 +17,7 @@
 #include "ui/catalogue/shell_fixture.h"
 #include "ui/fake_frame.h"
 #include "ui/online/software_btn.h"
+#include "ui/resources/theme.h"
 #include "ui/screens/data_manage_view.h"
 #include "ui/screens/replay_gif_view.h"
 
@@ -206,6 +207,17 @@ TEST_F(DataScreensTest, PlaybackPausesAndGoesToTheFrameTheSliderChooses) {
   }
   EXPECT_GE(play->width(), 44);
   EXPECT_FALSE(slider->geometry().intersects(play->geometry()));
+  // The handle is a finger's size, a round accent mark well above and below the 8-pixel track.
+  const QImage drawn = slider->grab().toImage();
+  const auto accentIn = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < drawn.width(); ++x) n += QColor(drawn.pixel(x, y)) == ui::theme::kAccent ? 1 : 0;
+    return n;
+  };
+  const int middle = drawn.height() / 2;
+  EXPECT_GE(accentIn(middle - 10), 12);  // 10 pixels above the track's middle: the handle only
+  EXPECT_GE(accentIn(middle + 10), 12);
+  EXPECT_LT(accentIn(middle - 10), 40);
 
   QTest::mouseClick(play, Qt::LeftButton);
   EXPECT_EQ(player->movie()->state(), QMovie::Paused);

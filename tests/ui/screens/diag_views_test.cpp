@@ -203,6 +203,39 @@ TEST_F(DiagViewsTest, ActuatorButtonsPostKeysAndTheHelpGoesToTheHelpBar) {
   EXPECT_FALSE(view.isCommandEnabled(3001));
 }
 
+// Enter on the focused row: a waiting program gets the row pick (255 and the row); a running
+// test (mailbox mode) gets nothing, neither an answer nor a key.
+TEST_F(DiagViewsTest, EnterOnTheActuatorsFocusRowIsARowPickOnlyWhileTheProgramWaits) {
+  CActiveTestView view(&frame, channel);
+  frame.activate(&view);
+  auto p = WithButtons(2, {0, 0});
+  p.push_back(0);
+  AppendU16(p, 2);
+  for (const char* s : {"Pump", "ON", "", "Pressure", "349.0", "kPa"}) AppendString(p, s);
+  AppendString(p, "");
+  Request(channel, 30, 0x80, p);
+  view.LoadRequest();
+  ASSERT_EQ(channel.releases, 1);  // answered at once
+  const auto mailbox = channel.At(0xFFFC, 4);
+  QTest::keyClick(view.list(), Qt::Key_Down);
+  QTest::keyClick(view.list(), Qt::Key_Return);
+  EXPECT_EQ(channel.releases, 1);
+  EXPECT_EQ(channel.At(0xFFFC, 4), mailbox);
+
+  Request(channel, 30, 0x8F, p);
+  view.LoadRequest();
+  ASSERT_EQ(channel.releases, 1);  // held for the choice
+  QTest::keyClick(view.list(), Qt::Key_Down);
+  QTest::keyClick(view.list(), Qt::Key_Return);
+  ASSERT_EQ(channel.releases, 2);
+  const auto answer = channel.At(0, 8);
+  EXPECT_EQ(answer[0], 0);
+  EXPECT_EQ(answer[1], 5);
+  EXPECT_EQ(answer[4], 255);
+  EXPECT_EQ(answer[6], 0);
+  EXPECT_EQ(answer[7], 1);
+}
+
 TEST_F(DiagViewsTest, SpecialFunctionWaitsForAButtonAndClampsTheProgress) {
   CSpecialFuncView view(&frame, channel);
   frame.activate(&view);

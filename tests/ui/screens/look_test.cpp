@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -16,13 +18,18 @@
 #include "core/screens/screen_table.h"
 #include "ui/base/bottom_bar.h"
 #include "ui/base/button_bar.h"
+#include "ui/base/diag_view.h"
 #include "ui/display_request.h"
 #include "ui/frame/bars.h"
 #include "ui/frame/main_frame.h"
 #include "ui/layout_check.h"
 #include "ui/own_channel.h"
 #include "ui/resources/theme.h"
+#include "ui/resources/ui_fonts.h"
 #include "ui/screens/dtc_view.h"
+#include "ui/screens/graph_painter.h"
+#include "ui/screens/live_requests.h"
+#include "ui/screens/rds_view.h"
 #include "ui/screens/short_test_view.h"
 #include "ui/scripted_message_box.h"
 #include "ui/test_session.h"
@@ -260,6 +267,142 @@ TEST_P(LookTest, TheQuickTestOpensOnAFocusRowWithAResultChipPerRow) {
   SkinButton* toggle = frame.buttonBar()->GetButton(3017);
   ASSERT_NE(toggle, nullptr);
   EXPECT_TRUE(toggle->emphasised());
+}
+
+// Live data and the actuator test open on a visible current row: the list has the focus and its
+// focus row carries the mark, before any click or key.
+TEST_P(LookTest, LiveDataAndTheActuatorTestOpenOnAVisibleFocusRow) {
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  std::vector<uint8_t> actuator;
+  AppendU16(actuator, 2);  // Start and Stop
+  AppendString(actuator, "Fuel pump");
+  for (int button = 0; button < 2; ++button) actuator.insert(actuator.end(), {0, 0, 0, 0, 0, 0, 0});
+  actuator.push_back(0);  // key mode
+  AppendU16(actuator, 2);
+  for (const char* s : {"Fuel pump", "ON", "", "Fuel pressure", "349.0", "kPa"}) AppendString(actuator, s);
+  AppendString(actuator, "");
+  struct Case {
+    const char* name;
+    uint8_t code;
+    int screen;
+    uint8_t flag;
+    std::vector<uint8_t> payload;
+  };
+  const Case cases[] = {
+      {"live data", 20, core::screen::kLiveData, 0x80, LiveText(3, 0)},
+      {"actuator, mailbox mode", 30, core::screen::kActuatorTest, 0x80, actuator},
+      {"actuator, wait mode", 30, core::screen::kActuatorTest, 0x8F, actuator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.SwitchScreen(core::screen::kMenu, true);  // from another screen, as the program goes
+    Dispatch(c.code, c.screen, c.payload, c.flag);
+    CMultiCtrl* list = static_cast<CDiagView*>(frame.view(c.screen))->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000))
+        << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("no focus"));
+    ASSERT_GE(list->currentRow(), 0);
+    const QImage image = list->grab().toImage();
+    const QRect r = list->rowRect(list->currentRow());
+    EXPECT_EQ(CountColour(image, QRect(r.left() + 8, r.top() + 1, r.width() - 16, 1), theme::kAccent), r.width() - 16);
+  }
+}
+
+// A live-data graph takes the page's free height (at least 160 pixels at scale 1) without
+// moving a row off the page, and once refreshes have arrived over time it carries a time axis
+// counted back from the newest value ("0 s", "-1 s") under its base line.
+TEST_P(LookTest, TheLiveDataGraphTakesTheFreeHeightAndHasATimeAxis) {
+  frame.activateWindow();
+  Dispatch(20, core::screen::kLiveData, LiveText(3, 0), 0x80);
+  auto* view = static_cast<CRdsView*>(frame.view(core::screen::kLiveData));
+  CMultiCtrl* list = view->list();
+  ASSERT_EQ(list->list().RowsOnPage(), 3);
+  const int plainHeight = list->rowRect(0).height();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_F8);  // the graph button, by its function key
+  ASSERT_NE(view->model().Graph(1), nullptr);
+  EXPECT_TRUE(list->hasFocus()) << (frame.focusWidget() ? test::LayoutName(frame.focusWidget()) : std::string("none"));
+  for (int tick = 1; tick <= 6; ++tick) {  // refreshes 50 ms apart
+    QTest::qWait(50);
+    Dispatch(20, core::screen::kLiveData, LiveText(3, tick * 7), 0x80);
+  }
+  list->syncPageCapacity();
+  QApplication::processEvents();
+  EXPECT_EQ(list->list().RowsOnPage(), 3);  // the same rows on the page
+  const QRect graphed = list->rowRect(1);
+  EXPECT_GE(graphed.height() - plainHeight, look::scaled(kGraphMinHeight));
+  // The free height: the last row ends at the bottom of the rows' room.
+  EXPECT_GE(list->rowRect(2).bottom(), list->height() - 2 - list->rowHeight());
+  EXPECT_EQ(list->rowRect(2).height(), plainHeight);
+  // Every value brought its arrival time: the axis has its "0 s" at the newest point.
+  const core::InlineGraph* graph = view->model().Graph(1);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->Points().size(), 7u);
+  for (const core::GraphPoint& point : graph->Points()) EXPECT_GE(point.atMs, 0);
+  const auto marks = core::GraphTimeMarks(*graph, graphTimeMarkSpacing(look::scaled(12)));
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.front().secondsAgo, 0);
+  EXPECT_EQ(marks.front().x, graph->Points().back().x);
+}
+
+// The time axis as drawn: a tick under the base line at every mark, none between them.
+TEST(LookGraphTest, TheTimeAxisHasATickUnderTheBaseLineAtEveryMark) {
+  core::InlineGraph graph;
+  for (int i = 0; i < 31; ++i) graph.AddPoint(std::to_string(i % 7), 1000, 105, 250 * i);  // 7.5 s, 32 px a second
+  const auto marks = core::GraphTimeMarks(graph, graphTimeMarkSpacing(12));
+  ASSERT_EQ(marks.size(), 4u);  // 0, -2, -4 and -6 s
+  EXPECT_EQ(marks[1].secondsAgo, 2);
+  QImage image(1000, 200, QImage::Format_RGB32);
+  image.fill(theme::kPage);
+  {
+    QPainter p(&image);
+    paintInlineGraph(p, graph, image.rect(), 12);
+  }
+  const int base = 200 - 1 - 4 - (QFontMetrics(UiFonts::sized(12)).height() + 2);
+  for (const core::GraphTimeMark& mark : marks) {
+    SCOPED_TRACE(mark.secondsAgo);
+    EXPECT_EQ(CountColour(image, QRect(mark.x, base + 1, 1, 3), theme::kText), 3);
+  }
+  EXPECT_EQ(CountColour(image, QRect((marks[0].x + marks[1].x) / 2, base + 1, 1, 3), theme::kText), 0);
+}
+
+// The bars around the screens grow with the window as the lists do (and keep their size at
+// 1024 x 700); the bottom bar's build text stands whole beside or under the busy mark, clear of
+// every button.
+TEST_P(LookTest, TheBarsGrowWithTheWindowAndTheBuildTextStandsWhole) {
+  ShowTroubleCodes();  // the standard diagnostic set: all seven common commands
+  CBottomBar* bottom = frame.bottomBar();
+  bottom->setStatusText(QStringLiteral("Build Jan  3 2027 18:28:44"));
+  const bool large = GetParam().height() >= 1000;
+  const auto grown = [&](int size, int base) {
+    if (large)
+      EXPECT_GE(size, base * 13 / 10);
+    else
+      EXPECT_EQ(size, base);
+  };
+  grown(frame.topBar()->height(), 64);
+  grown(bottom->height(), 64);
+  grown(frame.guide()->height(), 52);
+  grown(frame.middleLeftBar()->width(), 112);
+  ASSERT_NE(bottom->button(3001), nullptr);
+  grown(bottom->button(3001)->height(), 52);
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "diagnosis running" : "no diagnosis");
+    bottom->setBusy(busy);
+    const CBottomBar::StatusLayout layout = bottom->statusLayout();
+    EXPECT_EQ(layout.badge.isNull(), !busy);
+    EXPECT_LE(QFontMetrics(layout.font).horizontalAdvance(bottom->statusText()), layout.text.width());
+    EXPECT_TRUE(bottom->rect().contains(layout.text));
+    EXPECT_FALSE(layout.text.intersects(layout.badge));
+    for (SkinButton* b : bottom->findChildren<SkinButton*>()) {
+      if (b->isVisible()) {
+        EXPECT_FALSE(b->geometry().intersects(layout.text)) << b->text().toStdString();
+        EXPECT_FALSE(b->geometry().intersects(layout.badge)) << b->text().toStdString();
+      }
+    }
+  }
+  for (const std::string& fault : test::LayoutFaults(&frame)) ADD_FAILURE() << fault;
 }
 
 TEST_P(LookTest, BackAndOkKeepTheirPlaceAndCommandsNotOfferedShowDisabled) {

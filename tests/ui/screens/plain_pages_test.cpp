@@ -4,6 +4,7 @@
 // with nothing overlapping; the link check's results are list rows with a status chip per result
 // and its text grows on the large window; the VCI Connect page has the title strip. Pictures of both are saved in
 // build/<preset>/plain-page-shots/.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "core/channel/display_channel.h"
 #include "core/screens/screen_table.h"
 #include "core/sessions/session_file.h"
+#include "core/settings/settings_store.h"
 #include "core/texts/res_api.h"
 #include "platform/paths.h"
 #include "ui/catalogue/page_tab_bar.h"
@@ -197,6 +199,24 @@ TEST_P(PlainPagesTest, TheFeedbackFormSitsUnderTheTitleStrip) {
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(view->rect().contains(QRect(b->mapTo(view, QPoint(0, 0)), b->size()))) << id;
   }
+  // Every field a finger's height, whole inside the page, none over another.
+  std::vector<QWidget*> fields;
+  for (QLineEdit* edit : view->findChildren<QLineEdit*>()) {
+    if (edit->isVisible() && edit->parentWidget() != nullptr && !edit->parentWidget()->inherits("QComboBox"))
+      fields.push_back(edit);
+  }
+  fields.push_back(view->findChild<QWidget*>(QStringLiteral("vehicle")));
+  ASSERT_EQ(fields.size(), 9u);  // subject, vehicle, five of the vehicle, email, attachments
+  for (size_t i = 0; i < fields.size(); ++i) {
+    QWidget* f = fields[i];
+    SCOPED_TRACE(f->objectName().toStdString());
+    EXPECT_GE(f->height(), look::kTouchTarget);
+    const QRect r(f->mapTo(view, QPoint(0, 0)), f->size());
+    EXPECT_TRUE(view->rect().contains(r));
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(r.intersects(QRect(fields[j]->mapTo(view, QPoint(0, 0)), fields[j]->size())))
+          << fields[j]->objectName().toStdString();
+  }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("feedback");
 }
@@ -256,6 +276,10 @@ TEST_P(PlainPagesTest, TheLinkCheckResultsAreListRowsWithAChipPerResult) {
 }
 
 TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
+  // A stored VCI serial number: the page shows its table and legend.
+  ASSERT_TRUE(platform::WriteFileAtomically(root + "Config.xml", "<?xml version=\"1.0\"?>\n<CONFIG/>\n"));
+  ASSERT_TRUE(core::LoadSettings(root + "Config.xml"));
+  ASSERT_TRUE(core::WriteSettingString("COMMON\\LOGIN", "SERIALNO", "TQ12345678"));
   ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
   auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
   setup->selectEntry(core::SetupEntry::VciConnect);
@@ -271,8 +295,58 @@ TEST_P(PlainPagesTest, TheVciConnectPageHasTheTitleStrip) {
       EXPECT_GE(w->geometry().top(), CCheckConnectDlg::kHeaderHeight) << w->metaObject()->className();
     }
   }
+  // The legend names each state with its chip: red not found, amber in range, green connected.
+  const look::Status legend[] = {look::Status::Fault, look::Status::Warning, look::Status::Ok};
+  ASSERT_EQ(page->legendChips().size(), std::size(legend));
+  for (size_t i = 0; i < std::size(legend); ++i) {
+    QWidget* chip = page->legendChips()[i];
+    SCOPED_TRACE(chip->accessibleName().toStdString());
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_GE(chip->height(), look::kMinRowHeight);
+    const QImage drawn = chip->grab().toImage();
+    EXPECT_EQ(CommonColour(drawn, QRect(2, drawn.height() / 2 - 2, chip->sizeHint().width() - 4, 5)),
+              look::statusColour(legend[i]));
+  }
   EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
   shot("vci-connect");
+}
+
+// A settings page: the title strip with the entry's name, its choices drawn as list rows a
+// finger can hit, the chosen one in the selection colour with the accent edge.
+TEST_P(PlainPagesTest, SettingsChoicesAreRowsUnderTheTitleStrip) {
+  ASSERT_EQ(frame->SwitchScreen(core::screen::kSettings, true), 1);
+  auto* setup = static_cast<CSetupView*>(frame->view(core::screen::kSettings));
+  setup->selectEntry(core::SetupEntry::WindowSize);
+  QApplication::processEvents();
+  auto* small = setup->findChild<QAbstractButton*>(QStringLiteral("TextSize0"));  // only on this page
+  ASSERT_NE(small, nullptr);
+  QWidget* page = small->parentWidget();
+  ASSERT_TRUE(page->isVisible());
+  const QImage strip = page->grab().toImage();
+  EXPECT_EQ(QColor(strip.pixel(2, 24)), theme::kAccent);
+  std::vector<QAbstractButton*> choices;
+  for (const char* name : {"1093", "1094", "TextSize0", "TextSize1", "TextSize2"})
+    choices.push_back(page->findChild<QAbstractButton*>(QString::fromLatin1(name)));
+  for (QAbstractButton* choice : choices) {
+    ASSERT_NE(choice, nullptr);
+    SCOPED_TRACE(choice->objectName().toStdString());
+    EXPECT_GE(choice->height(), look::kTouchTarget);
+    EXPECT_GE(choice->width(), look::kTouchTarget);
+    EXPECT_GE(choice->mapTo(page, QPoint(0, 0)).y(), 48);  // under the strip
+    const QImage drawn = choice->grab().toImage();
+    const QColor body = CommonColour(drawn, QRect(drawn.width() - 20, 4, 10, drawn.height() - 8));
+    EXPECT_EQ(body, choice->isChecked() ? theme::kSelection : theme::kPage);
+    if (choice->isChecked()) EXPECT_EQ(QColor(drawn.pixel(2, drawn.height() / 2)), theme::kAccent);
+  }
+  // A click chooses: the row takes the selection colour.
+  QAbstractButton* window = choices[1];
+  ASSERT_FALSE(window->isChecked());
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() - 10, window->height() / 2));
+  EXPECT_TRUE(window->isChecked());
+  const QImage chosen = window->grab().toImage();
+  EXPECT_EQ(CommonColour(chosen, QRect(chosen.width() - 20, 4, 10, chosen.height() - 8)), theme::kSelection);
+  EXPECT_EQ(test::LayoutFaults(frame.get()), std::vector<std::string>{});
+  shot("settings-window-size");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PlainPagesTest, ::testing::Values(QSize(1024, 700), QSize(1920, 1080)),

@@ -36,14 +36,16 @@ struct Expected {
   const char* reportHeading;  // the health report's first column
   const char* checkButton;    // the link check page's button
   const char* linkWorks;      // the report's result line
+  const char* resultColumn;   // the link check's results: first and last column headings
+  const char* foundColumn;
 };
 const Expected kLanguages[] = {
     {"EN", "Compare", "Vehicle", "No diagnosis has been recorded yet.", "Diagnosis started", "Section",
-     "Check the link", "Result: the link works."},
+     "Check the link", "Result: the link works.", "Result", "Found"},
     {"DE", "Vergleichen", "Fahrzeug", "Es wurde noch keine Diagnose aufgezeichnet.", "Diagnose gestartet", "Abschnitt",
-     "Verbindung prüfen", "Ergebnis: Die Verbindung funktioniert."},
+     "Verbindung prüfen", "Ergebnis: Die Verbindung funktioniert.", "Ergebnis", "Gefunden"},
     {"RU", "Сравнить", "Автомобиль", "Диагностика ещё не записывалась.", "Диагностика начата", "Раздел",
-     "Проверить связь", "Результат: связь работает."},
+     "Проверить связь", "Результат: связь работает.", "Результат", "Найдено"},
 };
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.code; }
@@ -96,6 +98,10 @@ TEST_P(NewPagesLanguageTest, LinkCheckPageAndReportShowTheLanguage) {
   options.bus = std::make_shared<DBusLinkBus>(QDBusConnection(QStringLiteral("torqwin-fa-no-bus")));
   LinkCheckPage page(options);
   EXPECT_EQ(page.checkButton()->text().toStdString(), e.checkButton);
+  auto* results = page.findChild<QTreeWidget*>(QStringLiteral("linkCheckResults"));
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->headerItem()->text(0).toStdString(), e.resultColumn);
+  EXPECT_EQ(results->headerItem()->text(2).toStdString(), e.foundColumn);
   EXPECT_EQ(core::support_text::Get(core::support_text::kWorks), e.linkWorks);
 }
 
