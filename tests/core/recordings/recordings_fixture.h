@@ -1,6 +1,7 @@
 // A private folder for the recording tests, removed afterwards.
 #pragma once
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
@@ -12,8 +13,8 @@ namespace torqwin::core::testing {
 class RecordingsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = platform::GetTempFolder() + "torqwin-rec-XXXXXX";
-    platform::CreateFolderPath(platform::GetTempFolder());
+    // Not the shell's temporary folder: a shell test ending in parallel removes that one whole.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torqwin-rec-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
   }

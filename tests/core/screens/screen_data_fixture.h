@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -26,9 +27,8 @@ inline std::string Z(const std::string& s) { return s + std::string(1, '\0'); }
 class ScreenDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = platform::GetTempFolder();
-    platform::CreateFolderPath(tmpl);
-    tmpl += "screendata-XXXXXX";
+    // Not the shell's temporary folder: a shell test ending in parallel removes that one whole.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "screendata-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
     dir_ = root_ + "EN/";

@@ -1,6 +1,7 @@
 // A private program folder for the session tests, removed afterwards.
 #pragma once
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
@@ -12,8 +13,8 @@ namespace torqwin::core::testing {
 class SessionsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::CreateFolderPath(platform::GetTempFolder());
-    std::string tmpl = platform::GetTempFolder() + "torqwin-sessions-XXXXXX";
+    // Not the shell's temporary folder: a shell test ending in parallel removes that one whole.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torqwin-sessions-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
   }

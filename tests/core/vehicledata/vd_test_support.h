@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -34,9 +35,8 @@ inline std::vector<uint8_t> keyVec(uint32_t n, uint8_t first = 0) {
 class VehicleDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = platform::GetTempFolder();
-    platform::CreateFolderPath(tmpl);
-    tmpl += "vdtest-XXXXXX";
+    // Not the shell's temporary folder: a shell test ending in parallel removes that one whole.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vdtest-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
     dir_ = root_ + "SCAN/EUROPE/DEMO/EN/";
