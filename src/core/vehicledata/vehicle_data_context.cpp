@@ -6,7 +6,7 @@
 #include "core/state/session_values.h"
 #include "core/texts/res_api.h"
 
-// Each value has one owner: the display channel's values (directory, expected version), the
+// Each value has one owner: the session values (directory, expected version, program), the
 // text service (language) and the database text encoding with its code page. These functions
 // read and write the owner's value, so the readers always see what the rest of the shell set.
 namespace torqwin::core {
@@ -19,6 +19,8 @@ std::string GetVehicleDataDirectory() { return CurrentSession().vehicleDataDirec
 
 void SetExpectedDbVersion(double version) { CurrentSession().expectedDatabaseVersion = version; }
 double GetExpectedDbVersion() { return CurrentSession().expectedDatabaseVersion; }
+
+std::shared_ptr<platform::Process> GetDiagnosticProgram() { return CurrentSession().diagnosticProcess; }
 
 void SetVehicleDataLanguage(const std::string& code) { CResAPI::SetLanguage(code.empty() ? "EN" : code); }
 std::string GetVehicleDataLanguage() {

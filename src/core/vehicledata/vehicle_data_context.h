@@ -1,11 +1,17 @@
 // The process-wide values the vehicle data readers depend on. They are owned elsewhere (the
-// display channel sets the vehicle data directory and the expected database version, start-up
-// sets the language, the storage language and the database text encoding) and handed to this
-// library through these setters, so the readers do not depend on those services.
+// display channel sets the vehicle data directory and the expected database version, the launch
+// starts the diagnostic program, start-up sets the language, the storage language and the
+// database text encoding) and reach the readers only through these functions, so the readers do
+// not depend on those services.
 // Read and written on the user-interface thread.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace torqwin::platform {
+class Process;
+}
 
 namespace torqwin::core {
 
@@ -18,6 +24,10 @@ std::string GetVehicleDataDirectory();
 // Database format version a header must carry (default 1.01).
 void SetExpectedDbVersion(double version);
 double GetExpectedDbVersion();
+
+// The diagnostic program running now (empty when none runs): a table found missing is looked
+// for again once it changes.
+std::shared_ptr<platform::Process> GetDiagnosticProgram();
 
 // Two-letter code of the user language that prefixes table names ("EN" when none is set).
 void SetVehicleDataLanguage(const std::string& code);

@@ -11,7 +11,6 @@
 
 #include "core/common/byte_cursor.h"
 #include "core/common/message_box.h"
-#include "core/state/session_values.h"
 #include "core/vehicledata/pack_file.h"
 #include "core/vehicledata/vehicle_data_constants.h"
 #include "core/vehicledata/vehicle_data_context.h"
@@ -412,7 +411,7 @@ VehicleDbFile* GeneralTextTable() {
   }
   const std::string& name = t.name;
   const std::string& path = t.storedPath;
-  const std::shared_ptr<platform::Process>& program = CurrentSession().diagnosticProcess;
+  const std::shared_ptr<platform::Process> program = GetDiagnosticProgram();
   if (t.path == path && t.version == GetExpectedDbVersion()) {
     if (t.absent && SameProgram(t.absentUnder, program)) return nullptr;
     if (t.db.IsOpen()) {

@@ -1,8 +1,5 @@
 #include "ui/screens/short_test_view.h"
 
-#include <QApplication>
-#include <QTimer>
-
 #include "core/texts/res_api.h"
 #include "ui/base/button_bar.h"
 #include "ui/base/frame_context.h"
@@ -25,12 +22,8 @@ void CShortTestView::OnActivateScreen() {
   bar->AddButton(kToggle, false);
   bar->SetButtonBitmaps(kToggle, 409, 410, 471);
   bar->ShowButton(kToggle, model_.ToggleShown());
-  // The screen opens on a visible focus row: the list takes the focus once it is shown.
-  QTimer::singleShot(0, list(), [this] {
-    const QWidget* focused = QApplication::focusWidget();
-    if (isVisible() && frame()->activeView() == this && (focused == nullptr || focused == this))
-      list()->setFocus(Qt::OtherFocusReason);
-  });
+  // The screen opens on a visible focus row.
+  focusListOnOpen();
 }
 
 // Each request is answered at once: no help text, and the focus row stays where the user left it.
