@@ -11,7 +11,6 @@ namespace torqwin::core {
 
 namespace {
 
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -71,7 +71,8 @@ void CDiagnoseVerInfoDlg::OnReadVer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   core::VciCommands commands(options_.timings);
   const core::VersionInfo info =
-      core::VersionInfoModel(options_.session != nullptr ? &options_.session->Values() : nullptr, options_.queryWifiState)
+      core::VersionInfoModel(options_.session != nullptr ? &options_.session->Values() : nullptr,
+                             options_.queryWifiState)
           .Read(commands);
   QApplication::restoreOverrideCursor();
 

@@ -36,7 +36,8 @@ struct Installed {
     NotifySession(CurrentSession(), start);
   }
   ~Installed() {
-    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::End, core::request::kEndOfDiagnosis, kSessionEndNormal));
+    NotifySession(CurrentSession(),
+                  MakeSessionEvent(SessionEventKind::End, core::request::kEndOfDiagnosis, kSessionEndNormal));
     CurrentSession().session.reset();
     recorder.reset();
     platform::DeleteFolderTree(home);
@@ -61,7 +62,8 @@ void BM_SessionScreenEvent(benchmark::State& state) {
   const std::string trail = "Engine control module->Diagnostic screens->Live data: four items";
   int64_t n = 0;
   for (auto _ : state) {
-    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, titles[n % 2], trail));
+    NotifySession(CurrentSession(),
+                  MakeSessionEvent(SessionEventKind::Screen, core::request::kLiveData, titles[n % 2], trail));
     CatchUp(state, *installed.recorder, ++n);
   }
   state.SetItemsProcessed(state.iterations());
@@ -79,7 +81,8 @@ void BM_SessionCodesEvent300(benchmark::State& state) {
     SessionEvent e = MakeSessionEvent(SessionEventKind::Codes, core::request::kTroubleCodes, "Engine control module");
     e.codes = codes;  // the model copies its rows into the event
     NotifySession(CurrentSession(), std::move(e));
-    NotifySession(CurrentSession(), MakeSessionEvent(SessionEventKind::Screen, core::request::kTroubleCodes, "Trouble codes", "Engine"));
+    NotifySession(CurrentSession(),
+                  MakeSessionEvent(SessionEventKind::Screen, core::request::kTroubleCodes, "Trouble codes", "Engine"));
     CatchUp(state, *installed.recorder, ++n);
   }
 }
